@@ -1,0 +1,110 @@
+#include "dsp/ExpEnvelope.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kE = 2.7182818;
+
+double expOf(double x) { return std::pow(kE, x); }
+
+// Times of 0 or below (or NaN) would divide by zero or turn a fall into a rise.
+double atLeastMinTime(double t) { return (t >= CExpEnvelope::kMinTime) ? t : CExpEnvelope::kMinTime; }
+
+} // namespace
+
+CExpEnvelope::CExpEnvelope()
+{
+    setAttackCurve(attackCurve);
+    setDecayTime(decayTime);
+    setReleaseTime(releaseTime);
+}
+
+void CExpEnvelope::setAttackCurve(double k)
+{
+    attackCurve = (k == 0.0) ? 0.001 : k;
+    attackOffset = 1.0 / (expOf(attackCurve * attackTime) - 1.0);
+    attackMultiplier = expOf(attackCurve * invSampleRate);
+}
+
+void CExpEnvelope::setAttackTime(double T)
+{
+    attackTime = atLeastMinTime(T);
+    attackOffset = 1.0 / (expOf(attackTime * attackCurve) - 1.0);
+}
+
+void CExpEnvelope::setDecayTime(double t)
+{
+    decayTime = atLeastMinTime(t);
+    decayMultiplier = expOf((-4.95 / decayTime) / sampleRate);
+}
+
+void CExpEnvelope::setReleaseTime(double t)
+{
+    releaseTime = atLeastMinTime(t);
+    releaseMultiplier = expOf((-4.95 / releaseTime) / sampleRate);
+}
+
+double CExpEnvelope::setSampleRate(double fs)
+{
+    sampleRate = fs;
+    invSampleRate = 1.0 / fs;
+    attackMultiplier = expOf(attackCurve * invSampleRate);
+    return invSampleRate;
+}
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+void CExpEnvelope::noteOn()
+{
+    active = true;
+    state = 0;
+    output = 0.0;
+    sustainReached = false;
+}
+
+void CExpEnvelope::noteOff()
+{
+    sustainReached = false;
+    state = 2;
+}
+
+double CExpEnvelope::process()
+{
+    if (!active)
+        return 0.0;
+    switch (state)
+    {
+    case 0:
+        output = (attackOffset + output) * attackMultiplier - attackOffset;
+        if (output >= 1.0)
+        {
+            output = 1.0;
+            state = 1;
+            decayLevel = 1.0;
+        }
+        return output;
+    case 1:
+        if (sustainReached)
+        {
+            output = sustainLevel;
+        }
+        else
+        {
+            decayLevel = decayLevel * decayMultiplier;
+            output = (1.0 - sustainLevel) * decayLevel + sustainLevel;
+            if (output <= sustainLevel)
+            {
+                output = sustainLevel;
+                sustainReached = true;
+            }
+        }
+        return output;
+    case 2:
+        output = output * releaseMultiplier;
+        if (output <= 0.0071)
+            active = false;
+        return output;
+    default:
+        return 0.0;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// ADSR with one multiplication per stage; e^x is 2.7182818^x throughout.
+//   attack:  out = (a + out) m - a, a = 1/(e^(kT) - 1), m = e^(k/fs): 0 -> 1 in T seconds
+//   decay:   level *= e^(-4.95/(t fs)); out = (1 - S) level + S
+//   release: out *= e^(-4.95/(t fs)) until 0.0071 or less, then idle
+// A fall over its set time leaves e^-4.95 (0.7 %) of its span.
+
+#include <cstdint>
+
+class CExpEnvelope
+{
+public:
+    // Multipliers start consistent with the default curve and times, so an envelope that
+    // is played before its owner sets it still behaves.
+    CExpEnvelope();
+
+    // ---- any thread that applies controls or prepares audio ----
+    void setAttackCurve(double k);
+    void setAttackTime(double T);
+    void setDecayTime(double t);
+    void setReleaseTime(double t);
+    void setSustain(double S) { sustainLevel = S; }
+    // Returns 1/fs. Decay and release multipliers keep their old rate until set again.
+    double setSampleRate(double fs);
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    void noteOn();
+    void noteOff();
+    double process();
+    bool isActive() const { return active; }
+
+    double attackOffset = 0.0;
+    double attackMultiplier = 1.0;
+    double attackCurve = 2.0;
+    double decayMultiplier = 0.0;
+    double decayLevel = 1.0;
+    double releaseMultiplier = 0.0;
+    double invSampleRate = 1.0 / 44100.0;
+    double sampleRate = 44100.0;
+    double output = 0.0;
+    double attackTime = 1.0;
+    double decayTime = 1.0;
+    double sustainLevel = 1.0;
+    double releaseTime = 1.0;
+    bool active = false;
+    int32_t state = 0; // 0 attack, 1 decay and sustain, 2 release
+    bool sustainReached = false;
+
+    // Shortest time any envelope control allows; shorter (or non-positive) times are
+    // raised to it so no multiplier divides by zero or exceeds 1.
+    static constexpr double kMinTime = 0.001;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// Gain from a modulation input that moves an output level exponentially:
+//   gain = 10^(dbPerUnit * amount / 20), exactly 1 while the input is off.
+// The power runs only when the amount moved since the previous sample, so a steady
+// route costs one compare per sample; results are bit-identical to computing it anew.
+
+#include <cmath>
+
+class CExpGain
+{
+public:
+    explicit CExpGain(double dbPerUnitIn) : dbPerUnit(dbPerUnitIn) {}
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    double gainFor(bool on, double amount)
+    {
+        if (!on)
+            return 1.0;
+        if (amount != lastAmount)
+        {
+            lastAmount = amount;
+            // A non-finite or absurd input must not turn the output into inf or NaN:
+            // +-8 units already spans far more than any audible range.
+            double a = amount;
+            if (!(a >= -kLimit))
+                a = (a != a) ? 0.0 : -kLimit;
+            else if (a > kLimit)
+                a = kLimit;
+            lastGain = std::pow(10.0, dbPerUnit * a / 20.0);
+        }
+        return lastGain;
+    }
+
+private:
+    static constexpr double kLimit = 8.0;
+    double dbPerUnit;
+    double lastAmount = 0.0;
+    double lastGain = 1.0;
+};

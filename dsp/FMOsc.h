@@ -1,0 +1,51 @@
+#pragma once
+// Two-operator phase modulation: the modulator's sine, scaled by a smoothed index,
+// displaces the carrier's read position.
+//   index = (index - 3 amount) * 0.99 + 3 amount;  depth = 2 indexModulation + index
+//   out = carrier(phase + modulator * depth cycles) * volume * boost
+// Both operators read their own sine table (tableNumber 0).
+
+#include "dsp/ExpGain.h"
+#include "dsp/Oscillator.h"
+#include "dsp/WaveTableOsc.h"
+
+class CFMOsc : public COscillator
+{
+public:
+    CFMOsc();
+    ~CFMOsc() override = default;
+
+    void start() override;
+    void stop() override;
+    void setSampleRate(double fs) override;
+    void reset() override;
+    // Copies the pitch offsets and pitchMod into both operators and sets the modulator at
+    // numerator * carrier / denominator. Must run before render after a pitch change.
+    void update() override;
+
+    void setRatioDenominator(double value) { ratioDenominator = value; }
+    void setRatioNumerator(double value) { ratioNumerator = value; }
+    void setIndexAmount(double a) { indexTarget = a * 3.0; }
+    void setBaseFrequency(double f) { carrier.baseFrequency = f; }
+    void installSineTable(const double* table);
+    void setVolumeDb(double dB);
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    // The quadrature pointer is not used.
+    double render(double* quadrature) override;
+    // Smooths the index, renders the modulator and sets the carrier's phase offset.
+    void modulateCarrier();
+
+    CWaveTableOsc carrier;
+    CWaveTableOsc modulator;
+    double ratioDenominator = 1.0;
+    double ratioNumerator = 1.0;
+    double indexTarget = 0.0;
+    double indexModulation = 0.0; // matrix input, weight 2, unsmoothed
+    double boostGain = 1.0;
+    double volume = 1.0;
+    double smoothedIndex = 0.0;
+
+private:
+    CExpGain boost{24.0};
+};

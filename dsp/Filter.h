@@ -1,0 +1,42 @@
+#pragma once
+// Base of the voice and delay filters: the requested cutoff, the sample rate, a response
+// selector and a cutoff modulation in semitones. update() forms
+//   cutoff = cutoffControl * 2^(cutoffModSemitones / 12), clamped to 20..18000 Hz
+// and, at low sample rates, to 0.45 of the rate so tan() stays below its pole.
+// Filters are held by value; nothing deletes one through a Cfilter pointer.
+
+#include <cstdint>
+
+class Cfilter
+{
+public:
+    virtual void setSampleRate(double fs) { sampleRate = fs; } // effective at next update()
+    virtual double process(double x) = 0;
+    virtual void reset() {}
+    virtual void emptyHook() {}
+    virtual void update();
+
+    double cutoffControl = 1000.0; // Hz
+    int32_t filterType = 0;
+    double sampleRate = 44100.0;
+    double cutoff = 1000.0;        // Hz, effective
+    double cutoffModSemitones = 0.0;
+
+protected:
+    ~Cfilter() = default;
+
+    static constexpr double kMinCutoff = 20.0;
+    static constexpr double kMaxCutoff = 18000.0;
+    static constexpr double kMaxCutoffOfRate = 0.45;
+
+    // tan(pi cutoff / fs) by the prewarping steps wd = 2 pi fc, wa = (2/T) tan(wd T/2),
+    // g = wa T/2; the tangent runs only when the cutoff or the rate moved.
+    double prewarpedGain();
+
+private:
+    double cachedModSemitones = 0.0;
+    double cachedModFactor = 1.0;
+    double cachedCutoff = -1.0;
+    double cachedRate = -1.0;
+    double cachedGain = 0.0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// One channel of a four-tap chorus. Taps sweep between 400 and 400 + 500 depth samples,
+// driven by the main (u) and quadrature (v) outputs of a sine CLFO:
+//   taps at b + d u, b + d v, b + d (1 - u), b + d (1 - v);  out = mean(taps) w + (1 - w) x
+// Delays are sample counts at every rate; only the LFO's speed follows the rate.
+
+#include "dsp/LFO.h"
+
+#include <cstdint>
+
+class CFourTapChorus
+{
+public:
+    static constexpr int kRingSize = 44100;
+
+    CFourTapChorus();
+
+    // ---- any thread that applies controls or prepares audio ----
+    void setDryWet(double value) { mixTarget = value; }
+    void setAmount(double value) { depthTarget = value; }
+    void setRate(double hz);
+    void setSampleRate(double fs) { lfo.setSampleRate(fs); } // call setRate afterwards
+    // The base delay is fixed at 400 samples; the delay control has no effect here.
+    void setDelay(double /*seconds*/) {}
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    double process(double x);
+
+    double ring[kRingSize] = {};
+    double mixSmoothed = 0.0;
+    double mixTarget = 0.0;
+    int32_t tapIndex[4] = {};
+    double tapFraction[4] = {};
+    int32_t writeIndex = 0;
+    double delayOffset = 0.0;
+    double depthSmoothed = 0.0;
+    double depthTarget = 0.0;
+    int32_t baseDelay = 400;
+    double depthModulation = 0.0;
+    double mixModulation = 0.0;
+    double rate = 0.0;
+    bool rateModulated = false;
+    double rateModulation = 0.0; // 48 semitones per unit
+    CLFO lfo;
+
+private:
+    double readTap(int tap, double delay);
+
+    double cachedRateModulation = 0.0;
+    double cachedRateFactor = 1.0;
+};

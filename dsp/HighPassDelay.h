@@ -1,0 +1,54 @@
+#pragma once
+// One channel of a feedback delay whose wet output passes a TPT one-pole high-pass:
+//   tap = ring[D samples ago];  ring[w] = clamp(fb, 0, 1) tap + x
+//   out = (1 - w) x + w highPass(tap)
+// The length glides to its target (0.9999 per sample); the line holds 44100 samples at
+// every rate. Only the wet output is filtered, not the circulating repeats.
+
+#include "dsp/VAOnePoleFilter.h"
+
+#include <cstdint>
+
+class CHighPassDelay
+{
+public:
+    static constexpr int kRingSize = 44100;
+
+    CHighPassDelay();
+
+    // ---- any thread that applies controls or prepares audio ----
+    void setFeedback(double value) { feedback = value; }
+    void setDryWet(double value) { dryWet = value; }
+    void setDelaySeconds(double seconds); // call after setSampleRate
+    void setHighPassCutoff(double hz);     // call after setSampleRate
+    void setSampleRate(double fs);
+    // Empties the line; indices, glide, settings and the filter's state stay.
+    void clear();
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    double process(double x);
+
+    double ring[kRingSize] = {};
+    double feedback = 0.0;
+    double dryWet = 0.0;
+    double delaySmoothed = 10000.0;
+    double delayTarget = 10000.0;
+    int32_t readIndex = 0;
+    int32_t writeIndex = 0;
+    double sampleRate = 44100.0;
+    double readFraction = 0.0;
+    double feedbackModulation = 0.0;
+    double dryWetModulation = 0.0;
+    double timeModulation = 0.0; // 10 semitones per unit
+    bool timeModulated = false;
+    double highPassModulation = 0.0; // 96 semitones per unit
+    bool highPassModulated = false;
+    double highPassCutoff = 1000.0;
+    CVAOnePoleFilter highPass;
+
+private:
+    double cachedTimeModulation = 0.0;
+    double cachedTimeFactor = 1.0;
+    double cachedHighPassModulation = 0.0;
+    double cachedHighPassFactor = 1.0;
+};

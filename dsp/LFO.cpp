@@ -1,0 +1,143 @@
+#include "dsp/LFO.h"
+
+#include "platform/Random.h"
+
+#include <climits>
+#include <cmath>
+
+CLFO::CLFO() { mode = 0; }
+
+void CLFO::start()
+{
+    if (static_cast<uint32_t>(mode) <= 1)
+        reset();
+    running = true;
+}
+
+double CLFO::sineApprox(double x)
+{
+    constexpr double kPi = 3.141592653589793;
+    double t = -(2.0 * x * kPi - kPi);
+    double y = 1.2732395093040454 * t - 0.40528470733153665 * t * std::fabs(t);
+    return y + 0.225 * (y * std::fabs(y) - y);
+}
+
+double CLFO::shapeValue(double x) const
+{
+    bool oneShot = (mode == 1);
+    switch (waveform)
+    {
+    case 0: return sineApprox(x);
+    case 1: return oneShot ? x - 1.0 : 2.0 * x - 1.0;
+    case 2: return oneShot ? 1.0 - x : -(2.0 * x - 1.0);
+    case 3:
+    {
+        double tri = 2.0 * std::fabs(2.0 * x - 1.0) - 1.0;
+        return oneShot ? 0.5 * tri + 0.5 : tri;
+    }
+    case 4: return (x <= pulseWidth / 100.0) ? 1.0 : -1.0;
+    case 5: return (x <= 0.00398107) ? 1.0 : std::log10(x) * -0.4166666666666667;
+    default: return 0.0;
+    }
+}
+
+void CLFO::sampleAndHold()
+{
+    bool draw = false;
+    if (sampleHoldCounter < 0)
+    {
+        draw = true;
+        sampleHoldCounter = 1;
+    }
+    else
+    {
+        double period = sampleRate / frequency;
+        if (static_cast<double>(sampleHoldCounter) > period)
+        {
+            double remainder = sampleHoldCounter - period;
+            // a tiny negative frequency makes the remainder too large for the counter
+            sampleHoldCounter = (remainder < double(INT_MAX)) ? static_cast<int32_t>(remainder) : 0;
+            draw = true;
+        }
+    }
+    if (draw)
+    {
+        if (waveform == 6)
+        {
+            float r = static_cast<float>(zarn::randomInt());
+            float v = r / 32767.0f * 2.0f - 1.0f;
+            sampleHoldValue = v;
+        }
+        else
+        {
+            uint32_t reg = lfsrRegister;
+            uint32_t feedback = (reg ^ (reg >> 1) ^ (reg >> 27) ^ (reg >> 28)) & 1u;
+            reg = (reg >> 1) | (feedback << 28);
+            lfsrRegister = reg;
+            float scaled = static_cast<float>(reg) / 268435456.0f;
+            float v = scaled - 1.0f;
+            sampleHoldValue = v;
+        }
+    }
+    if (sampleHoldCounter < INT_MAX) // a zero frequency holds forever
+        ++sampleHoldCounter;
+}
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+double CLFO::render(double* quadrature)
+{
+    if (!running)
+    {
+        if (quadrature)
+            *quadrature = 0.0;
+        return 0.0;
+    }
+
+    // wrap (once per sample; the extra step only matters for increments above a cycle)
+    bool wrapped = false;
+    if (phaseIncrement > 0.0 && phase >= 1.0)
+    {
+        phase = phase - 1.0;
+        if (phase >= 1.0)
+            phase -= std::floor(phase);
+        wrapped = true;
+    }
+    else if (phaseIncrement < 0.0 && phase <= 0.0)
+    {
+        phase = phase + 1.0;
+        if (phase <= 0.0)
+            phase -= std::floor(phase);
+        wrapped = true;
+    }
+
+    if (mode == 1 && wrapped)
+    {
+        running = false;
+        if (quadrature)
+            *quadrature = 0.0;
+        return 0.0;
+    }
+
+    double q = phase + 0.25;
+    if (q >= 1.0)
+        q = q - 1.0;
+
+    double mainValue;
+    double quadValue;
+    if (waveform == 6 || waveform == 7)
+    {
+        sampleAndHold();
+        mainValue = quadValue = sampleHoldValue;
+    }
+    else
+    {
+        mainValue = shapeValue(phase);
+        quadValue = shapeValue(q);
+    }
+
+    phase = phase + phaseIncrement;
+
+    if (quadrature)
+        *quadrature = quadValue * amplitude * amplitudeMod;
+    return mainValue * amplitude * amplitudeMod;
+}

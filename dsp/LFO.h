@@ -1,0 +1,28 @@
+#pragma once
+// Table-free LFO with a quadrature output a quarter cycle ahead. Eight shapes: sine
+// (parabolic approximation), rising and falling saw, triangle, square, decay, random
+// sample-and-hold and shift-register sample-and-hold. Mode 1 runs one cycle and stops.
+// Its only user is the chorus, which runs the sine in mode 0.
+
+#include "dsp/Oscillator.h"
+
+class CLFO : public COscillator
+{
+public:
+    CLFO();
+    ~CLFO() override = default;
+
+    void start() override;
+    void stop() override { running = false; }
+    void reset() override { COscillator::reset(); }
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    double render(double* quadrature) override;
+
+    // Parabolic sine over one cycle x in 0..1, within about 0.0011 of sin(2 pi x).
+    static double sineApprox(double x);
+
+private:
+    double shapeValue(double x) const;
+    void sampleAndHold();
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Four-pole ladder of TPT one-pole stages with zero-delay global feedback:
+//   sigma = sum(stage_i.z1 * beta_i);  u = (x - K sigma) / (1 + K G^4)
+//   y = (A u + B y1 + C y2 + D y3 + E y4) * outputGain * boost
+// Six responses from the mix weights (LP24, LP12, BP24, BP12, HP24, HP12); K in 0..4;
+// no saturation anywhere.
+
+#include "dsp/ExpGain.h"
+#include "dsp/Filter.h"
+#include "dsp/VAOnePoleFilter.h"
+
+class CMoogLadder : public Cfilter
+{
+public:
+    CMoogLadder();
+
+    // ---- any thread that applies controls ----
+    void setGainDb(double dB);
+    void setCutoffMod(double semitones) { cutoffOffsetSemitones = semitones; }
+    void setResonance(double value) { resonanceControl = 4.0 * value; }
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    // Cutoff, K, stage coefficients and output mix; run after inputs change, before process.
+    void update() override;
+    double process(double x) override;
+    void reset() override;
+
+    CVAOnePoleFilter stage1, stage2, stage3, stage4;
+    // The owner writes the unmodulated cutoff here; update() copies it into the base.
+    // Both names address the one value, so either way of writing it is heard.
+    union
+    {
+        double cutoffInput = 0.0;
+        double cutoffControl;
+    };
+    double resonanceControl = 0.0; // 4 x setResonance value
+    double alpha0 = 1.0;
+    double resonanceK = 0.0;
+    double resonanceMod = 0.0; // adds 4 x its value to K
+    double outputGain = 1.0;
+    double mixA = 0.0, mixB = 0.0, mixC = 0.0, mixD = 0.0, mixE = 1.0;
+    double cutoffOffsetSemitones = 0.0;
+    double boostGain = 1.0;
+    double boostAmount = 0.0;
+    bool boostOn = false;
+    double cutoffMod = 0.0; // 96 semitones per unit
+
+private:
+    CExpGain boost{24.0};
+    // Coefficients are rebuilt only when the prewarped gain, K or the response moved.
+    double coefficientsGain = -1.0;
+    double coefficientsK = -1.0;
+    int32_t coefficientsType = -1;
+};

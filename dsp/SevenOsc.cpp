@@ -1,0 +1,172 @@
+#include "dsp/SevenOsc.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+double detuneRatio(double x) { return x * x * x / 36.0 + 1.0; }
+
+} // namespace
+
+CSevenOsc::CSevenOsc()
+{
+    volume = 1.0;
+    spreadModOn = false;
+    spreadMod = 0.0;
+    boostGain = 1.0;
+    boostOn = false;
+    boostAmount = 0.0;
+    for (CWaveTableOsc* osc : {&inner1, &inner2, &inner3, &inner4})
+        osc->ratioMode = true;
+    // 0, 0.25, 0.45 and 0.7 of a cycle: the four start spread over the waveform
+    inner2.readPosition = 128.0;
+    inner3.readPosition = 230.4;
+    inner4.readPosition = 358.4;
+}
+
+void CSevenOsc::start()
+{
+    inner1.start();
+    inner2.start();
+    inner3.start();
+    inner4.start();
+    running = true;
+}
+
+void CSevenOsc::stop()
+{
+    inner1.stop();
+    inner2.stop();
+    inner3.stop();
+    inner4.stop();
+    running = false;
+}
+
+void CSevenOsc::update()
+{
+    inner1.tableNumber = tableNumber;
+    inner2.tableNumber = tableNumber;
+    inner3.tableNumber = tableNumber;
+    inner4.tableNumber = tableNumber;
+    double s = 60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + 12 * octave + semitones + cents / 100.0;
+    double factor = pitchFactor(s);
+    inner1.setRatio(factor);
+    inner2.setRatio(factor);
+    inner3.setRatio(factor);
+    inner4.setRatio(factor);
+    inner1.update();
+    inner2.update();
+    inner3.update();
+    inner4.update();
+}
+
+void CSevenOsc::setInnerSampleRate(double fs)
+{
+    inner1.setSampleRate(fs);
+    inner2.setSampleRate(fs);
+    inner3.setSampleRate(fs);
+    inner4.setSampleRate(fs);
+}
+
+void CSevenOsc::installFirstWaveTable(const double* const* bandSet)
+{
+    for (CWaveTableOsc* osc : {&inner1, &inner2, &inner3, &inner4})
+        osc->installFirstWaveTable(bandSet);
+}
+
+void CSevenOsc::installSecondWaveTable(const double* const* bandSet)
+{
+    for (CWaveTableOsc* osc : {&inner1, &inner2, &inner3, &inner4})
+        osc->installSecondWaveTable(bandSet);
+}
+
+void CSevenOsc::installWaveTable(const double* const* bandSet, int n)
+{
+    for (CWaveTableOsc* osc : {&inner1, &inner2, &inner3, &inner4})
+        osc->installWaveTable(bandSet, n);
+}
+
+void CSevenOsc::installSineTable(const double* table)
+{
+    for (CWaveTableOsc* osc : {&inner1, &inner2, &inner3, &inner4})
+        osc->installSineTable(table);
+}
+
+void CSevenOsc::detuneForSpread(double s)
+{
+    double r = detuneRatio(s);
+    double f = baseFrequency;
+    inner1.baseFrequency = f * std::pow(r, 1.76403);
+    inner2.baseFrequency = f * r;
+    inner3.baseFrequency = f;
+    inner4.baseFrequency = f / std::pow(r, 2.32);
+}
+
+void CSevenOsc::setSpread(double s)
+{
+    spread = s;
+    detuneForSpread(s);
+}
+
+void CSevenOsc::setFrequencyAndSpread(float f, double s)
+{
+    spread = s;
+    double r = detuneRatio(s);
+    double fd = f;
+    inner1.baseFrequency = fd * std::pow(r, 2.16403);
+    inner2.baseFrequency = fd * r;
+    inner3.baseFrequency = fd;
+    inner4.baseFrequency = fd / std::pow(r, 1.32);
+    baseFrequency = fd;
+}
+
+void CSevenOsc::setVolumeDb(double dB) { volume = std::pow(10.0, dB / 20.0); }
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+void CSevenOsc::applySpreadMod()
+{
+    if (!spreadModOn)
+        return;
+    double x = spread + spreadMod;
+    double f = baseFrequency;
+    if (x > 0.0)
+    {
+        if (x != cachedSpread)
+        {
+            cachedSpread = x;
+            cachedRatio = detuneRatio(x);
+            cachedUpper = std::pow(cachedRatio, 1.76403);
+            cachedLower = std::pow(cachedRatio, 2.32);
+        }
+        inner1.baseFrequency = f * cachedUpper;
+        inner2.baseFrequency = f * cachedRatio;
+        inner3.baseFrequency = f;
+        inner4.baseFrequency = f / cachedLower;
+    }
+    else
+    {
+        inner1.baseFrequency = f;
+        inner2.baseFrequency = f;
+        inner3.baseFrequency = f;
+        inner4.baseFrequency = f;
+    }
+    update();
+}
+
+double CSevenOsc::render(double* quadrature)
+{
+    applySpreadMod();
+    if (!running)
+    {
+        if (quadrature)
+            *quadrature = 0.0;
+        return 0.0;
+    }
+    boostGain = boost.gainFor(boostOn, boostAmount);
+    double s1 = inner1.render(nullptr);
+    double s2 = inner2.render(nullptr);
+    double s3 = inner3.render(nullptr);
+    double s4 = inner4.render(nullptr);
+    return (s2 + s1 + s3 + s4) * volume * boostGain * 0.25;
+}

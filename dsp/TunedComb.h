@@ -1,0 +1,54 @@
+#pragma once
+// Feedback comb tuned by its loop delay (one period of the set frequency):
+//   ring[w] = sign * clamp(fb, 0, 1) * tap + x
+//   y = dcBlock(((1 - dryWet) x + dryWet tap) * outputGain * boost)
+// The delay glides to its target (0.999 per sample) and is read with linear
+// interpolation. The ring holds 4410 samples at every rate (0.1 s at 44.1 kHz).
+
+#include "dsp/DcBlocker.h"
+#include "dsp/ExpGain.h"
+
+#include <cstdint>
+
+class CTunedComb
+{
+public:
+    static constexpr int kRingSize = 4410;
+
+    // ---- any thread that applies controls ----
+    void setSampleRate(double fs) { sampleRate = fs; }
+    // period = fs / max(f, fs / 4410); reaches the delay target at the next setPitchOffset.
+    void setFrequency(double f);
+    void setFeedback(double value) { feedback = value; }
+    void setFeedbackSign(int sign) { feedbackSign = sign; }
+    void setGainDb(double dB);
+    // Clears the ring and the DC blocker; the delay keeps gliding from where it was.
+    void reset();
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    // delayTarget = period / 2^((semitones + 96 pitchMod) / 12), at most 4410 samples.
+    void setPitchOffset(double semitones);
+    double process(double x);
+
+    double ring[kRingSize] = {};
+    double feedback = 0.0;
+    double dryWet = 0.5;
+    double delaySmoothed = 0.0;
+    double period = 44.1;
+    double delayTarget = 1.0;
+    int32_t feedbackSign = 1;
+    double outputGain = 1.0;
+    double feedbackMod = 0.0;
+    int32_t writeIndex = 0;
+    double sampleRate = 44100.0; // constructed for 44.1 kHz so setFrequency never divides by 0
+    double boostAmount = 0.0;
+    double boostGain = 1.0;
+    bool boostOn = false;
+    double pitchMod = 0.0; // 96 semitones per unit
+    CDcBlocker dcBlocker;
+
+private:
+    CExpGain boost{24.0};
+    double cachedSemitones = 0.0;
+    double cachedFactor = 1.0;
+};

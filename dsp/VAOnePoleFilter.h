@@ -1,0 +1,35 @@
+#pragma once
+// Topology-preserving one-pole (trapezoidal integrator, feedback solved in closed form):
+//   v = (x - z1) * G;  lp = v + z1;  z1 = lp + v;  G = g / (1 + g), g = tan(pi fc / fs)
+// filterType 0 low-pass, 1 high-pass (x - lp), anything else passes x through.
+
+#include "dsp/Filter.h"
+
+class CVAOnePoleFilter : public Cfilter
+{
+public:
+    CVAOnePoleFilter() { filterType = 0; }
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    double process(double x) override
+    {
+        double v = (x - z1) * alpha;
+        double lp = v + z1;
+        z1 = lp + v;
+        if (filterType == 0)
+            return lp;
+        if (filterType == 1)
+            return x - lp;
+        return x;
+    }
+
+    void reset() override { z1 = 0.0; }
+    void update() override;
+
+    // This stage's share of a ladder's feedback sum, from the previous sample's state.
+    double feedbackSample() const { return z1 * beta; }
+
+    double alpha = 1.0;
+    double beta = 0.0;
+    double z1 = 0.0;
+};

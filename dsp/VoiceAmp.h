@@ -1,0 +1,44 @@
+#pragma once
+// Last stage of a voice: smoothed gain and pan (0.9 per sample), velocity gain
+// 10^(range (v/128 - 0.75) / 20) (unity at velocity 96), amplitude modulation of 33 dB
+// per unit, and a linear pan law: left = (1 - p) x g, right = (1 + p) x g.
+
+#include "dsp/ExpGain.h"
+
+class CVoiceAmp
+{
+public:
+    // ---- any thread that applies controls ----
+    void setGainDb(double dB);
+    void setPan(double p) { panTarget = p; }
+    void setVelocityRangeDb(double range);
+    // ---- audio thread (note-on) ----
+    void setVelocity(int v);
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    // Returns the left sample and writes the right one.
+    double process(double x, double& right);
+    double process(double x, double* right)
+    {
+        double r = 0.0;
+        double left = process(x, r);
+        if (right)
+            *right = r;
+        return left;
+    }
+
+    double gain = 1.0;
+    double pan = 0.0;
+    double gainTarget = 1.0;
+    double panTarget = 0.0;
+    double gainMod = 0.0;
+    double modGain = 1.0;
+    bool gainModOn = false;
+    double panMod = 0.0;
+    double velocityGain = 1.0;
+    double velocityRangeDb = 0.0;
+    double velocityNormaliser = 1.0;
+
+private:
+    CExpGain modulation{33.0};
+};

@@ -1,0 +1,82 @@
+#pragma once
+// Table-lookup oscillator over 512-sample single-cycle tables, linearly interpolated in
+// single precision. Each waveform row holds 36 band-limited versions (quarter-octave bands
+// from 27.5 Hz); update() picks the band whose nominal fundamental is the first at or
+// above the playing frequency, so no harmonic passes half the bank's build rate.
+// Read modes: plain, difference (s1 - s2) or product (s1 * s2) of a second read at an
+// offset, the latter two through a DC blocker. Tables belong to the bank; the oscillator
+// keeps pointers and its own copy of the sine table (row 0).
+
+#include "dsp/DcBlocker.h"
+#include "dsp/ExpGain.h"
+#include "dsp/Oscillator.h"
+
+class CWaveTableOsc : public COscillator
+{
+public:
+    static constexpr int kTableSize = 512;
+    static constexpr int kBands = 36;
+    static constexpr int kRows = 37;      // waveform rows 1..37; row 0 is the own sine table
+    static constexpr int kSearchedBands = 35; // bands 0..34 are ever played
+
+    CWaveTableOsc();
+    ~CWaveTableOsc() override = default;
+
+    // ---- owner's setup, before audio (tables are read-only afterwards) ----
+    // Each takes 36 band pointers of one waveform; the pointers are copied.
+    void installFirstWaveTable(const double* const* bandSet);  // row 1
+    void installSecondWaveTable(const double* const* bandSet); // row 2
+    // n in 1..35: row n + 2 and every later row; other n: nothing.
+    void installWaveTable(const double* const* bandSet, int n);
+    void installSineTable(const double* table); // copies 512 samples into sineTable
+
+    // ---- any thread that applies controls ----
+    void setLevelDb(double dB);
+    void setPhaseOffset(double a, double b) { phaseOffset = a * b * kTableSize; }
+    void setSecondReadOffset(double fraction) { secondReadOffset = fraction; }
+    void setPlainMode() { readMode = 0; }
+    void setDifferenceMode() { readMode = 1; }
+    void setProductMode() { readMode = 2; }
+
+    void start() override;
+    void stop() override { running = false; }
+    void reset() override;
+    void update() override;
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    double render(double* quadrature) override;
+
+    // Brings a read position into 0 <= x < 512; a non-finite position restarts at 0.
+    static double wrapPosition(double x);
+
+    int32_t tableNumber = 0; // 0 own sine, 1..37 bandTables rows
+    double level = 1.0;
+    double readPosition = 0.0;     // table samples, 0 <= value < 512
+    double phaseOffset = 0.0;      // table samples, first read only
+    double tableIncrement = 0.0;   // phaseIncrement * 512
+    double sineTable[kTableSize] = {};
+    // Each install stores its 36 pointers once, in the row it names; rowSet maps every
+    // row to the installed row it plays (0: none), so "row n + 2 and every later row"
+    // costs 36 copies instead of up to 1260.
+    const double* bandTables[kRows + 1][kBands] = {};
+    uint8_t rowSet[kRows + 1] = {};
+    const double* bandTable(int row, int band) const { return bandTables[rowSet[row]][band]; }
+    int32_t readMode = 0; // 0 plain, 1 difference, 2 product, other silence
+    double secondReadOffset = 0.0;    // fraction of the table
+    double secondReadOffsetMod = 0.0; // adds 0.5 x its value to secondReadOffset
+    CDcBlocker dcBlocker;
+    double boostGain = 1.0;
+    const double* currentTable = sineTable;
+
+private:
+    double readTable(double x) const;
+    void chooseTable();
+    void storeSet(const double* const* bandSet, int row);
+
+    // The band search runs only when the frequency or the waveform moved; installs
+    // invalidate it.
+    double chosenFrequency = 0.0;
+    int32_t chosenTableNumber = -1;
+
+    CExpGain boost{24.0};
+};

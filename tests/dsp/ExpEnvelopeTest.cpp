@@ -1,0 +1,160 @@
+#include "dsp/ExpEnvelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+CExpEnvelope envelope(double attack, double decay, double sustain, double release, double curve = 0.809,
+                      double rate = 44100)
+{
+    CExpEnvelope env;
+    env.setSampleRate(rate);
+    env.setAttackTime(attack);
+    env.setAttackCurve(curve);
+    env.setDecayTime(decay);
+    env.setSustain(sustain);
+    env.setReleaseTime(release);
+    return env;
+}
+
+// Number of process() calls until the attack reports exactly 1.
+int attackLength(CExpEnvelope& env, double* midValue = nullptr, int mid = 0)
+{
+    env.noteOn();
+    for (int n = 1; n < 10000000; ++n)
+    {
+        double v = env.process();
+        if (n == mid && midValue)
+            *midValue = v;
+        if (v == 1.0)
+            return n;
+    }
+    return -1;
+}
+
+TEST(ExpEnvelope, AttackLastsItsTime)
+{
+    struct Case
+    {
+        double curve, rate, half;
+    };
+    const Case cases[] = {{0.809, 44100, 0.400}, {2.0, 44100, 0.269}, {0.809, 88200, 0.400}};
+    for (const Case& c : cases)
+    {
+        CExpEnvelope env = envelope(1.0, 1.0, 1.0, 1.0, c.curve, c.rate);
+        double half = 0;
+        int n = attackLength(env, &half, int(c.rate / 2));
+        EXPECT_NEAR(n, c.rate, 1) << c.curve << " " << c.rate;
+        EXPECT_NEAR(half, c.half, 0.001);
+        EXPECT_EQ(env.state, 1);
+    }
+}
+
+TEST(ExpEnvelope, DecayToSustain)
+{
+    CExpEnvelope full = envelope(0.01, 1, 1.0, 1);
+    attackLength(full);
+    EXPECT_EQ(full.process(), 1.0);
+    EXPECT_TRUE(full.sustainReached);
+
+    CExpEnvelope env = envelope(0.01, 1, 0.2, 1);
+    attackLength(env);
+    double v = 0;
+    for (int i = 0; i < 44100; ++i)
+        v = env.process();
+    EXPECT_NEAR(v, 0.2057, 0.0001);
+
+    for (int i = 0; i < 400000 && !env.sustainReached; ++i)
+        env.process();
+    ASSERT_TRUE(env.sustainReached);
+    env.setSustain(0.6);
+    EXPECT_EQ(env.process(), 0.6);
+}
+
+TEST(ExpEnvelope, ReleaseEndsJustBeforeItsTime)
+{
+    CExpEnvelope env = envelope(0.01, 1, 1.0, 1);
+    attackLength(env);
+    env.process();
+    env.noteOff();
+    int n = 0;
+    double last = 0;
+    while (env.active)
+    {
+        last = env.process();
+        ++n;
+    }
+    EXPECT_EQ(n, 44080);
+    EXPECT_NEAR(last, 0.007099, 0.000001);
+    EXPECT_EQ(env.process(), 0.0);
+}
+
+TEST(ExpEnvelope, EarlyNoteOffEndsAtOnce)
+{
+    CExpEnvelope env = envelope(1, 1, 1, 1);
+    env.noteOn();
+    env.process();
+    env.noteOff();
+    env.process();
+    EXPECT_FALSE(env.active);
+}
+
+TEST(ExpEnvelope, NoteOffWhileIdleAndRetrigger)
+{
+    CExpEnvelope env = envelope(0.01, 1, 0.5, 1);
+    env.noteOff();
+    EXPECT_EQ(env.process(), 0.0);
+    EXPECT_FALSE(env.isActive());
+    attackLength(env);
+    env.noteOff();
+    env.process();
+    env.noteOn();
+    EXPECT_EQ(env.output, 0.0);
+    EXPECT_EQ(env.state, 0);
+    EXPECT_LT(env.process(), 0.01);
+}
+
+TEST(ExpEnvelope, CurveZeroBecomesSmall)
+{
+    CExpEnvelope env;
+    env.setAttackCurve(0);
+    EXPECT_EQ(env.attackCurve, 0.001);
+    EXPECT_TRUE(std::isfinite(env.attackOffset));
+}
+
+TEST(ExpEnvelope, AttackTimeChangeContinuesFromCurrentOutput)
+{
+    CExpEnvelope env = envelope(1, 1, 1, 1);
+    env.noteOn();
+    for (int i = 0; i < 1000; ++i)
+        env.process();
+    double before = env.output;
+    env.setAttackTime(0.1);
+    double after = env.process();
+    EXPECT_GT(after, before);
+    EXPECT_LT(after, before + 0.01);
+}
+
+TEST(ExpEnvelope, NonPositiveTimesAreRaisedToTheShortestControlTime)
+{
+    for (double t : {0.0, -1.0, std::nan("")})
+    {
+        CExpEnvelope env = envelope(t, t, 0.5, t);
+        EXPECT_EQ(env.attackTime, CExpEnvelope::kMinTime);
+        EXPECT_GT(env.decayMultiplier, 0.0);
+        EXPECT_LT(env.decayMultiplier, 1.0);
+        EXPECT_LT(env.releaseMultiplier, 1.0);
+        int n = attackLength(env);
+        EXPECT_NEAR(n, 44.1, 1.0);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE(std::isfinite(env.process()));
+        env.noteOff();
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_LE(env.process(), 0.5);
+        EXPECT_FALSE(env.active);
+    }
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "dsp/HighPassDelay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CHighPassDelay> makeDelay(double seconds, double feedback, double dryWet, double cutoff = 20)
+{
+    auto delay = std::make_unique<CHighPassDelay>();
+    delay->setSampleRate(44100);
+    delay->setFeedback(feedback);
+    delay->setDryWet(dryWet);
+    delay->setDelaySeconds(seconds);
+    delay->setHighPassCutoff(cutoff);
+    delay->delaySmoothed = delay->delayTarget;
+    return delay;
+}
+
+TEST(HighPassDelay, DryMixPassesInputExactly)
+{
+    auto delay = makeDelay(0.01, 0.5, 0.0);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(delay->process(std::sin(i * 0.1)), std::sin(i * 0.1));
+}
+
+TEST(HighPassDelay, DelayLengthFromSeconds)
+{
+    struct Case
+    {
+        double seconds, target;
+        int used; // samples between write and read
+    };
+    const Case cases[] = {{0.5, 22050, 22050}, {2.0, 44100, 44099}, {1.0, 44100, 44099}, {-1.0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        auto delay = makeDelay(c.seconds, 0, 1);
+        EXPECT_DOUBLE_EQ(delay->delayTarget, c.target);
+        delay->writeIndex = 30000;
+        delay->process(0);
+        EXPECT_EQ((30000 - delay->readIndex + CHighPassDelay::kRingSize) % CHighPassDelay::kRingSize, c.used);
+    }
+}
+
+TEST(HighPassDelay, GlideShrinksDistance)
+{
+    auto delay = makeDelay(0.5, 0, 1);
+    delay->setDelaySeconds(0.25);
+    delay->process(0);
+    EXPECT_NEAR(delay->delaySmoothed, 11025 + 11025 * 0.9999, 1e-9);
+}
+
+TEST(HighPassDelay, ImpulseIsHeardOnceHighPassed)
+{
+    auto delay = makeDelay(0.001, 0, 1, 20); // 44.1 samples
+    CVAOnePoleFilter reference;
+    reference.filterType = 1;
+    reference.cutoffControl = 20;
+    reference.update();
+    delay->delaySmoothed = delay->delayTarget = 44;
+    for (int i = 0; i < 200; ++i)
+    {
+        double tap = (i == 44) ? 1.0 : 0.0;
+        ASSERT_NEAR(delay->process(i == 0 ? 1.0 : 0.0), reference.process(tap), 1e-15) << i;
+    }
+}
+
+TEST(HighPassDelay, FeedbackAndDryWetClamp)
+{
+    struct Case
+    {
+        double feedback, mod, loop;
+    };
+    const Case cases[] = {{0.5, 0, 0.5}, {1.0, 0, 1.0}, {0.8, 0.5, 1.0}, {0.2, -0.5, 0.0}};
+    for (const Case& c : cases)
+    {
+        auto delay = makeDelay(0, c.feedback, 0);
+        delay->delaySmoothed = delay->delayTarget = 10;
+        delay->feedbackModulation = c.mod;
+        delay->process(1.0);
+        for (int i = 1; i < 10; ++i)
+            delay->process(0.0);
+        delay->process(0.0);
+        EXPECT_DOUBLE_EQ(delay->ring[10], c.loop);
+    }
+    auto wet = makeDelay(0.01, 0, 0.5);
+    wet->dryWetModulation = 2.0;
+    EXPECT_EQ(wet->process(1.0), 0.0); // fully wet: the line is still empty
+}
+
+TEST(HighPassDelay, TimeModulation)
+{
+    struct Case
+    {
+        bool on;
+        double mod;
+        double seconds;
+        int used;
+    };
+    const Case cases[] = {{true, 1.2, 0.1, 8820}, {false, 1.2, 0.1, 4410}, {true, 1.2, 0.75, 44099}, {true, 0, 0.1, 4410}};
+    for (const Case& c : cases)
+    {
+        auto delay = makeDelay(c.seconds, 0, 1);
+        delay->timeModulated = c.on;
+        delay->timeModulation = c.mod;
+        delay->writeIndex = 40000;
+        delay->process(0);
+        EXPECT_EQ((40000 - delay->readIndex + CHighPassDelay::kRingSize) % CHighPassDelay::kRingSize, c.used);
+    }
+}
+
+TEST(HighPassDelay, HighPassModulationDoublesCutoff)
+{
+    auto delay = makeDelay(0.1, 0, 1, 500);
+    delay->highPassModulated = true;
+    delay->highPassModulation = 0.125;
+    delay->process(0);
+    EXPECT_DOUBLE_EQ(delay->highPass.cutoff, 1000);
+    delay->highPassModulated = false;
+    delay->highPassModulation = 0.5;
+    delay->process(0);
+    EXPECT_DOUBLE_EQ(delay->highPass.cutoff, 1000);
+    delay->setHighPassCutoff(300);
+    EXPECT_DOUBLE_EQ(delay->highPass.cutoff, 300);
+}
+
+TEST(HighPassDelay, ClearSilencesTheLine)
+{
+    auto delay = makeDelay(0.01, 0.9, 1, 20);
+    for (int i = 0; i < 3000; ++i)
+        delay->process(std::sin(i * 0.2));
+    delay->clear();
+    double peak = 0;
+    for (int i = 0; i < 400; ++i)
+        peak = std::fmax(peak, std::fabs(delay->process(0)));
+    EXPECT_LT(peak, 0.05);
+    EXPECT_EQ(delay->ring[123], 0.0);
+}
+
+TEST(HighPassDelay, ExtremeModulationStaysInsideTheRing)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double bad : {inf, -inf, nan, -1e300, 1e300})
+    {
+        auto delay = makeDelay(0.2, 0.5, 0.5, 500);
+        delay->setDelaySeconds(bad);
+        delay->timeModulated = true;
+        delay->timeModulation = bad;
+        delay->highPassModulated = true;
+        delay->highPassModulation = bad;
+        delay->feedbackModulation = bad;
+        delay->dryWetModulation = bad;
+        for (int i = 0; i < 2000; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(delay->process(std::sin(i * 0.1)))) << bad;
+            ASSERT_GE(delay->readIndex, 0);
+            ASSERT_LT(delay->readIndex, CHighPassDelay::kRingSize);
+        }
+    }
+}
+
+TEST(HighPassDelay, StableHighPassAtLowRates)
+{
+    auto delay = std::make_unique<CHighPassDelay>();
+    delay->setSampleRate(22050);
+    delay->setHighPassCutoff(18000);
+    EXPECT_GT(delay->highPass.alpha, 0.0);
+    EXPECT_LT(delay->highPass.alpha, 1.0);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "dsp/SevenOsc.h"
+#include "tests/dsp/TestTables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+void expectInnerFrequencies(const CSevenOsc& stack, const double (&hz)[4], double tolerance)
+{
+    EXPECT_NEAR(stack.inner1.frequency, hz[0], tolerance);
+    EXPECT_NEAR(stack.inner2.frequency, hz[1], tolerance);
+    EXPECT_NEAR(stack.inner3.frequency, hz[2], tolerance);
+    EXPECT_NEAR(stack.inner4.frequency, hz[3], tolerance);
+}
+
+TEST(SevenOsc, FullSpreadTunings)
+{
+    CSevenOsc stack;
+    stack.setFrequencyAndSpread(440.0f, 1.0);
+    stack.update();
+    expectInnerFrequencies(stack, {466.88, 452.22, 440.0, 424.37}, 0.01);
+    stack.setSpread(1.0);
+    stack.update();
+    expectInnerFrequencies(stack, {461.79, 452.22, 440.0, 412.90}, 0.01);
+}
+
+TEST(SevenOsc, ZeroSpreadPutsAllOnTheNote)
+{
+    CSevenOsc stack;
+    stack.setFrequencyAndSpread(300.0f, 0.0);
+    stack.update();
+    expectInnerFrequencies(stack, {300, 300, 300, 300}, 0.0);
+}
+
+TEST(SevenOsc, SpreadBeforeAnyNoteDetunesAround440)
+{
+    CSevenOsc stack;
+    stack.setSpread(1.0);
+    stack.update();
+    expectInnerFrequencies(stack, {461.79, 452.22, 440.0, 412.90}, 0.01);
+}
+
+TEST(SevenOsc, NoteFrequencyIsSinglePrecision)
+{
+    CSevenOsc stack;
+    stack.setFrequencyAndSpread(static_cast<float>(1000.1), 0.0);
+    EXPECT_EQ(stack.baseFrequency, 1000.0999755859375);
+    EXPECT_EQ(stack.inner3.baseFrequency, 1000.0999755859375);
+}
+
+TEST(SevenOsc, OctaveMovesAllFourTogether)
+{
+    CSevenOsc stack;
+    stack.setFrequencyAndSpread(440.0f, 1.0);
+    stack.update();
+    double before[4] = {stack.inner1.frequency, stack.inner2.frequency, stack.inner3.frequency,
+                        stack.inner4.frequency};
+    stack.octave = 1;
+    stack.update();
+    expectInnerFrequencies(stack, {2 * before[0], 2 * before[1], 2 * before[2], 2 * before[3]}, 1e-9);
+}
+
+TEST(SevenOsc, ZeroSpreadSineNearlyCancels)
+{
+    TestBank bank;
+    CSevenOsc stack;
+    installAllRows(stack, bank);
+    stack.setFrequencyAndSpread(441.0f, 0.0);
+    stack.update();
+    stack.start();
+    double peak = 0.0;
+    for (int i = 0; i < 200; ++i)
+        peak = std::max(peak, std::fabs(stack.render(nullptr)));
+    EXPECT_NEAR(peak, 0.11, 0.005);
+}
+
+TEST(SevenOsc, SpreadModulation)
+{
+    CSevenOsc stack;
+    stack.setFrequencyAndSpread(440.0f, 0.5);
+    stack.spreadModOn = true;
+    stack.spreadMod = -0.7;
+    stack.render(nullptr);
+    expectInnerFrequencies(stack, {440, 440, 440, 440}, 0.0);
+
+    stack.spreadMod = 0.5;
+    stack.render(nullptr);
+    CSevenOsc reference;
+    reference.setSpread(1.0);
+    reference.update();
+    expectInnerFrequencies(stack, {reference.inner1.frequency, reference.inner2.frequency, 440.0,
+                                   reference.inner4.frequency},
+                           1e-9);
+}
+
+TEST(SevenOsc, QuadraturePointer)
+{
+    TestBank bank;
+    CSevenOsc stack;
+    installAllRows(stack, bank);
+    stack.update();
+    double q = 7.0;
+    EXPECT_EQ(stack.render(&q), 0.0);
+    EXPECT_EQ(q, 0.0);
+    stack.start();
+    q = 7.0;
+    stack.render(&q);
+    EXPECT_EQ(q, 7.0);
+}
+
+TEST(SevenOsc, StartKeepsInnerPhases)
+{
+    CSevenOsc stack;
+    EXPECT_EQ(stack.inner2.readPosition, 128.0);
+    EXPECT_EQ(stack.inner3.readPosition, 230.4);
+    EXPECT_EQ(stack.inner4.readPosition, 358.4);
+    stack.reset();
+    stack.start();
+    EXPECT_EQ(stack.inner4.readPosition, 358.4);
+}
+
+TEST(SevenOsc, TableNumberReachesInnerOscillators)
+{
+    TestBank bank;
+    CSevenOsc stack;
+    installAllRows(stack, bank);
+    stack.tableNumber = 6;
+    stack.setFrequencyAndSpread(440.0f, 0.0);
+    stack.update();
+    stack.start();
+    EXPECT_DOUBLE_EQ(stack.render(nullptr), TestBank::marker(6, 17));
+}
+
+TEST(SevenOsc, ExtremeModulationStaysFinite)
+{
+    TestBank bank;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double bad : {inf, -inf, nan, 1e300})
+    {
+        CSevenOsc stack;
+        installAllRows(stack, bank);
+        stack.tableNumber = 3;
+        stack.spreadModOn = true;
+        stack.spreadMod = bad;
+        stack.pitchMod = bad;
+        stack.boostOn = true;
+        stack.boostAmount = bad;
+        stack.update();
+        stack.start();
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE(std::isfinite(stack.render(nullptr))) << bad;
+    }
+}
+
+} // namespace
