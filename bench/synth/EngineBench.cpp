@@ -1,0 +1,112 @@
+// Engine figures: instance creation, and one second of audio at 44.1 kHz as a multiple
+// of real time ("x_realtime") for 1, 4 and 12 voices on the start-up and a heavy sound.
+#include "synth/VelmorSynthi.h"
+
+#include <benchmark/benchmark.h>
+#include <xmmintrin.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// The adapter renders with flush-to-zero and denormals-are-zero; so do we.
+struct DenormalsOff
+{
+    unsigned saved = _mm_getcsr();
+    DenormalsOff() { _mm_setcsr(saved | 0x8040); }
+    ~DenormalsOff() { _mm_setcsr(saved); }
+};
+
+std::unique_ptr<CVelmorSynthi> preparedSynth()
+{
+    auto synth = std::make_unique<CVelmorSynthi>();
+    synth->sampleRate = kRate;
+    synth->prepareForAudio();
+    return synth;
+}
+
+// Three oscillator slots (wavetable, multi, FM), both filters, chorus, delay, five routes.
+void makeHeavy(CVelmorSynthi& s)
+{
+    s.osc1TypeEnum = 1;
+    s.osc2TypeEnum = 3;
+    s.osc3TypeEnum = 4;
+    s.osc2ModAmount = 0.5;
+    s.fil1TypeEnum = 1;
+    s.fil2TypeEnum = 2;
+    s.chorusOnEnum = 1;
+    s.delayOnEnum = 1;
+    const uint32_t sources[5] = {8, 9, 7, 11, 12};  // LFO1, LFO2, FilterEnv, Velocity, X
+    const uint32_t targets[5] = {10, 2, 11, 16, 19}; // Filter1Freq, Osc2Pitch, Filter2Freq, AmpGain, ChorusAmount
+    uint32_t* sourceVars[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
+                               &s.mod5SourceEnum};
+    uint32_t* targetVars[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
+                               &s.mod5DestEnum};
+    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
+    for (int r = 0; r < 5; ++r)
+    {
+        *sourceVars[r] = sources[r];
+        *targetVars[r] = targets[r];
+        *amounts[r] = 0.5;
+    }
+    s.onControlChange(0);
+}
+
+void renderOneSecond(benchmark::State& state, bool heavy)
+{
+    auto synth = preparedSynth();
+    if (heavy)
+        makeHeavy(*synth);
+    const int voices = static_cast<int>(state.range(0));
+    for (int v = 0; v < voices; ++v)
+        synth->onNoteOn(0, 48 + 3 * v, 100);
+
+    DenormalsOff denormalsOff;
+    float in[2] = {0.0f, 0.0f};
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kRate; ++i)
+        {
+            float out[2] = {0.0f, 0.0f};
+            synth->processFrame(in, out, 2, 2);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    // Seconds of audio per second of work.
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+
+void BM_FirstInstance(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto synth = std::make_unique<CVelmorSynthi>();
+        benchmark::DoNotOptimize(synth.get());
+    }
+}
+
+// With one instance alive, the shared wavetables are not built again.
+void BM_SecondInstance(benchmark::State& state)
+{
+    auto first = std::make_unique<CVelmorSynthi>();
+    for (auto _ : state)
+    {
+        auto second = std::make_unique<CVelmorSynthi>();
+        benchmark::DoNotOptimize(second.get());
+    }
+}
+
+void BM_StartupSound(benchmark::State& state) { renderOneSecond(state, false); }
+void BM_HeavySound(benchmark::State& state) { renderOneSecond(state, true); }
+
+} // namespace
+
+// Run once while no other instance is alive (the shared tables are freed with the last
+// instance), so it pays for the table build.
+BENCHMARK(BM_FirstInstance)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondInstance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupSound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeavySound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);

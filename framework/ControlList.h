@@ -1,0 +1,34 @@
+#pragma once
+// A plug-in's controls in a singly linked list of owned copies. A record's position,
+// counted from 0, is its host parameter id, its GUI control tag and its slot in the saved
+// state. Filled once while the plug-in is constructed; only read afterwards.
+
+#include "framework/ControlDescriptor.h"
+
+#include <cstdint>
+
+class CControlList
+{
+public:
+    CControlList() = default;
+    ~CControlList();
+    CControlList(const CControlList&) = delete;
+    CControlList& operator=(const CControlList&) = delete;
+
+    // Copies the record into a new node at the end; the caller keeps its record.
+    void append(CControlDescriptor record);
+    int32_t count() const;
+    // Null when index is negative or past the end.
+    CControlDescriptor* getAt(int32_t index) const;
+    // Deletes the first node, from the head, whose controlId matches.
+    void remove(CControlDescriptor record);
+    void clear();
+
+private:
+    struct Node
+    {
+        CControlDescriptor record;
+        Node* next = nullptr;
+    };
+    Node* head = nullptr;
+};

@@ -1,0 +1,109 @@
+#include "framework/PlugIn.h"
+
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+CPlugIn::CPlugIn()
+{
+    spareValues = new (std::nothrow) float[kSpareValueCount]();
+
+    // Equal-tempered from C-1; the running product stays double, only entries are float.
+    double frequency = 8.175798915636872;
+    for (int i = 0; i < kNoteFrequencyCount; ++i) {
+        midiNoteFrequencies[i] = static_cast<float>(frequency);
+        frequency *= 1.059463094359;
+    }
+
+    joystickXControl.name = "MIDI JS X";
+    joystickXControl.controlId = 0;
+    joystickXControl.midiLearn = false;
+    joystickXControl.midiStatus = 0xB0;
+    joystickXControl.midiControllerNumber = 16;
+    joystickYControl.name = "MIDI JS Y";
+    joystickYControl.controlId = 0;
+    joystickYControl.midiLearn = false;
+    joystickYControl.midiStatus = 0xB0;
+    joystickYControl.midiControllerNumber = 17;
+}
+
+CPlugIn::~CPlugIn()
+{
+    for (int32_t i = controls.count() - 1; i >= 0; --i) {
+        const CControlDescriptor* record = controls.getAt(i);
+        if (record != nullptr)
+            controls.remove(*record);
+    }
+    delete[] spareValues;
+    spareValues = nullptr;
+    for (float*& array : valueArrays) {
+        delete[] array;
+        array = nullptr;
+    }
+}
+
+float CPlugIn::getNormalizedControlValue(int32_t index) const
+{
+    const CControlDescriptor* record = controls.getAt(index);
+    if (record == nullptr)
+        return 0.0f;
+    float value = 0.0f;
+    switch (record->dataType) {
+    case kControlInt: value = record->intVariable ? static_cast<float>(*record->intVariable) : 0.0f; break;
+    case kControlFloat: value = record->floatVariable ? *record->floatVariable : 0.0f; break;
+    case kControlDouble: value = record->doubleVariable ? static_cast<float>(*record->doubleVariable) : 0.0f; break;
+    case kControlUint: value = record->uintVariable ? static_cast<float>(*record->uintVariable) : 0.0f; break;
+    default: return 0.0f;
+    }
+    const float range = record->maxValue - record->minValue;
+    if (range == 0.0f) // a degenerate range has one value: report its bottom
+        return 0.0f;
+    return (value - record->minValue) / range;
+}
+
+namespace {
+
+// Truncates toward zero, except that a value within 1e-4 of an integer is that integer:
+// single-precision steps would otherwise store 16.999998 of a 0..17 control as 16.
+double snapOrTruncate(float plain)
+{
+    // Keep the integer conversions defined for unclamped normalized input.
+    if (!(std::abs(plain) < 2147483520.0f))
+        return std::isnan(plain) ? 0.0 : (plain < 0.0f ? -2147483520.0 : 2147483520.0);
+    const double nearest = static_cast<double>(static_cast<int64_t>(plain + (plain < 0.0f ? -0.5f : 0.5f)));
+    if (std::abs(static_cast<double>(plain) - nearest) < 1e-4)
+        return nearest;
+    return static_cast<double>(static_cast<int64_t>(plain));
+}
+
+} // namespace
+
+void CPlugIn::setNormalizedControlValue(int32_t index, float normalized)
+{
+    CControlDescriptor* record = controls.getAt(index);
+    if (record == nullptr)
+        return;
+    const float plain = (record->maxValue - record->minValue) * normalized + record->minValue;
+    switch (record->dataType) {
+    case kControlInt:
+        if (record->intVariable != nullptr)
+            *record->intVariable = static_cast<int32_t>(snapOrTruncate(plain));
+        break;
+    case kControlFloat:
+        if (record->floatVariable != nullptr)
+            *record->floatVariable = plain;
+        break;
+    case kControlDouble:
+        if (record->doubleVariable != nullptr)
+            *record->doubleVariable = static_cast<double>(plain);
+        break;
+    case kControlUint:
+        if (record->uintVariable != nullptr) {
+            const double value = snapOrTruncate(plain);
+            *record->uintVariable = value <= 0.0 ? 0u : static_cast<uint32_t>(value);
+        }
+        break;
+    default: break;
+    }
+    onControlChange(record->controlId);
+}

@@ -1,0 +1,168 @@
+#pragma once
+// The framework plug-in base. A concrete plug-in derives from it, fills `controls` in its
+// constructor, sets the flags below and overrides the hooks it needs; every hook has a
+// neutral default. The host adapter (Mesk2VST3::Processor) owns exactly one CPlugIn and
+// reaches the concrete class only through this interface and the control list.
+//
+// Threads: the audio hooks and setNormalizedControlValue run on the audio thread inside
+// process(); prepareForAudio, state restore and preset recall run on the UI thread. Every
+// UI-thread operation that changes the plug-in holds `audioLock`; process() only try-locks
+// it (see platform/AudioLock.h).
+
+#include "framework/ControlList.h"
+#include "framework/GuiMessage.h"
+#include "platform/AudioLock.h"
+
+#include <atomic>
+#include <cstdint>
+
+// The side-chain input handed to processAuxInput; valid for the one call only.
+struct AuxInputInfo
+{
+    int32_t busNumber = 1;
+    float* frame = nullptr;             // per-frame path: two samples of the current frame
+    float** channelBuffers = nullptr;   // block path: the bus's channel pointers
+    int32_t channelCount = 0;
+    bool valid = false;
+};
+
+class CPlugIn
+{
+public:
+    static constexpr int kPresetSlots = 16;
+    static constexpr int kNoteFrequencyCount = 127; // notes 0..126
+    static constexpr int kSpareValueCount = 112;
+    // onControlChange ids of the three assign buttons.
+    static constexpr int32_t kAssignButtonIds[3] = {50, 51, 52};
+
+    CPlugIn();
+    CPlugIn(const CPlugIn&) = delete;
+    CPlugIn& operator=(const CPlugIn&) = delete;
+
+    // ---- the 21 virtual operations, in declaration order; bool results are not read ----
+    virtual ~CPlugIn();
+    virtual bool prepareForAudio() { return true; }
+    virtual bool processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels)
+    {
+        (void)in, (void)out, (void)inChannels, (void)outChannels;
+        return true;
+    }
+    virtual bool onControlChange(int32_t controlId)
+    {
+        (void)controlId;
+        return true;
+    }
+    virtual bool onActivate() { return true; }
+    virtual bool reservedBoolHook() { return true; }
+    virtual bool processSingleBuffer(float* in, float* out, uint32_t countA, uint32_t countB,
+                                     uint32_t frames)
+    {
+        (void)in, (void)out, (void)countA, (void)countB, (void)frames;
+        return true;
+    }
+    virtual bool processChannelBuffers(float** in, float** out, uint32_t channels, uint32_t frames)
+    {
+        (void)in, (void)out, (void)channels, (void)frames;
+        return true;
+    }
+    virtual bool onNoteOn(int32_t channel, int32_t note, int32_t velocity)
+    {
+        (void)channel, (void)note, (void)velocity;
+        return true;
+    }
+    virtual bool onNoteOff(int32_t channel, int32_t note, int32_t velocity, bool allNotesOff)
+    {
+        (void)channel, (void)note, (void)velocity, (void)allNotesOff;
+        return true;
+    }
+    virtual bool onModWheel(int32_t channel, int32_t value)
+    {
+        (void)channel, (void)value;
+        return true;
+    }
+    virtual bool onPitchBend(int32_t channel, int32_t bend, float normalized)
+    {
+        (void)channel, (void)bend, (void)normalized;
+        return true;
+    }
+    virtual bool onMidiClock() { return true; }
+    virtual bool onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        (void)channel, (void)status, (void)data1, (void)data2;
+        return true;
+    }
+    virtual bool buildControlList() { return true; }
+    virtual void reservedVoidHookA() {}
+    virtual float reservedFloatQuery() { return -1.0f; }
+    virtual int32_t reservedIntQuery() { return 0; }
+    // A view for kGuiCustomView, otherwise null. The base answers null to everything.
+    virtual void* handleGuiMessage(GuiMessageRecord* record)
+    {
+        (void)record;
+        return nullptr;
+    }
+    virtual void reservedVoidHookB() {}
+    virtual bool processAuxInput(AuxInputInfo* info)
+    {
+        (void)info;
+        return true;
+    }
+
+    // ---- adapter hooks beyond the classic interface ----
+    // Audio thread, start of every block with a valid host tempo (> 0, finite).
+    virtual bool setHostTempo(float bpm)
+    {
+        (void)bpm;
+        return true;
+    }
+    // UI thread, under audioLock, after the host state or a factory preset was restored
+    // and before audio sees the result: lets the plug-in mark restored switch states as
+    // already handled so that restoring a project does not fire their actions.
+    virtual void onStateRestored() {}
+    // UI thread, under audioLock, before a restore that writes the controls one by one
+    // with an update after each (the factory-preset recall).
+    virtual void onStateRestoreBegin() {}
+
+    // ---- control values through the list; no clamping ----
+    float getNormalizedControlValue(int32_t index) const;
+    void setNormalizedControlValue(int32_t index, float normalized);
+    void requestGuiRefresh() { guiRefreshRequested.store(1); }
+
+    // ---- fields ----
+    bool isInstrument = false;
+    bool passAllMidi = false;
+    bool wantsBufferCalls = false;
+    int32_t sampleRate = 44100;
+    CControlList controls;
+    float* valueArrays[kPresetSlots] = {};        // owned, freed by the destructor
+    const char* presetNames[kPresetSlots] = {};   // not owned; one program per non-empty name
+    float* spareArrays[kPresetSlots] = {};        // not owned, left null
+    const char* productName = "Name Not Set.";
+    int32_t productValue = 0;
+    bool hasEditor = false;
+    int32_t editorValues[2] = {};
+    int32_t editorTable[64] = {-1};
+    int32_t editorSize[2] = {};
+    int32_t knobMode = 0; // 0 circular, 1 relative circular, 2 linear, 3 the host's mode
+    std::atomic<int32_t> guiRefreshRequested{0};
+    int32_t wantsAuxInput = 0;
+    int32_t spareInts[59] = {};
+    float latencySamples = 0.0f;
+    float spareFloats[63] = {};
+    const char* spareTexts[64] = {};
+    int32_t spareIntTable[128] = {};
+    int32_t sparePair[2] = {};
+    int32_t labelValues[2] = {};
+    const char* assignButtonLabels[3] = {"B1", "B2", "B3"}; // not owned
+    bool labelFlags[3] = {};
+    float midiNoteFrequencies[kNoteFrequencyCount] = {};
+    float* spareValues = nullptr; // owned, kSpareValueCount floats
+    CControlDescriptor joystickXControl;
+    CControlDescriptor joystickYControl;
+
+    // Held by every UI-thread operation that changes the plug-in; process() only try-locks.
+    zarn::AudioLock audioLock;
+};
+
+// Creates the plug-in of this build on the heap; null when that fails. Never throws.
+CPlugIn* createPlugInInstance();

@@ -1,0 +1,221 @@
+#include "framework/Processor.h"
+
+#include <cstring>
+#include <new>
+
+namespace Steinberg::Vst::Mesk2VST3 {
+
+// The identity under which hosts know the class.
+const FUID Processor::cid(0x5A41524E, 0x4B455354, 0x52554E44, 0x53500091);
+
+namespace {
+
+// Upper bounds for one locked-out block: events beyond this are dropped, oldest kept.
+constexpr size_t kPendingEventCapacity = 4096;
+constexpr size_t kPseudoParameterCount = 17;
+
+} // namespace
+
+// ---- UI thread: construction and destruction ----
+
+Processor::Processor()
+{
+    createPlugInIfMissing();
+    joystickX = 0.5;
+    joystickY = 0.5;
+    bypass = false;
+    pendingEvents.resize(kPendingEventCapacity);
+    reservePendingStorage();
+}
+
+Processor::~Processor()
+{
+    delete plugIn;
+    plugIn = nullptr;
+    debugLog.close();
+    lcdParameters.removeAll();
+    programLists.clear();
+}
+
+FUnknown* Processor::createInstance(void*)
+{
+    try {
+        auto* processor = new (std::nothrow) Processor;
+        return processor != nullptr ? static_cast<IAudioProcessor*>(processor) : nullptr;
+    } catch (...) { // no exception crosses the module boundary
+        return nullptr;
+    }
+}
+
+void Processor::createPlugInIfMissing()
+{
+    if (plugIn != nullptr)
+        return;
+    plugIn = createPlugInInstance();
+    if (plugIn == nullptr)
+        return;
+    latency = static_cast<int32>(plugIn->latencySamples);
+    auxInput = plugIn->wantsAuxInput != 0;
+}
+
+void Processor::reservePendingStorage()
+{
+    const size_t controls = plugIn != nullptr ? static_cast<size_t>(plugIn->controls.count()) : 0;
+    const size_t needed = controls + kPseudoParameterCount;
+    if (pendingParameters.size() < needed)
+        pendingParameters.resize(needed);
+}
+
+// ---- FUnknown / FObject ----
+
+tresult Processor::queryInterface(const TUID iid, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+    if (queryInterfaceAs<IMidiMapping>(this, iid, obj))
+        return kResultOk;
+    if (queryInterfaceAs<IUnitInfo>(this, iid, obj))
+        return kResultOk;
+    return SingleComponentEffect::queryInterface(iid, obj);
+}
+
+bool Processor::isTypeOf(FClassID name, bool askBaseClass) const
+{
+    if (classIDsEqual(name, "Processor"))
+        return true;
+    return askBaseClass && SingleComponentEffect::isTypeOf(name, true);
+}
+
+// ---- UI thread: lifecycle ----
+
+void Processor::prepareLocked()
+{
+    plugIn->audioLock.lock();
+    plugIn->prepareForAudio();
+    plugIn->audioLock.unlock();
+}
+
+tresult Processor::setActive(TBool state)
+{
+    if (!state)
+        return kResultOk;
+    createPlugInIfMissing();
+    if (plugIn == nullptr)
+        return kResultOk;
+    plugIn->audioLock.lock();
+    plugIn->onActivate();
+    plugIn->sampleRate = static_cast<int32>(processSetup.sampleRate);
+    plugIn->prepareForAudio();
+    plugIn->audioLock.unlock();
+    return kResultOk;
+}
+
+tresult Processor::setupProcessing(ProcessSetup& setup)
+{
+    createPlugInIfMissing();
+    if (plugIn != nullptr) {
+        // The rate stored so far: the new one arrives with the next setActive(true).
+        plugIn->audioLock.lock();
+        plugIn->sampleRate = static_cast<int32>(processSetup.sampleRate);
+        plugIn->prepareForAudio();
+        plugIn->audioLock.unlock();
+    }
+    reservePendingStorage();
+    return SingleComponentEffect::setupProcessing(setup);
+}
+
+tresult Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                      int32 numOuts)
+{
+    if (plugIn == nullptr || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
+        return kResultFalse;
+    if (plugIn->isInstrument) {
+        if (numIns != 0 || numOuts != 1 || outputs[0] != SpeakerArr::kStereo)
+            return kResultFalse;
+    } else {
+        // Frames carry two samples: wider layouts are refused rather than half served.
+        if (numIns != 1 || numOuts != 1 || inputs[0] != outputs[0])
+            return kResultFalse;
+        const int32 channels = getChannelCount(outputs[0]);
+        if (channels < 1 || channels > 2)
+            return kResultFalse;
+    }
+    return SingleComponentEffect::setBusArrangements(inputs, numIns, outputs, numOuts);
+}
+
+uint32 Processor::getLatencySamples()
+{
+    return static_cast<uint32>(latency > 0 ? latency : 0);
+}
+
+tresult Processor::terminate()
+{
+    lcdParameters.removeAll();
+    meterIndices.clear();
+    return SingleComponentEffect::terminate();
+}
+
+ParamValue Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
+{
+    return SingleComponentEffect::normalizedParamToPlain(id, valueNormalized);
+}
+
+ParamValue Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
+{
+    return SingleComponentEffect::plainParamToNormalized(id, plainValue);
+}
+
+// ---- UI thread: editor side ----
+
+IPlugView* Processor::createView(FIDString)
+{
+    return nullptr;
+}
+
+tresult Processor::receiveText(const char8* text)
+{
+    if (plugIn == nullptr || text == nullptr)
+        return kResultOk;
+    if (std::strcmp(text, "VSTGUITimerPing") == 0) {
+        if (plugIn->guiRefreshRequested.load() == 1) {
+            syncParametersFromPlugIn();
+            plugIn->guiRefreshRequested.store(0);
+        }
+        guiMessage.message = kGuiTimerPing;
+        plugIn->handleGuiMessage(&guiMessage);
+    } else if (std::strcmp(text, "RecreateView") == 0) {
+        guiMessage.message = kGuiDidOpen;
+        guiMessage.customViewName = "";
+        guiMessage.reservedText = "";
+        guiMessage.editor = editor;
+        guiMessage.controlListener = nullptr;
+        guiMessage.replyFlag = false;
+        plugIn->handleGuiMessage(&guiMessage);
+    }
+    return kResultOk;
+}
+
+void Processor::syncParametersFromPlugIn()
+{
+    if (plugIn == nullptr)
+        return;
+    // The audio thread writes the variables: read them under the lock, hand them to the
+    // controller (which logs) after it.
+    const int32 count = plugIn->controls.count();
+    std::vector<float> values(static_cast<size_t>(count));
+    plugIn->audioLock.lock();
+    for (int32 i = 0; i < count; ++i) {
+        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        float normalized = plugIn->getNormalizedControlValue(i);
+        if (control != nullptr && control->voltOctaveTaper && !control->logTaper) {
+            const float plain = control->minValue + (control->maxValue - control->minValue) * normalized;
+            normalized = voltOctaveToNormalized(plain, *control);
+        }
+        values[static_cast<size_t>(i)] = normalized;
+    }
+    plugIn->audioLock.unlock();
+    for (int32 i = 0; i < count; ++i)
+        setParamNormalized(static_cast<ParamID>(i), values[static_cast<size_t>(i)]);
+}
+
+} // namespace Steinberg::Vst::Mesk2VST3

@@ -1,0 +1,202 @@
+#pragma once
+// The host adapter: one object per plug-in instance that is both the VST 3 audio processor
+// and the edit controller. It owns one CPlugIn and turns every host call into calls on it:
+// lifecycle, parameters built from the control list, the process loop with 32-frame
+// sub-blocks, host state, factory-preset recall, MIDI mapping, units and the preset list.
+//
+// Threads and the hand-over between them:
+// - UI thread: construction, initialize, setupProcessing, setBusArrangements, setActive,
+//   terminate, state calls, setParamNormalized (preset recall), MIDI-mapping and unit
+//   queries, destruction.
+// - Audio thread: process and the steps it runs (tempo, parameter changes, events, meters).
+// - Every UI-thread operation that changes the plug-in (setState, the preset recall,
+//   prepareForAudio while the component is active) holds plugIn->audioLock. process() only
+//   try-locks it: a block that cannot take it writes silence and keeps that block's events,
+//   the last value of each parameter change and the tempo in fixed storage reserved ahead
+//   of time (constructor, initialize, setupProcessing); the next block that gets the lock
+//   applies them first. Nothing is half-applied and no note-off is lost.
+// - bypass is atomic: both threads write it.
+
+#include "framework/PlugIn.h"
+#include "platform/DebugLog.h"
+#include "vst3/IMidiMapping.h"
+#include "vst3/IUnitInfo.h"
+#include "vst3/ProgramList.h"
+#include "vst3/SingleComponentEffect.h"
+#include "vst3/FUID.h"
+#include "vst3/Unit.h"
+
+#include <atomic>
+#include <map>
+#include <vector>
+
+class VST3EditorVyk;
+class CZimbCustomView;
+class CKnobVyk;
+
+namespace Steinberg::Vst::Mesk2VST3 {
+
+// Pseudo-parameter ids beside the controls (whose id is their list index).
+enum PseudoParameterId : ParamID
+{
+    kPitchBendId = 2048,
+    kModWheelId = 2049,
+    kMidiVolumeId = 2050,
+    kMidiPanId = 2051,
+    kMidiExpressionId = 2052,
+    kSustainPedalId = 2053,
+    kChannelPressureId = 2054,
+    kAllNotesOffId = 2055,
+    kBypassId = 2056,
+    kAssignButton1Id = 32768,
+    kAssignButton2Id = 32769,
+    kAssignButton3Id = 32770,
+    kAlphaWheelId = 32771,
+    kLcdValueId = 32772,
+    kJoystickXId = 32773,
+    kJoystickYId = 32774,
+    kFactoryPresetsId = 0x70727374, // 'prst'
+};
+
+constexpr ProgramListID kFactoryPresetListId = kFactoryPresetsId;
+constexpr int32 kSubBlockFrames = 32;
+
+class Processor : public SingleComponentEffect, public IMidiMapping, public IUnitInfo
+{
+public:
+    static const FUID cid;
+
+    Processor();
+    ~Processor() override;
+    // Factory create function: a new Processor as its IAudioProcessor, or null.
+    static FUnknown* createInstance(void* context);
+
+    // ---- FUnknown / FObject ----
+    tresult queryInterface(const TUID iid, void** obj) override;
+    uint32 addRef() override { return FObject::addRef(); }
+    uint32 release() override { return FObject::release(); }
+    void update(FUnknown* changedUnknown, int32 message) override;
+    FClassID isA() const override { return "Processor"; }
+    bool isTypeOf(FClassID name, bool askBaseClass = true) const override;
+
+    // ---- UI thread: lifecycle ----
+    tresult receiveText(const char8* text) override;
+    tresult initialize(FUnknown* context) override;
+    tresult terminate() override;
+    tresult setActive(TBool state) override;
+    tresult setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                               int32 numOuts) override;
+    uint32 getLatencySamples() override;
+    tresult setupProcessing(ProcessSetup& setup) override;
+
+    // ---- audio thread: no allocation, no blocking lock, no I/O ----
+    tresult process(ProcessData& data) override;
+    bool processParameterChanges(ProcessData& data);
+    bool processEvent(const Event& event);
+    void sendMeterValues(ProcessData& data, bool bypassed);
+
+    // ---- UI thread: state and preset recall ----
+    tresult setState(IBStream* state) override;
+    tresult getState(IBStream* state) override;
+    tresult setComponentState(IBStream* state) override;
+    tresult setParamNormalized(ParamID tag, ParamValue value) override;
+    tresult setParamFromPlain(ParamID tag, ParamValue plain);
+    ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
+    ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+    // No editor in this build: always null.
+    IPlugView* createView(FIDString name) override;
+    // Reloads every controller parameter from the plug-in's variables.
+    void syncParametersFromPlugIn();
+
+    // ---- UI thread: MIDI mapping ----
+    tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
+                                        ParamID& id) override;
+
+    // ---- UI thread: units and program lists ----
+    int32 getUnitCount() override;
+    tresult getUnitInfo(int32 unitIndex, UnitInfo& info) override;
+    int32 getProgramListCount() override;
+    tresult getProgramListInfo(int32 listIndex, ProgramListInfo& info) override;
+    tresult getProgramName(ProgramListID listId, int32 programIndex, String128 name) override;
+    tresult getProgramInfo(ProgramListID listId, int32 programIndex, const char* attributeId,
+                           String128 attributeValue) override;
+    tresult hasProgramPitchNames(ProgramListID listId, int32 programIndex) override;
+    tresult getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
+                                String128 name) override;
+    UnitID getSelectedUnit() override;
+    tresult selectUnit(UnitID unitId) override;
+    tresult getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                         UnitID& unitId) override;
+    tresult setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) override;
+    virtual tresult setProgramName(ProgramListID listId, int32 programIndex, const String128 name);
+    virtual tresult notifyUnitSelection();
+
+    // ---- helpers without Processor state ----
+    // Item k of a comma-separated list; false when there is none. "SWITCH_OFF"/"SWITCH_ON"
+    // read as "OFF"/"ON". `item` holds at least CControlDescriptor::kTextCapacity chars.
+    static bool getEnumItem(const char* text, int32 index, char* item);
+    static float voltOctaveToNormalized(float plainValue, const CControlDescriptor& control);
+    static float normalizedToVoltOctaveFraction(float normalizedValue, const CControlDescriptor& control);
+
+    // ---- read access for tests and the other adapters ----
+    CPlugIn* getPlugIn() const { return plugIn; }
+    bool isBypassed() const { return bypass.load(); }
+    double getJoystickX() const { return joystickX; }
+    double getJoystickY() const { return joystickY; }
+    const std::vector<int32>& getMeterIndices() const { return meterIndices; }
+    ParameterContainer& getLcdParameters() { return lcdParameters; }
+
+private:
+    struct PendingParameter
+    {
+        ParamID id;
+        ParamValue value;
+    };
+    struct PendingEvent
+    {
+        Event event;
+        bool rawMidi; // a chord event that carried "ZIMBMIDI"; its text is not kept
+    };
+
+    void createPlugInIfMissing();
+    void reservePendingStorage();
+    void prepareLocked();
+    // Audio thread, with the lock held.
+    void applyPending();
+    void applyParameterChange(ParamID id, ParamValue value);
+    void applyHostTempo(const ProcessData& data);
+    bool dispatchEvent(const Event& event, bool rawMidi);
+    void stashBlock(ProcessData& data);
+    tresult processInstrument(ProcessData& data);
+    tresult processEffect(ProcessData& data);
+    void addParametersFromControls();
+    void addPseudoParameters();
+    void addUnitsAndPresets();
+    void recallFactoryPreset(int32 presetIndex);
+
+    zarn::DebugLog debugLog;
+    VST3EditorVyk* editor = nullptr;
+    int32 latency = 0;
+    CPlugIn* plugIn = nullptr;
+    double joystickX = 0.5;
+    double joystickY = 0.5;
+    std::atomic<bool> bypass{false};
+    std::vector<int32> meterIndices;
+    CZimbCustomView* customView = nullptr;
+    bool auxInput = false;
+    std::vector<IPtr<Unit>> units;
+    std::map<ProgramListID, IPtr<ProgramList>> programLists;
+    UnitID selectedUnit = kRootUnitId;
+    ParameterContainer lcdParameters;
+    CKnobVyk* alphaWheelKnob = nullptr;
+    GuiMessageRecord guiMessage;
+
+    // Audio-thread storage for blocks that could not take the lock; sized before audio runs.
+    std::vector<PendingParameter> pendingParameters;
+    std::vector<PendingEvent> pendingEvents;
+    size_t pendingParameterCount = 0;
+    size_t pendingEventCount = 0;
+    float pendingTempo = 0.0f;
+};
+
+} // namespace Steinberg::Vst::Mesk2VST3

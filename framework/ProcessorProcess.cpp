@@ -1,0 +1,488 @@
+#include "framework/FastApprox.h"
+#include "framework/Processor.h"
+
+#include "vst3/IEventList.h"
+#include "vst3/IParamValueQueue.h"
+#include "vst3/IParameterChanges.h"
+
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace Steinberg::Vst::Mesk2VST3 {
+
+// ---- audio thread: no allocation, no blocking lock, no I/O ----
+
+namespace {
+
+// Silent input channels for instruments: one sub-block long, shared and never written.
+float silentLeft[kSubBlockFrames] = {};
+float silentRight[kSubBlockFrames] = {};
+float* silentInputs[2] = {silentLeft, silentRight};
+
+// Flush-to-zero and denormals-are-zero for one process call, restored afterwards.
+class ScopedDenormalsOff
+{
+public:
+    ScopedDenormalsOff() : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
+    ~ScopedDenormalsOff() { _mm_setcsr(saved); }
+    ScopedDenormalsOff(const ScopedDenormalsOff&) = delete;
+    ScopedDenormalsOff& operator=(const ScopedDenormalsOff&) = delete;
+
+private:
+    unsigned int saved;
+};
+
+class ScopedTryLock
+{
+public:
+    explicit ScopedTryLock(zarn::AudioLock& lock) : lock(lock), owns(lock.tryLock()) {}
+    ~ScopedTryLock()
+    {
+        if (owns)
+            lock.unlock();
+    }
+    ScopedTryLock(const ScopedTryLock&) = delete;
+    ScopedTryLock& operator=(const ScopedTryLock&) = delete;
+    bool ownsLock() const { return owns; }
+
+private:
+    zarn::AudioLock& lock;
+    bool owns;
+};
+
+constexpr char16_t kRawMidiText[] = u"ZIMBMIDI";
+
+bool isRawMidiCarrier(const Event& event)
+{
+    if (event.type != Event::kChordEvent || event.chord.text == nullptr)
+        return false;
+    for (size_t i = 0; i < sizeof kRawMidiText / sizeof kRawMidiText[0]; ++i)
+        if (event.chord.text[i] != kRawMidiText[i])
+            return false;
+    return true;
+}
+
+// A normalized value as a 7-bit MIDI value. Hosts can send values beyond 0..1 (and
+// velocities that are not numbers); converting those to int would be undefined.
+int32 midiValue(ParamValue value)
+{
+    const ParamValue unit = value > 1.0 ? 1.0 : (value > 0.0 ? value : 0.0);
+    return static_cast<int32>(static_cast<float>(unit) * 127.0f);
+}
+
+uint8 low8(int32 value)
+{
+    return static_cast<uint8>(value & 0xFF);
+}
+
+// Output channels 0 and 1 of bus 0 when the host gave usable buffers; null otherwise.
+bool stereoOutputs(const ProcessData& data, float*& left, float*& right)
+{
+    left = right = nullptr;
+    if (data.outputs == nullptr || data.numOutputs < 1)
+        return false;
+    const AudioBusBuffers& bus = data.outputs[0];
+    if (bus.numChannels < 1 || bus.channelBuffers32 == nullptr || bus.channelBuffers32[0] == nullptr)
+        return false;
+    left = bus.channelBuffers32[0];
+    right = bus.numChannels >= 2 ? bus.channelBuffers32[1] : nullptr;
+    return true;
+}
+
+void clearOutputs(ProcessData& data)
+{
+    if (data.outputs == nullptr || data.numSamples <= 0)
+        return;
+    for (int32 b = 0; b < data.numOutputs; ++b) {
+        const AudioBusBuffers& bus = data.outputs[b];
+        if (bus.channelBuffers32 == nullptr)
+            continue;
+        for (int32 c = 0; c < bus.numChannels; ++c)
+            if (bus.channelBuffers32[c] != nullptr)
+                std::memset(bus.channelBuffers32[c], 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+    }
+}
+
+} // namespace
+
+float Processor::normalizedToVoltOctaveFraction(float normalizedValue, const CControlDescriptor& control)
+{
+    const float m = control.minValue;
+    const float M = control.maxValue;
+    if (M == m || m == 0.0f) // a one-value range, or no octaves to count from 0
+        return 0.0f;
+    const float octaves = fastLog2(M / m);
+    const float exponent = static_cast<float>(static_cast<double>(octaves) * static_cast<double>(normalizedValue));
+    const float power = fastPow2(exponent);
+    return (power * m - m) / (M - m);
+}
+
+float Processor::voltOctaveToNormalized(float plainValue, const CControlDescriptor& control)
+{
+    const float m = control.minValue;
+    if (m == 0.0f)
+        return 0.0f;
+    const float q = plainValue / m;
+    const float r = control.maxValue / m;
+    const double octaves = fastLog2(r);
+    if (octaves == 0.0)
+        return 0.0f;
+    return static_cast<float>(static_cast<double>(fastLog2(q)) / octaves);
+}
+
+tresult Processor::process(ProcessData& data)
+{
+    const ScopedDenormalsOff denormalsOff;
+    if (plugIn == nullptr) {
+        clearOutputs(data);
+        return kResultOk;
+    }
+    const ScopedTryLock lock(plugIn->audioLock);
+    if (!lock.ownsLock()) {
+        // The UI thread is changing the plug-in: render silence, keep this block's input.
+        stashBlock(data);
+        clearOutputs(data);
+        return kResultOk;
+    }
+    applyPending();
+    return plugIn->isInstrument ? processInstrument(data) : processEffect(data);
+}
+
+void Processor::applyHostTempo(const ProcessData& data)
+{
+    const ProcessContext* context = data.processContext;
+    if (context == nullptr || (context->state & ProcessContext::kTempoValid) == 0)
+        return;
+    const float tempo = static_cast<float>(context->tempo);
+    if (std::isfinite(tempo) && tempo > 0.0f)
+        plugIn->setHostTempo(tempo);
+}
+
+bool Processor::processParameterChanges(ProcessData& data)
+{
+    applyHostTempo(data);
+    IParameterChanges* changes = data.inputParameterChanges;
+    if (changes == nullptr)
+        return false;
+    const int32 count = changes->getParameterCount();
+    bool applied = false;
+    for (int32 i = 0; i < count; ++i) {
+        IParamValueQueue* queue = changes->getParameterData(i);
+        if (queue == nullptr)
+            continue;
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk)
+            continue;
+        // Only the last point counts: every change takes effect at the start of the block.
+        applyParameterChange(queue->getParameterId(), value);
+        applied = true;
+    }
+    return applied;
+}
+
+void Processor::applyParameterChange(ParamID id, ParamValue value)
+{
+    if (!std::isfinite(value))
+        return;
+    const CControlDescriptor* control =
+        id <= static_cast<ParamID>(kMaxInt32) ? plugIn->controls.getAt(static_cast<int32>(id)) : nullptr;
+    if (control != nullptr) {
+        float fraction = static_cast<float>(value);
+        if (control->logTaper)
+            fraction = static_cast<float>(std::log10(9.0 * static_cast<float>(value) + 1.0));
+        else if (control->voltOctaveTaper)
+            fraction = normalizedToVoltOctaveFraction(static_cast<float>(value), *control);
+        plugIn->setNormalizedControlValue(static_cast<int32>(id), fraction);
+        return;
+    }
+    switch (id) {
+    case kPitchBendId: {
+        const double bend = 2.0 * (value > 1.0 ? 1.0 : (value > 0.0 ? value : 0.0)) - 1.0;
+        const int32 amount = bend == -1.0 ? -8192 : static_cast<int32>(bend * 8191.0);
+        plugIn->onPitchBend(0, amount, static_cast<float>(bend));
+        break;
+    }
+    case kModWheelId: plugIn->onModWheel(0, low8(midiValue(value))); break;
+    case kMidiVolumeId: plugIn->onMidiMessage(0, 0xB0, 7, low8(midiValue(value))); break;
+    case kMidiPanId: plugIn->onMidiMessage(0, 0xB0, 10, low8(midiValue(value))); break;
+    case kMidiExpressionId: plugIn->onMidiMessage(0, 0xB0, 11, low8(midiValue(value))); break;
+    case kSustainPedalId: plugIn->onMidiMessage(0, 0xB0, 64, value > 0.5 ? 127 : 0); break;
+    case kChannelPressureId: plugIn->onMidiMessage(0, 0xD0, low8(midiValue(value)), 0); break;
+    case kAllNotesOffId: plugIn->onNoteOff(0, 0, 0, true); break;
+    case kBypassId: bypass = value != 0.0; break;
+    case kAssignButton1Id: plugIn->onControlChange(CPlugIn::kAssignButtonIds[0]); break;
+    case kAssignButton2Id: plugIn->onControlChange(CPlugIn::kAssignButtonIds[1]); break;
+    case kAssignButton3Id: plugIn->onControlChange(CPlugIn::kAssignButtonIds[2]); break;
+    case kJoystickXId: joystickX = value; break;
+    case kJoystickYId: joystickY = value; break;
+    default: break; // alpha wheel, LCD value and 'prst' live on the controller side
+    }
+}
+
+bool Processor::processEvent(const Event& event)
+{
+    return dispatchEvent(event, isRawMidiCarrier(event));
+}
+
+bool Processor::dispatchEvent(const Event& event, bool rawMidi)
+{
+    switch (event.type) {
+    case Event::kNoteOnEvent:
+        plugIn->onNoteOn(event.noteOn.channel, event.noteOn.pitch, midiValue(event.noteOn.velocity));
+        return true;
+    case Event::kNoteOffEvent:
+        plugIn->onNoteOff(event.noteOff.channel, event.noteOff.pitch, midiValue(event.noteOff.velocity), false);
+        return true;
+    case Event::kPolyPressureEvent:
+        plugIn->onMidiMessage(low8(event.polyPressure.channel), 0xA0, low8(event.polyPressure.pitch),
+                              low8(midiValue(event.polyPressure.pressure)));
+        return false;
+    case Event::kChordEvent:
+        break;
+    default:
+        return false;
+    }
+    if (!rawMidi)
+        return false;
+    // A raw MIDI message: channel in root, status in bassNote, data in mask and textLen.
+    const int32 channel = event.chord.root;
+    const int32 status = event.chord.bassNote;
+    const int32 data1 = event.chord.mask;
+    const int32 data2 = event.chord.textLen;
+    if (status == 0xB0 && data1 == 1) {
+        plugIn->onModWheel(channel, data2);
+    } else if (status == 0xB0 && data1 == 123) {
+        plugIn->onNoteOff(channel, 0, 0, true);
+    } else if (status == 0xF8) {
+        plugIn->onMidiClock();
+    } else if (status == 0xE0) {
+        const int32 bend = (data2 & 0x7F) * 128 + (data1 & 0x7F) - 8192;
+        const float normalized = static_cast<float>((bend == -8192 ? -8191 : bend) / 8191.0);
+        plugIn->onPitchBend(channel, bend, normalized);
+    } else if (plugIn->passAllMidi) {
+        plugIn->onMidiMessage(low8(channel), low8(status), low8(data1), low8(data2));
+    }
+    return false;
+}
+
+void Processor::stashBlock(ProcessData& data)
+{
+    const ProcessContext* context = data.processContext;
+    if (context != nullptr && (context->state & ProcessContext::kTempoValid) != 0 && std::isfinite(context->tempo)
+        && context->tempo > 0.0)
+        pendingTempo = static_cast<float>(context->tempo);
+
+    if (IParameterChanges* changes = data.inputParameterChanges) {
+        const int32 count = changes->getParameterCount();
+        for (int32 i = 0; i < count; ++i) {
+            IParamValueQueue* queue = changes->getParameterData(i);
+            if (queue == nullptr)
+                continue;
+            const int32 points = queue->getPointCount();
+            int32 offset = 0;
+            ParamValue value = 0.0;
+            if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk)
+                continue;
+            const ParamID id = queue->getParameterId();
+            size_t slot = 0;
+            while (slot < pendingParameterCount && pendingParameters[slot].id != id)
+                ++slot;
+            if (slot == pendingParameterCount) {
+                if (pendingParameterCount == pendingParameters.size())
+                    continue; // an id beyond every parameter the host was shown
+                ++pendingParameterCount;
+            }
+            pendingParameters[slot] = {id, value};
+        }
+    }
+
+    if (IEventList* events = data.inputEvents) {
+        const int32 count = events->getEventCount();
+        for (int32 i = 0; i < count && pendingEventCount < pendingEvents.size(); ++i) {
+            Event event{};
+            if (events->getEvent(i, event) != kResultOk)
+                break;
+            const bool rawMidi = isRawMidiCarrier(event);
+            if (event.type == Event::kChordEvent) {
+                if (!rawMidi)
+                    continue;
+                event.chord.text = nullptr; // host memory, gone after this call
+            }
+            if (event.sampleOffset >= data.numSamples)
+                continue; // outside this block: it would not have played either
+            pendingEvents[pendingEventCount++] = {event, rawMidi};
+        }
+    }
+}
+
+void Processor::applyPending()
+{
+    if (pendingTempo > 0.0f) {
+        plugIn->setHostTempo(pendingTempo);
+        pendingTempo = 0.0f;
+    }
+    for (size_t i = 0; i < pendingParameterCount; ++i)
+        applyParameterChange(pendingParameters[i].id, pendingParameters[i].value);
+    pendingParameterCount = 0;
+    for (size_t i = 0; i < pendingEventCount; ++i)
+        dispatchEvent(pendingEvents[i].event, pendingEvents[i].rawMidi);
+    pendingEventCount = 0;
+}
+
+tresult Processor::processInstrument(ProcessData& data)
+{
+    // Hosts flush parameters with calls that carry no buffers: apply them all the same.
+    processParameterChanges(data);
+    float* left = nullptr;
+    float* right = nullptr;
+    if (!stereoOutputs(data, left, right))
+        return kResultOk;
+    const int32 frames = data.numSamples > 0 ? data.numSamples : 0;
+    std::memset(left, 0, sizeof(float) * static_cast<size_t>(frames));
+    if (right != nullptr)
+        std::memset(right, 0, sizeof(float) * static_cast<size_t>(frames));
+
+    IEventList* events = data.inputEvents;
+    const int32 eventCount = events != nullptr ? events->getEventCount() : 0;
+    int32 eventIndex = 0;
+    Event event{};
+    bool haveEvent = eventCount > 0 && events->getEvent(0, event) == kResultOk;
+
+    float* outputs[2] = {left, right != nullptr ? right : silentLeft};
+    float inFrame[2] = {0.0f, 0.0f};
+    float outFrame[2] = {0.0f, 0.0f};
+    int32 framesDone = 0;
+    for (int32 framesLeft = frames; framesLeft > 0;) {
+        const int32 n = framesLeft < kSubBlockFrames ? framesLeft : kSubBlockFrames;
+        // Events in list order; one that lies in a later sub-block holds back those behind it.
+        while (haveEvent) {
+            if (event.sampleOffset >= n) {
+                event.sampleOffset -= n;
+                break;
+            }
+            processEvent(event);
+            haveEvent = ++eventIndex < eventCount && events->getEvent(eventIndex, event) == kResultOk;
+            if (haveEvent)
+                event.sampleOffset -= framesDone;
+        }
+        if (plugIn->wantsBufferCalls && right != nullptr) {
+            plugIn->processChannelBuffers(silentInputs, outputs, 2, static_cast<uint32>(n));
+        } else {
+            for (int32 i = 0; i < n; ++i) {
+                outFrame[0] = outFrame[1] = 0.0f;
+                plugIn->processFrame(inFrame, outFrame, 2, 2);
+                outputs[0][i] = outFrame[0];
+                if (right != nullptr)
+                    outputs[1][i] = outFrame[1];
+            }
+        }
+        outputs[0] += n;
+        if (right != nullptr)
+            outputs[1] += n;
+        framesDone += n;
+        framesLeft -= n;
+    }
+    sendMeterValues(data, false);
+    return kResultOk;
+}
+
+tresult Processor::processEffect(ProcessData& data)
+{
+    processParameterChanges(data);
+    if (data.inputs == nullptr || data.outputs == nullptr || data.numInputs < 1 || data.numOutputs < 1
+        || data.numSamples <= 0)
+        return kResultOk;
+    SpeakerArrangement arrangement = 0;
+    getBusArrangement(kOutput, 0, arrangement);
+    const int32 channels = getChannelCount(arrangement);
+    const AudioBusBuffers& in = data.inputs[0];
+    const AudioBusBuffers& out = data.outputs[0];
+    // Every channel the loop touches must be there; wider layouts are not served.
+    if (channels < 1 || channels > 2 || in.numChannels < channels || out.numChannels < channels
+        || in.channelBuffers32 == nullptr || out.channelBuffers32 == nullptr)
+        return kResultOk;
+    for (int32 c = 0; c < channels; ++c)
+        if (in.channelBuffers32[c] == nullptr || out.channelBuffers32[c] == nullptr)
+            return kResultOk;
+    const int32 frames = data.numSamples;
+    const size_t bytes = sizeof(float) * static_cast<size_t>(frames);
+
+    if (bypass) {
+        for (int32 c = 0; c < channels; ++c)
+            if (in.channelBuffers32[c] != out.channelBuffers32[c])
+                std::memmove(out.channelBuffers32[c], in.channelBuffers32[c], bytes);
+        sendMeterValues(data, true);
+        return kResultOk;
+    }
+
+    AuxInputInfo aux;
+    const AudioBusBuffers* side = nullptr;
+    if (auxInput && data.numInputs >= 2) {
+        const Bus* bus = audioInputs.at(1);
+        const AudioBusBuffers& candidate = data.inputs[1];
+        if (bus != nullptr && bus->isActive() && candidate.channelBuffers32 != nullptr && candidate.numChannels >= 1
+            && candidate.channelBuffers32[0] != nullptr
+            && (candidate.numChannels < 2 || candidate.channelBuffers32[1] != nullptr))
+            side = &candidate;
+    }
+
+    if (plugIn->wantsBufferCalls) {
+        if (side != nullptr) {
+            aux.channelBuffers = side->channelBuffers32;
+            aux.channelCount = side->numChannels;
+            aux.valid = true;
+            plugIn->processAuxInput(&aux);
+        }
+        plugIn->processChannelBuffers(in.channelBuffers32, out.channelBuffers32, static_cast<uint32>(channels),
+                                      static_cast<uint32>(frames));
+    } else {
+        float inFrame[2] = {0.0f, 0.0f};
+        float outFrame[2] = {0.0f, 0.0f};
+        float sideFrame[2] = {0.0f, 0.0f};
+        for (int32 i = 0; i < frames; ++i) {
+            if (side != nullptr) {
+                sideFrame[0] = side->channelBuffers32[0][i];
+                if (side->numChannels == 2)
+                    sideFrame[1] = side->channelBuffers32[1][i];
+                aux.frame = sideFrame;
+                aux.channelCount = side->numChannels;
+                aux.valid = true;
+                plugIn->processAuxInput(&aux);
+            }
+            inFrame[0] = in.channelBuffers32[0][i];
+            if (channels == 2)
+                inFrame[1] = in.channelBuffers32[1][i];
+            plugIn->processFrame(inFrame, outFrame, static_cast<uint32>(channels), static_cast<uint32>(channels));
+            out.channelBuffers32[0][i] = outFrame[0];
+            if (channels == 2)
+                out.channelBuffers32[1][i] = outFrame[1];
+        }
+    }
+    sendMeterValues(data, false);
+    return kResultOk;
+}
+
+void Processor::sendMeterValues(ProcessData& data, bool bypassed)
+{
+    if (plugIn == nullptr || data.outputParameterChanges == nullptr)
+        return;
+    for (const int32 index : meterIndices) {
+        const CControlDescriptor* control = plugIn->controls.getAt(index);
+        if (control == nullptr)
+            continue;
+        int32 queueIndex = 0;
+        const ParamID id = static_cast<ParamID>(index);
+        IParamValueQueue* queue = data.outputParameterChanges->addParameterData(id, queueIndex);
+        if (queue == nullptr || control->meterVariable == nullptr)
+            continue;
+        int32 pointIndex = 0;
+        const ParamValue level = bypassed ? 0.0 : static_cast<double>(*control->meterVariable);
+        queue->addPoint(0, level, pointIndex);
+    }
+}
+
+} // namespace Steinberg::Vst::Mesk2VST3

@@ -1,0 +1,283 @@
+#include "framework/Processor.h"
+
+#include "vst3/IBStreamer.h"
+
+#include <cmath>
+#include <vector>
+
+namespace Steinberg::Vst::Mesk2VST3 {
+
+// ---- UI thread: host state and factory-preset recall ----
+//
+// The stream: a uint64 header (written 0, ignored on reading), each control's plain value
+// in its own type in list order (int32, float, double or uint32), then bypass as an int16.
+// Little-endian throughout; no count or version, so reader and writer share one list.
+
+namespace {
+
+// One control's value as read from a stream, before anything is applied.
+union StoredValue
+{
+    int32 i;
+    float f;
+    double d;
+    uint32 u;
+};
+
+// Bounds are kept as floats, so a double control sitting exactly on its bound (0.001
+// beside 0.001f) lies just outside it: compare at the bounds' precision so a saved
+// state restores bit for bit.
+template <class T>
+T clampTo(T value, double min, double max)
+{
+    const float low = static_cast<float>(min < max ? min : max);
+    const float high = static_cast<float>(min < max ? max : min);
+    const float v = static_cast<float>(value);
+    if (v < low)
+        return static_cast<T>(low);
+    if (v > high)
+        return static_cast<T>(high);
+    return value;
+}
+
+int32 clampInt(int32 value, double min, double max)
+{
+    const double low = std::ceil(min < max ? min : max);
+    const double high = std::floor(min < max ? max : min);
+    if (low > high) // no integer inside the range: keep the stored value as it is
+        return value;
+    const double v = value;
+    return static_cast<int32>(v < low ? low : (v > high ? high : v));
+}
+
+uint32 clampUint(uint32 value, double min, double max)
+{
+    const double low = std::ceil(std::fmax(0.0, min < max ? min : max));
+    const double high = std::floor(min < max ? max : min);
+    if (low > high)
+        return value;
+    const double v = value;
+    return static_cast<uint32>(v < low ? low : (v > high ? high : v));
+}
+
+} // namespace
+
+tresult Processor::getState(IBStream* state)
+{
+    if (state == nullptr || plugIn == nullptr)
+        return kResultFalse;
+    // The audio thread writes the variables: copy them under the lock, write them after.
+    const int32 count = plugIn->controls.count();
+    std::vector<StoredValue> values(static_cast<size_t>(count));
+    plugIn->audioLock.lock();
+    for (int32 i = 0; i < count; ++i) {
+        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        if (control == nullptr)
+            continue;
+        StoredValue& value = values[static_cast<size_t>(i)];
+        switch (control->dataType) {
+        case kControlInt: value.i = control->intVariable ? *control->intVariable : 0; break;
+        case kControlFloat: value.f = control->floatVariable ? *control->floatVariable : 0.0f; break;
+        case kControlDouble: value.d = control->doubleVariable ? *control->doubleVariable : 0.0; break;
+        case kControlUint: value.u = control->uintVariable ? *control->uintVariable : 0u; break;
+        default: break;
+        }
+    }
+    const bool bypassOn = bypass.load();
+    plugIn->audioLock.unlock();
+
+    IBStreamer streamer(state, kLittleEndian);
+    if (!streamer.writeInt64u(0))
+        return kResultFalse;
+    for (int32 i = 0; i < count; ++i) {
+        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        if (control == nullptr)
+            continue;
+        const StoredValue& value = values[static_cast<size_t>(i)];
+        bool written = true;
+        switch (control->dataType) {
+        case kControlInt: written = streamer.writeInt32(value.i); break;
+        case kControlFloat: written = streamer.writeFloat(value.f); break;
+        case kControlDouble: written = streamer.writeDouble(value.d); break;
+        case kControlUint: written = streamer.writeInt32u(value.u); break;
+        default: break;
+        }
+        if (!written)
+            return kResultFalse;
+    }
+    return streamer.writeBool(bypassOn) ? kResultOk : kResultFalse;
+}
+
+tresult Processor::setState(IBStream* state)
+{
+    if (state == nullptr || plugIn == nullptr)
+        return kResultFalse;
+    // Read everything first: a short or malformed stream changes nothing.
+    IBStreamer streamer(state, kLittleEndian);
+    uint64 header = 0;
+    if (!streamer.readInt64u(header))
+        return kResultFalse;
+    const int32 count = plugIn->controls.count();
+    std::vector<StoredValue> values(static_cast<size_t>(count));
+    for (int32 i = 0; i < count; ++i) {
+        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        if (control == nullptr)
+            continue;
+        StoredValue& value = values[static_cast<size_t>(i)];
+        bool read = true;
+        switch (control->dataType) {
+        case kControlInt: read = streamer.readInt32(value.i); break;
+        case kControlFloat: read = streamer.readFloat(value.f) && std::isfinite(value.f); break;
+        case kControlDouble: read = streamer.readDouble(value.d) && std::isfinite(value.d); break;
+        case kControlUint: read = streamer.readInt32u(value.u); break;
+        default: break;
+        }
+        if (!read)
+            return kResultFalse;
+    }
+    bool bypassOn = false;
+    if (!streamer.readBool(bypassOn))
+        return kResultFalse;
+
+    plugIn->audioLock.lock();
+    for (int32 i = 0; i < count; ++i) {
+        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        if (control == nullptr)
+            continue;
+        const StoredValue& value = values[static_cast<size_t>(i)];
+        const double min = control->minValue;
+        const double max = control->maxValue;
+        switch (control->dataType) {
+        case kControlInt:
+            if (control->intVariable)
+                *control->intVariable = clampInt(value.i, min, max);
+            break;
+        case kControlFloat:
+            if (control->floatVariable)
+                *control->floatVariable = clampTo(value.f, min, max);
+            break;
+        case kControlDouble:
+            if (control->doubleVariable)
+                *control->doubleVariable = clampTo(value.d, min, max);
+            break;
+        case kControlUint:
+            if (control->uintVariable)
+                *control->uintVariable = clampUint(value.u, min, max);
+            break;
+        default: break;
+        }
+    }
+    bypass = bypassOn;
+    plugIn->onStateRestored();
+    // One update so the sound follows the restored values.
+    if (const CControlDescriptor* first = plugIn->controls.getAt(0))
+        plugIn->onControlChange(first->controlId);
+    plugIn->audioLock.unlock();
+    return kResultOk;
+}
+
+tresult Processor::setComponentState(IBStream* state)
+{
+    if (state == nullptr || plugIn == nullptr)
+        return kResultFalse;
+    IBStreamer streamer(state, kLittleEndian);
+    uint64 header = 0;
+    if (!streamer.readInt64u(header))
+        return kResultFalse;
+    const int32 count = plugIn->controls.count();
+    for (int32 i = 0; i < count; ++i) {
+        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        if (control == nullptr)
+            continue;
+        double value = 0.0;
+        bool read = true;
+        switch (control->dataType) {
+        case kControlInt: { int32 v = 0; read = streamer.readInt32(v); value = v; break; }
+        case kControlFloat: { float v = 0.0f; read = streamer.readFloat(v); value = v; break; }
+        case kControlDouble: { double v = 0.0; read = streamer.readDouble(v); value = v; break; }
+        case kControlUint: { uint32 v = 0; read = streamer.readInt32u(v); value = v; break; }
+        default: continue;
+        }
+        if (!read)
+            return kResultFalse;
+        if (std::isfinite(value))
+            setParamFromPlain(static_cast<ParamID>(i), value);
+    }
+    bool bypassOn = false;
+    if (!streamer.readBool(bypassOn))
+        return kResultFalse;
+    if (Parameter* parameter = getParameterObject(kBypassId))
+        EditController::setParamNormalized(kBypassId, parameter->toNormalized(bypassOn ? 1.0 : 0.0));
+    return kResultOk;
+}
+
+tresult Processor::setParamFromPlain(ParamID tag, ParamValue plain)
+{
+    Parameter* parameter = getParameterObject(tag);
+    if (parameter == nullptr)
+        return kResultFalse;
+    return EditController::setParamNormalized(tag, parameter->toNormalized(plain));
+}
+
+tresult Processor::setParamNormalized(ParamID tag, ParamValue value)
+{
+    const tresult result = EditController::setParamNormalized(tag, value);
+    const bool isPresetList = tag == kFactoryPresetsId;
+    debugLog.endLine();
+    debugLog << "setParamNormalized()";
+    debugLog.endLine();
+    debugLog.endLine();
+    debugLog << (result == kResultOk ? "1" : "0") << (isPresetList ? "1" : "0");
+    debugLog.endLine();
+    if (isPresetList)
+        for (int i = 0; i < 16; ++i) {
+            debugLog.endLine();
+            debugLog << "HIER";
+        }
+    if (result != kResultOk || !isPresetList)
+        return result;
+
+    const Parameter* presets = getParameterObject(kFactoryPresetsId);
+    int32 presetIndex = presets != nullptr ? static_cast<int32>(presets->toPlain(value)) : 0;
+    // The list can never select past the 16 slots; a stray plain value must not either.
+    presetIndex = presetIndex < 0 ? 0 : (presetIndex >= CPlugIn::kPresetSlots ? CPlugIn::kPresetSlots - 1 : presetIndex);
+    debugLog << " 1";
+    if (plugIn == nullptr)
+        return result;
+    debugLog << " 2";
+    recallFactoryPreset(presetIndex);
+    if (IComponentHandler* handler = getComponentHandler())
+        handler->restartComponent(kParamValuesChanged);
+    return result;
+}
+
+void Processor::recallFactoryPreset(int32 presetIndex)
+{
+    const int32 count = plugIn->controls.count();
+    plugIn->audioLock.lock();
+    plugIn->onStateRestoreBegin();
+    for (int32 i = 0; i < count; ++i) {
+        debugLog << " 3";
+        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        if (control == nullptr)
+            continue;
+        debugLog << " 4";
+        const float plain = static_cast<float>(control->presetValues[presetIndex]);
+        const float range = control->maxValue - control->minValue;
+        const float d = range != 0.0f ? (plain - control->minValue) / range : 0.0f;
+        float w = d;
+        if (control->logTaper)
+            w = static_cast<float>((static_cast<double>(powf(10.0f, d)) - 1.0) / 9.0);
+        else if (control->voltOctaveTaper)
+            w = voltOctaveToNormalized(plain, *control);
+        plugIn->setNormalizedControlValue(i, d);
+        debugLog << "Nr: " << static_cast<int>(i) << " dNormalizedValue: " << static_cast<double>(d)
+                 << " fGUIWarpedVariable: " << w;
+        debugLog.endLine();
+        EditController::setParamNormalized(static_cast<ParamID>(i), w);
+    }
+    plugIn->onStateRestored();
+    plugIn->audioLock.unlock();
+}
+
+} // namespace Steinberg::Vst::Mesk2VST3

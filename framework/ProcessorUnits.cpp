@@ -1,0 +1,154 @@
+#include "framework/Processor.h"
+
+#include "vst3/IUnitHandler.h"
+#include "vst3/UString.h"
+
+namespace Steinberg::Vst::Mesk2VST3 {
+
+// ---- UI thread: MIDI mapping ----
+
+tresult Processor::getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber midiControllerNumber, ParamID& id)
+{
+    if (plugIn == nullptr || busIndex != 0)
+        return kResultFalse;
+    id = static_cast<ParamID>(-1);
+    // The fixed controllers take precedence over learned ones.
+    switch (midiControllerNumber) {
+    case kCtrlModWheel: id = kModWheelId; return kResultTrue;
+    case kCtrlVolume: id = kMidiVolumeId; return kResultTrue;
+    case kCtrlPan: id = kMidiPanId; return kResultTrue;
+    case kCtrlExpression: id = kMidiExpressionId; return kResultTrue;
+    case kCtrlSustainOnOff: id = kSustainPedalId; return kResultTrue;
+    case kCtrlAllNotesOff: id = kAllNotesOffId; return kResultTrue;
+    case kAfterTouch: id = kChannelPressureId; return kResultTrue;
+    case kPitchBend: id = kPitchBendId; return kResultTrue;
+    default: break;
+    }
+    // The last matching control in the list wins.
+    const int32 count = plugIn->controls.count();
+    for (int32 i = 0; i < count; ++i) {
+        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        if (control != nullptr && control->midiLearn && control->midiControllerNumber == midiControllerNumber)
+            id = static_cast<ParamID>(i);
+    }
+    if (id == static_cast<ParamID>(-1)) {
+        id = 0;
+        return kResultFalse;
+    }
+    return kResultTrue;
+}
+
+// ---- UI thread: units and the program list ----
+
+int32 Processor::getUnitCount()
+{
+    return static_cast<int32>(units.size());
+}
+
+tresult Processor::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex < 0 || unitIndex >= getUnitCount())
+        return kResultFalse;
+    info = units[static_cast<size_t>(unitIndex)]->getInfo();
+    return kResultOk;
+}
+
+int32 Processor::getProgramListCount()
+{
+    return getParameterObject(kFactoryPresetsId) != nullptr ? 1 : 0;
+}
+
+tresult Processor::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
+{
+    const Parameter* presets = getParameterObject(kFactoryPresetsId);
+    if (presets == nullptr || listIndex != 0)
+        return kResultFalse;
+    info.id = kFactoryPresetListId;
+    UString(info.name, 128).fromAscii("Presets");
+    info.programCount = static_cast<int32>(presets->toPlain(1.0)) + 1;
+    return kResultOk;
+}
+
+tresult Processor::getProgramName(ProgramListID listId, int32 programIndex, String128 name)
+{
+    const Parameter* presets = getParameterObject(kFactoryPresetsId);
+    if (listId != kFactoryPresetListId || presets == nullptr || name == nullptr)
+        return kResultFalse;
+    presets->toString(presets->toNormalized(static_cast<double>(programIndex)), name);
+    return kResultOk;
+}
+
+tresult Processor::getProgramInfo(ProgramListID listId, int32 programIndex, const char* attributeId,
+                                  String128 attributeValue)
+{
+    const auto found = programLists.find(listId);
+    if (found == programLists.end())
+        return kResultFalse;
+    return found->second->getProgramInfo(programIndex, attributeId, attributeValue);
+}
+
+tresult Processor::hasProgramPitchNames(ProgramListID listId, int32 programIndex)
+{
+    const auto found = programLists.find(listId);
+    if (found == programLists.end())
+        return kResultFalse;
+    return found->second->hasPitchNames(programIndex);
+}
+
+tresult Processor::getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch, String128 name)
+{
+    const auto found = programLists.find(listId);
+    if (found == programLists.end())
+        return kResultFalse;
+    return found->second->getPitchName(programIndex, midiPitch, name);
+}
+
+tresult Processor::setProgramName(ProgramListID listId, int32 programIndex, const String128 name)
+{
+    const auto found = programLists.find(listId);
+    if (found == programLists.end())
+        return kResultFalse;
+    return found->second->setProgramName(programIndex, name);
+}
+
+UnitID Processor::getSelectedUnit()
+{
+    return selectedUnit;
+}
+
+tresult Processor::selectUnit(UnitID unitId)
+{
+    selectedUnit = unitId;
+    return kResultTrue;
+}
+
+tresult Processor::getUnitByBus(MediaType, BusDirection, int32, int32, UnitID&)
+{
+    return kResultFalse;
+}
+
+tresult Processor::setUnitProgramData(int32, int32, IBStream*)
+{
+    return kResultFalse;
+}
+
+tresult Processor::notifyUnitSelection()
+{
+    const IPtr<IUnitHandler> handler = queryTo<IUnitHandler>(getComponentHandler());
+    if (!handler)
+        return kResultFalse;
+    return handler->notifyUnitSelection(selectedUnit);
+}
+
+void Processor::update(FUnknown* changedUnknown, int32 message)
+{
+    (void)message;
+    const ProgramList* list = FCast<ProgramList>(changedUnknown);
+    if (list == nullptr)
+        return;
+    const IPtr<IUnitHandler> handler = queryTo<IUnitHandler>(getComponentHandler());
+    if (handler)
+        handler->notifyProgramListChange(list->getID(), kAllProgramInvalid);
+}
+
+} // namespace Steinberg::Vst::Mesk2VST3

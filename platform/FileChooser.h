@@ -1,0 +1,56 @@
+#pragma once
+// Choosing a file for the user: the one seam between the plug-in and whatever file dialog the
+// desktop offers. The engine asks through this interface only, so tests script the answers
+// (ScriptedFileChooser) and the product runs a desktop program (DesktopFileChooser.h).
+//
+// UI thread only: a choice blocks until the user answers.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zarn {
+
+enum class FileChooserMode
+{
+    Open, // an existing file
+    Save, // any file name in an existing folder; no extension is added
+};
+
+struct FileChooserRequest
+{
+    FileChooserMode mode = FileChooserMode::Open;
+    std::string title;
+    std::string filterName;    // e.g. "Zarn Patch"
+    std::string filterPattern; // e.g. "*.zrn"; the only filter offered
+    std::string initialFolder; // empty: the chooser's own default
+};
+
+class FileChooser
+{
+public:
+    virtual ~FileChooser() = default;
+
+    // True with the chosen path (UTF-8, as the chooser gave it) when the user chose a file;
+    // false when the user cancelled or no chooser could be shown. `path` is untouched then.
+    virtual bool choose(const FileChooserRequest& request, std::string& path) = 0;
+};
+
+// Answers from a script, in order; records every request that reached it.
+class ScriptedFileChooser : public FileChooser
+{
+public:
+    void answerWith(std::string path) { answers.emplace_back(std::move(path)); }
+    void answerCancel() { answers.emplace_back(std::nullopt); }
+
+    // Takes the next answer; with none left the request counts as cancelled.
+    bool choose(const FileChooserRequest& request, std::string& path) override;
+
+    std::vector<FileChooserRequest> requests;
+
+private:
+    std::deque<std::optional<std::string>> answers;
+};
+
+} // namespace zarn

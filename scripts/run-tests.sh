@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test, the real-host scanner checks included.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/packages.sh
+# ardour brings the headless plug-in scanners the module tests run.
+ensure_packages "${BUILD_PACKAGES[@]}" ardour
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_BUILD_TESTS=ON
+cmake --build build --parallel "$(nproc)"
+ctest --test-dir build --output-on-failure --parallel "$(nproc)"

@@ -1,0 +1,217 @@
+// The apply-all-controls update: every run turns all control variables into DSP settings,
+// whatever changed, in nine stages in a fixed order:
+//   1 value read-out (comes with the editor)                2 triggers and switches
+//   3 enumeration mapping (EnumMapping.cpp)                  4 tempo sync (TempoSync.cpp)
+//   5 route sources, 6 destination flags, 7 route destinations (ModRoutes.cpp)
+//   8 per-voice settings (VoiceSettings.cpp)                 9 LFO2, amounts, effects, gain
+// Between 2 and 3 every numeric control is brought inside its range, because patch files
+// and host states write the variables directly.
+//
+// Runs on the caller's thread: the audio thread for control and tempo changes, the UI
+// thread for prepareForAudio and the preset recall, which hold audioLock, so an update
+// never overlaps processFrame.
+
+#include "catalogue/SynthCatalogue.h"
+#include "synth/VelmorSynthi.h"
+
+#include <cmath>
+#include <initializer_list>
+
+void CVelmorSynthi::applyAllControls()
+{
+    applyTriggersAndSwitches();
+    keepControlsInRange();
+    FmRatios ratios;
+    applyEnumerationMapping(ratios);
+    applyTempoSync();
+    applyModulationSources();
+    clearDestinationFlags();
+    applyModulationDestinations();
+    applyVoiceSettings(ratios);
+    applyGlobalSettings();
+}
+
+void CVelmorSynthi::onStateRestoreBegin()
+{
+    restoringState = true;
+}
+
+void CVelmorSynthi::onStateRestored()
+{
+    restoringState = false;
+    saveEdgeState = saveEnum != 0;
+    loadEdgeState = loadEnum != 0;
+    randomEdgeState = randEnum != 0;
+    const uint32_t buttons[kRouteCount] = {mod1ButtonEnum, mod2ButtonEnum, mod3ButtonEnum,
+                                           mod4ButtonEnum, mod5ButtonEnum};
+    for (int r = 0; r < kRouteCount; ++r)
+        modButtonStates[r] = buttons[r] != 0;
+}
+
+// ---- stage 2: triggers, route clears, routing and effect switches ----
+void CVelmorSynthi::applyTriggersAndSwitches()
+{
+    // Any change of a trigger is one press, off to on as well as on to off. The dialogs
+    // need the UI thread, so a press is only recorded here; before audio has run it is
+    // dropped for good, like the dialog it would have opened. While a restore writes the
+    // switches one by one, their states are followed but nothing fires.
+    const bool acting = !restoringState;
+    const bool saveOn = saveEnum != 0;
+    if (saveOn != saveEdgeState)
+    {
+        if (acting && audioRunning)
+            saveDialogRequested.store(true);
+        saveEdgeState = saveOn;
+    }
+    const bool loadOn = loadEnum != 0;
+    if (loadOn != loadEdgeState)
+    {
+        if (acting && audioRunning)
+            loadDialogRequested.store(true);
+        loadEdgeState = loadOn;
+    }
+    const bool randomOn = randEnum != 0;
+    if (randomOn != randomEdgeState)
+    {
+        if (acting)
+            randomizePatch();
+        randomEdgeState = randomOn;
+    }
+
+    struct RouteControls
+    {
+        uint32_t& button;
+        uint32_t& source;
+        uint32_t& destination;
+        double& amount;
+    };
+    RouteControls routes[kRouteCount] = {
+        {mod1ButtonEnum, mod1SourceEnum, mod1DestEnum, mod1Amount},
+        {mod2ButtonEnum, mod2SourceEnum, mod2DestEnum, mod2Amount},
+        {mod3ButtonEnum, mod3SourceEnum, mod3DestEnum, mod3Amount},
+        {mod4ButtonEnum, mod4SourceEnum, mod4DestEnum, mod4Amount},
+        {mod5ButtonEnum, mod5SourceEnum, mod5DestEnum, mod5Amount},
+    };
+    for (int r = 0; r < kRouteCount; ++r)
+    {
+        const bool on = routes[r].button != 0;
+        if (on == modButtonStates[r])
+            continue;
+        modButtonStates[r] = on;
+        if (!acting)
+            continue;
+        routes[r].source = 0;
+        routes[r].destination = 0;
+        routes[r].amount = 0.0;
+        requestGuiRefresh();
+    }
+
+    osc1ToFil1 = osc1Fil1Enum != 0;
+    osc2ToFil1 = osc2Fil1Enum != 0;
+    osc3ToFil1 = osc3Fil1Enum != 0;
+    osc1ToFil2 = osc1Fil2Enum != 0;
+    osc2ToFil2 = osc2Fil2Enum != 0;
+    osc3ToFil2 = osc3Fil2Enum != 0;
+    fil1ToFil2 = fil1Fil2Enum != 0;
+    fil1ToAmp = fil1AmpEnum != 0;
+    fil2ToAmp = fil2AmpEnum != 0;
+    chorusOn = chorusOnEnum != 0;
+    delayOn = delayOnEnum != 0;
+
+    // Clear the lines once per switch-off, so old repeats never come back on a switch-on.
+    if (!delayOn && delayWasOn)
+    {
+        delayLeft.clear();
+        delayRight.clear();
+        delayWasOn = false;
+    }
+    if (delayOn)
+        delayWasOn = true;
+}
+
+// ---- between stages 2 and 3: values from files and states stay inside their ranges ----
+void CVelmorSynthi::keepControlsInRange()
+{
+    // Enumerations keep their value: items beyond a list have defined meanings. The wave
+    // and filter-type ints are rewritten by the mapping, and the tempo divisions have
+    // fallback rows, so those ints keep theirs too.
+    static constexpr int32_t CSynthControls::*kUnclampedInts[] = {
+        &CSynthControls::osc1Wave,         &CSynthControls::osc2Wave,
+        &CSynthControls::osc3Wave,         &CSynthControls::fil1TypeControl,
+        &CSynthControls::fil2TypeControl,  &CSynthControls::LFO1RateSyncedControl,
+        &CSynthControls::LFO2RateSyncedControl, &CSynthControls::delayTimeSyncedControl,
+    };
+    CSynthControls& vars = *this;
+    for (const SynthControlRow& row : synthControlRows())
+    {
+        const SynthControlBinding& b = row.binding;
+        if (b.doubleMember)
+        {
+            double& value = vars.*b.doubleMember;
+            if (!std::isfinite(value))
+                value = row.defaultValue;
+            else if (value < row.minimum)
+                value = row.minimum;
+            else if (value > row.maximum)
+                value = row.maximum;
+        }
+        else if (b.floatMember)
+        {
+            float& value = vars.*b.floatMember;
+            if (!std::isfinite(value))
+                value = static_cast<float>(row.defaultValue);
+            else if (value < row.minimum)
+                value = static_cast<float>(row.minimum);
+            else if (value > row.maximum)
+                value = static_cast<float>(row.maximum);
+        }
+        else if (b.intMember)
+        {
+            bool clamp = true;
+            for (int32_t CSynthControls::*unclamped : kUnclampedInts)
+                clamp = clamp && b.intMember != unclamped;
+            if (!clamp)
+                continue;
+            int32_t& value = vars.*b.intMember;
+            if (value < row.minimum)
+                value = static_cast<int32_t>(row.minimum);
+            else if (value > row.maximum)
+                value = static_cast<int32_t>(row.maximum);
+        }
+    }
+}
+
+// ---- stage 9: LFO2, route amounts, delays, choruses, master gain ----
+void CVelmorSynthi::applyGlobalSettings()
+{
+    lfo2.tableNumber = lfo2Waveform;
+    lfo2.baseFrequency = lfo2Synced ? lfo2SyncedRate : LFO2RateControl;
+    lfo2.update();
+
+    const double amounts[kRouteCount] = {mod1Amount, mod2Amount, mod3Amount, mod4Amount,
+                                         mod5Amount};
+    for (int r = 0; r < kRouteCount; ++r)
+        modMatrix.setRouteAmount(amounts[r], r);
+
+    const double delaySeconds = delaySynced ? delaySyncedTime : delayTime;
+    for (CHighPassDelay* delay : {&delayLeft, &delayRight})
+    {
+        delay->setFeedback(delayFeedback);
+        delay->setDryWet(delayDryWet);
+        delay->setDelaySeconds(delaySeconds);
+        delay->setHighPassCutoff(delayHPCutoff);
+    }
+    for (CFourTapChorus* chorus : {&chorusLeft, &chorusRight})
+    {
+        chorus->setDelay(chorusDelay);
+        chorus->setDryWet(chorusDryWet);
+        chorus->setAmount(chorusAmount);
+        chorus->setRate(chorusRate);
+    }
+
+    if (masterVoldB != appliedInputs.masterVoldB)
+    {
+        appliedInputs.masterVoldB = masterVoldB;
+        masterGain = std::pow(10.0, masterVoldB / 20.0);
+    }
+}

@@ -1,0 +1,173 @@
+// Note on with voice allocation, note off, the sustain pedal and the mod wheel.
+#include "synth/NoteFrequencyTable.h"
+#include "synth/VelmorSynthi.h"
+
+namespace {
+
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kSustainController = 64;
+
+void releaseVoice(CSynthVoice& voice)
+{
+    voice.ampEnvelope.noteOff();
+    voice.filterEnvelope.noteOff();
+    voice.released = true;
+}
+
+// Resetting (and starting, for FM) an oscillator clears its boost flag, which the routing
+// set when a route targets the slot's volume; note-on gives it back so the route goes on
+// acting after the new note.
+struct BoostFlags
+{
+    bool waveTable[CSynthVoice::kOscSlots];
+    bool fm[CSynthVoice::kOscSlots];
+};
+
+BoostFlags saveBoostFlags(const CSynthVoice& voice)
+{
+    BoostFlags flags{};
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        flags.waveTable[s] = voice.oscSlots[s].waveTableOsc.boostOn;
+        flags.fm[s] = voice.oscSlots[s].fmOsc.boostOn;
+    }
+    return flags;
+}
+
+void restoreBoostFlags(CSynthVoice& voice, const BoostFlags& flags)
+{
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        voice.oscSlots[s].waveTableOsc.boostOn = flags.waveTable[s];
+        voice.oscSlots[s].fmOsc.boostOn = flags.fm[s];
+    }
+}
+
+} // namespace
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+
+bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
+{
+    if (midiChannel != 16 && channel != midiChannel)
+        return false;
+    // The pitch table has 128 entries; a host sending anything else gets no note.
+    if (note < 0 || note >= kNoteCount)
+        return false;
+
+    const int glideSource = lastVoiceIndex;
+
+    // Highest idle voice, else highest released voice, else voice 0.
+    int chosen = 0;
+    for (int i = 0; i < kVoiceCount; ++i)
+        if (voices[i].released)
+            chosen = i;
+    for (int i = 0; i < kVoiceCount; ++i)
+        if (!voices[i].isActive())
+            chosen = i;
+    lastVoiceIndex = chosen;
+    CSynthVoice& voice = voices[chosen];
+
+    voice.amp.setVelocity(velocity);
+    voice.targetFrequency = static_cast<double>(noteFrequencyTable[note]);
+    voice.currentFrequency = voices[glideSource].currentFrequency;
+
+    const BoostFlags boost = saveBoostFlags(voice);
+    for (OscillatorSlot& slot : voice.oscSlots)
+        slot.waveTableOsc.reset();
+    for (OscillatorSlot& slot : voice.oscSlots)
+        slot.fmOsc.reset();
+
+    const double spread[CSynthVoice::kOscSlots] = {osc1ModAmount, osc2ModAmount, osc3ModAmount};
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        OscillatorSlot& slot = voice.oscSlots[s];
+        switch (slot.type)
+        {
+        case kOscWaveTable:
+            slot.waveTableOsc.update();
+            break;
+        case kOscMulti:
+            slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.targetFrequency), spread[s]);
+            slot.multiOsc.update();
+            break;
+        case kOscFM:
+            slot.fmOsc.update();
+            break;
+        default:
+            break;
+        }
+    }
+
+    for (OscillatorSlot& slot : voice.oscSlots)
+        slot.waveTableOsc.start();
+    for (OscillatorSlot& slot : voice.oscSlots)
+        slot.multiOsc.start();
+    for (OscillatorSlot& slot : voice.oscSlots)
+        slot.fmOsc.start();
+    restoreBoostFlags(voice, boost);
+
+    voice.ampEnvelope.noteOn();
+    voice.filterEnvelope.noteOn();
+    voice.released = false;
+
+    for (FilterSlot& slot : voice.filterSlots)
+        slot.ladder.reset();
+    for (FilterSlot& slot : voice.filterSlots)
+        slot.comb.reset();
+
+    voiceNotes[chosen] = note;
+    voice.key = static_cast<double>(note) / 88.0;
+    voice.velocity = static_cast<double>(velocity) / 127.0;
+
+    if (LFO1ResetEnum == 1)
+        voice.lfo1.reset();
+    if (LFO2ResetEnum == 1)
+        lfo2.reset();
+
+    voice.held = false;
+    return true;
+}
+
+bool CVelmorSynthi::onNoteOff(int32_t channel, int32_t note, int32_t velocity, bool allNotesOff)
+{
+    (void)velocity;
+    if (midiChannel != 16 && channel != midiChannel)
+        return false;
+    if (!allNotesOff && (note < 0 || note >= kNoteCount))
+        return true; // no voice holds such a note (unplayed voices carry -1)
+
+    for (int i = 0; i < kVoiceCount; ++i)
+    {
+        if (!allNotesOff && voiceNotes[i] != note)
+            continue;
+        if (sustainPedalDown)
+            voices[i].held = true;
+        else
+            releaseVoice(voices[i]);
+    }
+    return true;
+}
+
+bool CVelmorSynthi::onModWheel(int32_t channel, int32_t value)
+{
+    (void)value;
+    return midiChannel == 16 || channel == midiChannel;
+}
+
+bool CVelmorSynthi::onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2)
+{
+    (void)channel;
+    if (status != kControlChange || data1 != kSustainController)
+        return true;
+
+    sustainPedalDown = data2 > 63;
+    if (!sustainPedalDown && sustainPedalWasDown)
+    {
+        for (CSynthVoice& voice : voices)
+            if (voice.held)
+                releaseVoice(voice);
+    }
+    sustainPedalWasDown = sustainPedalDown;
+    return true;
+}

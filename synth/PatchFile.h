@@ -1,0 +1,63 @@
+#pragma once
+// The .zrn patch file: plain text, no header, the 103 sound-defining control values in a
+// fixed order, one per line with CR LF line ends. Integers are written in decimal, doubles
+// in general notation with six significant digits. A reader takes any white space as a
+// separator, so LF-only files and several values on a line read the same.
+//
+// Users keep and exchange these files, so the order below and the written forms are fixed.
+// Both directions use the classic "C" locale: a host that changed the global locale must
+// not turn "0.5" into "0,5".
+//
+// Nothing here knows the engine or a thread; the engine's patch operations
+// (PatchRequests.cpp) add the label, the audio lock and the update.
+
+#include "catalogue/SynthControls.h"
+
+#include <iosfwd>
+#include <string>
+
+struct SynthControlBinding;
+
+namespace patchfile {
+
+constexpr int kValueCount = 103;
+constexpr char kExtension[] = ".zrn";
+
+// The variable of the value on line index + 1 (0 <= index < kValueCount).
+const SynthControlBinding& binding(int index);
+
+// The whole file for these control values: 103 lines, each ended by CR LF.
+std::string format(const CSynthControls& controls);
+
+// Reads values in file order into `into`, each into a temporary first: a value is stored
+// only when it parsed completely (and, for doubles, is finite). Reading stops at the first
+// unreadable value or at the end of the text; returns how many values were stored, from
+// the first one on. Values outside a control's range are stored as read.
+int read(std::istream& in, CSynthControls& into);
+
+// Copies the first `count` patch values from `from` to `to`; no other control changes.
+void copyValues(const CSynthControls& from, CSynthControls& to, int count = kValueCount);
+
+// Reads the file at `path` as read() does. False when it cannot be opened (then count is 0).
+bool readFile(const std::string& path, CSynthControls& into, int& count);
+
+// Writes `text` to `path` through a temporary file in the same folder that is renamed over
+// the target only when it was written and synced completely, so a failed save never
+// destroys the file that was there. False on any failure; the target is then untouched.
+bool writeFileAtomically(const std::string& path, const std::string& text);
+
+// ---- path rules ('/' separates folders) ----
+
+// The position just past the last '/', or npos when the path holds none.
+size_t nameStart(const std::string& path);
+
+// The patch name shown for a path: the file name after the last '/', less its last four
+// characters when it contains a dot (".zrn" and any other four-character tail alike).
+// A dotted name shorter than four characters is shown whole.
+std::string displayName(const std::string& path);
+
+// The path a save writes: ".zrn" appended when the file name has no dot. Dots in folder
+// names ("~/.config/...", "/home/john.doe/...") do not count.
+std::string savePath(const std::string& path);
+
+} // namespace patchfile

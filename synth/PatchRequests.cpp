@@ -1,0 +1,110 @@
+// The engine's patch operations: the dialogs the update asks for, and the load and save
+// that they run. The update (audio thread) only records a press; the editor's timer runs
+// the dialog here on the UI thread, so audio keeps playing while the user chooses.
+#include "synth/PatchFile.h"
+#include "synth/VelmorSynthi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+zarn::FileChooserRequest patchRequest(zarn::FileChooserMode mode, const char* initialFolder)
+{
+    zarn::FileChooserRequest request;
+    request.mode = mode;
+    request.title = mode == zarn::FileChooserMode::Save ? "Save Patch" : "Load Patch";
+    request.filterName = "Zarn Patch";
+    request.filterPattern = "*.zrn";
+    if (initialFolder != nullptr)
+        request.initialFolder = initialFolder;
+    return request;
+}
+
+// Copies text into a fixed label buffer, cut at a character boundary of its UTF-8.
+void copyLabelText(const std::string& text, char* buffer, size_t size)
+{
+    size_t length = std::min(text.size(), size - 1);
+    if (length < text.size())
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+} // namespace
+
+// ---- UI thread, audioLock not held on entry ----
+
+void CVelmorSynthi::servicePatchRequests(zarn::FileChooser& chooser)
+{
+    // Presses that arrive while a dialog is open wait for the next timer tick.
+    if (saveDialogRequested.exchange(false))
+        savePatchDialog(chooser, nullptr);
+    if (loadDialogRequested.exchange(false))
+        openPatchDialog(chooser, nullptr);
+}
+
+void CVelmorSynthi::savePatchDialog(zarn::FileChooser& chooser, const char* initialFolder)
+{
+    std::string path;
+    if (chooser.choose(patchRequest(zarn::FileChooserMode::Save, initialFolder), path) && !path.empty())
+        savePatchFile(path);
+}
+
+void CVelmorSynthi::openPatchDialog(zarn::FileChooser& chooser, const char* initialFolder)
+{
+    std::string path;
+    if (chooser.choose(patchRequest(zarn::FileChooserMode::Open, initialFolder), path) && !path.empty())
+        loadPatchFile(path);
+}
+
+bool CVelmorSynthi::savePatchFile(const std::string& path)
+{
+    // While the label exists a path without a folder does nothing at all.
+    if (patchTextLabel != nullptr && patchfile::nameStart(path) == std::string::npos)
+        return false;
+
+    CSynthControls snapshot;
+    {
+        std::lock_guard<zarn::AudioLock> hold(audioLock);
+        snapshot = static_cast<const CSynthControls&>(*this);
+    }
+    if (!patchfile::writeFileAtomically(patchfile::savePath(path), patchfile::format(snapshot)))
+        return false;
+
+    if (patchTextLabel != nullptr)
+    {
+        std::lock_guard<zarn::AudioLock> hold(audioLock);
+        showPatchName(path);
+    }
+    return true;
+}
+
+bool CVelmorSynthi::loadPatchFile(const std::string& path)
+{
+    if (patchTextLabel != nullptr && patchfile::nameStart(path) == std::string::npos)
+        return false;
+
+    // Parse outside the lock; audio only waits for the copy and one update.
+    CSynthControls parsed;
+    int count = 0;
+    const bool opened = patchfile::readFile(path, parsed, count);
+
+    std::lock_guard<zarn::AudioLock> hold(audioLock);
+    patchfile::copyValues(parsed, *this, count);
+    if (count > 0 && patchTextLabel != nullptr)
+        showPatchName(path);
+    applyAllControls();
+    requestGuiRefresh();
+    return opened && count == patchfile::kValueCount;
+}
+
+// ---- audioLock held ----
+
+void CVelmorSynthi::showPatchName(const std::string& path)
+{
+    copyLabelText(patchfile::displayName(path), editorState.patchName, sizeof editorState.patchName);
+    publishEditorState();
+}

@@ -1,0 +1,260 @@
+// The per-frame render: the only place where sound is made.
+#include "synth/VelmorSynthi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// Per-frame followers: the XY pad (y = (y - c) * 0.999 + c) and the filter cutoffs and
+// bipolar amounts (y = (c - y) * 0.0005 + y).
+constexpr double kPadSmoothing = 0.999;
+constexpr double kControlStep = 0.0005;
+constexpr double kEnvelopeSemitones = 96.0;
+// Glide factor per frame: 0.995 just above portamento 0, 0.99997 at portamento 1.
+constexpr double kGlideBase = 0.995;
+constexpr double kGlideSlope = 0.00497000000000003;
+constexpr double kMasterVolRangeDb = 24.0;
+// Matrix passes: 0 the LFO rates (consumed by this frame's LFO updates), 1 the rest.
+constexpr uint8_t kFirstPass = 0;
+constexpr uint8_t kSecondPass = 1;
+
+inline double followControl(double smoothed, double control)
+{
+    return (control - smoothed) * kControlStep + smoothed;
+}
+
+// One filter slot's modulation for this frame: envelope offset, cutoff, coefficients.
+inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff)
+{
+    if (slot.type >= kFilterLadderFirst && slot.type <= kFilterLadderLast)
+    {
+        slot.ladder.setCutoffMod(semitones);
+        slot.ladder.cutoffControl = cutoff;
+        slot.ladder.update();
+    }
+    else if (slot.type == kFilterCombPlus || slot.type == kFilterCombMinus)
+    {
+        slot.comb.setPitchOffset(semitones);
+    }
+}
+
+// Output of one filter slot for its input; any type outside 0..8 is silent.
+inline double runFilter(FilterSlot& slot, double input)
+{
+    if (slot.type >= kFilterLadderFirst && slot.type <= kFilterLadderLast)
+        return slot.ladder.process(input);
+    if (slot.type == kFilterCombPlus || slot.type == kFilterCombMinus)
+        return slot.comb.process(input);
+    if (slot.type == kFilterBypass)
+        return input;
+    return 0.0;
+}
+
+} // namespace
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+
+bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels)
+{
+    (void)in;
+
+    if (!audioRunning && ++frameCounter > kAudioRunningFrames)
+        audioRunning = true;
+    if (editorExchange.pending())
+        publishEditorState();
+
+    modMatrix.process(lastVoiceIndex, kFirstPass);
+
+    for (int v = 0; v < kVoiceCount; ++v)
+    {
+        ampEnvOut[v] = 0.0;
+        filterEnvOut[v] = 0.0;
+        lfo1Out[v] = 0.0;
+        CSynthVoice& voice = voices[v];
+        if (!voice.isActive())
+            continue;
+        ampEnvOut[v] = voice.ampEnvelope.process();
+        filterEnvOut[v] = voice.filterEnvelope.process();
+        voice.lfo1.update();
+        lfo1Out[v] = voice.lfo1.render(nullptr);
+    }
+
+    lfo2.update();
+    lfo2Out = lfo2.render(nullptr);
+
+    smoothedX = (smoothedX - xModControl) * kPadSmoothing + xModControl;
+    smoothedY = (smoothedY - yModControl) * kPadSmoothing + yModControl;
+
+    modMatrix.zeroDestinations(kFirstPass);
+    modMatrix.process(lastVoiceIndex, kSecondPass);
+
+    smoothedFil1Cutoff = followControl(smoothedFil1Cutoff, fil1CutoffControl);
+    smoothedFil2Cutoff = followControl(smoothedFil2Cutoff, fil2CutoffControl);
+    smoothedOsc1Bipolar = followControl(smoothedOsc1Bipolar, osc1ModBipolAmount);
+    smoothedOsc2Bipolar = followControl(smoothedOsc2Bipolar, osc2ModBipolAmount);
+    smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount);
+
+    const double bipolar[CSynthVoice::kOscSlots] = {smoothedOsc1Bipolar, smoothedOsc2Bipolar,
+                                                     smoothedOsc3Bipolar};
+    const double spread[CSynthVoice::kOscSlots] = {osc1ModAmount, osc2ModAmount, osc3ModAmount};
+    const bool toFilter1[CSynthVoice::kOscSlots] = {osc1ToFil1, osc2ToFil1, osc3ToFil1};
+    const bool toFilter2[CSynthVoice::kOscSlots] = {osc1ToFil2, osc2ToFil2, osc3ToFil2};
+    const bool gliding = portamento != 0.0;
+    const double glide = portamento * kGlideSlope + kGlideBase;
+
+    double left = 0.0;
+    double right = 0.0;
+    for (int v = 0; v < kVoiceCount; ++v)
+    {
+        CSynthVoice& voice = voices[v];
+        if (!voice.isActive())
+            continue;
+
+        modulateFilter(voice.filterSlots[0], filterEnvOut[v] * kEnvelopeSemitones * fil1EnvAmount,
+                       smoothedFil1Cutoff);
+        modulateFilter(voice.filterSlots[1], filterEnvOut[v] * kEnvelopeSemitones * fil2EnvAmount,
+                       smoothedFil2Cutoff);
+
+        if (gliding)
+            voice.currentFrequency =
+                glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
+        else
+            voice.currentFrequency = voice.targetFrequency;
+
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        {
+            OscillatorSlot& slot = voice.oscSlots[s];
+            if (slot.type == kOscWaveTable)
+                slot.waveTableOsc.baseFrequency = voice.currentFrequency;
+            else if (slot.type == kOscMulti && gliding)
+                slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), spread[s]);
+            else if (slot.type == kOscFM)
+                slot.fmOsc.setBaseFrequency(voice.currentFrequency);
+        }
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        {
+            OscillatorSlot& slot = voice.oscSlots[s];
+            if (slot.type == kOscWaveTable)
+            {
+                slot.waveTableOsc.setSecondReadOffset(bipolar[s]);
+                slot.waveTableOsc.update();
+            }
+        }
+        for (OscillatorSlot& slot : voice.oscSlots)
+            if (slot.type == kOscMulti)
+                slot.multiOsc.update();
+        for (OscillatorSlot& slot : voice.oscSlots)
+            if (slot.type == kOscFM)
+                slot.fmOsc.update();
+
+        double filterInput1 = 0.0;
+        double filterInput2 = 0.0;
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        {
+            OscillatorSlot& slot = voice.oscSlots[s];
+            double sample = 0.0;
+            switch (slot.type)
+            {
+            case kOscWaveTable:
+                sample = slot.waveTableOsc.render(nullptr);
+                break;
+            case kOscMulti:
+                sample = slot.multiOsc.render(nullptr);
+                break;
+            case kOscFM:
+                sample = slot.fmOsc.render(nullptr);
+                break;
+            case kOscNoise:
+                sample = slot.noise.render();
+                break;
+            default:
+                break;
+            }
+            oscOutputs[s][v] = sample;
+            if (toFilter1[s])
+                filterInput1 += sample;
+            if (toFilter2[s])
+                filterInput2 += sample;
+        }
+
+        const double filtered1 = runFilter(voice.filterSlots[0], filterInput1);
+        fil1Out[v] = filtered1;
+        if (fil1ToFil2)
+            filterInput2 += filtered1;
+        const double filtered2 = runFilter(voice.filterSlots[1], filterInput2);
+        fil2Out[v] = filtered2;
+
+        const double ampInput =
+            ((fil1ToAmp ? filtered1 : 0.0) + (fil2ToAmp ? filtered2 : 0.0)) * ampEnvOut[v];
+        double voiceRight = 0.0;
+        const double voiceLeft = voice.amp.process(ampInput, &voiceRight);
+
+        // A feedback route (a voice's own output into its own volume or drive) can run
+        // away; drop that voice's frame and clear what holds the runaway state.
+        if (!std::isfinite(voiceLeft) || !std::isfinite(voiceRight))
+        {
+            silenceRunawayState(voice);
+            continue;
+        }
+        left += voiceLeft;
+        right += voiceRight;
+    }
+
+    if (chorusOn)
+    {
+        left = chorusLeft.process(left);
+        right = chorusRight.process(right);
+    }
+    if (delayOn)
+    {
+        left = delayLeft.process(left);
+        right = delayRight.process(right);
+    }
+
+    const double masterVolFactor =
+        masterVolIsDestination ? std::pow(10.0, masterVolMod * kMasterVolRangeDb / 20.0) : 1.0;
+    double outLeft = left * masterGain * masterVolFactor;
+    double outRight = right * masterGain * masterVolFactor;
+    if (!std::isfinite(outLeft) || !std::isfinite(outRight))
+    {
+        silenceEffects();
+        outLeft = 0.0;
+        outRight = 0.0;
+    }
+
+    out[0] = static_cast<float>(outLeft);
+    if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
+        out[1] = static_cast<float>(outRight);
+
+    modMatrix.zeroDestinations(kSecondPass);
+    return true;
+}
+
+// The voice's filters, the state of its oscillators' outputs and its amplifier input
+// are what a runaway feedback loop fills; clearing them lets the next note start clean.
+void CVelmorSynthi::silenceRunawayState(CSynthVoice& voice)
+{
+    for (FilterSlot& slot : voice.filterSlots)
+    {
+        slot.ladder.reset();
+        slot.comb.reset();
+    }
+    const int v = static_cast<int>(&voice - voices);
+    for (double* outputs : oscOutputs)
+        outputs[v] = 0.0;
+    for (double* outputs : filterOutputs)
+        outputs[v] = 0.0;
+}
+
+void CVelmorSynthi::silenceEffects()
+{
+    // The chorus has no clear of its own; its ring is what holds the runaway samples.
+    std::fill(std::begin(chorusLeft.ring), std::end(chorusLeft.ring), 0.0);
+    std::fill(std::begin(chorusRight.ring), std::end(chorusRight.ring), 0.0);
+    delayLeft.clear();
+    delayRight.clear();
+    delayLeft.highPass.reset();
+    delayRight.highPass.reset();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// One of the synthesizer's twelve voices: three oscillator slots, the voice LFO, two
+// envelopes, two filter slots and the amplifier, with the note's pitch and marks.
+//
+// A voice has no behaviour of its own: note-on, note-off, the render, audio preparation
+// and the apply-all update work on these members directly. Every slot holds all of its
+// generators (and every filter slot both filters) at all times, so a type change is one
+// integer store. The modulation matrix keeps pointers into these members, so a voice is
+// never copied or moved once the engine is built.
+
+#include "dsp/ExpEnvelope.h"
+#include "dsp/FMOsc.h"
+#include "dsp/MoogLadder.h"
+#include "dsp/NoiseOsc.h"
+#include "dsp/SevenOsc.h"
+#include "dsp/TunedComb.h"
+#include "dsp/VoiceAmp.h"
+#include "dsp/WaveTableOsc.h"
+
+// Oscillator slot types: which generator sounds.
+enum OscSlotType : int { kOscNone = 0, kOscWaveTable = 1, kOscMulti = 2, kOscFM = 3, kOscNoise = 4 };
+
+// Filter slot types: 0 bypass, 1..6 the ladder's responses (type - 1), 7 and 8 the comb.
+constexpr int kFilterBypass = 0;
+constexpr int kFilterLadderFirst = 1;
+constexpr int kFilterLadderLast = 6;
+constexpr int kFilterCombPlus = 7;
+constexpr int kFilterCombMinus = 8;
+
+struct OscillatorSlot
+{
+    CWaveTableOsc waveTableOsc; // type 1 (wavetable and arithmetic)
+    CSevenOsc multiOsc;         // type 2: four detuned wavetable oscillators
+    CFMOsc fmOsc;               // type 3
+    CNoiseOsc noise;            // type 4
+    int type = kOscNone;
+};
+
+struct FilterSlot
+{
+    CMoogLadder ladder; // types 1..6
+    CTunedComb comb;    // types 7 and 8
+    int type = kFilterBypass;
+};
+
+class CSynthVoice
+{
+public:
+    static constexpr int kOscSlots = 3;
+    static constexpr int kFilterSlots = 2;
+
+    CSynthVoice() = default;
+    CSynthVoice(const CSynthVoice&) = delete;
+    CSynthVoice& operator=(const CSynthVoice&) = delete;
+
+    // The voice sounds exactly while its amplitude envelope is active.
+    bool isActive() const { return ampEnvelope.isActive(); }
+
+    OscillatorSlot oscSlots[kOscSlots];
+    CWaveTableOsc lfo1;
+    CExpEnvelope ampEnvelope;
+    CExpEnvelope filterEnvelope;
+    FilterSlot filterSlots[kFilterSlots];
+    bool released = false; // envelopes sent into release; only note-on clears it
+    bool held = false;     // note-off came while the pedal was down; only note-on clears it
+    double key = 0.0;      // note / 88 (modulation source MIDINote)
+    double velocity = 0.0; // velocity / 127 (modulation source Velocity)
+    double targetFrequency = 100.0;  // Hz, the glide target
+    double currentFrequency = 100.0; // Hz, the gliding pitch the oscillators play
+    CVoiceAmp amp;
+};

@@ -1,0 +1,122 @@
+#include "synth/VelmorSynthi.h"
+
+#include "catalogue/SynthCatalogue.h"
+
+namespace {
+
+// Start-up envelope attack curvature of every voice.
+constexpr double kAttackCurve = 0.809;
+constexpr double kGlideStartHz = 100.0;
+
+} // namespace
+
+// ---- the thread that creates the instance ----
+CVelmorSynthi::CVelmorSynthi()
+{
+    for (int& note : voiceNotes)
+        note = -1;
+
+    buildControlList();
+
+    // Start-up sound: oscillator 1 wavetable through filter 1 (LP24) and filter 2 (bypass)
+    // into the amplifier, LFOs at a quarter note, delay at three sixteenths.
+    osc1TypeEnum = 1;
+    fil1TypeEnum = 1;
+    osc1Fil1Enum = 1;
+    osc2Fil1Enum = 1;
+    osc3Fil1Enum = 1;
+    fil1Fil2Enum = 1;
+    fil2AmpEnum = 1;
+    LFO1RateSyncedControl = 10;
+    LFO2RateSyncedControl = 10;
+    delayTimeSyncedControl = 6;
+
+    productName = "Zarn";
+    isInstrument = true;
+    passAllMidi = true;
+    hasEditor = true;
+    midiChannel = 16;
+    lastVoiceIndex = 0;
+
+    // The bank is built once per process for 44.1 kHz and shared; sampleRate is still the
+    // base's 44100 here, whatever rate the host will use.
+    waveTableBank.build(static_cast<double>(sampleRate));
+
+    for (CSynthVoice& voice : voices)
+    {
+        voice.ampEnvelope.setAttackCurve(kAttackCurve);
+        voice.filterEnvelope.setAttackCurve(kAttackCurve);
+        for (OscillatorSlot& slot : voice.oscSlots)
+        {
+            installOscillatorTables(slot.waveTableOsc);
+            installOscillatorTables(slot.multiOsc);
+            slot.fmOsc.installSineTable(waveTableBank.sineTable);
+        }
+        installLfoTables(voice.lfo1);
+        voice.lfo1.start();
+        voice.released = false;
+        voice.currentFrequency = kGlideStartHz;
+        voice.targetFrequency = kGlideStartHz;
+    }
+    installLfoTables(lfo2);
+    lfo2.start();
+
+    constantOne = 1.0;
+    masterGain = 1.0;
+    masterVolMod = 0.0;
+    masterVolIsDestination = false;
+    frameCounter = 0;
+    audioRunning = false;
+}
+
+CVelmorSynthi::~CVelmorSynthi() = default;
+
+bool CVelmorSynthi::buildControlList()
+{
+    return buildSynthControlList(*this, *this);
+}
+
+// Oscillator rows: 0 the own sine copy, row k reads bank waveform k - 1 (k = 1..37).
+// installWaveTable(set, n) fills row n + 2 and every row above it, so the calls must run
+// in increasing n for each row to keep its own waveform.
+void CVelmorSynthi::installOscillatorTables(CWaveTableOsc& osc)
+{
+    osc.installFirstWaveTable(waveTableBank.tables[0]);
+    osc.installSecondWaveTable(waveTableBank.tables[1]);
+    for (int n = 1; n <= 35; ++n)
+        osc.installWaveTable(waveTableBank.tables[n + 1], n);
+    osc.installSineTable(waveTableBank.sineTable);
+}
+
+void CVelmorSynthi::installOscillatorTables(CSevenOsc& osc)
+{
+    osc.installFirstWaveTable(waveTableBank.tables[0]);
+    osc.installSecondWaveTable(waveTableBank.tables[1]);
+    for (int n = 1; n <= 35; ++n)
+        osc.installWaveTable(waveTableBank.tables[n + 1], n);
+    osc.installSineTable(waveTableBank.sineTable);
+}
+
+// LFO rows: 0 sine, 1 and 2 bank waveforms 0 and 1 (saw), 3 square (12), 4 triangle (13),
+// 5..12 the step and pyramid shapes (37..44). The last call leaves 44 in rows 13..37.
+void CVelmorSynthi::installLfoTables(CWaveTableOsc& lfo)
+{
+    lfo.installFirstWaveTable(waveTableBank.tables[0]);
+    lfo.installSecondWaveTable(waveTableBank.tables[1]);
+    lfo.installWaveTable(waveTableBank.tables[12], 1);
+    lfo.installWaveTable(waveTableBank.tables[13], 2);
+    for (int n = 3; n <= 10; ++n)
+        lfo.installWaveTable(waveTableBank.tables[n + 34], n);
+    lfo.installSineTable(waveTableBank.sineTable);
+}
+
+// ---- editor hand-over ----
+void CVelmorSynthi::publishEditorState()
+{
+    editorExchange.tryPublish(editorState);
+}
+
+bool CVelmorSynthi::readEditorState(CEditorState& out, uint32_t& lastSerial)
+{
+    return editorExchange.read(out, lastSerial);
+}

@@ -1,0 +1,291 @@
+#pragma once
+// CVelmorSynthi: the synthesizer engine, one object per plug-in instance.
+//
+// The road of a note
+//   host event -> Processor::processEvent -> onNoteOn (Notes.cpp)
+//   -> voice allocation: highest idle voice, else highest released voice, else voice 0
+//   -> the voice gets its pitch, glide start, oscillator resets/starts, envelope starts
+//   -> processFrame (Render.cpp), once per sample frame:
+//      modulation matrix pass 0 -> envelopes and LFOs -> matrix pass 1 -> per voice:
+//      glide -> oscillator slots (wavetable / multi / FM / noise)
+//      -> filter slot 1 -> filter slot 2 (routing switches) -> amplifier and pan
+//   -> sum of voices -> chorus -> delay -> master gain -> output frame.
+//   A note-off releases both envelopes (or marks the voice held while the pedal is down);
+//   the voice falls idle when its amplitude envelope has decayed.
+//
+// The road of a control
+//   host parameter change -> CPlugIn::setNormalizedControlValue -> control variable
+//   (CSynthControls, bound through the control list) -> onControlChange
+//   -> one applyAllControls update (ApplyControls.cpp) -> DSP setters of every voice,
+//   LFO2, the matrix, the effects and the master gain. A tempo change (setHostTempo) and
+//   the end of prepareForAudio run the same update. There is no partial update.
+//
+// Threads: notes, rendering, control changes and the tempo run on the audio thread inside
+// Processor::process, which holds audioLock (try-locked). prepareForAudio, the state
+// restore and the preset recall run on the UI thread with audioLock held. The audio thread
+// never touches an editor view: what the editor should show goes through editorState
+// (EditorState.h), which the editor's timer reads.
+//
+// The object is several megabytes: always create it on the heap (createPlugInInstance).
+
+#include "catalogue/SynthControls.h"
+#include "dsp/FourTapChorus.h"
+#include "dsp/HighPassDelay.h"
+#include "dsp/ModMatrix.h"
+#include "dsp/WaveTableOsc.h"
+#include "framework/PlugIn.h"
+#include "platform/FileChooser.h"
+#include "synth/EditorState.h"
+#include "synth/SynthVoice.h"
+#include "wavetables/WaveTableBank.h"
+
+#include <cstdint>
+#include <fstream>
+
+// Name map for code written from other descriptions of the engine (the names here hold):
+//   voice: oscSlot -> oscSlots, sevenOsc -> multiOsc, noiseOsc -> noise,
+//          slotType / filterType -> type, ampEnv -> ampEnvelope, filterEnv -> filterEnvelope,
+//          filterSlot -> filterSlots, keyValue -> key, velocityValue -> velocity
+//   engine: routeSources / routeDestinations -> modSources / modDestinations,
+//          oscOut[s][v] -> osc1Out..osc3Out (or oscOutputs[s][v]),
+//          filterOut[f][v] -> fil1Out, fil2Out (or filterOutputs[f][v]),
+//          smoothedCutoff[f] -> smoothedFil1Cutoff, smoothedFil2Cutoff,
+//          smoothedBipolar[s] -> smoothedOsc1Bipolar..smoothedOsc3Bipolar,
+//          oscToFilter1[s] / oscToFilter2[s] -> osc1ToFil1..osc3ToFil1 / osc1ToFil2..osc3ToFil2,
+//          filter1ToFilter2 -> fil1ToFil2, filter1ToAmp / filter2ToAmp -> fil1ToAmp / fil2ToAmp,
+//          masterVolIsDest / masterVolModulated -> masterVolIsDestination,
+//          constantSource -> constantOne, oscSlotTypes[s] / oscSlotType -> osc1SlotType..osc3SlotType,
+//          lfo1TableRow / lfo2TableRow -> lfo1Waveform / lfo2Waveform,
+//          syncedDelayTime -> delaySyncedTime, delays[0/1] -> delayLeft / delayRight,
+//          choruses[0/1] -> chorusLeft / chorusRight,
+//          saveEnumWasOn / saveButtonState -> saveEdgeState (load, rand likewise),
+//          modButtonState -> modButtonStates, leftButtonDown -> mouseButtonWasDown,
+//          frame count -> frameCounter.
+
+class CVelmorSynthi : public CPlugIn, public CSynthControls
+{
+public:
+    static constexpr int kVoiceCount = 12;
+    static constexpr int kRouteCount = 5;
+    static constexpr int kRateKnobCount = 6;
+    static constexpr int kTabControllerCount = 5;
+    static constexpr int kAudioRunningFrames = 88200; // two seconds at 44.1 kHz
+    static constexpr double kStartupBankRate = 44100.0;
+
+    // Any thread that creates the instance; builds everything, allocates nothing later.
+    CVelmorSynthi();
+    ~CVelmorSynthi() override;
+    CVelmorSynthi(const CVelmorSynthi&) = delete;
+    CVelmorSynthi& operator=(const CVelmorSynthi&) = delete;
+
+    // ---- UI thread (lifecycle), audioLock held by the adapter ----
+    bool prepareForAudio() override;
+    bool buildControlList() override;
+
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    bool processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels) override;
+    bool onControlChange(int32_t controlId) override; // also UI thread: preset recall
+    bool setHostTempo(float bpm) override;
+    bool onNoteOn(int32_t channel, int32_t note, int32_t velocity) override;
+    bool onNoteOff(int32_t channel, int32_t note, int32_t velocity, bool allNotesOff) override;
+    bool onModWheel(int32_t channel, int32_t value) override;
+    bool onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2) override;
+
+    // Plain copies; the adapter never calls them for this plug-in (it renders per frame).
+    bool processSingleBuffer(float* in, float* out, uint32_t countA, uint32_t countB,
+                             uint32_t frames) override;
+    bool processChannelBuffers(float** in, float** out, uint32_t channels, uint32_t frames) override;
+
+    // ---- editor hand-over (EditorState.h) ----
+    // Owner thread (audio, or UI under audioLock): publish editorState after changing it.
+    void publishEditorState();
+    // UI thread (editor timer): copy the published state when it changed since lastSerial.
+    bool readEditorState(CEditorState& out, uint32_t& lastSerial);
+
+    // ---- apply-all-controls update (ApplyControls.cpp and friends) ----
+    // Thread of the caller (audio thread for control and tempo changes, UI thread with
+    // audioLock held for prepareForAudio and the preset recall): one full update.
+    void applyAllControls();
+    // UI thread, audioLock held: the restored switch values count as already seen, so a
+    // reloaded project never draws a random patch, opens a dialog or clears a route.
+    void onStateRestored() override;
+    // UI thread, audioLock held, before a restore that writes the controls one by one
+    // with an update after each (the factory-preset recall): until onStateRestored the
+    // updates follow the switches without acting on them.
+    void onStateRestoreBegin() override;
+    bool restoringState = false;
+    // Writes random values into the patch controls (RandomPatch.cpp).
+    void randomizePatch();
+
+    // Load and save presses seen by the update once audio has run; the UI thread runs
+    // the dialogs and clears the flag (save before load when both are set).
+    std::atomic<bool> saveDialogRequested{false};
+    std::atomic<bool> loadDialogRequested{false};
+
+    // One update's FM ratios per oscillator slot, from the mapping to the voice settings.
+    struct FmRatios
+    {
+        double carrier[CSynthVoice::kOscSlots] = {1.0, 1.0, 1.0};
+        double modulator[CSynthVoice::kOscSlots] = {1.0, 1.0, 1.0};
+    };
+    // Inputs last handed to the voices' power-law setters (levels in dB, envelope times):
+    // every voice gets the same value, so an unchanged one costs no pow. NaN = never set.
+    struct AppliedVoiceInputs
+    {
+        static constexpr double kUnset = __builtin_nan("");
+        double oscLevel[CSynthVoice::kOscSlots][4] = {{kUnset, kUnset, kUnset, kUnset},
+                                                      {kUnset, kUnset, kUnset, kUnset},
+                                                      {kUnset, kUnset, kUnset, kUnset}};
+        double envelopeRate = kUnset;
+        double envelopeTimes[2][3] = {{kUnset, kUnset, kUnset}, {kUnset, kUnset, kUnset}};
+        double filterGain[CSynthVoice::kFilterSlots][2] = {{kUnset, kUnset}, {kUnset, kUnset}};
+        double ampGain = kUnset;
+        double velocityRange = kUnset;
+        double masterVoldB = kUnset;
+    } appliedInputs;
+
+    void applyTriggersAndSwitches();
+    void keepControlsInRange();
+    void applyEnumerationMapping(FmRatios& ratios);
+    void applyTempoSync();
+    void applyModulationSources();
+    void clearDestinationFlags();
+    void applyModulationDestinations();
+    void aimRouteAtOscillator(int route, uint32_t destination);
+    void aimRouteAtFilterOrAmp(int route, uint32_t destination);
+    void aimRouteAtGlobal(int route, uint32_t destination);
+    void applyVoiceSettings(const FmRatios& ratios);
+    void applyGlobalSettings();
+    // ---- end apply-all-controls ----
+
+    // ---- patch files, dialogs, random patch (PatchFile.cpp, RandomPatch.cpp) ----
+    // (PatchRequests.cpp; the random patch is declared with the update above.)
+    // UI thread, audioLock NOT held (each takes it for its short critical part; the file
+    // work and the dialogs run outside it, so audio keeps playing while a dialog is open).
+    //
+    // Runs the dialogs that the update requested: save first, then load. The editor's
+    // timer calls it with the desktop chooser (platform/DesktopFileChooser.h).
+    void servicePatchRequests(zarn::FileChooser& chooser);
+    // Asks for a file and saves or loads it; a cancelled dialog does nothing.
+    void savePatchDialog(zarn::FileChooser& chooser, const char* initialFolder);
+    void openPatchDialog(zarn::FileChooser& chooser, const char* initialFolder);
+    // Writes the 103 patch values (".zrn" appended when the file name has no dot); the
+    // old file survives a failed save. True when the file was written.
+    bool savePatchFile(const std::string& path);
+    // Reads a patch file, takes the values before the first unreadable one, then runs one
+    // update and asks for a GUI refresh. True when all 103 values were read.
+    bool loadPatchFile(const std::string& path);
+    // Shows the patch name in the label (through editorState); audioLock held.
+    void showPatchName(const std::string& path);
+    // ---- end patches ----
+
+    // ---- fields, in the engine's declaration order ----
+    int midiChannel = 16; // 16 accepts every channel
+    CSynthVoice voices[kVoiceCount];
+    int lastVoiceIndex = 0;
+    int voiceNotes[kVoiceCount]; // -1 until the voice's first note-on: matches no key
+    CModMatrix modMatrix;
+    double* modSources[kRouteCount][kVoiceCount] = {};
+    double* modDestinations[kRouteCount][kVoiceCount] = {};
+    double ampEnvOut[kVoiceCount] = {};
+    double filterEnvOut[kVoiceCount] = {};
+    double lfo1Out[kVoiceCount] = {};
+    double lfo2Out = 0.0;
+    double constantOne = 1.0;
+    double smoothedX = 0.0;
+    double smoothedY = 0.0;
+    bool modButtonStates[kRouteCount] = {};
+    CWaveTableBank waveTableBank;
+    CWaveTableOsc lfo2;
+    int lfo1Waveform = 0;
+    int lfo2Waveform = 0;
+    bool lfo1Synced = false;
+    bool lfo2Synced = false;
+    double lfo1SyncedRate = 0.0;
+    double lfo2SyncedRate = 0.0;
+    double hostTempo = 120.0; // beats per minute; a whole note is 240 / hostTempo seconds
+    CHighPassDelay delayLeft;
+    CHighPassDelay delayRight;
+    bool delayWasOn = false;
+    double delaySyncedTime = 0.0;
+    bool delaySynced = false;
+    CFourTapChorus chorusLeft;
+    CFourTapChorus chorusRight;
+    double masterGain = 1.0;
+    bool masterVolIsDestination = false;
+    double masterVolMod = 0.0;
+    bool osc1ToFil1 = false;
+    bool osc2ToFil1 = false;
+    bool osc3ToFil1 = false;
+    bool osc1ToFil2 = false;
+    bool osc2ToFil2 = false;
+    bool osc3ToFil2 = false;
+    bool fil1ToFil2 = false;
+    bool fil1ToAmp = false;
+    bool fil2ToAmp = false;
+    bool chorusOn = false;
+    bool delayOn = false;
+    bool audioRunning = false; // set once more than kAudioRunningFrames frames were rendered
+    int frameCounter = 0;
+
+    // Editor views: UI thread only, opaque until the editor exists; the audio thread never
+    // touches them (it writes editorState instead).
+    void* tabControllers[kTabControllerCount] = {};
+    void* initPatchTestMenu = nullptr;
+    void* patchTextLabel = nullptr;
+    void* valueLabel = nullptr;
+    void* frameMenu = nullptr;
+    void* rateKnobs[kRateKnobCount] = {};
+
+    bool sustainPedalDown = false;
+    bool sustainPedalWasDown = false;
+    bool mouseButtonWasDown = false;
+    bool valueShown = false;
+    char valueUnit[8] = {}; // "dB", "Hz", "s" or empty
+    struct ShownValue
+    {
+        int* asInt = nullptr;       // kinds 1..3
+        double* asDouble = nullptr; // kind 0
+    } shownValue;
+    int shownValueKind = 0;
+    struct Point
+    {
+        double x = 0.0;
+        double y = 0.0;
+    } mouseLocation;
+    double shownValuePrecision = 1.0;
+    double osc1Out[kVoiceCount] = {};
+    double osc2Out[kVoiceCount] = {};
+    double osc3Out[kVoiceCount] = {};
+    double fil1Out[kVoiceCount] = {};
+    double fil2Out[kVoiceCount] = {};
+    double smoothedFil1Cutoff = 1000.0;
+    double smoothedFil2Cutoff = 1000.0;
+    double smoothedOsc1Bipolar = 0.5;
+    double smoothedOsc2Bipolar = 0.5;
+    double smoothedOsc3Bipolar = 0.5;
+    int osc1SlotType = kOscNone;
+    int osc2SlotType = kOscNone;
+    int osc3SlotType = kOscNone;
+    std::ofstream patchOutStream;
+    std::ifstream patchInStream;
+    bool saveEdgeState = false;
+    bool loadEdgeState = false;
+    bool randomEdgeState = false;
+
+    // Per-slot views of the output arrays above, for code that loops over slots.
+    double* const oscOutputs[CSynthVoice::kOscSlots] = {osc1Out, osc2Out, osc3Out};
+    double* const filterOutputs[CSynthVoice::kFilterSlots] = {fil1Out, fil2Out};
+
+    // What the editor should show; see publishEditorState.
+    CEditorState editorState;
+
+private:
+    void installOscillatorTables(CWaveTableOsc& osc);
+    void installOscillatorTables(CSevenOsc& osc);
+    void installLfoTables(CWaveTableOsc& lfo);
+    void silenceRunawayState(CSynthVoice& voice);
+    void silenceEffects();
+
+    CEditorStateExchange editorExchange;
+};

@@ -1,0 +1,192 @@
+// Stage 8 of the update: the controls reach all 12 voices, sounding or not, with the same
+// values. Only the generator and the filter of each slot's selected type are configured;
+// the others keep what they last received until their type is selected again.
+//
+// The power-law setters (levels in dB, envelope times) get a value only when it differs
+// from the one every voice already holds: they derive nothing but their own gain or
+// multiplier, so skipping an unchanged one gives the same state without the pow.
+
+#include "synth/VelmorSynthi.h"
+
+namespace {
+
+// True, and remembers value, when value differs from what the voices last received.
+bool changed(double& applied, double value)
+{
+    if (applied == value)
+        return false;
+    applied = value;
+    return true;
+}
+
+struct OscControls
+{
+    int tableRow;
+    double cents;
+    int octave;
+    int semitones;
+    double levelDb;
+    double modAmount;
+    double bipolarAmount;
+};
+
+struct FilterControls
+{
+    double cutoff;
+    double resonance;
+    double driveDb;
+};
+
+constexpr int kWaveTable = 0, kMulti = 1, kFM = 2, kNoise = 3; // generator columns
+
+} // namespace
+
+void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
+{
+    const OscControls osc[CSynthVoice::kOscSlots] = {
+        {osc1Wave, osc1Cents, osc1Oct, osc1Semi, osc1VoldB, osc1ModAmount, osc1ModBipolAmount},
+        {osc2Wave, osc2Cents, osc2Oct, osc2Semi, osc2VoldB, osc2ModAmount, osc2ModBipolAmount},
+        {osc3Wave, osc3Cents, osc3Oct, osc3Semi, osc3VoldB, osc3ModAmount, osc3ModBipolAmount},
+    };
+    const int slotTypes[CSynthVoice::kOscSlots] = {osc1SlotType, osc2SlotType, osc3SlotType};
+    const FilterControls filter[CSynthVoice::kFilterSlots] = {
+        {fil1CutoffControl, fil1Res, fil1DrivedB},
+        {fil2CutoffControl, fil2Res, fil2DrivedB},
+    };
+    const int filterTypes[CSynthVoice::kFilterSlots] = {fil1TypeControl, fil2TypeControl};
+
+    // Decide once which power-law setters run; the choice is the same for every voice.
+    AppliedVoiceInputs& applied = appliedInputs;
+    bool setLevel[CSynthVoice::kOscSlots] = {};
+    for (int k = 0; k < CSynthVoice::kOscSlots; ++k)
+    {
+        const int column = slotTypes[k] - 1; // 1..4 -> wavetable, multi, FM, noise
+        if (column >= kWaveTable && column <= kNoise)
+            setLevel[k] = changed(applied.oscLevel[k][column], osc[k].levelDb);
+    }
+    const double envelopeRate = voices[0].ampEnvelope.sampleRate;
+    if (changed(applied.envelopeRate, envelopeRate))
+    {
+        for (double (&times)[3] : applied.envelopeTimes)
+            times[1] = times[2] = AppliedVoiceInputs::kUnset; // decay and release follow the rate
+    }
+    const double envelopeControls[2][3] = {{ampEnvAtt, ampEnvDec, ampEnvRel},
+                                           {filEnvAtt, filEnvDec, filEnvRel}};
+    bool setEnvelope[2][3] = {};
+    for (int e = 0; e < 2; ++e)
+        for (int stage = 0; stage < 3; ++stage)
+            setEnvelope[e][stage] = changed(applied.envelopeTimes[e][stage], envelopeControls[e][stage]);
+    bool setFilterGain[CSynthVoice::kFilterSlots] = {};
+    for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
+    {
+        const int t = filterTypes[f];
+        if (t >= kFilterLadderFirst && t <= kFilterLadderLast)
+            setFilterGain[f] = changed(applied.filterGain[f][0], filter[f].driveDb);
+        else if (t == kFilterCombPlus || t == kFilterCombMinus)
+            setFilterGain[f] = changed(applied.filterGain[f][1], filter[f].driveDb);
+    }
+    const bool setAmpGain = changed(applied.ampGain, ampGaindB);
+    const bool setVelocityRange = changed(applied.velocityRange, velocityToGaindB);
+    const double lfo1Rate = lfo1Synced ? lfo1SyncedRate : LFO1RateControl;
+
+    for (CSynthVoice& voice : voices)
+    {
+        for (int k = 0; k < CSynthVoice::kOscSlots; ++k)
+            voice.oscSlots[k].type = slotTypes[k];
+        for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
+            voice.filterSlots[f].type = filterTypes[f];
+
+        for (int k = 0; k < CSynthVoice::kOscSlots; ++k)
+        {
+            OscillatorSlot& slot = voice.oscSlots[k];
+            const OscControls& c = osc[k];
+            // The oscillators keep whole cents: truncate toward zero.
+            const int32_t cents = static_cast<int32_t>(c.cents);
+            switch (slotTypes[k])
+            {
+            case kOscWaveTable:
+                slot.waveTableOsc.tableNumber = c.tableRow;
+                slot.waveTableOsc.cents = cents;
+                slot.waveTableOsc.octave = c.octave;
+                slot.waveTableOsc.semitones = c.semitones;
+                slot.waveTableOsc.update();
+                if (setLevel[k])
+                    slot.waveTableOsc.setLevelDb(c.levelDb);
+                break;
+            case kOscMulti:
+                slot.multiOsc.tableNumber = c.tableRow;
+                slot.multiOsc.cents = cents;
+                slot.multiOsc.octave = c.octave;
+                slot.multiOsc.semitones = c.semitones;
+                slot.multiOsc.setSpread(c.modAmount);
+                slot.multiOsc.update();
+                if (setLevel[k])
+                    slot.multiOsc.setVolumeDb(c.levelDb);
+                break;
+            case kOscFM:
+                slot.fmOsc.cents = cents;
+                slot.fmOsc.octave = c.octave;
+                slot.fmOsc.semitones = c.semitones;
+                slot.fmOsc.setRatioDenominator(ratios.carrier[k]);
+                slot.fmOsc.setRatioNumerator(ratios.modulator[k]);
+                slot.fmOsc.setIndexAmount(c.modAmount);
+                slot.fmOsc.update();
+                if (setLevel[k])
+                    slot.fmOsc.setVolumeDb(c.levelDb);
+                break;
+            case kOscNoise:
+                slot.noise.setColor(c.bipolarAmount);
+                if (setLevel[k])
+                    slot.noise.setLevelDb(c.levelDb);
+                break;
+            default: break;
+            }
+        }
+
+        voice.lfo1.tableNumber = lfo1Waveform;
+        voice.lfo1.baseFrequency = lfo1Rate;
+        voice.lfo1.update();
+
+        CExpEnvelope* envelopes[2] = {&voice.ampEnvelope, &voice.filterEnvelope};
+        const double sustain[2] = {ampEnvSus, filEnvSus};
+        for (int e = 0; e < 2; ++e)
+        {
+            if (setEnvelope[e][0])
+                envelopes[e]->setAttackTime(envelopeControls[e][0]);
+            if (setEnvelope[e][1])
+                envelopes[e]->setDecayTime(envelopeControls[e][1]);
+            envelopes[e]->setSustain(sustain[e]);
+            if (setEnvelope[e][2])
+                envelopes[e]->setReleaseTime(envelopeControls[e][2]);
+        }
+
+        for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
+        {
+            FilterSlot& slot = voice.filterSlots[f];
+            const FilterControls& c = filter[f];
+            const int t = filterTypes[f];
+            if (t >= kFilterLadderFirst && t <= kFilterLadderLast)
+            {
+                slot.ladder.filterType = t - 1;
+                // K stays below 4: the ladder self-oscillates without bound at 4.
+                slot.ladder.setResonance(c.resonance > 0.99 ? 0.99 : c.resonance);
+                if (setFilterGain[f])
+                    slot.ladder.setGainDb(c.driveDb);
+            }
+            else if (t == kFilterCombPlus || t == kFilterCombMinus)
+            {
+                slot.comb.setFrequency(c.cutoff);
+                slot.comb.setFeedback(c.resonance);
+                slot.comb.setFeedbackSign(t == kFilterCombPlus ? 1 : -1);
+                if (setFilterGain[f])
+                    slot.comb.setGainDb(c.driveDb);
+            }
+        }
+
+        if (setAmpGain)
+            voice.amp.setGainDb(ampGaindB);
+        voice.amp.setPan(ampPan);
+        if (setVelocityRange)
+            voice.amp.setVelocityRangeDb(velocityToGaindB);
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Counts heap allocations made on the current thread while a scope is open.
+
+namespace test {
+
+class AllocationScope
+{
+public:
+    AllocationScope();
+    ~AllocationScope();
+    int count() const;
+};
+
+} // namespace test

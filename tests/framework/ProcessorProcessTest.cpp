@@ -1,0 +1,467 @@
+#include "AllocationCounter.h"
+#include "ProcessorFixture.h"
+
+#include <xmmintrin.h>
+
+#include <cmath>
+
+namespace test {
+
+using namespace Steinberg::Vst::Mesk2VST3;
+
+TEST_F(ProcessorTest, RendersSubBlocksAndTimesEventsOnTheirGrid)
+{
+    StereoBlock block(100);
+    EventList events;
+    events.noteOn(0, 60, 1.0f);
+    events.noteOn(31, 61, 0.5f);
+    events.noteOn(32, 62, 1.0f);
+    events.noteOn(50, 63, 1.0f);
+    events.noteOn(10, 64, 1.0f); // behind a later event: waits for it
+    events.noteOn(99, 65, 1.0f);
+    events.noteOn(100, 66, 1.0f); // past the block: never played
+    block.data.inputEvents = &events;
+    ASSERT_EQ(processor->process(block.data), kResultOk);
+
+    struct Expect
+    {
+        int32_t note;
+        uint32_t frame;
+    };
+    const Expect expected[] = {{60, 0}, {61, 0}, {62, 32}, {63, 32}, {64, 32}, {65, 96}};
+    ASSERT_EQ(plugIn()->countOf(HookCall::NoteOn), 6);
+    int k = 0;
+    for (int i = 0; i < plugIn()->callCount; ++i) {
+        const HookCall& call = plugIn()->calls[i];
+        if (call.kind != HookCall::NoteOn)
+            continue;
+        EXPECT_EQ(call.b, expected[k].note);
+        EXPECT_EQ(call.frame, expected[k].frame) << "note " << call.b;
+        ++k;
+    }
+    EXPECT_EQ(plugIn()->calls[1].c, 63); // velocity 0.5 truncates
+    EXPECT_EQ(plugIn()->framesRendered, 100u);
+    EXPECT_EQ(plugIn()->lastFrameChannels[0], 2u);
+    EXPECT_EQ(plugIn()->lastFrameChannels[1], 2u);
+    EXPECT_EQ(block.left[99], 99.0f);
+    EXPECT_EQ(block.right[99], -99.0f);
+}
+
+TEST_F(ProcessorTest, ZeroFrameBlockAppliesChangesButPlaysNothing)
+{
+    StereoBlock block(0);
+    ParameterChanges changes;
+    changes.set(1, 0.5);
+    EventList events;
+    events.noteOn(0, 60, 1.0f);
+    block.data.inputParameterChanges = &changes;
+    block.data.inputEvents = &events;
+    processor->process(block.data);
+    EXPECT_EQ(plugIn()->floats[0], 5.0f);
+    EXPECT_EQ(plugIn()->countOf(HookCall::NoteOn), 0);
+    EXPECT_EQ(plugIn()->framesRendered, 0u);
+}
+
+TEST_F(ProcessorTest, ParameterChangesWithoutOutputBuffersAreApplied)
+{
+    ProcessData data;
+    ParameterChanges changes;
+    changes.set(0, 0.3);
+    data.inputParameterChanges = &changes;
+    processor->process(data);
+    EXPECT_EQ(plugIn()->ints[0], 3);
+}
+
+TEST_F(ProcessorTest, EveryQueueIsAppliedAndOnlyItsLastPoint)
+{
+    ParameterChanges changes;
+    changes.set(1, 0.1);
+    changes.set(1, 0.2);
+    changes.set(1, 0.7); // three points on one queue: the last counts
+    changes.set(kBypassId, 1.0);
+    int32 index = 0;
+    changes.addParameterData(3, index); // an empty queue
+    changes.set(0, 1.0);                // behind the empty queue and the bypass change
+    StereoBlock block(8);
+    block.data.inputParameterChanges = &changes;
+    processor->process(block.data);
+    EXPECT_EQ(plugIn()->floats[0], 7.0f);
+    EXPECT_TRUE(processor->isBypassed());
+    EXPECT_EQ(plugIn()->ints[0], 10);
+}
+
+TEST_F(ProcessorTest, TapersTurnHostValuesIntoFractions)
+{
+    ParameterChanges changes;
+    changes.set(4, 0.5); // log taper, range 0..1
+    changes.set(2, 1.0); // volt/octave 20..18000
+    StereoBlock block(1);
+    block.data.inputParameterChanges = &changes;
+    processor->process(block.data);
+    EXPECT_NEAR(plugIn()->doubles[1], std::log10(5.5), 1e-6);
+    EXPECT_NEAR((plugIn()->doubles[0] - 20.0) / (18000.0 - 20.0), 0.99988, 1e-4);
+}
+
+TEST_F(ProcessorTest, PseudoParametersReachTheMidiHooks)
+{
+    struct Case
+    {
+        ParamID id;
+        double value;
+        HookCall::Kind kind;
+        int32_t a, b, c, d;
+        float f;
+    };
+    const Case cases[] = {
+        {kPitchBendId, 0.0, HookCall::PitchBend, 0, -8192, 0, 0, -1.0f},
+        {kPitchBendId, 0.5, HookCall::PitchBend, 0, 0, 0, 0, 0.0f},
+        {kPitchBendId, 1.0, HookCall::PitchBend, 0, 8191, 0, 0, 1.0f},
+        {kPitchBendId, 0.25, HookCall::PitchBend, 0, -4095, 0, 0, -0.5f},
+        {kModWheelId, 1.0, HookCall::ModWheel, 0, 127, 0, 0, 0.0f},
+        {kMidiVolumeId, 1.0, HookCall::MidiMessage, 0, 0xB0, 7, 127, 0.0f},
+        {kMidiPanId, 0.5, HookCall::MidiMessage, 0, 0xB0, 10, 63, 0.0f},
+        {kMidiExpressionId, 0.0, HookCall::MidiMessage, 0, 0xB0, 11, 0, 0.0f},
+        {kSustainPedalId, 0.5, HookCall::MidiMessage, 0, 0xB0, 64, 0, 0.0f},
+        {kSustainPedalId, 0.51, HookCall::MidiMessage, 0, 0xB0, 64, 127, 0.0f},
+        {kChannelPressureId, 1.0, HookCall::MidiMessage, 0, 0xD0, 127, 0, 0.0f},
+        {kAllNotesOffId, 1.0, HookCall::NoteOff, 0, 0, 0, 1, 0.0f},
+        {kAssignButton2Id, 1.0, HookCall::ControlChange, 51, 0, 0, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        plugIn()->forget();
+        ParameterChanges changes;
+        changes.set(c.id, c.value);
+        StereoBlock block(1);
+        block.data.inputParameterChanges = &changes;
+        processor->process(block.data);
+        const HookCall* call = plugIn()->firstOf(c.kind);
+        ASSERT_NE(call, nullptr) << "id " << c.id << " value " << c.value;
+        EXPECT_EQ(call->a, c.a) << "id " << c.id;
+        EXPECT_EQ(call->b, c.b) << "id " << c.id << " value " << c.value;
+        EXPECT_EQ(call->c, c.c) << "id " << c.id;
+        EXPECT_EQ(call->d, c.d) << "id " << c.id;
+        EXPECT_FLOAT_EQ(call->value, c.f) << "id " << c.id;
+    }
+}
+
+TEST_F(ProcessorTest, BypassAndJoystickAreStored)
+{
+    ParameterChanges changes;
+    changes.set(kBypassId, 0.3);
+    changes.set(kJoystickXId, 0.25);
+    StereoBlock block(1);
+    block.data.inputParameterChanges = &changes;
+    processor->process(block.data);
+    EXPECT_TRUE(processor->isBypassed());
+    EXPECT_EQ(processor->getJoystickX(), 0.25);
+    EXPECT_EQ(plugIn()->framesRendered, 1u); // a bypassed instrument still renders
+
+    ParameterChanges off;
+    off.set(kBypassId, 0.0);
+    block.data.inputParameterChanges = &off;
+    processor->process(block.data);
+    EXPECT_FALSE(processor->isBypassed());
+}
+
+TEST_F(ProcessorTest, TempoNeedsAValidContext)
+{
+    struct Case
+    {
+        bool context;
+        uint32 state;
+        double tempo;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {false, 0, 0.0, false},
+        {true, 0, 140.0, false},
+        {true, ProcessContext::kTempoValid, 140.0, true},
+        {true, ProcessContext::kTempoValid, 0.0, false},
+        {true, ProcessContext::kTempoValid, -5.0, false},
+        {true, ProcessContext::kTempoValid, std::nan(""), false},
+        {true, ProcessContext::kTempoValid, INFINITY, false},
+    };
+    for (const Case& c : cases) {
+        plugIn()->forget();
+        ProcessContext context{};
+        context.state = c.state;
+        context.tempo = c.tempo;
+        StereoBlock block(4);
+        block.data.processContext = c.context ? &context : nullptr;
+        processor->process(block.data);
+        EXPECT_EQ(plugIn()->countOf(HookCall::Tempo), c.delivered ? 1 : 0) << c.tempo;
+        if (c.delivered) {
+            EXPECT_EQ(plugIn()->firstOf(HookCall::Tempo)->value, static_cast<float>(c.tempo));
+        }
+    }
+}
+
+TEST_F(ProcessorTest, RawMidiCarrierEvents)
+{
+    EventList events;
+    events.rawMidi(0, 3, 0xE0, 0, 0);
+    events.rawMidi(0, 3, 0xE0, 127, 127);
+    events.rawMidi(0, 2, 0xB0, 1, 100);
+    events.rawMidi(0, 2, 0xB0, 123, 0);
+    events.rawMidi(0, 0, 0xF8, 0, 0);
+    events.rawMidi(0, 1, 0xB0, 7, 90);
+    events.rawMidi(0, 1, 0xB0, 7, 90, u"OTHER");
+    events.rawMidi(0, 1, 0xB0, 7, 90, nullptr);
+    StereoBlock block(1);
+    block.data.inputEvents = &events;
+    processor->process(block.data);
+
+    const CFakePlugIn& p = *plugIn();
+    ASSERT_EQ(p.countOf(HookCall::PitchBend), 2);
+    EXPECT_EQ(p.calls[0].a, 3);
+    EXPECT_EQ(p.calls[0].b, -8192);
+    EXPECT_EQ(p.calls[0].value, -1.0f);
+    EXPECT_EQ(p.calls[1].b, 8191);
+    EXPECT_EQ(p.calls[1].value, 1.0f);
+    EXPECT_EQ(p.calls[2].kind, HookCall::ModWheel);
+    EXPECT_EQ(p.calls[2].b, 100);
+    EXPECT_EQ(p.calls[3].kind, HookCall::NoteOff);
+    EXPECT_EQ(p.calls[3].d, 1);
+    EXPECT_EQ(p.calls[4].kind, HookCall::MidiClock);
+    ASSERT_EQ(p.countOf(HookCall::MidiMessage), 1); // other texts do nothing
+    EXPECT_EQ(p.calls[5].c, 7);
+}
+
+TEST(ProcessorRawMidi, OtherControllersNeedPassAllMidi)
+{
+    makeTestPlugIn = [] {
+        auto* p = static_cast<CFakePlugIn*>(makeDefaultFakePlugIn());
+        p->passAllMidi = false;
+        return static_cast<CPlugIn*>(p);
+    };
+    auto* processor = new Processor;
+    processor->initialize(nullptr);
+    processor->setActive(true);
+    EventList events;
+    events.rawMidi(0, 1, 0xB0, 7, 90);
+    StereoBlock block(1);
+    block.data.inputEvents = &events;
+    processor->process(block.data);
+    EXPECT_EQ(static_cast<CFakePlugIn*>(processor->getPlugIn())->countOf(HookCall::MidiMessage), 0);
+    processor->release();
+    makeTestPlugIn = makeDefaultFakePlugIn;
+}
+
+TEST_F(ProcessorTest, NoteOffAndPolyPressure)
+{
+    EventList events;
+    events.noteOff(0, 60, 0.0f);
+    Event pressure{};
+    pressure.type = Event::kPolyPressureEvent;
+    pressure.polyPressure.channel = 2;
+    pressure.polyPressure.pitch = 64;
+    pressure.polyPressure.pressure = 1.0f;
+    events.addEvent(pressure);
+    StereoBlock block(1);
+    block.data.inputEvents = &events;
+    processor->process(block.data);
+    const CFakePlugIn& p = *plugIn();
+    EXPECT_EQ(p.calls[0].kind, HookCall::NoteOff);
+    EXPECT_EQ(p.calls[0].c, 0);
+    EXPECT_EQ(p.calls[0].d, 0);
+    EXPECT_EQ(p.calls[1].kind, HookCall::MidiMessage);
+    EXPECT_EQ(p.calls[1].a, 2);
+    EXPECT_EQ(p.calls[1].b, 0xA0);
+    EXPECT_EQ(p.calls[1].c, 64);
+    EXPECT_EQ(p.calls[1].d, 127);
+}
+
+TEST_F(ProcessorTest, RefusesOutputsItCannotWriteSafely)
+{
+    float left[8] = {};
+    float* onlyNull[2] = {nullptr, nullptr};
+    AudioBusBuffers bus;
+    bus.numChannels = 2;
+    bus.channelBuffers32 = onlyNull;
+    ProcessData data;
+    data.numSamples = 8;
+    data.numOutputs = 1;
+    data.outputs = &bus;
+    EXPECT_EQ(processor->process(data), kResultOk);
+    EXPECT_EQ(plugIn()->framesRendered, 0u);
+
+    float* mono[1] = {left};
+    bus.numChannels = 1;
+    bus.channelBuffers32 = mono;
+    processor->process(data); // one channel: left only, nothing written past it
+    EXPECT_EQ(plugIn()->framesRendered, 8u);
+    EXPECT_EQ(left[7], 7.0f);
+
+    data.numOutputs = 0;
+    processor->process(data);
+    EXPECT_EQ(plugIn()->framesRendered, 8u);
+}
+
+TEST_F(ProcessorTest, LockedOutBlockIsSilentAndKeepsItsInput)
+{
+    ParameterChanges changes;
+    changes.set(1, 0.2);
+    changes.set(1, 0.4);
+    EventList events;
+    events.noteOn(5, 60, 1.0f);
+    events.noteOff(40, 60);
+    ProcessContext context{};
+    context.state = ProcessContext::kTempoValid;
+    context.tempo = 90.0;
+    StereoBlock block(64);
+    block.data.inputParameterChanges = &changes;
+    block.data.inputEvents = &events;
+    block.data.processContext = &context;
+
+    plugIn()->audioLock.lock(); // the UI thread is mid-change
+    processor->process(block.data);
+    plugIn()->audioLock.unlock();
+    EXPECT_EQ(plugIn()->callCount, 0);
+    EXPECT_EQ(plugIn()->framesRendered, 0u);
+    EXPECT_EQ(block.left[10], 0.0f);
+    EXPECT_EQ(block.right[63], 0.0f);
+
+    StereoBlock next(16);
+    processor->process(next.data);
+    EXPECT_EQ(plugIn()->floats[0], 4.0f);
+    EXPECT_EQ(plugIn()->countOf(HookCall::Tempo), 1);
+    EXPECT_EQ(plugIn()->countOf(HookCall::NoteOn), 1);
+    EXPECT_EQ(plugIn()->countOf(HookCall::NoteOff), 1); // no hanging note
+    EXPECT_EQ(plugIn()->firstOf(HookCall::NoteOff)->frame, 0u);
+}
+
+TEST_F(ProcessorTest, ProcessAllocatesNothing)
+{
+    ParameterChanges changes;
+    changes.set(1, 0.5);
+    changes.set(2, 0.5);
+    changes.set(kPitchBendId, 0.7);
+    EventList events;
+    events.noteOn(3, 60, 1.0f);
+    events.rawMidi(10, 0, 0xB0, 7, 1);
+    events.noteOff(70, 60);
+    ProcessContext context{};
+    context.state = ProcessContext::kTempoValid;
+    context.tempo = 120.0;
+    StereoBlock block(256);
+    block.data.inputParameterChanges = &changes;
+    block.data.inputEvents = &events;
+    block.data.processContext = &context;
+    ParameterChanges output;
+    block.data.outputParameterChanges = &output;
+
+    int allocations = 0;
+    {
+        AllocationScope probe;
+        std::vector<int> grown;
+        grown.push_back(1);
+        ASSERT_GE(probe.count(), 1) << "the counter must see allocations";
+    }
+    {
+        AllocationScope scope;
+        processor->process(block.data);
+        plugIn()->audioLock.lock();
+        processor->process(block.data); // locked out: stores the block
+        plugIn()->audioLock.unlock();
+        processor->process(block.data); // replays it
+        allocations = scope.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(plugIn()->countOf(HookCall::NoteOn), 3); // the stored one and two live ones
+}
+
+TEST_F(ProcessorTest, DenormalModeIsScopedToProcess)
+{
+    const unsigned int before = _mm_getcsr();
+    struct Probe : CFakePlugIn
+    {
+        bool processFrame(float*, float* out, uint32_t, uint32_t) override
+        {
+            csr = _mm_getcsr();
+            out[0] = out[1] = 0.0f;
+            return true;
+        }
+        unsigned int csr = 0;
+    };
+    makeTestPlugIn = [] {
+        auto* p = new Probe;
+        p->isInstrument = true;
+        return static_cast<CPlugIn*>(p);
+    };
+    auto* probeProcessor = new Processor;
+    probeProcessor->initialize(nullptr);
+    StereoBlock block(2);
+    probeProcessor->process(block.data);
+    const auto* probe = static_cast<Probe*>(probeProcessor->getPlugIn());
+    EXPECT_EQ(probe->csr & 0x8040u, 0x8040u);
+    EXPECT_EQ(_mm_getcsr(), before);
+    probeProcessor->release();
+}
+
+namespace {
+
+CPlugIn* makeMeteredEffect()
+{
+    auto* p = new CFakePlugIn;
+    p->isInstrument = false;
+    CControlDescriptor& meter = p->addControl(kControlNone, 0.0f, 1.0f, "Meter");
+    meter.controlType = kControlTypeMeter;
+    meter.meterVariable = &p->meter;
+    p->addControl(kControlFloat, 0.0f, 1.0f, "Gain");
+    CControlDescriptor& second = p->addControl(kControlNone, 0.0f, 1.0f, "Meter2");
+    second.controlType = kControlTypeMeter;
+    second.meterVariable = &p->meter;
+    return p;
+}
+
+} // namespace
+
+TEST_F(ProcessorTest, EffectBypassCopiesAndMetersReportAtOffsetZero)
+{
+    processor->terminate();
+    processor->release();
+    processor = nullptr;
+    start(makeMeteredEffect);
+    EXPECT_EQ(processor->getMeterIndices(), (std::vector<int32>{0, 2}));
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    ASSERT_EQ(processor->setBusArrangements(&mono, 1, &mono, 1), kResultOk);
+
+    float in[4] = {1, 2, 3, 4};
+    float out[4] = {};
+    float* inChannels[1] = {in};
+    float* outChannels[1] = {out};
+    AudioBusBuffers inBus, outBus;
+    inBus.numChannels = outBus.numChannels = 1;
+    inBus.channelBuffers32 = inChannels;
+    outBus.channelBuffers32 = outChannels;
+    ParameterChanges changes;
+    changes.set(kBypassId, 1.0);
+    ParameterChanges meters;
+    ProcessData data;
+    data.numSamples = 4;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = &changes;
+    data.outputParameterChanges = &meters;
+    plugIn()->meter = 0.8f;
+    processor->process(data);
+    EXPECT_EQ(out[3], 4.0f);
+    ASSERT_EQ(meters.count, 2);
+    EXPECT_EQ(meters.queues[1].id, 2u);
+    EXPECT_EQ(meters.queues[1].offsets[0], 0);
+    EXPECT_EQ(meters.queues[1].values[0], 0.0);
+
+    ParameterChanges unbypass;
+    unbypass.set(kBypassId, 0.0);
+    ParameterChanges meters2;
+    data.inputParameterChanges = &unbypass;
+    data.outputParameterChanges = &meters2;
+    processor->process(data);
+    EXPECT_EQ(plugIn()->lastFrameChannels[0], 1u);
+    ASSERT_EQ(meters2.count, 2);
+    EXPECT_EQ(meters2.queues[0].offsets[0], 0);
+    EXPECT_FLOAT_EQ(static_cast<float>(meters2.queues[0].values[0]), 0.8f);
+}
+
+} // namespace test

@@ -1,0 +1,106 @@
+// Preparation for the host's rate, and the block entry points that only copy.
+#include "SynthTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using synthtest::makePreparedSynth;
+using synthtest::makeSynth;
+using synthtest::render;
+
+TEST(AudioPreparation, EveryObjectGetsTheHostRate)
+{
+    auto synth = makeSynth();
+    synth->sampleRate = 96000;
+    synth->prepareForAudio();
+    for (const CSynthVoice& voice : synth->voices)
+    {
+        for (const OscillatorSlot& slot : voice.oscSlots)
+        {
+            EXPECT_EQ(slot.waveTableOsc.sampleRate, 96000.0);
+            EXPECT_EQ(slot.multiOsc.inner1.sampleRate, 96000.0);
+            EXPECT_EQ(slot.multiOsc.inner4.sampleRate, 96000.0);
+            EXPECT_EQ(slot.fmOsc.carrier.sampleRate, 96000.0);
+            EXPECT_EQ(slot.fmOsc.modulator.sampleRate, 96000.0);
+            EXPECT_EQ(slot.noise.sampleRate, 96000.0);
+        }
+        EXPECT_EQ(voice.lfo1.sampleRate, 96000.0);
+        EXPECT_EQ(voice.ampEnvelope.sampleRate, 96000.0);
+        EXPECT_EQ(voice.filterEnvelope.sampleRate, 96000.0);
+        for (const FilterSlot& slot : voice.filterSlots)
+        {
+            EXPECT_EQ(slot.ladder.sampleRate, 96000.0); // the ladders too
+            EXPECT_EQ(slot.comb.sampleRate, 96000.0);
+        }
+    }
+    EXPECT_EQ(synth->lfo2.sampleRate, 96000.0);
+    EXPECT_EQ(synth->delayLeft.sampleRate, 96000.0);
+    EXPECT_EQ(synth->delayRight.sampleRate, 96000.0);
+    EXPECT_EQ(synth->chorusLeft.lfo.sampleRate, 96000.0);
+    EXPECT_EQ(synth->chorusRight.lfo.sampleRate, 96000.0);
+}
+
+TEST(AudioPreparation, ClearsModulationInputsButKeepsSoundingVoices)
+{
+    auto synth = makePreparedSynth();
+    synth->xModControl = 1.0;
+    synth->yModControl = 1.0;
+    synth->onNoteOn(0, 60, 100);
+    render(*synth, 2000);
+    ASSERT_NE(synth->osc1Out[11], 0.0);
+    ASSERT_GT(synth->smoothedX, 0.0);
+    const double glide = synth->voices[11].currentFrequency;
+
+    synth->prepareForAudio();
+    EXPECT_EQ(synth->smoothedX, 0.0);
+    EXPECT_EQ(synth->smoothedY, 0.0);
+    EXPECT_EQ(synth->voices[11].key, 0.0);
+    EXPECT_EQ(synth->voices[11].velocity, 0.0);
+    EXPECT_EQ(synth->osc1Out[11], 0.0);
+    EXPECT_EQ(synth->fil1Out[11], 0.0);
+    EXPECT_EQ(synth->fil2Out[11], 0.0);
+    EXPECT_TRUE(synth->voices[11].isActive());
+    EXPECT_EQ(synth->voices[11].currentFrequency, glide);
+    EXPECT_EQ(synth->voiceNotes[11], 60);
+}
+
+TEST(AudioPreparation, UnusableRatesAreIgnored)
+{
+    auto synth = makePreparedSynth(48000);
+    for (int rate : {0, -44100})
+    {
+        synth->sampleRate = rate;
+        EXPECT_TRUE(synth->prepareForAudio());
+        EXPECT_EQ(synth->voices[0].ampEnvelope.sampleRate, 48000.0) << rate;
+        EXPECT_EQ(synth->delayLeft.sampleRate, 48000.0) << rate;
+    }
+    synth->onNoteOn(0, 60, 100);
+    const auto out = render(*synth, 1000);
+    for (float sample : out.left)
+        ASSERT_TRUE(std::isfinite(sample));
+}
+
+TEST(BlockEntryPoints, CopyInputToOutput)
+{
+    auto synth = makeSynth();
+    float in[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    float out[4] = {};
+    EXPECT_TRUE(synth->processSingleBuffer(in, out, 0, 0, 3));
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[2], 3.0f);
+    EXPECT_EQ(out[3], 0.0f);
+
+    float left[2] = {5.0f, 6.0f}, right[2] = {7.0f, 8.0f};
+    float outLeft[2] = {}, outRight[2] = {-1.0f, -1.0f};
+    float* ins[2] = {left, nullptr};
+    float* outs[2] = {outLeft, outRight};
+    EXPECT_TRUE(synth->processChannelBuffers(ins, outs, 2, 2));
+    EXPECT_EQ(outLeft[1], 6.0f);
+    EXPECT_EQ(outRight[0], -1.0f); // no second input: the second output keeps its contents
+
+    ins[1] = right;
+    EXPECT_TRUE(synth->processChannelBuffers(ins, outs, 1, 2)); // the count is not consulted
+    EXPECT_EQ(outRight[1], 8.0f);
+}

@@ -1,0 +1,408 @@
+#include "catalogue/SynthCatalogue.h"
+#include "synth/PatchFile.h"
+#include "SynthTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <locale>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void spit(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A folder of its own per test, removed afterwards.
+class PatchFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path()
+                 / ("zarn-patch-" + std::to_string(::getpid()) + "-"
+                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    fs::path folder;
+};
+
+// Every patch value set to something unlike its default that prints exactly in six
+// significant digits: line n holds n + 40 (unsigned), -(n + 3) (signed) or a double
+// built from n with a varying exponent.
+CSynthControls distinctPatch()
+{
+    CSynthControls controls;
+    for (int i = 0; i < patchfile::kValueCount; ++i)
+    {
+        const SynthControlBinding& b = patchfile::binding(i);
+        if (b.uintMember)
+            controls.*b.uintMember = static_cast<uint32_t>(i + 40);
+        else if (b.intMember)
+            controls.*b.intMember = -(i + 3);
+        else
+        {
+            static const char* exponents[] = {"0", "-7", "-2", "4", "-1"};
+            const std::string text = (i % 3 == 0 ? "-" : "") + std::to_string(i + 11) + ".25e"
+                                     + exponents[i % 5];
+            controls.*b.doubleMember = std::stod(text);
+        }
+    }
+    controls.osc1TypeEnum = 4294967295u;
+    controls.osc1Oct = INT32_MIN;
+    controls.osc2Oct = INT32_MAX;
+    return controls;
+}
+
+void expectPatchValuesEqual(const CSynthControls& a, const CSynthControls& b, int from = 0,
+                            int to = patchfile::kValueCount)
+{
+    for (int i = from; i < to; ++i)
+    {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        const SynthControlBinding& v = patchfile::binding(i);
+        if (v.uintMember)
+            EXPECT_EQ(a.*v.uintMember, b.*v.uintMember);
+        else if (v.intMember)
+            EXPECT_EQ(a.*v.intMember, b.*v.intMember);
+        else
+            EXPECT_EQ(a.*v.doubleMember, b.*v.doubleMember);
+    }
+}
+
+// A numpunct that a host in a comma-decimal country might install globally.
+struct CommaDecimal : std::numpunct<char>
+{
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+constexpr const char* kFreshPatchLines[patchfile::kValueCount] = {
+    "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
+    "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "0", "1", "1", "1", "0",
+    "0", "0", "1", "0", "1", "1000", "1000", "0", "0", "0", "0", "0", "0", "0.001", "0.6",
+    "0.2", "0.1", "0.001", "0.6", "0.2", "0.1", "0", "0", "0", "0", "0", "0", "0", "0", "0",
+    "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "0.5", "0.4", "0",
+    "0", "0.5", "0.3", "20", "0.4", "0", "0", "0", "0", "0", "0", "1", "1", "10", "10", "-9",
+    "0.5", "0.5", "0.5", "6"};
+
+} // namespace
+
+TEST_F(PatchFolder, FreshInstanceWritesTheStartUpPatchByteForByte)
+{
+    std::string expected;
+    for (const char* line : kFreshPatchLines)
+        expected += std::string(line) + "\r\n";
+
+    auto synth = synthtest::makePreparedSynth();
+    const fs::path file = folder / "fresh.zrn";
+    ASSERT_TRUE(synth->savePatchFile(file.string()));
+    EXPECT_EQ(slurp(file), expected);
+}
+
+TEST(PatchFormat, DoublesUseSixSignificantDigitsInEveryLocale)
+{
+    struct Case
+    {
+        double value;
+        const char* written;
+    };
+    const Case cases[] = {{1000.0, "1000"},   {0.001, "0.001"},          {-9.0, "-9"},
+                          {1.0 / 3.0, "0.333333"}, {0.00001, "1e-05"}, {1234567.0, "1.23457e+06"},
+                          {123456.0, "123456"}, {0.0001, "0.0001"},     {-2.5e-7, "-2.5e-07"}};
+
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    std::setlocale(LC_ALL, "C.UTF-8");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.written);
+        CSynthControls controls;
+        controls.osc1Cents = c.value; // line 7
+        std::istringstream lines(patchfile::format(controls));
+        std::string line;
+        for (int i = 0; i < 7; ++i)
+            std::getline(lines, line);
+        EXPECT_EQ(line, std::string(c.written) + "\r");
+
+        CSynthControls readBack;
+        std::istringstream in(patchfile::format(controls));
+        EXPECT_EQ(patchfile::read(in, readBack), patchfile::kValueCount);
+        EXPECT_EQ(std::stod(c.written), readBack.osc1Cents);
+    }
+    std::locale::global(previous);
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(PatchFolder, SaveThenLoadGivesBackEveryValue)
+{
+    const CSynthControls saved = distinctPatch();
+    auto source = synthtest::makeSynth();
+    static_cast<CSynthControls&>(*source) = saved;
+    const fs::path file = folder / "all.zrn";
+    ASSERT_TRUE(source->savePatchFile(file.string()));
+
+    CSynthControls loaded;
+    int count = -1;
+    ASSERT_TRUE(patchfile::readFile(file.string(), loaded, count));
+    EXPECT_EQ(count, patchfile::kValueCount);
+    expectPatchValuesEqual(loaded, saved);
+
+    // Through the engine: only the patch values change, the other 27 controls stay.
+    auto target = synthtest::makePreparedSynth();
+    target->randEnum = 1;
+    target->saveEnum = 1;
+    target->loadEnum = 1;
+    target->chorusDelay = 0.03;
+    target->osc1Mod2Amount = 7;
+    target->a = 0.25f;
+    target->onStateRestored(); // the switches count as seen, so the update fires nothing
+    EXPECT_TRUE(target->loadPatchFile(file.string()));
+    EXPECT_EQ(target->osc1TypeEnum, saved.osc1TypeEnum);
+    EXPECT_EQ(target->mod5DestEnum, saved.mod5DestEnum);
+    EXPECT_EQ(target->randEnum, 1u);
+    EXPECT_EQ(target->saveEnum, 1u);
+    EXPECT_EQ(target->loadEnum, 1u);
+    EXPECT_EQ(target->chorusDelay, 0.03);
+    EXPECT_EQ(target->osc1Mod2Amount, 7);
+    EXPECT_EQ(target->a, 0.25f);
+}
+
+TEST(PatchRead, RulesForShortAndUnreadableValues)
+{
+    // Each case: the text, how many values it stores, and a check on what was stored.
+    const CSynthControls sentinel = distinctPatch();
+    const std::string full = patchfile::format(CSynthControls{});
+    std::vector<std::string> fullLines;
+    {
+        std::istringstream in(full);
+        for (std::string line; std::getline(in, line);)
+            fullLines.push_back(line);
+    }
+    auto firstLines = [&](int n, const std::string& tail) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += fullLines[i] + "\n";
+        return text + tail;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int stored;
+    };
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"blank", " \r\n\t\n", 0},
+        {"first 50 lines", firstLines(50, ""), 50},
+        {"letters on line 10", firstLines(9, "abc\n") + "0\n0\n", 9},
+        {"LF line ends", firstLines(103, ""), 103},
+        {"several values on one line", "1 2 3\t-1 0 1 0.5 0.25 -0.125", 9},
+        {"content after the last value", full + "garbage 12 x\n", 103},
+        {"unsigned above 32 bits", "4294967296\n", 0},
+        {"signed above 32 bits", "1 1 1 2147483648\n", 3},
+        {"double too large", firstLines(6, "1e999\n"), 6},
+        {"nan and inf are not numbers", firstLines(6, "nan\n"), 6},
+        {"infinity", firstLines(6, "inf\n"), 6},
+        {"comma decimal", firstLines(6, "0,5\n"), 7}, // "0" is read, ",5" stops line 8
+        {"binary", std::string("\x00\x01\xff", 3), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSynthControls controls = sentinel;
+        std::istringstream in(c.text);
+        EXPECT_EQ(patchfile::read(in, controls), c.stored);
+        expectPatchValuesEqual(controls, sentinel, c.stored);
+    }
+}
+
+TEST(PatchRead, NumbersEndWhereTheyStopAndSignsWrap)
+{
+    CSynthControls controls = distinctPatch();
+    // "-1" in an unsigned slot wraps; "2.5" in a signed slot gives 2 and ".5" then fails the
+    // next signed slot, so nothing after it is read.
+    std::istringstream in("-1 0 7\n2.5\n1\n");
+    EXPECT_EQ(patchfile::read(in, controls), 4);
+    EXPECT_EQ(controls.osc1TypeEnum, 4294967295u);
+    EXPECT_EQ(controls.osc2TypeEnum, 0u);
+    EXPECT_EQ(controls.osc3TypeEnum, 7u);
+    EXPECT_EQ(controls.osc1Oct, 2);
+    EXPECT_EQ(controls.osc2Oct, distinctPatch().osc2Oct);
+
+    // The fraction of a signed value at line 6 becomes the double of line 7.
+    CSynthControls shifted = distinctPatch();
+    std::istringstream in2("0 0 0 0 0 2.5 9\n");
+    EXPECT_EQ(patchfile::read(in2, shifted), 8);
+    EXPECT_EQ(shifted.osc3Oct, 2);
+    EXPECT_EQ(shifted.osc1Cents, 0.5);
+    EXPECT_EQ(shifted.osc2Cents, 9.0);
+}
+
+TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
+{
+    const CSynthControls sentinel = distinctPatch();
+    const std::string good = patchfile::format(CSynthControls{});
+    std::vector<std::string> texts;
+    for (size_t cut = 0; cut <= good.size(); ++cut)
+        texts.push_back(good.substr(0, cut));
+    std::mt19937 random(1234);
+    for (int n = 0; n < 200; ++n)
+    {
+        std::string bytes(random() % 4096, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(random());
+        texts.push_back(bytes);
+        // Garbage spliced into a good file.
+        std::string spliced = good;
+        spliced.insert(random() % good.size(), bytes.substr(0, 16));
+        texts.push_back(spliced);
+    }
+    texts.push_back(std::string(10 * 1024 * 1024, '7'));              // a 10 MB number
+    texts.push_back("1 1 1 0 0 0 " + std::string(10 * 1024 * 1024, '3')); // in a double slot
+    texts.push_back("1 1 1 0 0 0 0." + std::string(1 << 20, '0') + "1");
+
+    const fs::path file = folder / "junk.zrn";
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        SCOPED_TRACE("text " + std::to_string(i));
+        spit(file, texts[i]);
+        CSynthControls controls = sentinel;
+        int count = -1;
+        ASSERT_TRUE(patchfile::readFile(file.string(), controls, count));
+        ASSERT_GE(count, 0);
+        ASSERT_LE(count, patchfile::kValueCount);
+        expectPatchValuesEqual(controls, sentinel, count);
+        if (HasFailure())
+            break;
+    }
+
+    // A folder and a missing file open nothing or read nothing.
+    CSynthControls controls = sentinel;
+    int count = -1;
+    EXPECT_FALSE(patchfile::readFile((folder / "missing.zrn").string(), controls, count));
+    EXPECT_EQ(count, 0);
+    patchfile::readFile(folder.string(), controls, count);
+    EXPECT_EQ(count, 0);
+    expectPatchValuesEqual(controls, sentinel);
+}
+
+TEST(PatchPaths, NamesAndExtensions)
+{
+    struct Case
+    {
+        const char* path;
+        const char* shown;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"/home/ann/pad", "pad", "/home/ann/pad.zrn"},
+        {"/home/ann/pad.zrn", "pad", "/home/ann/pad.zrn"},
+        {"/home/john.doe/pad", "pad", "/home/john.doe/pad.zrn"},
+        {"/home/ann/.config/zarn/pad", "pad", "/home/ann/.config/zarn/pad.zrn"},
+        {"/x/abc.txt", "abc", "/x/abc.txt"},
+        {"/x/a.zr", "", "/x/a.zr"},
+        {"/x/a.b", "a.b", "/x/a.b"},
+        {"/x/", "", "/x/.zrn"},
+        {"/x/Bässe Übung", "Bässe Übung", "/x/Bässe Übung.zrn"},
+        {"relative/pad", "pad", "relative/pad.zrn"},
+        {"C:\\patches\\pad", "C:\\patches\\pad", "C:\\patches\\pad.zrn"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(patchfile::displayName(c.path), c.shown);
+        EXPECT_EQ(patchfile::savePath(c.path), c.saved);
+    }
+    const std::string longPath = "/" + std::string(200, 'd') + "/" + std::string(200, 'f');
+    EXPECT_EQ(patchfile::savePath(longPath), longPath + ".zrn"); // no 260-character limit
+}
+
+TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
+{
+    auto synth = synthtest::makePreparedSynth();
+    int label = 0;
+    synth->patchTextLabel = &label;
+    const std::string before = synth->editorState.patchName;
+
+    // The target is a folder: the rename fails after the temporary was written.
+    const fs::path blocked = folder / "taken.zrn";
+    fs::create_directories(blocked);
+    spit(blocked / "inside.txt", "keep");
+    EXPECT_FALSE(synth->savePatchFile(blocked.string()));
+    EXPECT_EQ(slurp(blocked / "inside.txt"), "keep");
+    EXPECT_FALSE(synth->savePatchFile((folder / "missing" / "pad").string()));
+    EXPECT_EQ(synth->editorState.patchName, before);
+    // No temporary file is left behind.
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries += entry.path() != blocked ? 1 : 0;
+    EXPECT_EQ(entries, 0);
+
+    // A good save replaces the old file whole, keeps its permissions and shows the name.
+    const fs::path target = folder / "pad.zrn";
+    spit(target, "old contents that are longer than nothing at all");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(synth->savePatchFile((folder / "pad").string()));
+    EXPECT_EQ(slurp(target), patchfile::format(*synth));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_STREQ(synth->editorState.patchName, "pad");
+}
+
+TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
+{
+    auto synth = synthtest::makePreparedSynth();
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+
+    // Without the label a bare name is a file in the current folder.
+    EXPECT_TRUE(synth->savePatchFile("bare"));
+    EXPECT_TRUE(fs::exists(folder / "bare.zrn"));
+
+    // With the label a path without a folder does nothing: no file, no refresh.
+    int label = 0;
+    synth->patchTextLabel = &label;
+    synth->guiRefreshRequested.store(0);
+    EXPECT_FALSE(synth->savePatchFile("other"));
+    EXPECT_FALSE(synth->loadPatchFile("bare.zrn"));
+    EXPECT_FALSE(fs::exists(folder / "other.zrn"));
+    EXPECT_EQ(synth->guiRefreshRequested.load(), 0);
+    fs::current_path(previous);
+
+    // A load of a missing file changes nothing but still refreshes; the label stays.
+    const std::string before = synth->editorState.patchName;
+    EXPECT_FALSE(synth->loadPatchFile((folder / "none.zrn").string()));
+    EXPECT_EQ(synth->guiRefreshRequested.load(), 1);
+    EXPECT_EQ(synth->editorState.patchName, before);
+
+    // A load that takes values shows the name and reaches the sound in the same call.
+    CSynthControls loud = *synth;
+    loud.masterVoldB = 0.0;
+    spit(folder / "loud.zrn", patchfile::format(loud));
+    EXPECT_TRUE(synth->loadPatchFile((folder / "loud.zrn").string()));
+    EXPECT_STREQ(synth->editorState.patchName, "loud");
+    EXPECT_EQ(synth->masterVoldB, 0.0);
+    EXPECT_DOUBLE_EQ(synth->masterGain, 1.0);
+}

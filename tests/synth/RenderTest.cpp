@@ -1,0 +1,173 @@
+// The per-frame render: pitch, silence, the start-up counter, the output-frame rules,
+// glide, voice lifetime and runaway protection.
+#include "SynthTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using synthtest::fundamentalHz;
+using synthtest::makePreparedSynth;
+using synthtest::peak;
+using synthtest::render;
+
+TEST(Render, FundamentalMatchesTheNote)
+{
+    struct Case
+    {
+        int note;
+        double hz;
+        int rate;
+    };
+    const Case cases[] = {{69, 440.0, 44100}, {57, 220.0, 44100}, {69, 440.0, 96000}, {57, 220.0, 48000}};
+    for (const Case& c : cases)
+    {
+        auto synth = makePreparedSynth(c.rate);
+        synth->onNoteOn(0, c.note, 100);
+        const auto out = render(*synth, c.rate / 2);
+        ASSERT_GT(peak(out.left, c.rate / 10), 0.01) << c.note;
+        EXPECT_NEAR(fundamentalHz(out.left, c.rate / 10, c.rate), c.hz, c.hz * 0.002)
+            << "note " << c.note << " at " << c.rate;
+    }
+}
+
+TEST(Render, SilenceWhenNothingPlays)
+{
+    auto synth = makePreparedSynth();
+    const auto out = render(*synth, 4096);
+    EXPECT_EQ(peak(out.left), 0.0);
+    EXPECT_EQ(peak(out.right), 0.0);
+}
+
+TEST(Render, ReleasedNoteFallsSilentAndItsVoiceIdle)
+{
+    auto synth = makePreparedSynth();
+    synth->onNoteOn(0, 60, 100);
+    render(*synth, 4410);
+    synth->onNoteOff(0, 60, 0, false);
+    render(*synth, 44100);
+    EXPECT_FALSE(synth->voices[11].isActive());
+    const auto out = render(*synth, 1024);
+    EXPECT_EQ(peak(out.left), 0.0);
+    EXPECT_EQ(synth->ampEnvOut[11], 0.0);
+    EXPECT_EQ(synth->filterEnvOut[11], 0.0);
+}
+
+TEST(Render, AudioRunningAfter88200Frames)
+{
+    auto synth = makePreparedSynth();
+    render(*synth, 88200);
+    EXPECT_FALSE(synth->audioRunning);
+    EXPECT_EQ(synth->frameCounter, 88200);
+    render(*synth, 1);
+    EXPECT_TRUE(synth->audioRunning);
+    render(*synth, 100);
+    EXPECT_EQ(synth->frameCounter, 88201);
+    // A new preparation does not restart the count.
+    synth->prepareForAudio();
+    EXPECT_TRUE(synth->audioRunning);
+}
+
+TEST(Render, OutputFrameChannelRules)
+{
+    struct Case
+    {
+        uint32_t inChannels;
+        uint32_t outChannels;
+        bool writesRight;
+    };
+    const Case cases[] = {{2, 2, true}, {1, 2, true}, {0, 2, false}, {3, 2, false}, {2, 1, false}};
+    for (const Case& c : cases)
+    {
+        auto synth = makePreparedSynth();
+        synth->onNoteOn(0, 60, 127);
+        render(*synth, 2000);
+        float in[2] = {0.0f, 0.0f};
+        float out[2] = {123.0f, 456.0f};
+        synth->processFrame(in, out, c.inChannels, c.outChannels);
+        EXPECT_NE(out[0], 123.0f);
+        if (c.writesRight)
+            EXPECT_NE(out[1], 456.0f) << c.inChannels << "/" << c.outChannels;
+        else
+            EXPECT_EQ(out[1], 456.0f) << c.inChannels << "/" << c.outChannels;
+    }
+}
+
+TEST(Render, GlideFollowsThePortamentoFactor)
+{
+    auto synth = makePreparedSynth();
+    synth->portamento = 0.0;
+    synth->onNoteOn(0, 69, 100);
+    render(*synth, 1);
+    EXPECT_EQ(synth->voices[11].currentFrequency, 440.0); // no glide: at the target at once
+
+    auto gliding = makePreparedSynth();
+    gliding->portamento = 1.0;
+    gliding->onNoteOn(0, 69, 100);
+    render(*gliding, 1);
+    const double c = 1.0 * 0.00497000000000003 + 0.995;
+    EXPECT_DOUBLE_EQ(gliding->voices[11].currentFrequency, c * (100.0 - 440.0) + 440.0);
+    render(*gliding, 1);
+    EXPECT_DOUBLE_EQ(gliding->voices[11].currentFrequency,
+                     c * (c * (100.0 - 440.0) + 440.0 - 440.0) + 440.0);
+
+    // Turned to 0 mid-glide: a wavetable slot jumps to the target.
+    gliding->portamento = 0.0;
+    render(*gliding, 1);
+    EXPECT_EQ(gliding->voices[11].currentFrequency, 440.0);
+    EXPECT_EQ(gliding->voices[11].oscSlots[0].waveTableOsc.baseFrequency, 440.0);
+}
+
+TEST(Render, MasterVolModulationFactor)
+{
+    // The same note rendered with the factor off, and with +1 and -1 of MasterVol.
+    auto renderWith = [](bool modulated, double mod) {
+        auto synth = makePreparedSynth();
+        synth->onNoteOn(0, 60, 100);
+        render(*synth, 100);
+        synth->masterVolIsDestination = modulated;
+        synth->masterVolMod = mod;
+        float in[2] = {0.0f, 0.0f};
+        float out[2] = {0.0f, 0.0f};
+        synth->processFrame(in, out, 2, 2);
+        return static_cast<double>(out[0]);
+    };
+    const double plain = renderWith(false, 1.0);
+    ASSERT_NE(plain, 0.0);
+    EXPECT_NEAR(renderWith(true, 1.0) / plain, std::pow(10.0, 1.2), 1e-4);
+    EXPECT_NEAR(renderWith(true, -1.0) / plain, std::pow(10.0, -1.2), 1e-4);
+}
+
+TEST(Render, NonFiniteVoiceOutputIsDroppedAndItsStateCleared)
+{
+    auto synth = makePreparedSynth();
+    synth->onNoteOn(0, 60, 100); // voice 11
+    synth->onNoteOn(0, 67, 100); // voice 10
+    render(*synth, 500);
+    // A runaway feedback loop has filled voice 11's first filter with infinity.
+    synth->voices[11].filterSlots[0].ladder.stage1.z1 = std::numeric_limits<double>::infinity();
+    const auto out = render(*synth, 500);
+    for (size_t i = 0; i < out.left.size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(out.left[i])) << i;
+        ASSERT_TRUE(std::isfinite(out.right[i])) << i;
+    }
+    EXPECT_GT(peak(out.left, 250), 0.0); // voice 10 still sounds
+    EXPECT_TRUE(std::isfinite(synth->fil1Out[11]));
+}
+
+TEST(Render, NonFiniteEffectOutputIsSilencedAndTheRingsCleared)
+{
+    auto synth = makePreparedSynth();
+    synth->delayOn = true;
+    for (double& sample : synth->delayLeft.ring)
+        sample = std::numeric_limits<double>::quiet_NaN();
+    synth->onNoteOn(0, 60, 100);
+    const auto out = render(*synth, 44100);
+    for (size_t i = 0; i < out.left.size(); ++i)
+        ASSERT_TRUE(std::isfinite(out.left[i])) << i;
+    for (double sample : synth->delayLeft.ring)
+        ASSERT_TRUE(std::isfinite(sample));
+    EXPECT_GT(peak(out.left, 22050), 0.0); // the note is heard again once the ring is clean
+}

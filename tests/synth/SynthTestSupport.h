@@ -1,0 +1,95 @@
+#pragma once
+// Shared helpers for engine tests: the engine is several megabytes, so always on the heap.
+
+#include "synth/VelmorSynthi.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace synthtest {
+
+inline std::unique_ptr<CVelmorSynthi> makeSynth()
+{
+    return std::make_unique<CVelmorSynthi>();
+}
+
+// A synth prepared as the host adapter does before audio runs.
+inline std::unique_ptr<CVelmorSynthi> makePreparedSynth(int sampleRate = 44100)
+{
+    auto synth = makeSynth();
+    synth->sampleRate = sampleRate;
+    synth->prepareForAudio();
+    return synth;
+}
+
+struct Stereo
+{
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+// Renders frames the way the adapter does: a zero input frame, an output frame cleared
+// before every call, two channels each way.
+inline Stereo render(CVelmorSynthi& synth, int frames)
+{
+    Stereo out;
+    out.left.resize(frames);
+    out.right.resize(frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        float in[2] = {0.0f, 0.0f};
+        float frame[2] = {0.0f, 0.0f};
+        synth.processFrame(in, frame, 2, 2);
+        out.left[i] = frame[0];
+        out.right[i] = frame[1];
+    }
+    return out;
+}
+
+inline double peak(const std::vector<float>& x, size_t from = 0)
+{
+    double p = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        p = std::max(p, static_cast<double>(std::fabs(x[i])));
+    return p;
+}
+
+// Fundamental by normalised autocorrelation over lags for 40..2000 Hz, refined by a
+// parabola through the best lag and its neighbours.
+inline double fundamentalHz(const std::vector<float>& x, size_t from, double sampleRate)
+{
+    const size_t n = x.size() - from;
+    const int minLag = static_cast<int>(sampleRate / 2000.0);
+    const int maxLag = static_cast<int>(sampleRate / 40.0);
+    std::vector<double> score(maxLag + 2, 0.0);
+    for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+    {
+        double sum = 0.0, e1 = 0.0, e2 = 0.0;
+        for (size_t i = 0; i + lag < n; ++i)
+        {
+            const double a = x[from + i], b = x[from + i + lag];
+            sum += a * b;
+            e1 += a * a;
+            e2 += b * b;
+        }
+        score[lag] = (e1 > 0.0 && e2 > 0.0) ? sum / std::sqrt(e1 * e2) : 0.0;
+    }
+    // The first lag that comes close to the best one is the period, not a multiple of it.
+    double best = 0.0;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        best = std::max(best, score[lag]);
+    int bestLag = minLag;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (score[lag] >= 0.9 * best && score[lag] >= score[lag - 1] && score[lag] >= score[lag + 1])
+        {
+            bestLag = lag;
+            break;
+        }
+    const double a = score[bestLag - 1], b = score[bestLag], c = score[bestLag + 1];
+    const double denominator = a - 2.0 * b + c;
+    const double shift = denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0;
+    return sampleRate / (bestLag + shift);
+}
+
+} // namespace synthtest

@@ -1,0 +1,77 @@
+#include "wavetables/WaveTableBank.h"
+
+#include "wavetables/CoefficientData.h"
+#include "wavetables/TableSet.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kOrganPair = 6;
+
+} // namespace
+
+// ---- instance-creating (UI) thread ----
+
+CWaveTableBank::CWaveTableBank()
+{
+    std::memset(coefficients, 0, sizeof coefficients);
+    for (int pair = 0; pair < kNumPairs; ++pair) {
+        const zarn::wavetables::PairTerms& stored = zarn::wavetables::kStoredPairs[pair];
+        for (int i = 0; i < stored.count; ++i) {
+            const zarn::wavetables::HarmonicTerm& term = stored.terms[i];
+            coefficients[2 * pair][term.harmonic] = term.cosine;
+            coefficients[2 * pair + 1][term.harmonic] = term.sine;
+        }
+    }
+    // "Organ": an octave series, B[n] = 1/n at n = 1, 2, 4, ... 512.
+    for (int n = 1; n < kMaxHarmonic; n *= 2)
+        coefficients[2 * kOrganPair + 1][n] = 1.0 / n;
+}
+
+CWaveTableBank::~CWaveTableBank()
+{
+    release();
+}
+
+void CWaveTableBank::build(double rate)
+{
+    release();
+    sampleRate = rate;
+    for (int j = 0; j < kTableSize; ++j)
+        sineTable[j] = std::sin((static_cast<double>(j) / kTableSize) * (2.0 * kPi));
+
+    shared = zarn::wavetables::acquireTableSet(coefficients, rate);
+    if (shared == nullptr)
+        return;
+    for (int w = 0; w < kNumWaveforms; ++w) {
+        for (int b = 0; b < kNumBands; ++b)
+            tables[w][b] = shared->samples[w][b];
+    }
+}
+
+void CWaveTableBank::release()
+{
+    for (int b = 0; b < kNumBands; ++b) {
+        for (int w = 0; w < kNumWaveforms; ++w)
+            tables[w][b] = nullptr;
+    }
+    zarn::wavetables::releaseTableSet(shared);
+    shared = nullptr;
+}
+
+int CWaveTableBank::harmonicCount(double rate, int band)
+{
+    double top = kLowestBandTop;
+    for (int b = 0; b < band; ++b)
+        top *= kBandRatio;
+    const double count = rate * 0.5 / top - 1.0;
+    if (!(count >= 1.0)) // also a NaN rate: no harmonics
+        return 0;
+    // The coefficient arrays end at harmonic 800 (reached at 44,100 Hz in band 0).
+    if (count >= kMaxHarmonic)
+        return kMaxHarmonic;
+    return static_cast<int>(count);
+}
