@@ -12,6 +12,7 @@
 #include "framework/ControlList.h"
 #include "framework/GuiMessage.h"
 #include "platform/AudioLock.h"
+#include "platform/DebugLog.h"
 
 #include <atomic>
 #include <cstdint>
@@ -162,6 +163,8 @@ public:
 
     // Held by every UI-thread operation that changes the plug-in; process() only try-locks.
     zarn::AudioLock audioLock;
+    // The host adapter's debug log (not owned); UI thread only, never from the audio path.
+    zarn::DebugLog* hostLog = nullptr;
 };
 
 // Creates the plug-in of this build on the heap; null when that fails. Never throws.

@@ -54,6 +54,7 @@ void Processor::createPlugInIfMissing()
     plugIn = createPlugInInstance();
     if (plugIn == nullptr)
         return;
+    plugIn->hostLog = &debugLog;
     latency = static_cast<int32>(plugIn->latencySamples);
     auxInput = plugIn->wantsAuxInput != 0;
 }

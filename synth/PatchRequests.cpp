@@ -1,6 +1,7 @@
 // The engine's patch operations: the dialogs the update asks for, and the load and save
 // that they run. The update (audio thread) only records a press; the editor's timer runs
 // the dialog here on the UI thread, so audio keeps playing while the user chooses.
+#include "platform/DesktopFileChooser.h"
 #include "synth/PatchFile.h"
 #include "synth/VelmorSynthi.h"
 
@@ -36,6 +37,17 @@ void copyLabelText(const std::string& text, char* buffer, size_t size)
 } // namespace
 
 // ---- UI thread, audioLock not held on entry ----
+
+void* CVelmorSynthi::handleGuiMessage(GuiMessageRecord* record)
+{
+    if (record != nullptr && record->message == kGuiTimerPing
+        && (saveDialogRequested.load() || loadDialogRequested.load()))
+    {
+        zarn::DesktopFileChooser chooser(hostLog);
+        servicePatchRequests(chooser);
+    }
+    return nullptr;
+}
 
 void CVelmorSynthi::servicePatchRequests(zarn::FileChooser& chooser)
 {

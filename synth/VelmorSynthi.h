@@ -177,6 +177,9 @@ public:
     bool loadPatchFile(const std::string& path);
     // Shows the patch name in the label (through editorState); audioLock held.
     void showPatchName(const std::string& path);
+    // UI thread: the editor's 50 ms timer ping runs the requested dialogs with the
+    // desktop chooser; every other message is the editor's.
+    void* handleGuiMessage(GuiMessageRecord* record) override;
     // ---- end patches ----
 
     // ---- fields, in the engine's declaration order ----

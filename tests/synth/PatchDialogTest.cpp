@@ -175,3 +175,26 @@ TEST_F(PatchDialogs, LoadWaitsForTheAudioLock)
     ui.join();
     EXPECT_EQ(synth->masterVoldB, 6.0);
 }
+
+TEST_F(PatchDialogs, TheEditorTimerPingRunsTheDesktopChooser)
+{
+    // A stand-in "zenity" on the search path that answers with a file of our folder.
+    const fs::path bin = folder / "bin";
+    fs::create_directories(bin);
+    const fs::path script = bin / "zenity";
+    std::ofstream(script) << "#!/bin/sh\necho '" << pathOf("from-timer.zrn") << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ::setenv("PATH", bin.c_str(), 1);
+
+    GuiMessageRecord ping;
+    ping.message = kGuiTimerPing;
+    synth->handleGuiMessage(&ping); // nothing requested: no dialog, no file
+    EXPECT_FALSE(fs::exists(pathOf("from-timer.zrn")));
+
+    flip(synth->saveEnum, 1);
+    synth->handleGuiMessage(&ping);
+    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_TRUE(fs::exists(pathOf("from-timer.zrn")));
+}
