@@ -4,26 +4,11 @@
 
 namespace zarn::vst2 {
 
-namespace {
-
-template <class I, class Self>
-tresult answerQuery(Self* self, const TUID _iid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (queryInterfaceAs<I>(self, _iid, obj) || queryInterfaceAs<FUnknown>(static_cast<I*>(self), _iid, obj))
-        return kResultOk;
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-} // namespace
-
 // ---- audio thread: no allocation, no lock, no I/O ----
 
 tresult Vst2ParamQueue::queryInterface(const TUID _iid, void** obj)
 {
-    return answerQuery<IParamValueQueue>(this, _iid, obj);
+    return answerSingleInterface<IParamValueQueue>(this, _iid, obj);
 }
 
 tresult Vst2ParamQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& v)
@@ -50,7 +35,7 @@ Vst2ParameterChanges::Vst2ParameterChanges(int32 capacity)
 
 tresult Vst2ParameterChanges::queryInterface(const TUID _iid, void** obj)
 {
-    return answerQuery<IParameterChanges>(this, _iid, obj);
+    return answerSingleInterface<IParameterChanges>(this, _iid, obj);
 }
 
 IParamValueQueue* Vst2ParameterChanges::getParameterData(int32 index)
@@ -87,7 +72,7 @@ Vst2EventList::Vst2EventList() : events(new Event[kCapacity]) {}
 
 tresult Vst2EventList::queryInterface(const TUID _iid, void** obj)
 {
-    return answerQuery<IEventList>(this, _iid, obj);
+    return answerSingleInterface<IEventList>(this, _iid, obj);
 }
 
 tresult Vst2EventList::getEvent(int32 index, Event& e)

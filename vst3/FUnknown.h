@@ -25,6 +25,18 @@ bool queryInterfaceAs(Self* self, const TUID _iid, void** obj)
 	return true;
 }
 
+// queryInterface of an object that implements the one interface I (and FUnknown through it).
+template <class I, class Self>
+tresult answerSingleInterface(Self* self, const TUID _iid, void** obj)
+{
+	if (!obj)
+		return kInvalidArgument;
+	if (queryInterfaceAs<I>(self, _iid, obj) || queryInterfaceAs<FUnknown>(static_cast<I*>(self), _iid, obj))
+		return kResultOk;
+	*obj = nullptr;
+	return kNoInterface;
+}
+
 // Owning smart pointer for reference-counted interfaces (release on destruction).
 template <class I>
 class IPtr {

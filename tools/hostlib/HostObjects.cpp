@@ -5,26 +5,11 @@
 
 namespace zarn::host {
 
-namespace {
-
-template <class I, class Self>
-tresult answerQuery(Self* self, const TUID _iid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (queryInterfaceAs<I>(self, _iid, obj) || queryInterfaceAs<FUnknown>(static_cast<I*>(self), _iid, obj))
-        return kResultOk;
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-} // namespace
-
 // ---- host application ----
 
 tresult HostApplication::queryInterface(const TUID _iid, void** obj)
 {
-    return answerQuery<IHostApplication>(this, _iid, obj);
+    return answerSingleInterface<IHostApplication>(this, _iid, obj);
 }
 
 tresult HostApplication::getName(String128 name)
@@ -47,14 +32,14 @@ tresult HostApplication::createInstance(TUID, TUID, void** obj)
 
 tresult ComponentHandler::queryInterface(const TUID _iid, void** obj)
 {
-    return answerQuery<IComponentHandler>(this, _iid, obj);
+    return answerSingleInterface<IComponentHandler>(this, _iid, obj);
 }
 
 // ---- memory stream ----
 
 tresult MemoryStream::queryInterface(const TUID _iid, void** obj)
 {
-    return answerQuery<IBStream>(this, _iid, obj);
+    return answerSingleInterface<IBStream>(this, _iid, obj);
 }
 
 tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead)
@@ -115,7 +100,7 @@ tresult MemoryStream::tell(int64* pos)
 
 tresult ParamValueQueue::queryInterface(const TUID _iid, void** obj)
 {
-    return answerQuery<IParamValueQueue>(this, _iid, obj);
+    return answerSingleInterface<IParamValueQueue>(this, _iid, obj);
 }
 
 tresult ParamValueQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& value)
@@ -142,7 +127,7 @@ tresult ParamValueQueue::addPoint(int32 sampleOffset, ParamValue value, int32& i
 
 tresult ParameterChanges::queryInterface(const TUID _iid, void** obj)
 {
-    return answerQuery<IParameterChanges>(this, _iid, obj);
+    return answerSingleInterface<IParameterChanges>(this, _iid, obj);
 }
 
 IParamValueQueue* ParameterChanges::getParameterData(int32 index)
@@ -176,7 +161,7 @@ void ParameterChanges::add(ParamID id, int32 sampleOffset, ParamValue value)
 
 tresult EventList::queryInterface(const TUID _iid, void** obj)
 {
-    return answerQuery<IEventList>(this, _iid, obj);
+    return answerSingleInterface<IEventList>(this, _iid, obj);
 }
 
 tresult EventList::getEvent(int32 index, Event& e)
