@@ -113,6 +113,10 @@ tresult Processor::setActive(TBool state)
 
 tresult Processor::setupProcessing(ProcessSetup& setup)
 {
+    // The plug-in keeps its rate as an int32: a rate that is not a positive int32 value
+    // (or not a number) is refused before anything changes.
+    if (!(setup.sampleRate >= 1.0 && setup.sampleRate <= static_cast<double>(kMaxInt32)))
+        return kInvalidArgument;
     createPlugInIfMissing();
     if (plugIn != nullptr) {
         // The rate stored so far: the new one arrives with the next setActive(true).

@@ -287,8 +287,9 @@ void Vst2Adapter::processAccumulatingProc(AEffect* e, float** inputs, float** ou
     Vst2Adapter* adapter = from(e);
     if (!adapter || !outputs || frames <= 0 || adapter->scratch.empty())
         return;
-    // Render into scratch, then add: old hosts mix several effects into one buffer.
-    const int32_t block = adapter->blockSize;
+    // Render into scratch, then add: old hosts mix several effects into one buffer. Slices
+    // fit the scratch sized at resume, even when the host changed the block size since.
+    const int32_t block = static_cast<int32_t>(adapter->scratch.size() / 2);
     float* left = adapter->scratch.data();
     float* right = left + block;
     adapter->beginBuffer();

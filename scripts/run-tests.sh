@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, the real-host scanner checks included.
+# Builds everything and runs every test: the unit and module tests (real-host scanner checks
+# included), then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# fuzz targets for a minute each, and the thread stress test under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -10,3 +12,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" ardour
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_BUILD_TESTS=ON
 cmake --build build --parallel "$(nproc)"
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+
+scripts/run-sanitizers.sh
+scripts/run-fuzz.sh
+scripts/run-tsan.sh

@@ -1,0 +1,292 @@
+// The figures of the whole product in one run, as a host pays for them: audio through the
+// adapter in 256-frame blocks, instance creation, the apply-all update, a block carrying a
+// change of every control, host state both ways, memory per instance, and release tails
+// against a held chord (denormals). scripts/bench-table.sh turns the JSON output into the
+// README's table.
+
+#include "framework/Processor.h"
+#include "synth/VelmorSynthi.h"
+#include "tests/framework/HostDoubles.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <vector>
+
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace Steinberg::Vst::Mesk2VST3;
+
+constexpr int32 kBlock = 256;
+constexpr double kRate = 44100.0;
+
+// ---- a host around one instance ----
+
+class Instance
+{
+public:
+    Instance()
+    {
+        processor = new Processor;
+        processor->initialize(nullptr);
+        ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
+        processor->setupProcessing(setup);
+        processor->setActive(true);
+        processor->setProcessing(true);
+    }
+    ~Instance()
+    {
+        processor->setProcessing(false);
+        processor->setActive(false);
+        processor->terminate();
+        processor->release();
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    CVelmorSynthi& synth() const { return *static_cast<CVelmorSynthi*>(processor->getPlugIn()); }
+
+    void process(IEventList* events = nullptr, IParameterChanges* changes = nullptr)
+    {
+        block.data.inputEvents = events;
+        block.data.inputParameterChanges = changes;
+        processor->process(block.data);
+        benchmark::DoNotOptimize(block.left.data());
+    }
+    void play(int voices)
+    {
+        test::EventList notes;
+        for (int v = 0; v < voices; ++v)
+            notes.noteOn(0, static_cast<int16>(48 + 3 * v), 0.8f);
+        process(&notes);
+    }
+    void release(int voices)
+    {
+        test::EventList notes;
+        for (int v = 0; v < voices; ++v)
+            notes.noteOff(0, static_cast<int16>(48 + 3 * v));
+        process(&notes);
+    }
+
+    Processor* processor = nullptr;
+    test::StereoBlock block{kBlock};
+};
+
+// Three oscillator slots (wavetable, four-oscillator stack, FM), both filters, chorus,
+// delay and five modulation routes.
+void makeHeavy(CVelmorSynthi& s)
+{
+    std::lock_guard<zarn::AudioLock> hold(s.audioLock);
+    s.osc1TypeEnum = 1;
+    s.osc2TypeEnum = 3;
+    s.osc3TypeEnum = 4;
+    s.osc2ModAmount = 0.5;
+    s.fil1TypeEnum = 1;
+    s.fil2TypeEnum = 2;
+    s.chorusOnEnum = 1;
+    s.delayOnEnum = 1;
+    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum, &s.mod5SourceEnum};
+    uint32_t* targets[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum, &s.mod5DestEnum};
+    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
+    const uint32_t sourceItems[5] = {8, 9, 7, 11, 12};  // LFO1, LFO2, filter envelope, velocity, X
+    const uint32_t targetItems[5] = {10, 2, 11, 16, 19}; // filter 1, osc 2 pitch, filter 2, amp gain, chorus
+    for (int r = 0; r < 5; ++r) {
+        *sources[r] = sourceItems[r];
+        *targets[r] = targetItems[r];
+        *amounts[r] = 0.5;
+    }
+    s.applyAllControls();
+}
+
+// Seconds of audio rendered per second of work.
+void reportRealtime(benchmark::State& state, int64_t blocksPerIteration)
+{
+    const double seconds = static_cast<double>(state.iterations() * blocksPerIteration) * kBlock / kRate;
+    state.counters["x_realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+}
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// ---- instance creation ----
+
+// Registered first and run once: it pays for the tables every later instance shares.
+void FirstInstance(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Instance first;
+        benchmark::DoNotOptimize(first.processor);
+    }
+}
+
+void SecondInstance(benchmark::State& state)
+{
+    Instance first;
+    for (auto _ : state) {
+        Instance second;
+        benchmark::DoNotOptimize(second.processor);
+    }
+}
+
+// Heap taken by one more instance while another holds the shared tables.
+void MemoryPerInstance(benchmark::State& state)
+{
+    Instance first;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const size_t before = heapInUse();
+        auto* second = new Instance;
+        bytes = heapInUse() - before;
+        delete second;
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// ---- audio ----
+
+void Render(benchmark::State& state, bool heavy)
+{
+    Instance instance;
+    if (heavy)
+        makeHeavy(instance.synth());
+    instance.play(static_cast<int>(state.range(0)));
+    constexpr int64_t kBlocks = static_cast<int64_t>(kRate / kBlock); // about one second
+    for (auto _ : state)
+        for (int64_t b = 0; b < kBlocks; ++b)
+            instance.process();
+    reportRealtime(state, kBlocks);
+}
+void LightSound(benchmark::State& state) { Render(state, false); }
+void HeavySound(benchmark::State& state) { Render(state, true); }
+
+// Thirty seconds of a held four-note chord, chorus and delay on.
+constexpr int64_t kThirtySeconds = static_cast<int64_t>(30 * kRate / kBlock);
+
+void prepareTails(Instance& instance)
+{
+    CVelmorSynthi& s = instance.synth();
+    std::lock_guard<zarn::AudioLock> hold(s.audioLock);
+    s.chorusOnEnum = 1;
+    s.delayOnEnum = 1;
+    s.delayFeedback = 0.6;
+    s.ampEnvRel = 2.0;
+    s.applyAllControls();
+}
+
+void HeldChord30s(benchmark::State& state)
+{
+    Instance instance;
+    prepareTails(instance);
+    instance.play(4);
+    for (auto _ : state)
+        for (int64_t b = 0; b < kThirtySeconds; ++b)
+            instance.process();
+    reportRealtime(state, kThirtySeconds);
+}
+
+// The same chord released: envelopes, filters, chorus and delay decay towards zero, where
+// numbers turn subnormal unless the audio path flushes them.
+void ReleaseTails30s(benchmark::State& state)
+{
+    Instance instance;
+    prepareTails(instance);
+    for (auto _ : state) {
+        state.PauseTiming();
+        instance.play(4);
+        for (int b = 0; b < 40; ++b)
+            instance.process();
+        instance.release(4);
+        state.ResumeTiming();
+        for (int64_t b = 0; b < kThirtySeconds; ++b)
+            instance.process();
+    }
+    reportRealtime(state, kThirtySeconds);
+}
+
+// ---- controls and state ----
+
+// A level and an envelope time change every time, so the update cannot skip its power laws.
+void ApplyAllUpdate(benchmark::State& state)
+{
+    Instance instance;
+    CVelmorSynthi& synth = instance.synth();
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        synth.osc1VoldB = flip ? -6.0 : -3.0;
+        synth.ampEnvAtt = flip ? 0.02 : 0.03;
+        synth.applyAllControls();
+    }
+}
+
+// One block in which the host moves every control: one update per change, then the audio.
+void EveryControlInOneBlock(benchmark::State& state)
+{
+    class Changes : public test::StackObject<IParameterChanges>
+    {
+    public:
+        int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
+        IParamValueQueue* getParameterData(int32 index) override { return &queues[static_cast<size_t>(index)]; }
+        IParamValueQueue* addParameterData(const ParamID&, int32&) override { return nullptr; }
+        std::vector<test::ValueQueue> queues;
+    } changes;
+    Instance instance;
+    const int32 controls = instance.synth().controls.count();
+    changes.queues.resize(static_cast<size_t>(controls));
+    instance.play(12);
+    int64_t round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int32 i = 0; i < controls; ++i) {
+            test::ValueQueue& q = changes.queues[static_cast<size_t>(i)];
+            q.id = static_cast<ParamID>(i);
+            q.count = 1;
+            q.values[0] = (round % 2 == 0) ? 0.25 : 0.3;
+        }
+        instance.process(nullptr, &changes);
+    }
+    state.counters["changes"] = controls;
+}
+
+void GetState(benchmark::State& state)
+{
+    Instance instance;
+    for (auto _ : state) {
+        test::MemoryStream out;
+        out.bytes.reserve(1024);
+        instance.processor->getState(&out);
+        benchmark::DoNotOptimize(out.bytes.data());
+    }
+}
+
+void SetState(benchmark::State& state)
+{
+    Instance instance;
+    test::MemoryStream saved;
+    instance.processor->getState(&saved);
+    for (auto _ : state) {
+        saved.position = 0;
+        instance.processor->setState(&saved);
+    }
+}
+
+} // namespace
+
+BENCHMARK(FirstInstance)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SecondInstance)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryPerInstance)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LightSound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeavySound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeldChord30s)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReleaseTails30s)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ApplyAllUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryControlInOneBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GetState)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetState)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

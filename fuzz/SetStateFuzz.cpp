@@ -1,0 +1,52 @@
+// The host state from arbitrary bytes, then audio. A stream that is accepted must leave
+// every control inside its range, must render finite samples, and must come back out of
+// getState as a stream that setState accepts and that reproduces itself.
+
+#include "fuzz/FuzzSupport.h"
+#include "tests/framework/HostDoubles.h"
+
+namespace {
+
+using namespace fuzz;
+
+std::vector<unsigned char> savedState(Processor& processor)
+{
+    test::MemoryStream out;
+    if (processor.getState(&out) != kResultOk)
+        fail("getState failed");
+    return out.bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static HostedProcessor keeper; // holds the shared tables, as a host's first instance does
+    HostedProcessor host;
+    test::MemoryStream in(std::vector<unsigned char>(data, data + size));
+    const bool accepted = host->setState(&in) == kResultOk;
+    requireControlsInRange(*host->getPlugIn(), accepted);
+    // The controller side reads the same bytes; it must not trip over them either.
+    test::MemoryStream forController(std::vector<unsigned char>(data, data + size));
+    host->setComponentState(&forController);
+
+    test::EventList chord;
+    for (int16 k = 0; k < 4; ++k)
+        chord.noteOn(k * 7, static_cast<int16>(48 + 5 * k), 0.8f);
+    if (!host.process(512, &chord))
+        fail("non-finite sample after setState");
+    for (int block = 0; block < 3; ++block)
+        if (!host.process(1024))
+            fail("non-finite sample after setState, block", block);
+
+    requireControlsInRange(*host->getPlugIn(), false);
+    if (!accepted)
+        return 0;
+    const std::vector<unsigned char> first = savedState(*host);
+    test::MemoryStream again(first);
+    if (host->setState(&again) != kResultOk)
+        fail("setState refused what getState wrote");
+    if (savedState(*host) != first)
+        fail("state changed on a round trip");
+    return 0;
+}

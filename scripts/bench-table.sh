@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmark suite once and writes its figures into README.md, between
+# the markers <!-- bench:begin --> and <!-- bench:end --> (added under "## Benchmarks" at
+# the end when missing). Nothing else in the README is touched.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" python3
+
+build=${ZARN_BENCH_BUILD:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target bench_suite --parallel "$(nproc)"
+
+json="$build/bench-suite.json"
+"$build/bench/suite/bench_suite" --benchmark_out="$json" --benchmark_out_format=json
+
+machine="$(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores"
+compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
+compiler="$("${compiler:-c++}" --version | head -n 1)"
+
+python3 - "$json" README.md "$machine" "$compiler" <<'PY'
+import json, sys, datetime
+path, readme, machine, compiler = sys.argv[1:5]
+runs = {b["run_name"]: b for b in json.load(open(path))["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+def ms(name):
+    b = runs[name]
+    return b["cpu_time"] * scale[b["time_unit"]]
+
+def rt(name):
+    return "%.0fx" % runs[name]["x_realtime"]
+
+def us(name):
+    return "%.1f µs" % (ms(name) * 1e3)
+
+first = next(n for n in runs if n.startswith("FirstInstance"))
+memory = next(n for n in runs if n.startswith("MemoryPerInstance"))
+held = next(n for n in runs if n.startswith("HeldChord30s"))
+tails = next(n for n in runs if n.startswith("ReleaseTails30s"))
+rows = [
+    ("Light sound (start-up), 1 / 4 / 12 voices, real-time multiple",
+     " / ".join(rt("LightSound/%d" % v) for v in (1, 4, 12)), ">= 100x at 12 voices"),
+    ("Heavy sound (3 slots, 2 filters, chorus, delay, 5 routes), 1 / 4 / 12 voices",
+     " / ".join(rt("HeavySound/%d" % v) for v in (1, 4, 12)), ">= 33x at 12 voices"),
+    ("First instance created (tables built)", "%.1f ms" % ms(first), ""),
+    ("Second instance created", "%.2f ms" % ms("SecondInstance"), "< 5 ms"),
+    ("Heap per instance (beside the shared tables)", "%.1f MB" % runs[memory]["MB"], ""),
+    ("One apply-all update", us("ApplyAllUpdate"), "< 20 µs"),
+    ("One 256-frame block carrying a change of all 130 controls", us("EveryControlInOneBlock"), ""),
+    ("getState", us("GetState"), ""),
+    ("setState", us("SetState"), ""),
+    ("30 s of release tails / 30 s of a held chord (chorus and delay on)",
+     "%.2f" % (ms(tails) / ms(held)), "<= 1.5"),
+]
+lines = [
+    "Measured by `scripts/bench-table.sh` (Google Benchmark, `bench/suite`) in one run: "
+    "one core, 44.1 kHz, audio through the VST 3 adapter in 256-frame blocks, CPU time.",
+    "",
+    "- Machine: %s" % machine,
+    "- Compiler: %s" % compiler,
+    "- Date: %s" % datetime.date.today().isoformat(),
+    "",
+    "| Figure | Measured | Target |",
+    "|---|---|---|",
+] + ["| %s | %s | %s |" % row for row in rows]
+section = "<!-- bench:begin -->\n" + "\n".join(lines) + "\n<!-- bench:end -->"
+
+text = open(readme).read()
+begin, end = "<!-- bench:begin -->", "<!-- bench:end -->"
+if begin in text and end in text:
+    text = text[:text.index(begin)] + section + text[text.index(end) + len(end):]
+else:
+    text = text.rstrip("\n") + "\n\n## Benchmarks\n\n" + section + "\n"
+open(readme, "w").write(text)
+print(section)
+PY

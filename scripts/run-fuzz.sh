@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer
+# on) in build-fuzz and runs each one for ZARN_FUZZ_SECONDS (default 60) from its seed
+# corpus in fuzz/corpus. A crash, a sanitizer report, a non-finite sample or an
+# out-of-range control value fails the run; the input is kept in build-fuzz/artifacts.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev libfuzzer-14-dev
+
+build=build-fuzz
+seconds=${ZARN_FUZZ_SECONDS:-60}
+targets=(set_state patch_load process vst2_dispatch)
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DZARN_FUZZ=ON -DZARN_BUILD_TESTS=OFF -DZARN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target "${targets[@]/#/fuzz_}" --parallel "$(nproc)"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+run_one() {
+  local t=$1
+  local corpus="$build/corpus/$t" artifacts="$build/artifacts/$t"
+  mkdir -p "$corpus" "$artifacts"
+  # New inputs go to the build's corpus; the repository's seeds (regressions included) are
+  # read first on every run.
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$t" >"$build/fuzz-$t.log" 2>&1
+}
+
+# Two at a time: each target is single-threaded.
+parallel=$(( $(nproc) >= 2 ? 2 : 1 ))
+failed=()
+for ((i = 0; i < ${#targets[@]}; i += parallel)); do
+  pids=()
+  for t in "${targets[@]:i:parallel}"; do
+    run_one "$t" &
+    pids+=("$!:$t")
+  done
+  for entry in "${pids[@]}"; do
+    if wait "${entry%%:*}"; then
+      echo "fuzz_${entry#*:}: passed ($(grep -m1 -o 'Done [0-9]* runs' "$build/fuzz-${entry#*:}.log"))"
+    else
+      echo "fuzz_${entry#*:}: FAILED, see $build/fuzz-${entry#*:}.log" >&2
+      tail -n 40 "$build/fuzz-${entry#*:}.log" >&2
+      failed+=("${entry#*:}")
+    fi
+  done
+done
+[ ${#failed[@]} -eq 0 ] || exit 1

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the unit and integration tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-asan and runs them; any sanitizer report fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+source scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}"
+
+build=build-asan
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_SANITIZE=ON -DZARN_BUILD_TESTS=ON \
+  -DZARN_BUILD_BENCH=OFF >/dev/null
+
+# The module scan (real hosts) and the offline-host tests run in the normal build only; the
+# real-time-safety test interposes malloc and is not built with a sanitizer.
+wanted=(test_vst3 test_platform test_framework test_dsp test_wavetables test_catalogue test_synth
+        test_host_input test_stress)
+available=$(cmake --build "$build" --target help | sed -n 's/^\([a-z0-9_]*\): .*/\1/p')
+targets=()
+for t in "${wanted[@]}"; do
+  grep -qx "$t" <<<"$available" && targets+=("$t")
+done
+cmake --build "$build" --target "${targets[@]}" --parallel "$(nproc)"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+failed=()
+for t in "${targets[@]}"; do
+  exe=$(find "$build/tests" -type f -name "$t" -perm -u+x | head -n 1)
+  echo "== $t"
+  "$exe" --gtest_brief=1 || failed+=("$t")
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "sanitizer run failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "sanitizer run passed: ${targets[*]}"

@@ -1,0 +1,141 @@
+// Two host threads on one instance, as a DAW drives it: the audio thread plays notes and
+// automation block after block while the UI thread restores states, recalls the factory
+// preset, saves states, re-runs the processing set-up and resyncs the parameters for the
+// editor. Run under ThreadSanitizer (scripts/run-tsan.sh) this proves the hand-over; in
+// any build it proves that nothing crashes, the audio stays finite and every saved state
+// is one that restores.
+
+#include "framework/Processor.h"
+#include "tests/framework/HostDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace Steinberg::Vst::Mesk2VST3;
+
+constexpr int32 kBlock = 256;
+constexpr double kRate = 44100.0;
+
+// ZARN_STRESS_SECONDS sets the run time (the sanitizer run uses ten seconds).
+std::chrono::milliseconds stressTime()
+{
+    const char* text = std::getenv("ZARN_STRESS_SECONDS");
+    const double seconds = text != nullptr ? std::atof(text) : 2.0;
+    return std::chrono::milliseconds(static_cast<long>(1000.0 * (seconds > 0.0 ? seconds : 2.0)));
+}
+
+struct AudioThreadResult
+{
+    long blocks = 0;
+    long nonFiniteBlocks = 0;
+};
+
+// The host's audio thread: a rolling chord, a sweep over every control, pedal and
+// pitch-bend moves, and a tempo that drifts.
+void playBlocks(Processor& processor, const std::atomic<bool>& stop, AudioThreadResult& result)
+{
+    test::StereoBlock block(kBlock);
+    ProcessContext context{};
+    context.state = ProcessContext::kTempoValid;
+    block.data.processContext = &context;
+    const int32 controls = processor.getPlugIn()->controls.count();
+    for (long n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+        test::EventList events;
+        test::ParameterChanges changes;
+        const int16 pitch = static_cast<int16>(36 + (n * 7) % 48);
+        events.noteOn(static_cast<int32>(n % kBlock), pitch, 0.7f);
+        events.noteOff(static_cast<int32>((n * 13) % kBlock), static_cast<int16>(36 + ((n - 5) * 7) % 48));
+        changes.set(static_cast<ParamID>(n % controls), 0.5 + 0.5 * std::sin(0.05 * static_cast<double>(n)));
+        changes.set(static_cast<ParamID>((n * 31) % controls), static_cast<double>(n % 3) / 2.0);
+        changes.set(kPitchBendId, 0.5 + 0.25 * std::sin(0.01 * static_cast<double>(n)));
+        changes.set(kSustainPedalId, (n / 50) % 2 == 0 ? 0.0 : 1.0);
+        context.tempo = 90.0 + static_cast<double>(n % 60);
+        block.data.inputEvents = &events;
+        block.data.inputParameterChanges = &changes;
+        processor.process(block.data);
+        for (int32 i = 0; i < kBlock; ++i)
+            if (!std::isfinite(block.left[static_cast<size_t>(i)]) || !std::isfinite(block.right[static_cast<size_t>(i)])) {
+                ++result.nonFiniteBlocks;
+                break;
+            }
+        ++result.blocks;
+        // A device thread waits for its next period between blocks; without that pause the
+        // UI thread could starve on the lock it shares with a thread that never lets go.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+TEST(ConcurrentHost, UiCallsDuringAudioKeepInstanceConsistent)
+{
+    auto* processor = new Processor;
+    ASSERT_EQ(processor->initialize(nullptr), kResultOk);
+    ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
+    processor->setupProcessing(setup);
+    processor->setActive(true);
+    processor->setProcessing(true);
+    ASSERT_NE(processor->getPlugIn(), nullptr);
+
+    test::MemoryStream initial;
+    ASSERT_EQ(processor->getState(&initial), kResultOk);
+
+    std::atomic<bool> stop{false};
+    AudioThreadResult audio;
+    std::thread audioThread(playBlocks, std::ref(*processor), std::cref(stop), std::ref(audio));
+
+    long rounds = 0;
+    long refusedStates = 0;
+    const auto end = std::chrono::steady_clock::now() + stressTime();
+    while (std::chrono::steady_clock::now() < end) {
+        switch (rounds % 5) {
+        case 0: {
+            test::MemoryStream restore(initial.bytes);
+            EXPECT_EQ(processor->setState(&restore), kResultOk);
+            break;
+        }
+        case 1:
+            processor->setParamNormalized(kFactoryPresetsId, 0.0);
+            break;
+        case 2: {
+            // A state saved mid-performance must restore.
+            test::MemoryStream saved;
+            ASSERT_EQ(processor->getState(&saved), kResultOk);
+            test::MemoryStream again(saved.bytes);
+            if (processor->setState(&again) != kResultOk)
+                ++refusedStates;
+            break;
+        }
+        case 3:
+            processor->setupProcessing(setup);
+            processor->setActive(true);
+            break;
+        default:
+            processor->getPlugIn()->requestGuiRefresh();
+            processor->receiveText("VSTGUITimerPing");
+            break;
+        }
+        ++rounds;
+    }
+    stop = true;
+    audioThread.join();
+
+    EXPECT_EQ(refusedStates, 0);
+    EXPECT_EQ(audio.nonFiniteBlocks, 0);
+    EXPECT_GT(audio.blocks, 0);
+    EXPECT_GT(rounds, 5);
+
+    processor->setProcessing(false);
+    processor->setActive(false);
+    processor->terminate();
+    processor->release();
+}
+
+} // namespace
