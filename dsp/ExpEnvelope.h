@@ -50,3 +50,45 @@ public:
     // raised to it so no multiplier divides by zero or exceeds 1.
     static constexpr double kMinTime = 0.001;
 };
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+inline double CExpEnvelope::process()
+{
+    if (!active)
+        return 0.0;
+    switch (state)
+    {
+    case 0:
+        output = (attackOffset + output) * attackMultiplier - attackOffset;
+        if (output >= 1.0)
+        {
+            output = 1.0;
+            state = 1;
+            decayLevel = 1.0;
+        }
+        return output;
+    case 1:
+        if (sustainReached)
+        {
+            output = sustainLevel;
+        }
+        else
+        {
+            decayLevel = decayLevel * decayMultiplier;
+            output = (1.0 - sustainLevel) * decayLevel + sustainLevel;
+            if (output <= sustainLevel)
+            {
+                output = sustainLevel;
+                sustainReached = true;
+            }
+        }
+        return output;
+    case 2:
+        output = output * releaseMultiplier;
+        if (output <= 0.0071)
+            active = false;
+        return output;
+    default:
+        return 0.0;
+    }
+}

@@ -1,7 +1,6 @@
 #include "dsp/FMOsc.h"
 
 #include <cmath>
-#include <initializer_list>
 
 CFMOsc::CFMOsc()
 {
@@ -39,20 +38,6 @@ void CFMOsc::reset()
     modulator.reset();
 }
 
-void CFMOsc::update()
-{
-    for (CWaveTableOsc* op : {&carrier, &modulator})
-    {
-        op->octave = octave;
-        op->semitones = semitones;
-        op->cents = cents;
-        op->pitchMod = pitchMod;
-    }
-    modulator.baseFrequency = ratioNumerator * carrier.baseFrequency / ratioDenominator;
-    carrier.update();
-    modulator.update();
-}
-
 void CFMOsc::installSineTable(const double* table)
 {
     modulator.installSineTable(table);
@@ -60,20 +45,3 @@ void CFMOsc::installSineTable(const double* table)
 }
 
 void CFMOsc::setVolumeDb(double dB) { volume = std::pow(10.0, dB / 20.0); }
-
-// ---- audio thread: no allocation, no lock, no I/O ----
-void CFMOsc::modulateCarrier()
-{
-    smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
-    double depth = 2.0 * indexModulation + smoothedIndex;
-    double m = modulator.render(nullptr);
-    carrier.setPhaseOffset(m, depth);
-}
-
-double CFMOsc::render(double* /*quadrature*/)
-{
-    boostGain = boost.gainFor(boostOn, boostAmount);
-    modulateCarrier();
-    double c = carrier.render(nullptr);
-    return c * volume * boostGain;
-}

@@ -21,7 +21,7 @@ public:
     void reset() override;
     // Copies the pitch offsets and pitchMod into both operators and sets the modulator at
     // numerator * carrier / denominator. Must run before render after a pitch change.
-    void update() override;
+    void update() override { updateOperators(); }
 
     void setRatioDenominator(double value) { ratioDenominator = value; }
     void setRatioNumerator(double value) { ratioNumerator = value; }
@@ -32,9 +32,12 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     // The quadrature pointer is not used.
-    double render(double* quadrature) override;
+    double render(double* /*quadrature*/) override { return renderSample(); }
     // Smooths the index, renders the modulator and sets the carrier's phase offset.
     void modulateCarrier();
+    // The bodies of update() and render(), non-virtual so the voice loop inlines them.
+    void updateOperators();
+    double renderSample();
 
     CWaveTableOsc carrier;
     CWaveTableOsc modulator;
@@ -49,3 +52,35 @@ public:
 private:
     CExpGain boost{24.0};
 };
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+inline void CFMOsc::updateOperators()
+{
+    carrier.octave = octave;
+    carrier.semitones = semitones;
+    carrier.cents = cents;
+    carrier.pitchMod = pitchMod;
+    modulator.octave = octave;
+    modulator.semitones = semitones;
+    modulator.cents = cents;
+    modulator.pitchMod = pitchMod;
+    modulator.baseFrequency = ratioNumerator * carrier.baseFrequency / ratioDenominator;
+    carrier.updateTable();
+    modulator.updateTable();
+}
+
+inline void CFMOsc::modulateCarrier()
+{
+    smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
+    double depth = 2.0 * indexModulation + smoothedIndex;
+    double m = modulator.renderSample(nullptr);
+    carrier.setPhaseOffset(m, depth);
+}
+
+inline double CFMOsc::renderSample()
+{
+    boostGain = boost.gainFor(boostOn, boostAmount);
+    modulateCarrier();
+    double c = carrier.renderSample(nullptr);
+    return c * volume * boostGain;
+}

@@ -5,6 +5,8 @@
 // and, at low sample rates, to 0.45 of the rate so tan() stays below its pole.
 // Filters are held by value; nothing deletes one through a Cfilter pointer.
 
+#include "dsp/CurveMemo.h"
+
 #include <cstdint>
 
 class Cfilter
@@ -14,13 +16,16 @@ public:
     virtual double process(double x) = 0;
     virtual void reset() {}
     virtual void emptyHook() {}
-    virtual void update();
+    virtual void update() { updateCutoff(); }
 
     double cutoffControl = 1000.0; // Hz
     int32_t filterType = 0;
     double sampleRate = 44100.0;
     double cutoff = 1000.0;        // Hz, effective
     double cutoffModSemitones = 0.0;
+    // Owner's setup: memos shared with the same filter of the other voices (may be null).
+    CSemitoneMemo* sharedModFactor = nullptr;
+    CPrewarpMemo* sharedPrewarp = nullptr;
 
 protected:
     ~Cfilter() = default;
@@ -29,11 +34,36 @@ protected:
     static constexpr double kMaxCutoff = 18000.0;
     static constexpr double kMaxCutoffOfRate = 0.45;
 
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    // The body of update(), non-virtual so the per-sample callers inline it.
+    [[gnu::always_inline]] void updateCutoff()
+    {
+        if (cutoffModSemitones != cachedModSemitones)
+            refreshModFactor();
+        cutoff = cutoffControl * cachedModFactor;
+        if (cutoff > kMaxCutoff)
+            cutoff = kMaxCutoff;
+        else if (!(cutoff >= kMinCutoff))
+            cutoff = kMinCutoff; // also a NaN cutoff
+        // below 40 kHz the 18 kHz bound reaches Nyquist, where tan() has its pole
+        double rateLimit = kMaxCutoffOfRate * sampleRate;
+        if (cutoff > rateLimit)
+            cutoff = rateLimit;
+    }
+
     // tan(pi cutoff / fs) by the prewarping steps wd = 2 pi fc, wa = (2/T) tan(wd T/2),
     // g = wa T/2; the tangent runs only when the cutoff or the rate moved.
-    double prewarpedGain();
+    double prewarpedGain()
+    {
+        if (cutoff != cachedCutoff || sampleRate != cachedRate)
+            refreshPrewarpedGain();
+        return cachedGain;
+    }
 
 private:
+    void refreshModFactor();
+    void refreshPrewarpedGain();
+
     double cachedModSemitones = 0.0;
     double cachedModFactor = 1.0;
     double cachedCutoff = -1.0;

@@ -38,38 +38,39 @@ void CMoogLadder::reset()
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
-void CMoogLadder::update()
+void CLadderCoefficients::compute(double gIn, double KIn)
 {
-    cutoffModSemitones = 96.0 * cutoffMod + cutoffOffsetSemitones;
-    Cfilter::cutoffControl = cutoffInput;
-    double K = 4.0 * resonanceMod + resonanceControl;
-    if (K > 4.0)
-        K = 4.0;
-    if (!(K >= 0.0))
-        K = 0.0; // also a NaN resonance
-    resonanceK = K;
+    g = gIn;
+    K = KIn;
+    G = g / (1.0 + g);
+    double onePlusG = 1.0 + g;
+    beta1 = G * G * G / onePlusG;
+    beta2 = G * G / onePlusG;
+    beta3 = G / onePlusG;
+    beta4 = 1.0 / onePlusG;
+    alpha0 = 1.0 / (1.0 + K * G * G * G * G);
+}
 
-    Cfilter::update();
-    double g = prewarpedGain();
-    if (g == coefficientsGain && K == coefficientsK && filterType == coefficientsType)
-        return;
+void CMoogLadder::rebuildCoefficients(double g, double K)
+{
     coefficientsGain = g;
     coefficientsK = K;
     coefficientsType = filterType;
 
-    double G = g / (1.0 + g);
-    double onePlusG = 1.0 + g;
+    CLadderCoefficients own;
+    CLadderCoefficients& c = sharedCoefficients ? *sharedCoefficients : own;
+    if (!(g == c.g && K == c.K))
+        c.compute(g, K);
 
-    stage1.alpha = G;
-    stage2.alpha = G;
-    stage3.alpha = G;
-    stage4.alpha = G;
-    stage1.beta = G * G * G / onePlusG;
-    stage2.beta = G * G / onePlusG;
-    stage3.beta = G / onePlusG;
-    stage4.beta = 1.0 / onePlusG;
-
-    alpha0 = 1.0 / (1.0 + K * G * G * G * G);
+    stage1.alpha = c.G;
+    stage2.alpha = c.G;
+    stage3.alpha = c.G;
+    stage4.alpha = c.G;
+    stage1.beta = c.beta1;
+    stage2.beta = c.beta2;
+    stage3.beta = c.beta3;
+    stage4.beta = c.beta4;
+    alpha0 = c.alpha0;
 
     const Mix& mix = kMixes[(filterType >= 0 && filterType <= 5) ? filterType : 0];
     mixA = mix.a;
@@ -77,17 +78,4 @@ void CMoogLadder::update()
     mixC = mix.c;
     mixD = mix.d;
     mixE = mix.e;
-}
-
-double CMoogLadder::process(double x)
-{
-    boostGain = boost.gainFor(boostOn, boostAmount);
-    double sigma = stage1.feedbackSample() + stage2.feedbackSample() + stage3.feedbackSample()
-                   + stage4.feedbackSample();
-    double u = (x - resonanceK * sigma) * alpha0;
-    double y1 = stage1.process(u);
-    double y2 = stage2.process(y1);
-    double y3 = stage3.process(y2);
-    double y4 = stage4.process(y3);
-    return (mixA * u + mixB * y1 + mixC * y2 + mixD * y3 + mixE * y4) * outputGain * boostGain;
 }

@@ -9,6 +9,19 @@
 #include "dsp/Filter.h"
 #include "dsp/VAOnePoleFilter.h"
 
+// Stage gains and feedback normalisation for one prewarped gain g and resonance K; the
+// same ladder of every voice shares one (see CurveMemo.h for why equal keys are safe).
+struct CLadderCoefficients
+{
+    double g = -1.0;
+    double K = -1.0;
+    double G = 0.0;
+    double beta1 = 0.0, beta2 = 0.0, beta3 = 0.0, beta4 = 0.0;
+    double alpha0 = 1.0;
+
+    void compute(double gIn, double KIn);
+};
+
 class CMoogLadder : public Cfilter
 {
 public:
@@ -21,9 +34,39 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     // Cutoff, K, stage coefficients and output mix; run after inputs change, before process.
-    void update() override;
-    double process(double x) override;
+    void update() override { updateCoefficients(); }
+    double process(double x) override { return processSample(x); }
     void reset() override;
+    // The bodies of update() and process(), non-virtual so the voice loop inlines them.
+    [[gnu::always_inline]] void updateCoefficients()
+    {
+        cutoffModSemitones = 96.0 * cutoffMod + cutoffOffsetSemitones;
+        Cfilter::cutoffControl = cutoffInput;
+        double K = 4.0 * resonanceMod + resonanceControl;
+        if (K > 4.0)
+            K = 4.0;
+        if (!(K >= 0.0))
+            K = 0.0; // also a NaN resonance
+        resonanceK = K;
+
+        updateCutoff();
+        double g = prewarpedGain();
+        if (g == coefficientsGain && K == coefficientsK && filterType == coefficientsType)
+            return;
+        rebuildCoefficients(g, K);
+    }
+    [[gnu::always_inline]] double processSample(double x)
+    {
+        boostGain = boost.gainFor(boostOn, boostAmount);
+        double sigma = stage1.feedbackSample() + stage2.feedbackSample() + stage3.feedbackSample()
+                       + stage4.feedbackSample();
+        double u = (x - resonanceK * sigma) * alpha0;
+        double y1 = stage1.CVAOnePoleFilter::process(u);
+        double y2 = stage2.CVAOnePoleFilter::process(y1);
+        double y3 = stage3.CVAOnePoleFilter::process(y2);
+        double y4 = stage4.CVAOnePoleFilter::process(y3);
+        return (mixA * u + mixB * y1 + mixC * y2 + mixD * y3 + mixE * y4) * outputGain * boostGain;
+    }
 
     CVAOnePoleFilter stage1, stage2, stage3, stage4;
     // The owner writes the unmodulated cutoff here; update() copies it into the base.
@@ -44,8 +87,12 @@ public:
     double boostAmount = 0.0;
     bool boostOn = false;
     double cutoffMod = 0.0; // 96 semitones per unit
+    // Owner's setup: coefficients shared with the same ladder of the other voices (may be null).
+    CLadderCoefficients* sharedCoefficients = nullptr;
 
 private:
+    void rebuildCoefficients(double g, double K);
+
     CExpGain boost{24.0};
     // Coefficients are rebuilt only when the prewarped gain, K or the response moved.
     double coefficientsGain = -1.0;

@@ -6,6 +6,8 @@
 //             + linearFmHz, held within +-20480 Hz;  phaseIncrement = frequency / sampleRate
 // All fields are public: the owner and the modulation matrix write them directly.
 
+#include "dsp/CurveMemo.h"
+
 #include <cstdint>
 
 class COscillator
@@ -23,7 +25,7 @@ public:
     virtual void setSampleRate(double rate) { sampleRate = rate; }
     // Phase, random seed and modulation inputs back to their note-on state.
     virtual void reset();
-    virtual void update();
+    virtual void update() { updateFrequency(); }
 
     void setRatio(double ratio) { fixedRatio = ratio; }
 
@@ -55,14 +57,58 @@ public:
     bool boostOn = false;
     double boostAmount = 0.0; // 24 dB per unit while boostOn
     bool ratioMode = false;
+    // Owner's setup: a memo shared with the same oscillator of the other voices (may be null).
+    CSemitoneMemo* sharedPitch = nullptr;
 
 protected:
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    // The body of update(), non-virtual so the per-sample callers inline it.
+    [[gnu::always_inline]] void updateFrequency()
+    {
+        // the sample-and-hold shapes only make sense free-running
+        if (waveform == 6 || waveform == 7)
+            mode = 2;
+
+        if (ratioMode)
+        {
+            frequency = frequencyRatio * baseFrequency * fixedRatio;
+        }
+        else
+        {
+            double s = 60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + 12 * octave
+                       + semitones + cents / 100.0;
+            frequency = frequencyRatio * baseFrequency * pitchFactor(s);
+        }
+        frequency = frequency + linearFmHz;
+
+        if (frequency > kMaxFrequency)
+            frequency = kMaxFrequency;
+        else if (frequency < -kMaxFrequency)
+            frequency = -kMaxFrequency;
+        else if (frequency != frequency)
+            frequency = 0.0; // a NaN pitch input would otherwise stall every phase wrap
+
+        phaseIncrement = frequency / sampleRate;
+
+        // fmax(fmin(w, 98), 2) without the library calls; a NaN width takes 98 as fmin does
+        double w = pulseWidthMod * 96.0 * 0.5 + pulseWidthControl;
+        w = (w < 98.0) ? w : 98.0;
+        pulseWidth = (w > 2.0) ? w : 2.0;
+    }
+
     // 2^(s/12), exactly 1 for s == 0; the power runs only when s moved.
-    double pitchFactor(double s);
+    double pitchFactor(double s)
+    {
+        if (s != cachedPitchSum)
+            refreshPitchFactor(s);
+        return cachedPitchFactor;
+    }
 
     static constexpr double kMaxFrequency = 20480.0;
 
 private:
+    void refreshPitchFactor(double s);
+
     double cachedPitchSum = 0.0;
     double cachedPitchFactor = 1.0;
 };

@@ -43,24 +43,6 @@ void CSevenOsc::stop()
     running = false;
 }
 
-void CSevenOsc::update()
-{
-    inner1.tableNumber = tableNumber;
-    inner2.tableNumber = tableNumber;
-    inner3.tableNumber = tableNumber;
-    inner4.tableNumber = tableNumber;
-    double s = 60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + 12 * octave + semitones + cents / 100.0;
-    double factor = pitchFactor(s);
-    inner1.setRatio(factor);
-    inner2.setRatio(factor);
-    inner3.setRatio(factor);
-    inner4.setRatio(factor);
-    inner1.update();
-    inner2.update();
-    inner3.update();
-    inner4.update();
-}
-
 void CSevenOsc::setInnerSampleRate(double fs)
 {
     inner1.setSampleRate(fs);
@@ -114,59 +96,27 @@ void CSevenOsc::setFrequencyAndSpread(float f, double s)
     spread = s;
     double r = detuneRatio(s);
     double fd = f;
-    inner1.baseFrequency = fd * std::pow(r, 2.16403);
+    // the glide calls this every sample with the same spread: keep the powers
+    if (r != glideRatio)
+    {
+        glideRatio = r;
+        glideUpper = std::pow(r, 2.16403);
+        glideLower = std::pow(r, 1.32);
+    }
+    inner1.baseFrequency = fd * glideUpper;
     inner2.baseFrequency = fd * r;
     inner3.baseFrequency = fd;
-    inner4.baseFrequency = fd / std::pow(r, 1.32);
+    inner4.baseFrequency = fd / glideLower;
     baseFrequency = fd;
 }
 
 void CSevenOsc::setVolumeDb(double dB) { volume = std::pow(10.0, dB / 20.0); }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
-void CSevenOsc::applySpreadMod()
+void CSevenOsc::refreshSpreadFactors(double x)
 {
-    if (!spreadModOn)
-        return;
-    double x = spread + spreadMod;
-    double f = baseFrequency;
-    if (x > 0.0)
-    {
-        if (x != cachedSpread)
-        {
-            cachedSpread = x;
-            cachedRatio = detuneRatio(x);
-            cachedUpper = std::pow(cachedRatio, 1.76403);
-            cachedLower = std::pow(cachedRatio, 2.32);
-        }
-        inner1.baseFrequency = f * cachedUpper;
-        inner2.baseFrequency = f * cachedRatio;
-        inner3.baseFrequency = f;
-        inner4.baseFrequency = f / cachedLower;
-    }
-    else
-    {
-        inner1.baseFrequency = f;
-        inner2.baseFrequency = f;
-        inner3.baseFrequency = f;
-        inner4.baseFrequency = f;
-    }
-    update();
-}
-
-double CSevenOsc::render(double* quadrature)
-{
-    applySpreadMod();
-    if (!running)
-    {
-        if (quadrature)
-            *quadrature = 0.0;
-        return 0.0;
-    }
-    boostGain = boost.gainFor(boostOn, boostAmount);
-    double s1 = inner1.render(nullptr);
-    double s2 = inner2.render(nullptr);
-    double s3 = inner3.render(nullptr);
-    double s4 = inner4.render(nullptr);
-    return (s2 + s1 + s3 + s4) * volume * boostGain * 0.25;
+    cachedSpread = x;
+    cachedRatio = detuneRatio(x);
+    cachedUpper = std::pow(cachedRatio, 1.76403);
+    cachedLower = std::pow(cachedRatio, 2.32);
 }

@@ -18,7 +18,7 @@ public:
     void start() override;
     void stop() override;
     void reset() override {} // the inner phases run on across notes
-    void update() override;
+    void update() override { updateInner(); }
     virtual void setInnerSampleRate(double fs);
 
     void installFirstWaveTable(const double* const* bandSet);
@@ -32,8 +32,11 @@ public:
     void setVolumeDb(double dB);
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    double render(double* quadrature) override;
+    double render(double* quadrature) override { return renderSample(quadrature); }
     void applySpreadMod();
+    // The bodies of update() and render(), non-virtual so the voice loop inlines them.
+    void updateInner();
+    double renderSample(double* quadrature);
 
     double spread = 0.0;
     double volume = 1.0;
@@ -48,6 +51,7 @@ public:
 
 private:
     void detuneForSpread(double s);
+    void refreshSpreadFactors(double x);
 
     CExpGain boost{24.0};
     // Last spread and its outer-oscillator factors, so a steady spread costs no power.
@@ -55,4 +59,70 @@ private:
     double cachedUpper = 1.0;
     double cachedRatio = 1.0;
     double cachedLower = 1.0;
+    // Likewise for the retune that follows the glide (r = 1 gives both powers exactly 1).
+    double glideRatio = 1.0;
+    double glideUpper = 1.0;
+    double glideLower = 1.0;
 };
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+inline void CSevenOsc::updateInner()
+{
+    inner1.tableNumber = tableNumber;
+    inner2.tableNumber = tableNumber;
+    inner3.tableNumber = tableNumber;
+    inner4.tableNumber = tableNumber;
+    double s = 60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + 12 * octave + semitones
+               + cents / 100.0;
+    double factor = pitchFactor(s);
+    inner1.setRatio(factor);
+    inner2.setRatio(factor);
+    inner3.setRatio(factor);
+    inner4.setRatio(factor);
+    inner1.updateTable();
+    inner2.updateTable();
+    inner3.updateTable();
+    inner4.updateTable();
+}
+
+inline void CSevenOsc::applySpreadMod()
+{
+    if (!spreadModOn)
+        return;
+    double x = spread + spreadMod;
+    double f = baseFrequency;
+    if (x > 0.0)
+    {
+        if (x != cachedSpread)
+            refreshSpreadFactors(x);
+        inner1.baseFrequency = f * cachedUpper;
+        inner2.baseFrequency = f * cachedRatio;
+        inner3.baseFrequency = f;
+        inner4.baseFrequency = f / cachedLower;
+    }
+    else
+    {
+        inner1.baseFrequency = f;
+        inner2.baseFrequency = f;
+        inner3.baseFrequency = f;
+        inner4.baseFrequency = f;
+    }
+    updateInner();
+}
+
+inline double CSevenOsc::renderSample(double* quadrature)
+{
+    applySpreadMod();
+    if (!running)
+    {
+        if (quadrature)
+            *quadrature = 0.0;
+        return 0.0;
+    }
+    boostGain = boost.gainFor(boostOn, boostAmount);
+    double s1 = inner1.renderSample(nullptr);
+    double s2 = inner2.renderSample(nullptr);
+    double s3 = inner3.renderSample(nullptr);
+    double s4 = inner4.renderSample(nullptr);
+    return (s2 + s1 + s3 + s4) * volume * boostGain * 0.25;
+}

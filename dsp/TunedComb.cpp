@@ -24,7 +24,7 @@ void CTunedComb::setPitchOffset(double semitones)
     if (s != cachedSemitones)
     {
         cachedSemitones = s;
-        cachedFactor = (s == 0.0) ? 1.0 : std::pow(2.0, s / 12.0);
+        cachedFactor = sharedPitch ? sharedPitch->factor(s) : CSemitoneMemo::compute(s);
     }
     delayTarget = period / cachedFactor;
     if (!(delayTarget <= kRingSize))

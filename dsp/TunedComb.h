@@ -5,6 +5,7 @@
 // The delay glides to its target (0.999 per sample) and is read with linear
 // interpolation. The ring holds 4410 samples at every rate (0.1 s at 44.1 kHz).
 
+#include "dsp/CurveMemo.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/ExpGain.h"
 
@@ -46,6 +47,8 @@ public:
     bool boostOn = false;
     double pitchMod = 0.0; // 96 semitones per unit
     CDcBlocker dcBlocker;
+    // Owner's setup: a memo shared with the same comb of the other voices (may be null).
+    CSemitoneMemo* sharedPitch = nullptr;
 
 private:
     CExpGain boost{24.0};

@@ -24,7 +24,12 @@ public:
     }
 
     void reset() override { z1 = 0.0; }
-    void update() override;
+    void update() override
+    {
+        updateCutoff();
+        double g = prewarpedGain();
+        alpha = g / (1.0 + g);
+    }
 
     // This stage's share of a ladder's feedback sum, from the previous sample's state.
     double feedbackSample() const { return z1 * beta; }

@@ -3,28 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// Nominal band fundamentals by repeated multiplication, as the bank builds its bands
-// (not a power computed anew: the 16th threshold lies just below 440 Hz).
-struct BandThresholds
-{
-    double value[CWaveTableOsc::kSearchedBands];
-    BandThresholds()
-    {
-        double t = 27.5;
-        for (double& v : value)
-        {
-            v = t;
-            t = t * 1.189207115;
-        }
-    }
-};
-
-const BandThresholds kThresholds;
-
-} // namespace
-
 CWaveTableOsc::CWaveTableOsc() = default;
 
 void CWaveTableOsc::storeSet(const double* const* bandSet, int row)
@@ -76,17 +54,6 @@ void CWaveTableOsc::reset()
     dcBlocker.reset();
 }
 
-void CWaveTableOsc::update()
-{
-    COscillator::update();
-    tableIncrement = phaseIncrement * kTableSize;
-    if (frequency == chosenFrequency && tableNumber == chosenTableNumber)
-        return;
-    chosenFrequency = frequency;
-    chosenTableNumber = tableNumber;
-    chooseTable();
-}
-
 void CWaveTableOsc::chooseTable()
 {
     if (tableNumber == 0)
@@ -94,22 +61,34 @@ void CWaveTableOsc::chooseTable()
         currentTable = sineTable;
         return;
     }
+    // The first band whose fundamental is at or above the frequency; the thresholds rise,
+    // so walking from the last choice finds it in a step or two while the pitch glides.
+    const double* thresholds = kBandThresholds.value;
     int band = -1;
-    for (int b = 0; b < kSearchedBands; ++b)
+    if (frequency == frequency)
     {
-        if (kThresholds.value[b] >= frequency)
+        int b = (chosenBand < 0) ? kSearchedBands - 1 : chosenBand;
+        if (thresholds[b] >= frequency)
         {
+            while (b > 0 && thresholds[b - 1] >= frequency)
+                --b;
             band = b;
-            break;
+        }
+        else
+        {
+            while (b < kSearchedBands && thresholds[b] < frequency)
+                ++b;
+            band = (b < kSearchedBands) ? b : -1;
         }
     }
+    chosenBand = band;
     if (band < 0)
         currentTable = sineTable; // above every band: only the fundamental fits
     else if (tableNumber >= 1 && tableNumber <= kRows && bandTable(tableNumber, band) != nullptr)
         currentTable = bandTable(tableNumber, band);
 }
 
-double CWaveTableOsc::wrapPosition(double x)
+double CWaveTableOsc::wrapOutside(double x)
 {
     // one step covers every finite increment the clamped frequency allows; fmod the rest
     if (x < 0.0)
@@ -129,48 +108,5 @@ double CWaveTableOsc::wrapPosition(double x)
     return x;
 }
 
-double CWaveTableOsc::readTable(double x) const
-{
-    int k = static_cast<int>(x);
-    int next = k + 1;
-    if (next > kTableSize - 1)
-        next = 0;
-    float frac = static_cast<float>(x - k);
-    float value = static_cast<float>(currentTable[next]) * frac
-                  + (1.0f - frac) * static_cast<float>(currentTable[k]);
-    return value;
-}
 
-// ---- audio thread: no allocation, no lock, no I/O ----
-double CWaveTableOsc::render(double* quadrature)
-{
-    if (!running)
-    {
-        if (quadrature)
-            *quadrature = 0.0;
-        return 0.0;
-    }
-    boostGain = boost.gainFor(boostOn, boostAmount);
-
-    double p = readPosition;
-    double s1 = readTable(wrapPosition(p + phaseOffset));
-    double s2 = 0.0;
-    if (readMode != 0)
-        s2 = readTable(wrapPosition((secondReadOffsetMod * 0.5 + secondReadOffset) * kTableSize + p));
-
-    readPosition = wrapPosition(p + tableIncrement);
-
-    double s;
-    switch (readMode)
-    {
-    case 0: s = s1; break;
-    case 1: s = dcBlocker.process(s1 - s2); break;
-    case 2: s = dcBlocker.process(s2 * s1); break;
-    default: s = 0.0; break;
-    }
-
-    double out = ((s * amplitudeMod) * level) * boostGain;
-    if (quadrature)
-        *quadrature = out;
-    return out;
-}
+static_assert(CBandThresholds::kCount == CWaveTableOsc::kSearchedBands, "one threshold per searched band");

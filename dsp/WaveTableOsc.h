@@ -11,6 +11,25 @@
 #include "dsp/ExpGain.h"
 #include "dsp/Oscillator.h"
 
+// Nominal band fundamentals by repeated multiplication, as the bank builds its bands (not a
+// power computed anew: the 16th threshold lies just below 440 Hz). Folded at compile time,
+// which rounds each product exactly as the run-time multiplication does.
+struct CBandThresholds
+{
+    static constexpr int kCount = 35;
+    double value[kCount];
+    constexpr CBandThresholds() : value{}
+    {
+        double t = 27.5;
+        for (double& v : value)
+        {
+            v = t;
+            t = t * 1.189207115;
+        }
+    }
+};
+inline constexpr CBandThresholds kBandThresholds{};
+
 class CWaveTableOsc : public COscillator
 {
 public:
@@ -41,13 +60,32 @@ public:
     void start() override;
     void stop() override { running = false; }
     void reset() override;
-    void update() override;
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    double render(double* quadrature) override;
+    void update() override { updateTable(); }
+    double render(double* quadrature) override { return renderSample(quadrature); }
+    // The bodies of update() and render(), non-virtual so the voice loop inlines them.
+    [[gnu::always_inline]] void updateTable()
+    {
+        updateFrequency();
+        tableIncrement = phaseIncrement * kTableSize;
+        if (frequency == chosenFrequency && tableNumber == chosenTableNumber)
+            return;
+        chosenFrequency = frequency;
+        if (tableNumber == chosenTableNumber && frequencyInChosenBand())
+            return; // a vibrato that stays inside its band keeps the table
+        chosenTableNumber = tableNumber;
+        chooseTable();
+    }
+    [[gnu::always_inline]] double renderSample(double* quadrature);
 
     // Brings a read position into 0 <= x < 512; a non-finite position restarts at 0.
-    static double wrapPosition(double x);
+    static double wrapPosition(double x)
+    {
+        if (x >= 0.0 && x < kTableSize)
+            return x; // the usual case: nothing to do
+        return wrapOutside(x);
+    }
 
     int32_t tableNumber = 0; // 0 own sine, 1..37 bandTables rows
     double level = 1.0;
@@ -69,14 +107,67 @@ public:
     const double* currentTable = sineTable;
 
 private:
-    double readTable(double x) const;
+    static double wrapOutside(double x);
+    double readTable(double x) const
+    {
+        int k = static_cast<int>(x);
+        int next = k + 1;
+        if (next > kTableSize - 1)
+            next = 0;
+        float frac = static_cast<float>(x - k);
+        float value = static_cast<float>(currentTable[next]) * frac
+                      + (1.0f - frac) * static_cast<float>(currentTable[k]);
+        return value;
+    }
     void chooseTable();
+    // True when the band search would land on the band chosen last time.
+    bool frequencyInChosenBand() const
+    {
+        const double* thresholds = kBandThresholds.value;
+        return chosenBand >= 0 && thresholds[chosenBand] >= frequency
+               && (chosenBand == 0 || thresholds[chosenBand - 1] < frequency);
+    }
     void storeSet(const double* const* bandSet, int row);
 
     // The band search runs only when the frequency or the waveform moved; installs
     // invalidate it.
     double chosenFrequency = 0.0;
     int32_t chosenTableNumber = -1;
+    int32_t chosenBand = 0; // band of the last search (-1: above every band)
 
     CExpGain boost{24.0};
 };
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+inline double CWaveTableOsc::renderSample(double* quadrature)
+{
+    if (!running)
+    {
+        if (quadrature)
+            *quadrature = 0.0;
+        return 0.0;
+    }
+    boostGain = boost.gainFor(boostOn, boostAmount);
+
+    double p = readPosition;
+    double s1 = readTable(wrapPosition(p + phaseOffset));
+    double s2 = 0.0;
+    if (readMode != 0)
+        s2 = readTable(wrapPosition((secondReadOffsetMod * 0.5 + secondReadOffset) * kTableSize + p));
+
+    readPosition = wrapPosition(p + tableIncrement);
+
+    double s;
+    switch (readMode)
+    {
+    case 0: s = s1; break;
+    case 1: s = dcBlocker.process(s1 - s2); break;
+    case 2: s = dcBlocker.process(s2 * s1); break;
+    default: s = 0.0; break;
+    }
+
+    double out = ((s * amplitudeMod) * level) * boostGain;
+    if (quadrature)
+        *quadrature = out;
+    return out;
+}

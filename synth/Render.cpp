@@ -26,13 +26,13 @@ inline double followControl(double smoothed, double control)
 }
 
 // One filter slot's modulation for this frame: envelope offset, cutoff, coefficients.
-inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff)
+[[gnu::always_inline]] inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff)
 {
     if (slot.type >= kFilterLadderFirst && slot.type <= kFilterLadderLast)
     {
         slot.ladder.setCutoffMod(semitones);
         slot.ladder.cutoffControl = cutoff;
-        slot.ladder.update();
+        slot.ladder.updateCoefficients();
     }
     else if (slot.type == kFilterCombPlus || slot.type == kFilterCombMinus)
     {
@@ -41,10 +41,10 @@ inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff)
 }
 
 // Output of one filter slot for its input; any type outside 0..8 is silent.
-inline double runFilter(FilterSlot& slot, double input)
+[[gnu::always_inline]] inline double runFilter(FilterSlot& slot, double input)
 {
     if (slot.type >= kFilterLadderFirst && slot.type <= kFilterLadderLast)
-        return slot.ladder.process(input);
+        return slot.ladder.processSample(input);
     if (slot.type == kFilterCombPlus || slot.type == kFilterCombMinus)
         return slot.comb.process(input);
     if (slot.type == kFilterBypass)
@@ -77,12 +77,12 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
             continue;
         ampEnvOut[v] = voice.ampEnvelope.process();
         filterEnvOut[v] = voice.filterEnvelope.process();
-        voice.lfo1.update();
-        lfo1Out[v] = voice.lfo1.render(nullptr);
+        voice.lfo1.updateTable();
+        lfo1Out[v] = voice.lfo1.renderSample(nullptr);
     }
 
-    lfo2.update();
-    lfo2Out = lfo2.render(nullptr);
+    lfo2.updateTable();
+    lfo2Out = lfo2.renderSample(nullptr);
 
     smoothedX = (smoothedX - xModControl) * kPadSmoothing + xModControl;
     smoothedY = (smoothedY - yModControl) * kPadSmoothing + yModControl;
@@ -123,60 +123,49 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         else
             voice.currentFrequency = voice.targetFrequency;
 
+        // Each slot's pitch, update and sample in turn: the slots share no state, and only
+        // the noise draws from the random generator.
+        double samples[CSynthVoice::kOscSlots];
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
         {
             OscillatorSlot& slot = voice.oscSlots[s];
-            if (slot.type == kOscWaveTable)
-                slot.waveTableOsc.baseFrequency = voice.currentFrequency;
-            else if (slot.type == kOscMulti && gliding)
-                slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), spread[s]);
-            else if (slot.type == kOscFM)
-                slot.fmOsc.setBaseFrequency(voice.currentFrequency);
-        }
-        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-        {
-            OscillatorSlot& slot = voice.oscSlots[s];
-            if (slot.type == kOscWaveTable)
+            switch (slot.type)
             {
+            case kOscWaveTable:
+                slot.waveTableOsc.baseFrequency = voice.currentFrequency;
                 slot.waveTableOsc.setSecondReadOffset(bipolar[s]);
-                slot.waveTableOsc.update();
+                slot.waveTableOsc.updateTable();
+                samples[s] = slot.waveTableOsc.renderSample(nullptr);
+                break;
+            case kOscMulti:
+                if (gliding)
+                    slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), spread[s]);
+                slot.multiOsc.updateInner();
+                samples[s] = slot.multiOsc.renderSample(nullptr);
+                break;
+            case kOscFM:
+                slot.fmOsc.setBaseFrequency(voice.currentFrequency);
+                slot.fmOsc.updateOperators();
+                samples[s] = slot.fmOsc.renderSample();
+                break;
+            case kOscNoise:
+                samples[s] = slot.noise.render();
+                break;
+            default:
+                samples[s] = 0.0;
+                break;
             }
         }
-        for (OscillatorSlot& slot : voice.oscSlots)
-            if (slot.type == kOscMulti)
-                slot.multiOsc.update();
-        for (OscillatorSlot& slot : voice.oscSlots)
-            if (slot.type == kOscFM)
-                slot.fmOsc.update();
 
         double filterInput1 = 0.0;
         double filterInput2 = 0.0;
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
         {
-            OscillatorSlot& slot = voice.oscSlots[s];
-            double sample = 0.0;
-            switch (slot.type)
-            {
-            case kOscWaveTable:
-                sample = slot.waveTableOsc.render(nullptr);
-                break;
-            case kOscMulti:
-                sample = slot.multiOsc.render(nullptr);
-                break;
-            case kOscFM:
-                sample = slot.fmOsc.render(nullptr);
-                break;
-            case kOscNoise:
-                sample = slot.noise.render();
-                break;
-            default:
-                break;
-            }
-            oscOutputs[s][v] = sample;
+            oscOutputs[s][v] = samples[s];
             if (toFilter1[s])
-                filterInput1 += sample;
+                filterInput1 += samples[s];
             if (toFilter2[s])
-                filterInput2 += sample;
+                filterInput2 += samples[s];
         }
 
         const double filtered1 = runFilter(voice.filterSlots[0], filterInput1);

@@ -69,3 +69,49 @@ public:
     double currentFrequency = 100.0; // Hz, the gliding pitch the oscillators play
     CVoiceAmp amp;
 };
+
+// Memos of the per-sample powers and tangents (dsp/CurveMemo.h), one per generator position,
+// shared by the twelve voices: voices that follow a common LFO or the same envelope amount
+// ask for the same value in turn, and only the first one pays for it. Wired once when the
+// engine is built; the memos live as long as the voices.
+class CVoiceMemos
+{
+public:
+    CVoiceMemos(CSynthVoice* voices, int count)
+    {
+        for (int v = 0; v < count; ++v)
+        {
+            CSynthVoice& voice = voices[v];
+            for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            {
+                OscillatorSlot& slot = voice.oscSlots[s];
+                slot.waveTableOsc.sharedPitch = &waveTablePitch[s];
+                slot.multiOsc.sharedPitch = &multiPitch[s];
+                // carrier and modulator take the same pitch offsets
+                slot.fmOsc.carrier.sharedPitch = &fmPitch[s];
+                slot.fmOsc.modulator.sharedPitch = &fmPitch[s];
+            }
+            voice.lfo1.sharedPitch = &lfoPitch;
+            for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
+            {
+                FilterSlot& slot = voice.filterSlots[f];
+                slot.ladder.sharedModFactor = &ladderCutoff[f];
+                slot.ladder.sharedPrewarp = &ladderPrewarp[f];
+                slot.ladder.sharedCoefficients = &ladderCoefficients[f];
+                slot.comb.sharedPitch = &combPitch[f];
+            }
+        }
+    }
+    CVoiceMemos(const CVoiceMemos&) = delete;
+    CVoiceMemos& operator=(const CVoiceMemos&) = delete;
+
+private:
+    CSemitoneMemo waveTablePitch[CSynthVoice::kOscSlots];
+    CSemitoneMemo multiPitch[CSynthVoice::kOscSlots];
+    CSemitoneMemo fmPitch[CSynthVoice::kOscSlots];
+    CSemitoneMemo lfoPitch;
+    CSemitoneMemo ladderCutoff[CSynthVoice::kFilterSlots];
+    CPrewarpMemo ladderPrewarp[CSynthVoice::kFilterSlots];
+    CLadderCoefficients ladderCoefficients[CSynthVoice::kFilterSlots];
+    CSemitoneMemo combPitch[CSynthVoice::kFilterSlots];
+};

@@ -291,4 +291,6 @@ private:
     void silenceEffects();
 
     CEditorStateExchange editorExchange;
+    // After voices: wires their shared memos once they are built.
+    CVoiceMemos voiceMemos{voices, kVoiceCount};
 };

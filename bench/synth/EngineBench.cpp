@@ -54,17 +54,24 @@ void makeHeavy(CVelmorSynthi& s)
     s.onControlChange(0);
 }
 
-void renderOneSecond(benchmark::State& state, bool heavy)
+void renderOneSecond(benchmark::State& state, bool heavy, int staggerFrames = 0)
 {
     auto synth = preparedSynth();
     if (heavy)
         makeHeavy(*synth);
-    const int voices = static_cast<int>(state.range(0));
-    for (int v = 0; v < voices; ++v)
-        synth->onNoteOn(0, 48 + 3 * v, 100);
-
     DenormalsOff denormalsOff;
     float in[2] = {0.0f, 0.0f};
+
+    const int voices = static_cast<int>(state.range(0));
+    for (int v = 0; v < voices; ++v)
+    {
+        synth->onNoteOn(0, 48 + 3 * v, 100);
+        for (int i = 0; i < staggerFrames; ++i)
+        {
+            float out[2] = {0.0f, 0.0f};
+            synth->processFrame(in, out, 2, 2);
+        }
+    }
     for (auto _ : state)
     {
         for (int i = 0; i < kRate; ++i)
@@ -101,6 +108,9 @@ void BM_SecondInstance(benchmark::State& state)
 
 void BM_StartupSound(benchmark::State& state) { renderOneSecond(state, false); }
 void BM_HeavySound(benchmark::State& state) { renderOneSecond(state, true); }
+// Notes a tenth of a second apart: the voices' envelopes differ, so voices share fewer of
+// the per-sample powers and tangents than when all notes start together.
+void BM_HeavySoundStaggered(benchmark::State& state) { renderOneSecond(state, true, kRate / 10); }
 
 } // namespace
 
@@ -110,3 +120,4 @@ BENCHMARK(BM_FirstInstance)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SecondInstance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupSound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeavySound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeavySoundStaggered)->Arg(12)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,36 @@ TEST_F(WaveTableOscTest, BandChoiceByFrequency)
         playAt(c.hz, 5);
         const double* expected = c.band < 0 ? osc.sineTable : bank.sets[5][c.band];
         EXPECT_EQ(osc.currentTable, expected) << c.hz;
+    }
+}
+
+// The band search starts where the previous one ended; whatever path the pitch takes
+// (glides both ways, jumps, band edges, out of range and back) it must land where a
+// search from scratch lands.
+TEST_F(WaveTableOscTest, BandFollowsAnyPitchPathLikeAFreshSearch)
+{
+    std::vector<double> path;
+    for (double hz = 20.0; hz < 14000.0; hz *= 1.01)
+        path.push_back(hz);
+    for (double hz = 14000.0; hz > 15.0; hz /= 1.013)
+        path.push_back(hz);
+    for (int i = 0; i < CBandThresholds::kCount; ++i)
+    {
+        const double edge = kBandThresholds.value[i];
+        path.insert(path.end(), {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e9), edge});
+    }
+    path.insert(path.end(), {440.0, 27.0, 9956.2, 30.0, 20480.0, 439.0, -50.0, 5000.0, 28.0});
+
+    for (double hz : path)
+    {
+        playAt(hz, 5);
+        CWaveTableOsc fresh;
+        installAllRows(fresh, bank);
+        fresh.tableNumber = 5;
+        fresh.baseFrequency = hz;
+        fresh.update();
+        const bool sine = fresh.currentTable == fresh.sineTable;
+        EXPECT_EQ(osc.currentTable, sine ? osc.sineTable : fresh.currentTable) << hz;
     }
 }
 

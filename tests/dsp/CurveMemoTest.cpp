@@ -1,0 +1,98 @@
+// Memos shared by the same generator of every voice: sharing must never change a result,
+// whatever order the sharers ask in.
+#include "dsp/CurveMemo.h"
+#include "dsp/MoogLadder.h"
+#include "dsp/TunedComb.h"
+#include "dsp/WaveTableOsc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(CurveMemo, AnswersExactlyWhatItComputes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    CSemitoneMemo semitones;
+    for (double s : {0.0, 7.0, 7.0, -0.0, -12.5, 0.0, 96.0, nan, nan, 7.0})
+        EXPECT_TRUE(sameBits(semitones.factor(s), CSemitoneMemo::compute(s))) << s;
+
+    CPrewarpMemo prewarp;
+    const double cases[][2] = {{1000.0, 44100.0}, {1000.0, 44100.0}, {1000.0, 48000.0},
+                               {20.0, 48000.0},   {18000.0, 96000.0}, {1000.0, 44100.0}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(sameBits(prewarp.gain(c[0], c[1]), CPrewarpMemo::compute(c[0], c[1]))) << c[0];
+}
+
+// Two voices' worth of each generator, one pair sharing memos and one pair on its own,
+// driven by interleaved inputs that sometimes agree and sometimes differ.
+double modulation(int n, int voice) { return (n % 3 == 0) ? 0.25 : 0.1 * std::sin(0.01 * n + voice); }
+
+TEST(CurveMemo, SharedLaddersMatchLaddersOnTheirOwn)
+{
+    CSemitoneMemo cutoffMemo;
+    CPrewarpMemo prewarpMemo;
+    CLadderCoefficients coefficientMemo;
+    CMoogLadder shared[2], own[2];
+    for (int v = 0; v < 2; ++v)
+    {
+        shared[v].sharedModFactor = &cutoffMemo;
+        shared[v].sharedPrewarp = &prewarpMemo;
+        shared[v].sharedCoefficients = &coefficientMemo;
+    }
+    for (int n = 0; n < 2000; ++n)
+        for (int v = 0; v < 2; ++v)
+            for (CMoogLadder* l : {&shared[v], &own[v]})
+            {
+                l->cutoffControl = 800.0 + 50.0 * v;
+                l->cutoffMod = modulation(n, v);
+                l->resonanceMod = (n / 500) * 0.2 * v;
+                l->filterType = (n / 700 + v) % 6;
+                l->update();
+                const double x = std::sin(0.05 * n);
+                const double a = l->process(x);
+                (void)a;
+            }
+    for (int v = 0; v < 2; ++v)
+    {
+        EXPECT_TRUE(sameBits(shared[v].process(0.5), own[v].process(0.5))) << v;
+        EXPECT_TRUE(sameBits(shared[v].alpha0, own[v].alpha0)) << v;
+        EXPECT_TRUE(sameBits(shared[v].stage1.beta, own[v].stage1.beta)) << v;
+    }
+}
+
+TEST(CurveMemo, SharedOscillatorsAndCombsMatchOnesOnTheirOwn)
+{
+    CSemitoneMemo pitchMemo, combMemo;
+    CWaveTableOsc sharedOsc[2], ownOsc[2];
+    CTunedComb sharedComb[2], ownComb[2];
+    for (int v = 0; v < 2; ++v)
+    {
+        sharedOsc[v].sharedPitch = &pitchMemo;
+        sharedComb[v].sharedPitch = &combMemo;
+    }
+    for (int n = 0; n < 2000; ++n)
+        for (int v = 0; v < 2; ++v)
+        {
+            for (CWaveTableOsc* o : {&sharedOsc[v], &ownOsc[v]})
+            {
+                o->baseFrequency = 220.0;
+                o->pitchMod = modulation(n, v);
+                o->update();
+            }
+            EXPECT_TRUE(sameBits(sharedOsc[v].phaseIncrement, ownOsc[v].phaseIncrement)) << n;
+            for (CTunedComb* c : {&sharedComb[v], &ownComb[v]})
+            {
+                c->pitchMod = modulation(n, v);
+                c->setPitchOffset(3.0 * v);
+            }
+            EXPECT_TRUE(sameBits(sharedComb[v].delayTarget, ownComb[v].delayTarget)) << n;
+        }
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Pins the engine's output bit for bit: a fixed phrase on three sounds is rendered and
+// hashed. Any change to the audio path that alters a single output bit (reordered float
+// arithmetic, a skipped update that was not a no-op, a cached value gone stale) fails here.
+// The hashes were recorded from the straightforward per-sample implementation; re-record
+// them only for a deliberate change of the sound.
+#include "SynthTestSupport.h"
+
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kFrames = 44100;
+constexpr unsigned kSeed = 20240611;
+
+struct Route
+{
+    uint32_t source;
+    uint32_t destination;
+    double amount;
+};
+
+void setRoutes(CVelmorSynthi& s, const Route (&routes)[5])
+{
+    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum,
+                            &s.mod4SourceEnum, &s.mod5SourceEnum};
+    uint32_t* destinations[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum,
+                                 &s.mod4DestEnum, &s.mod5DestEnum};
+    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount,
+                          &s.mod5Amount};
+    for (int r = 0; r < 5; ++r)
+    {
+        *sources[r] = routes[r].source;
+        *destinations[r] = routes[r].destination;
+        *amounts[r] = routes[r].amount;
+    }
+}
+
+void startupSound(CVelmorSynthi&) {}
+
+// Arithmetic wavetable, multi stack and FM into a ladder and a comb; chorus, delay and
+// five routes (LFO1, LFO2, filter envelope, velocity and X as sources).
+void heavySound(CVelmorSynthi& s)
+{
+    s.osc1TypeEnum = 2;
+    s.osc1WaveEnum = 4;
+    s.osc2TypeEnum = 3;
+    s.osc2WaveEnum = 0;
+    s.osc3TypeEnum = 4;
+    s.osc2ModAmount = 0.5;
+    s.osc3ModAmount = 0.4;
+    s.osc1ModBipolAmount = 0.3;
+    s.fil1TypeEnum = 1;
+    s.fil1Res = 0.6;
+    s.fil1EnvAmount = 0.3;
+    s.fil2TypeEnum = 7;
+    s.fil2Res = 0.7;
+    s.fil2EnvAmount = 0.2;
+    s.fil1AmpEnum = 1;
+    s.chorusOnEnum = 1;
+    s.delayOnEnum = 1;
+    s.xModControl = 0.4;
+    setRoutes(s, {{8, 10, 0.5}, {9, 2, 0.95}, {7, 11, 0.5}, {11, 16, 0.5}, {12, 19, 0.5}});
+    s.applyAllControls();
+}
+
+// Glide across noise, a detuned stack with a modulated spread and a wavetable with a
+// modulated second read; a high-pass ladder and the negative comb; the delay modulated.
+void glideSound(CVelmorSynthi& s)
+{
+    s.portamento = 0.4;
+    s.osc1TypeEnum = 5;
+    s.noiseShelve = 0.3;
+    s.osc2TypeEnum = 3;
+    s.osc2WaveEnum = 2;
+    s.osc2ModAmount = 0.3;
+    s.osc3TypeEnum = 2;
+    s.osc3OperationEnum = 1;
+    s.osc3WaveEnum = 6;
+    s.fil1TypeEnum = 5;
+    s.fil1CutoffControl = 400.0;
+    s.fil2TypeEnum = 8;
+    s.fil2CutoffControl = 220.0;
+    s.fil2Res = 0.5;
+    s.fil1AmpEnum = 1;
+    s.delayOnEnum = 1;
+    s.delayTime = 0.12;
+    s.yModControl = 0.6;
+    setRoutes(s, {{9, 5, 0.7}, {8, 6, 0.6}, {6, 7, 0.4}, {13, 21, 0.3}, {10, 23, 0.5}});
+    s.applyAllControls();
+}
+
+uint64_t hashBits(uint64_t h, float x)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+    {
+        h ^= (bits >> (8 * i)) & 0xffu;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Twelve staggered notes of rising velocity; every other one is released before the end.
+uint64_t renderPhrase(void (*setUp)(CVelmorSynthi&), double& energy)
+{
+    zarn::pinRandomSeed(kSeed);
+    auto synth = synthtest::makePreparedSynth();
+    setUp(*synth);
+    zarn::seedRandom(kSeed);
+
+    uint64_t hash = 14695981039346656037ull;
+    energy = 0.0;
+    int next = 0;
+    for (int i = 0; i < kFrames; ++i)
+    {
+        if (next < CVelmorSynthi::kVoiceCount && i == next * 700)
+        {
+            synth->onNoteOn(0, 40 + 3 * next, 40 + 7 * next);
+            ++next;
+        }
+        if (i == 30000)
+            for (int n = 0; n < CVelmorSynthi::kVoiceCount; n += 2)
+                synth->onNoteOff(0, 40 + 3 * n, 0, false);
+        float in[2] = {0.0f, 0.0f};
+        float out[2] = {0.0f, 0.0f};
+        synth->processFrame(in, out, 2, 2);
+        hash = hashBits(hashBits(hash, out[0]), out[1]);
+        energy += double(out[0]) * out[0] + double(out[1]) * out[1];
+    }
+    zarn::unpinRandomSeed();
+    return hash;
+}
+
+struct GoldenCase
+{
+    const char* name;
+    void (*setUp)(CVelmorSynthi&);
+    uint64_t hash;
+};
+
+const GoldenCase kCases[] = {
+    {"startup", startupSound, 0x220d12bd642f78f5ull},
+    {"heavy", heavySound, 0x5dd7d13002a921a9ull},
+    {"glide", glideSound, 0x4f740e2b6a1e21e5ull},
+};
+
+TEST(GoldenRender, PhrasesRenderBitIdentical)
+{
+    for (const GoldenCase& c : kCases)
+    {
+        double energy = 0.0;
+        const uint64_t hash = renderPhrase(c.setUp, energy);
+        EXPECT_GT(energy, 1.0) << c.name << ": the phrase must be audible to pin anything";
+        EXPECT_EQ(hash, c.hash) << c.name << std::hex << ": rendered 0x" << hash;
+    }
+}
+
+} // namespace
