@@ -1,5 +1,5 @@
 #pragma once
-#include "Spectrum.h"
+#include "HarmonicSeries.h"
 
 namespace wavegen {
 

@@ -7,7 +7,7 @@
 // pair's rules (allowed harmonics, exact non-zero count and highest harmonic, six decimal
 // places or seven significant digits) and pins the defining values.
 #include "Recipes.h"
-#include "Spectrum.h"
+#include "HarmonicSeries.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Spectrum.h"
+#include "HarmonicSeries.h"
 
 #include <algorithm>
 #include <cstdio>
