@@ -105,6 +105,26 @@ void clearOutputs(ProcessData& data)
     }
 }
 
+// Only a queue's last point counts: every change takes effect at the start of the block.
+bool lastPointOf(IParamValueQueue* queue, ParamValue& value)
+{
+    if (queue == nullptr)
+        return false;
+    const int32 points = queue->getPointCount();
+    int32 offset = 0;
+    return points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk;
+}
+
+// The host tempo when the block carries a valid, finite, positive one.
+bool hostTempoOf(const ProcessData& data, float& tempo)
+{
+    const ProcessContext* context = data.processContext;
+    if (context == nullptr || (context->state & ProcessContext::kTempoValid) == 0)
+        return false;
+    tempo = static_cast<float>(context->tempo);
+    return std::isfinite(tempo) && tempo > 0.0f;
+}
+
 } // namespace
 
 float Processor::normalizedToVoltOctaveFraction(float normalizedValue, const CControlDescriptor& control)
@@ -152,11 +172,8 @@ tresult Processor::process(ProcessData& data)
 
 void Processor::applyHostTempo(const ProcessData& data)
 {
-    const ProcessContext* context = data.processContext;
-    if (context == nullptr || (context->state & ProcessContext::kTempoValid) == 0)
-        return;
-    const float tempo = static_cast<float>(context->tempo);
-    if (std::isfinite(tempo) && tempo > 0.0f)
+    float tempo = 0.0f;
+    if (hostTempoOf(data, tempo))
         plugIn->setHostTempo(tempo);
 }
 
@@ -170,14 +187,9 @@ bool Processor::processParameterChanges(ProcessData& data)
     bool applied = false;
     for (int32 i = 0; i < count; ++i) {
         IParamValueQueue* queue = changes->getParameterData(i);
-        if (queue == nullptr)
-            continue;
-        const int32 points = queue->getPointCount();
-        int32 offset = 0;
         ParamValue value = 0.0;
-        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk)
+        if (!lastPointOf(queue, value))
             continue;
-        // Only the last point counts: every change takes effect at the start of the block.
         applyParameterChange(queue->getParameterId(), value);
         applied = true;
     }
@@ -271,21 +283,16 @@ bool Processor::dispatchEvent(const Event& event, bool rawMidi)
 
 void Processor::stashBlock(ProcessData& data)
 {
-    const ProcessContext* context = data.processContext;
-    if (context != nullptr && (context->state & ProcessContext::kTempoValid) != 0 && std::isfinite(context->tempo)
-        && context->tempo > 0.0)
-        pendingTempo = static_cast<float>(context->tempo);
+    float tempo = 0.0f;
+    if (hostTempoOf(data, tempo))
+        pendingTempo = tempo;
 
     if (IParameterChanges* changes = data.inputParameterChanges) {
         const int32 count = changes->getParameterCount();
         for (int32 i = 0; i < count; ++i) {
             IParamValueQueue* queue = changes->getParameterData(i);
-            if (queue == nullptr)
-                continue;
-            const int32 points = queue->getPointCount();
-            int32 offset = 0;
             ParamValue value = 0.0;
-            if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk)
+            if (!lastPointOf(queue, value))
                 continue;
             const ParamID id = queue->getParameterId();
             size_t slot = 0;
