@@ -67,6 +67,9 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
 
     modMatrix.process(lastVoiceIndex, kFirstPass);
 
+    // The voices that sound this frame, in voice order.
+    int active[kVoiceCount];
+    int activeCount = 0;
     for (int v = 0; v < kVoiceCount; ++v)
     {
         ampEnvOut[v] = 0.0;
@@ -79,6 +82,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         filterEnvOut[v] = voice.filterEnvelope.process();
         voice.lfo1.updateTable();
         lfo1Out[v] = voice.lfo1.renderSample(nullptr);
+        if (voice.isActive()) // the envelope may just have ended
+            active[activeCount++] = v;
     }
 
     lfo2.updateTable();
@@ -104,13 +109,17 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     const bool gliding = portamento != 0.0;
     const double glide = portamento * kGlideSlope + kGlideBase;
 
-    double left = 0.0;
-    double right = 0.0;
-    for (int v = 0; v < kVoiceCount; ++v)
+    // The voices run stage by stage (oscillators, filter 1, then filter 2 and amplifier)
+    // rather than voice by voice: a voice's filters and amplifier are one long chain of
+    // dependent steps, and the chains of neighbouring voices then overlap in the
+    // processor. Each voice still performs the same steps in the same order, and the
+    // oscillators (the only ones that draw from the random generator) keep the voice order.
+    double filterInput1[kVoiceCount];
+    double filterInput2[kVoiceCount];
+    for (int i = 0; i < activeCount; ++i)
     {
+        const int v = active[i];
         CSynthVoice& voice = voices[v];
-        if (!voice.isActive())
-            continue;
 
         modulateFilter(voice.filterSlots[0], filterEnvOut[v] * kEnvelopeSemitones * fil1EnvAmount,
                        smoothedFil1Cutoff);
@@ -123,8 +132,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         else
             voice.currentFrequency = voice.targetFrequency;
 
-        // Each slot's pitch, update and sample in turn: the slots share no state, and only
-        // the noise draws from the random generator.
+        // Each slot's pitch, update and sample in turn: the slots share no state.
         double samples[CSynthVoice::kOscSlots];
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
         {
@@ -157,26 +165,42 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
             }
         }
 
-        double filterInput1 = 0.0;
-        double filterInput2 = 0.0;
+        double in1 = 0.0;
+        double in2 = 0.0;
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
         {
             oscOutputs[s][v] = samples[s];
             if (toFilter1[s])
-                filterInput1 += samples[s];
+                in1 += samples[s];
             if (toFilter2[s])
-                filterInput2 += samples[s];
+                in2 += samples[s];
         }
+        filterInput1[i] = in1;
+        filterInput2[i] = in2;
+    }
 
-        const double filtered1 = runFilter(voice.filterSlots[0], filterInput1);
-        fil1Out[v] = filtered1;
+    double filtered1[kVoiceCount];
+    for (int i = 0; i < activeCount; ++i)
+    {
+        const int v = active[i];
+        filtered1[i] = runFilter(voices[v].filterSlots[0], filterInput1[i]);
+        fil1Out[v] = filtered1[i];
+    }
+
+    double left = 0.0;
+    double right = 0.0;
+    for (int i = 0; i < activeCount; ++i)
+    {
+        const int v = active[i];
+        CSynthVoice& voice = voices[v];
+        double in2 = filterInput2[i];
         if (fil1ToFil2)
-            filterInput2 += filtered1;
-        const double filtered2 = runFilter(voice.filterSlots[1], filterInput2);
+            in2 += filtered1[i];
+        const double filtered2 = runFilter(voice.filterSlots[1], in2);
         fil2Out[v] = filtered2;
 
         const double ampInput =
-            ((fil1ToAmp ? filtered1 : 0.0) + (fil2ToAmp ? filtered2 : 0.0)) * ampEnvOut[v];
+            ((fil1ToAmp ? filtered1[i] : 0.0) + (fil2ToAmp ? filtered2 : 0.0)) * ampEnvOut[v];
         double voiceRight = 0.0;
         const double voiceLeft = voice.amp.process(ampInput, &voiceRight);
 
