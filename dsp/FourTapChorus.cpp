@@ -1,4 +1,5 @@
 #include "dsp/FourTapChorus.h"
+#include "dsp/UnitRange.h"
 
 #include <cmath>
 
@@ -13,15 +14,6 @@ double clampTapDelay(double delay, double base)
     if (delay >= 0.0)
         return delay;
     return (delay != delay && base >= 0.0 && base <= kLongest) ? base : 0.0;
-}
-
-double clampUnit(double w)
-{
-    if (w > 1.0)
-        return 1.0;
-    if (w >= 0.0)
-        return w;
-    return 0.0; // below 0, or NaN
 }
 
 } // namespace

@@ -1,20 +1,8 @@
 #include "dsp/HighPassDelay.h"
+#include "dsp/UnitRange.h"
 
 #include <cmath>
 #include <cstring>
-
-namespace {
-
-double clampUnit(double w)
-{
-    if (w > 1.0)
-        return 1.0;
-    if (w >= 0.0)
-        return w;
-    return 0.0; // below 0, or NaN
-}
-
-} // namespace
 
 CHighPassDelay::CHighPassDelay()
 {
