@@ -64,8 +64,9 @@ void CLFO::sampleAndHold()
     {
         if (waveform == 6)
         {
+            // the draw and the held value are single precision, the scaling double
             float r = static_cast<float>(zarn::randomInt());
-            float v = r / 32767.0f * 2.0f - 1.0f;
+            float v = static_cast<float>(r / 32767.0 * 2.0 - 1.0);
             sampleHoldValue = v;
         }
         else

@@ -112,6 +112,34 @@ TEST(LFO, SampleAndHoldRedrawsEveryPeriod)
     EXPECT_EQ(changes[2], 300);
 }
 
+// Only the draw and the stored value are single precision; the scaling between them runs
+// in double (in float it lands one float step off for about half of all draws).
+TEST(LFO, RandomHoldScalesTheDrawInDouble)
+{
+    zarn::pinRandomSeed(11);
+    CLFO lfo;
+    lfo.waveform = 6;
+    lfo.sampleRate = 4.0;
+    lfo.baseFrequency = 4.0; // a new value every sample
+    lfo.update();
+    lfo.start(); // reseeds from the pinned seed and draws the shift register
+    std::vector<double> held;
+    for (int i = 0; i < 8; ++i)
+        held.push_back(lfo.render(nullptr));
+    zarn::unpinRandomSeed();
+
+    zarn::seedRandom(11);
+    zarn::randomInt(); // the shift register's seed
+    for (int i = 0; i < 8; ++i)
+    {
+        float r = static_cast<float>(zarn::randomInt());
+        float expected = static_cast<float>(r / 32767.0 * 2.0 - 1.0);
+        EXPECT_EQ(held[i], static_cast<double>(expected)) << "draw " << i;
+    }
+
+    EXPECT_EQ(static_cast<float>(16.0f / 32767.0 * 2.0 - 1.0), -0.999023378f);
+}
+
 TEST(LFO, ShiftRegisterStepsAndZeroRegister)
 {
     CLFO lfo;
