@@ -379,6 +379,8 @@ tresult Processor::processInstrument(ProcessData& data)
         if (plugIn->wantsBufferCalls && right != nullptr) {
             plugIn->processChannelBuffers(silentInputs, outputs, 2, static_cast<uint32>(n));
         } else {
+            // The plug-in may use its input frame as scratch: each sub-block starts silent.
+            inFrame[0] = inFrame[1] = 0.0f;
             for (int32 i = 0; i < n; ++i) {
                 outFrame[0] = outFrame[1] = 0.0f;
                 plugIn->processFrame(inFrame, outFrame, 2, 2);

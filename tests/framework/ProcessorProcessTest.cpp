@@ -398,6 +398,38 @@ TEST_F(ProcessorTest, DenormalModeIsScopedToProcess)
     probeProcessor->release();
 }
 
+TEST_F(ProcessorTest, InstrumentInputFrameIsSilentAtEverySubBlock)
+{
+    // A plug-in that scribbles on its input frame sees silence again at each sub-block.
+    struct Scribbler : CFakePlugIn
+    {
+        bool processFrame(float* in, float* out, uint32_t, uint32_t) override
+        {
+            if (seen < 64)
+                inputs[seen++] = in[0];
+            in[0] = in[1] = 1.0f;
+            out[0] = out[1] = 0.0f;
+            return true;
+        }
+        float inputs[64] = {};
+        int seen = 0;
+    };
+    makeTestPlugIn = [] {
+        auto* p = new Scribbler;
+        p->isInstrument = true;
+        return static_cast<CPlugIn*>(p);
+    };
+    auto* scribbleProcessor = new Processor;
+    scribbleProcessor->initialize(nullptr);
+    StereoBlock block(40);
+    scribbleProcessor->process(block.data);
+    const auto* scribbler = static_cast<Scribbler*>(scribbleProcessor->getPlugIn());
+    ASSERT_EQ(scribbler->seen, 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(scribbler->inputs[i], (i == 0 || i == 32) ? 0.0f : 1.0f) << "frame " << i;
+    scribbleProcessor->release();
+}
+
 namespace {
 
 CPlugIn* makeMeteredEffect()
