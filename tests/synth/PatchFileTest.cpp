@@ -406,3 +406,100 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
     EXPECT_EQ(synth->masterVoldB, 0.0);
     EXPECT_DOUBLE_EQ(synth->masterGain, 1.0);
 }
+
+TEST(PatchFormat, EveryLineHoldsItsOwnVariableInItsOwnForm)
+{
+    // The file order and form written out by name, independent of the reader's own table:
+    // a swap of two neighbours that share a default, or an int slot turned double, shows here.
+    using V = CSynthControls;
+    const SynthControlBinding byLine[patchfile::kValueCount] = {
+        bindControl(&V::osc1TypeEnum), bindControl(&V::osc2TypeEnum), bindControl(&V::osc3TypeEnum),
+        bindControl(&V::osc1Oct), bindControl(&V::osc2Oct), bindControl(&V::osc3Oct),
+        bindControl(&V::osc1Cents), bindControl(&V::osc2Cents), bindControl(&V::osc3Cents),
+        bindControl(&V::osc1Semi), bindControl(&V::osc2Semi), bindControl(&V::osc3Semi),
+        bindControl(&V::osc1WaveEnum), bindControl(&V::osc2WaveEnum), bindControl(&V::osc3WaveEnum),
+        bindControl(&V::osc1ModAmount), bindControl(&V::osc2ModAmount), bindControl(&V::osc3ModAmount),
+        bindControl(&V::osc1VoldB), bindControl(&V::osc2VoldB), bindControl(&V::osc3VoldB),
+        bindControl(&V::osc1CarRatioEnum), bindControl(&V::osc2CarRatioEnum),
+        bindControl(&V::osc3CarRatioEnum), bindControl(&V::osc1ModRatioEnum),
+        bindControl(&V::osc2ModRatioEnum), bindControl(&V::osc3ModRatioEnum),
+        bindControl(&V::osc1OperationEnum), bindControl(&V::osc2OperationEnum),
+        bindControl(&V::osc3OperationEnum), bindControl(&V::fil1TypeEnum), bindControl(&V::fil2TypeEnum),
+        bindControl(&V::osc1Fil1Enum), bindControl(&V::osc2Fil1Enum), bindControl(&V::osc3Fil1Enum),
+        bindControl(&V::osc1Fil2Enum), bindControl(&V::osc2Fil2Enum), bindControl(&V::osc3Fil2Enum),
+        bindControl(&V::fil1Fil2Enum), bindControl(&V::fil1AmpEnum), bindControl(&V::fil2AmpEnum),
+        bindControl(&V::fil1CutoffControl), bindControl(&V::fil2CutoffControl),
+        bindControl(&V::fil1Res), bindControl(&V::fil2Res),
+        bindControl(&V::fil1EnvAmount), bindControl(&V::fil2EnvAmount),
+        bindControl(&V::fil1DrivedB), bindControl(&V::fil2DrivedB),
+        bindControl(&V::ampEnvAtt), bindControl(&V::ampEnvDec), bindControl(&V::ampEnvSus),
+        bindControl(&V::ampEnvRel), bindControl(&V::filEnvAtt), bindControl(&V::filEnvDec),
+        bindControl(&V::filEnvSus), bindControl(&V::filEnvRel),
+        bindControl(&V::mod1SourceEnum), bindControl(&V::mod2SourceEnum), bindControl(&V::mod3SourceEnum),
+        bindControl(&V::mod4SourceEnum), bindControl(&V::mod5SourceEnum),
+        bindControl(&V::mod1DestEnum), bindControl(&V::mod2DestEnum), bindControl(&V::mod3DestEnum),
+        bindControl(&V::mod4DestEnum), bindControl(&V::mod5DestEnum),
+        bindControl(&V::mod1Amount), bindControl(&V::mod2Amount), bindControl(&V::mod3Amount),
+        bindControl(&V::mod4Amount), bindControl(&V::mod5Amount),
+        bindControl(&V::xModControl), bindControl(&V::yModControl), bindControl(&V::portamento),
+        bindControl(&V::ampPan), bindControl(&V::ampGaindB), bindControl(&V::velocityToGaindB),
+        bindControl(&V::chorusOnEnum), bindControl(&V::chorusRate), bindControl(&V::chorusAmount),
+        bindControl(&V::chorusDryWet), bindControl(&V::delayOnEnum), bindControl(&V::delaySyncEnum),
+        bindControl(&V::delayTime), bindControl(&V::delayFeedback), bindControl(&V::delayHPCutoff),
+        bindControl(&V::delayDryWet), bindControl(&V::LFO1ResetEnum), bindControl(&V::LFO2ResetEnum),
+        bindControl(&V::LFO1SyncEnum), bindControl(&V::LFO2SyncEnum),
+        bindControl(&V::LFO1WaveEnum), bindControl(&V::LFO2WaveEnum),
+        bindControl(&V::LFO1RateControl), bindControl(&V::LFO2RateControl),
+        bindControl(&V::LFO1RateSyncedControl), bindControl(&V::LFO2RateSyncedControl),
+        bindControl(&V::masterVoldB), bindControl(&V::osc1ModBipolAmount),
+        bindControl(&V::osc2ModBipolAmount), bindControl(&V::osc3ModBipolAmount),
+        bindControl(&V::delayTimeSyncedControl),
+    };
+    // u: unsigned, s: signed, d: double (45, 9 and 49 of them).
+    const std::string forms = "uuusssdddsssuuudddddduuuuuuuuuuuuuuuuuuuudddddddddddddddduuuuuuuuu"
+                              "uddddddddddduddduudddduuuuuuddssdddds";
+    ASSERT_EQ(forms.size(), static_cast<size_t>(patchfile::kValueCount));
+
+    // Line n holds n, or n + 0.25 where a double belongs: a double read into an integer slot
+    // would leave ".25" to the next value and stop the read there.
+    std::string text;
+    for (int i = 0; i < patchfile::kValueCount; ++i)
+        text += std::to_string(i + 1) + (forms[i] == 'd' ? ".25" : "") + "\r\n";
+
+    CSynthControls controls;
+    std::istringstream in(text);
+    ASSERT_EQ(patchfile::read(in, controls), patchfile::kValueCount);
+    for (int i = 0; i < patchfile::kValueCount; ++i)
+    {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        const SynthControlBinding& b = byLine[i];
+        switch (forms[i])
+        {
+        case 'u':
+            ASSERT_NE(b.uintMember, nullptr);
+            EXPECT_EQ(controls.*b.uintMember, static_cast<uint32_t>(i + 1));
+            break;
+        case 's':
+            ASSERT_NE(b.intMember, nullptr);
+            EXPECT_EQ(controls.*b.intMember, i + 1);
+            break;
+        default:
+            ASSERT_NE(b.doubleMember, nullptr);
+            EXPECT_EQ(controls.*b.doubleMember, i + 1.25);
+        }
+    }
+    EXPECT_EQ(patchfile::format(controls), text);
+}
+
+TEST_F(PatchFolder, LoadOpensExactlyThePathItIsGiven)
+{
+    // Only a save completes a name without a dot; a load of "pad" must not find "pad.zrn".
+    auto synth = synthtest::makePreparedSynth();
+    CSynthControls quiet = *synth;
+    quiet.masterVoldB = -40.0;
+    spit(folder / "pad.zrn", patchfile::format(quiet));
+    EXPECT_FALSE(synth->loadPatchFile((folder / "pad").string()));
+    EXPECT_EQ(synth->masterVoldB, -9.0);
+    EXPECT_TRUE(synth->loadPatchFile((folder / "pad.zrn").string()));
+    EXPECT_EQ(synth->masterVoldB, -40.0);
+}

@@ -86,6 +86,117 @@ TEST(RandomPatch, DrawsInTheFixedOrderFromTheSharedGenerator)
     EXPECT_DOUBLE_EQ(synth->osc3ModBipolAmount, uniform(r[93]));
 }
 
+TEST(RandomPatch, EveryDrawLandsInItsOwnControl)
+{
+    // The whole draw table, control by control, with exact values: a swap of two draws of
+    // the same kind (X and Y, the two resonances, an LFO's reset and sync) shows here.
+    auto synth = synthtest::makePreparedSynth();
+    const std::vector<int> r = drawsFrom(31337, 94);
+    zarn::seedRandom(31337);
+    synth->randomizePatch();
+    const CVelmorSynthi& s = *synth;
+
+    auto index = [&](int draw, int n) { return static_cast<uint32_t>(r[draw - 1] % n); };
+    auto u = [&](int draw) { return uniform(r[draw - 1]); };
+    auto e = [&](int draw) { return curved(r[draw - 1]); };
+
+    const uint32_t types[] = {s.osc1TypeEnum, s.osc2TypeEnum, s.osc3TypeEnum};
+    const int32_t octaves[] = {s.osc1Oct, s.osc2Oct, s.osc3Oct};
+    const double cents[] = {s.osc1Cents, s.osc2Cents, s.osc3Cents};
+    const int32_t semis[] = {s.osc1Semi, s.osc2Semi, s.osc3Semi};
+    const uint32_t waves[] = {s.osc1WaveEnum, s.osc2WaveEnum, s.osc3WaveEnum};
+    const double modAmounts[] = {s.osc1ModAmount, s.osc2ModAmount, s.osc3ModAmount};
+    const double levels[] = {s.osc1VoldB, s.osc2VoldB, s.osc3VoldB};
+    const uint32_t carriers[] = {s.osc1CarRatioEnum, s.osc2CarRatioEnum, s.osc3CarRatioEnum};
+    const uint32_t modulators[] = {s.osc1ModRatioEnum, s.osc2ModRatioEnum, s.osc3ModRatioEnum};
+    const uint32_t operations[] = {s.osc1OperationEnum, s.osc2OperationEnum, s.osc3OperationEnum};
+    const uint32_t toFilter1[] = {s.osc1Fil1Enum, s.osc2Fil1Enum, s.osc3Fil1Enum};
+    const uint32_t toFilter2[] = {s.osc1Fil2Enum, s.osc2Fil2Enum, s.osc3Fil2Enum};
+    const double bipolar[] = {s.osc1ModBipolAmount, s.osc2ModBipolAmount, s.osc3ModBipolAmount};
+    const bool keepSemis = index(13, 3) == 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE("oscillator " + std::to_string(k + 1));
+        EXPECT_EQ(types[k], index(1 + k, 6));
+        EXPECT_EQ(octaves[k], static_cast<int32_t>(index(4 + k, 5)) - 2);
+        EXPECT_EQ(cents[k], u(7 + k) * 100.0 - 50.0);
+        EXPECT_EQ(semis[k], keepSemis ? static_cast<int32_t>(index(10 + k, 15)) - 7 : 0);
+        EXPECT_EQ(waves[k], index(14 + k, 17));
+        EXPECT_EQ(modAmounts[k], u(17 + k));
+        EXPECT_EQ(levels[k], u(20 + k) * 6.0 - 4.0);
+        EXPECT_EQ(carriers[k], index(23 + k, 8));
+        EXPECT_EQ(modulators[k], index(26 + k, 8));
+        EXPECT_EQ(operations[k], index(29 + k, 2));
+        EXPECT_EQ(toFilter1[k], index(34 + k, 2));
+        EXPECT_EQ(toFilter2[k], 1 - index(34 + k, 2));
+        EXPECT_EQ(bipolar[k], u(92 + k));
+    }
+
+    EXPECT_EQ(s.fil1TypeEnum, index(32, 9));
+    EXPECT_EQ(s.fil2TypeEnum, index(33, 9));
+    EXPECT_EQ(s.fil1Fil2Enum, index(37, 2));
+    EXPECT_EQ(s.fil1AmpEnum, 1 - index(37, 2));
+    EXPECT_EQ(s.fil2AmpEnum, 1u);
+    EXPECT_EQ(s.fil1CutoffControl, e(38) * 15000.0 + 40.0);
+    EXPECT_EQ(s.fil2CutoffControl, e(39) * 15000.0 + 40.0);
+    EXPECT_EQ(s.fil1Res, u(40));
+    EXPECT_EQ(s.fil2Res, u(41));
+    EXPECT_EQ(s.fil1EnvAmount, u(42));
+    EXPECT_EQ(s.fil2EnvAmount, u(43));
+    EXPECT_EQ(s.fil1DrivedB, u(44) * 6.0 - 3.0);
+    EXPECT_EQ(s.fil2DrivedB, u(45) * 6.0 - 3.0);
+
+    EXPECT_EQ(s.ampEnvAtt, e(46) * 1.5 + 0.01);
+    EXPECT_EQ(s.ampEnvDec, e(47) * 1.5 + 0.01);
+    EXPECT_EQ(s.ampEnvSus, e(48) * 0.99 + 0.001);
+    EXPECT_EQ(s.ampEnvRel, e(49) * 1.5 + 0.01);
+    EXPECT_EQ(s.filEnvAtt, e(50) * 1.5 + 0.01);
+    EXPECT_EQ(s.filEnvDec, e(51) * 1.5 + 0.01);
+    EXPECT_EQ(s.filEnvSus, e(52) * 0.99 + 0.001);
+    EXPECT_EQ(s.filEnvRel, e(53) * 1.5 + 0.01);
+
+    const uint32_t sources[] = {s.mod1SourceEnum, s.mod2SourceEnum, s.mod3SourceEnum,
+                                s.mod4SourceEnum, s.mod5SourceEnum};
+    const uint32_t destinations[] = {s.mod1DestEnum, s.mod2DestEnum, s.mod3DestEnum,
+                                     s.mod4DestEnum, s.mod5DestEnum};
+    const double amounts[] = {s.mod1Amount, s.mod2Amount, s.mod3Amount, s.mod4Amount, s.mod5Amount};
+    for (int k = 0; k < 5; ++k)
+    {
+        SCOPED_TRACE("route " + std::to_string(k + 1));
+        EXPECT_EQ(sources[k], index(54 + k, 15));
+        EXPECT_EQ(destinations[k], index(59 + k, 28));
+        EXPECT_EQ(amounts[k], u(64 + k) * 2.0 - 1.0);
+    }
+
+    EXPECT_EQ(s.xModControl, u(69));
+    EXPECT_EQ(s.yModControl, u(70));
+    EXPECT_EQ(s.portamento, u(71));
+    EXPECT_EQ(s.ampGaindB, 0.0);
+    EXPECT_EQ(s.ampPan, u(72) - 0.5);
+    EXPECT_EQ(s.velocityToGaindB, u(73));
+    EXPECT_EQ(s.chorusOnEnum, index(74, 2));
+    EXPECT_EQ(s.chorusRate, u(75) * 4.9 + 0.1);
+    EXPECT_EQ(s.chorusAmount, u(76));
+    EXPECT_EQ(s.chorusDryWet, u(77));
+    EXPECT_EQ(s.delayOnEnum, index(78, 2));
+    EXPECT_EQ(s.delaySyncEnum, index(79, 2));
+    EXPECT_EQ(s.delayTime, u(80) * 0.29 + 0.01);
+    EXPECT_EQ(s.delayFeedback, u(81));
+    EXPECT_EQ(s.delayHPCutoff, e(82) * 15000.0 + 40.0);
+    EXPECT_EQ(s.delayDryWet, u(83));
+    EXPECT_EQ(s.LFO1ResetEnum, index(84, 2));
+    EXPECT_EQ(s.LFO2ResetEnum, index(85, 2));
+    EXPECT_EQ(s.LFO1SyncEnum, index(86, 2));
+    EXPECT_EQ(s.LFO2SyncEnum, index(87, 2));
+    EXPECT_EQ(s.LFO1WaveEnum, index(88, 12));
+    EXPECT_EQ(s.LFO2WaveEnum, index(89, 12));
+    EXPECT_EQ(s.LFO1RateControl, u(90) * 4.9 + 0.1);
+    EXPECT_EQ(s.LFO2RateControl, u(91) * 4.9 + 0.1);
+    EXPECT_EQ(s.LFO1RateSyncedControl, 0);
+    EXPECT_EQ(s.LFO2RateSyncedControl, 0);
+    EXPECT_EQ(s.masterVoldB, -11.0);
+}
+
 TEST(RandomPatch, OneDrawPerSwitchEdgeAlsoBeforeAudio)
 {
     auto synth = synthtest::makePreparedSynth();
