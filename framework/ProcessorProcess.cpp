@@ -357,7 +357,16 @@ tresult Processor::processInstrument(ProcessData& data)
     const int32 eventCount = events != nullptr ? events->getEventCount() : 0;
     int32 eventIndex = 0;
     Event event{};
-    bool haveEvent = eventCount > 0 && events->getEvent(0, event) == kResultOk;
+    // A negative offset plays at once, as 0 does; taking it as 0 keeps the offset
+    // arithmetic below from overflowing on a host's INT32_MIN.
+    auto readEvent = [&](int32 index) {
+        if (index >= eventCount || events->getEvent(index, event) != kResultOk)
+            return false;
+        if (event.sampleOffset < 0)
+            event.sampleOffset = 0;
+        return true;
+    };
+    bool haveEvent = readEvent(0);
 
     float* outputs[2] = {left, right != nullptr ? right : silentLeft};
     float inFrame[2] = {0.0f, 0.0f};
@@ -372,7 +381,7 @@ tresult Processor::processInstrument(ProcessData& data)
                 break;
             }
             processEvent(event);
-            haveEvent = ++eventIndex < eventCount && events->getEvent(eventIndex, event) == kResultOk;
+            haveEvent = readEvent(++eventIndex);
             if (haveEvent)
                 event.sampleOffset -= framesDone;
         }

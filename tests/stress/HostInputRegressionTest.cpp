@@ -66,6 +66,29 @@ TEST(HostInputRegression, PseudoParametersAndVelocitiesBeyondTheirRange)
     processor->release();
 }
 
+// A note at offset INT32_MIN sits in a later sub-block's arithmetic: taking the frames
+// already rendered from it overflowed. A negative offset plays at once, like 0.
+TEST(HostInputRegression, NegativeEventOffsetsPlayAtOnce)
+{
+    auto* processor = new Processor;
+    processor->initialize(nullptr);
+    ProcessSetup setup{kRealtime, kSample32, 512, 44100.0};
+    processor->setupProcessing(setup);
+    processor->setActive(true);
+
+    test::StereoBlock block(256);
+    test::EventList events;
+    events.noteOn(40, 57, 1.0f);
+    events.noteOn(std::numeric_limits<int32>::min(), 60, 1.0f);
+    events.noteOn(-1, 64, 1.0f);
+    block.data.inputEvents = &events;
+    EXPECT_EQ(processor->process(block.data), kResultOk);
+    EXPECT_TRUE(finite(block.left) && finite(block.right));
+    EXPECT_GT(peak(block.left), 0.0);
+    processor->terminate();
+    processor->release();
+}
+
 zarn::vst2::VstTimeInfo hostTime{};
 
 intptr_t hostCallback(zarn::vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
