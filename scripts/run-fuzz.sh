@@ -11,6 +11,8 @@ ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev libfuzzer-14-
 
 build=build-fuzz
 seconds=${ZARN_FUZZ_SECONDS:-60}
+# A fixed seed makes a run repeatable: a slower machine runs a prefix of the same inputs.
+seed=${ZARN_FUZZ_SEED:-1}
 targets=(set_state patch_load process vst2_dispatch)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 \
@@ -26,7 +28,7 @@ run_one() {
   mkdir -p "$corpus" "$artifacts"
   # New inputs go to the build's corpus; the repository's seeds (regressions included) are
   # read first on every run.
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -seed="$seed" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" "fuzz/corpus/$t" >"$build/fuzz-$t.log" 2>&1
 }
 
