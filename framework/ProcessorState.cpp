@@ -60,6 +60,36 @@ uint32 clampUint(uint32 value, double min, double max)
     return static_cast<uint32>(v < low ? low : (v > high ? high : v));
 }
 
+// Reads one control's value in the stream's form for its data type; false on a short
+// read. A record of another data type occupies no bytes.
+bool readStoredValue(IBStreamer& streamer, int32_t dataType, StoredValue& value)
+{
+    switch (dataType) {
+    case kControlInt: return streamer.readInt32(value.i);
+    case kControlFloat: return streamer.readFloat(value.f);
+    case kControlDouble: return streamer.readDouble(value.d);
+    case kControlUint: return streamer.readInt32u(value.u);
+    default: return true;
+    }
+}
+
+double plainValueOf(const StoredValue& value, int32_t dataType)
+{
+    switch (dataType) {
+    case kControlInt: return value.i;
+    case kControlFloat: return value.f;
+    case kControlDouble: return value.d;
+    case kControlUint: return value.u;
+    default: return 0.0;
+    }
+}
+
+bool isStoredType(int32_t dataType)
+{
+    return dataType == kControlInt || dataType == kControlFloat || dataType == kControlDouble
+           || dataType == kControlUint;
+}
+
 } // namespace
 
 tresult Processor::getState(IBStream* state)
@@ -124,15 +154,8 @@ tresult Processor::setState(IBStream* state)
         if (control == nullptr)
             continue;
         StoredValue& value = values[static_cast<size_t>(i)];
-        bool read = true;
-        switch (control->dataType) {
-        case kControlInt: read = streamer.readInt32(value.i); break;
-        case kControlFloat: read = streamer.readFloat(value.f) && std::isfinite(value.f); break;
-        case kControlDouble: read = streamer.readDouble(value.d) && std::isfinite(value.d); break;
-        case kControlUint: read = streamer.readInt32u(value.u); break;
-        default: break;
-        }
-        if (!read)
+        if (!readStoredValue(streamer, control->dataType, value)
+            || !std::isfinite(plainValueOf(value, control->dataType)))
             return kResultFalse;
     }
     bool bypassOn = false;
@@ -189,17 +212,12 @@ tresult Processor::setComponentState(IBStream* state)
         const CControlDescriptor* control = plugIn->controls.getAt(i);
         if (control == nullptr)
             continue;
-        double value = 0.0;
-        bool read = true;
-        switch (control->dataType) {
-        case kControlInt: { int32 v = 0; read = streamer.readInt32(v); value = v; break; }
-        case kControlFloat: { float v = 0.0f; read = streamer.readFloat(v); value = v; break; }
-        case kControlDouble: { double v = 0.0; read = streamer.readDouble(v); value = v; break; }
-        case kControlUint: { uint32 v = 0; read = streamer.readInt32u(v); value = v; break; }
-        default: continue;
-        }
-        if (!read)
+        if (!isStoredType(control->dataType))
+            continue;
+        StoredValue stored{};
+        if (!readStoredValue(streamer, control->dataType, stored))
             return kResultFalse;
+        const double value = plainValueOf(stored, control->dataType);
         if (std::isfinite(value))
             setParamFromPlain(static_cast<ParamID>(i), value);
     }
