@@ -19,11 +19,20 @@ void storeDefault(const SynthControlRow& row, CSynthControls& vars)
     const SynthControlBinding& b = row.binding;
     switch (row.dataType)
     {
-    case kControlInt: vars.*b.intMember = static_cast<int32_t>(row.defaultValue); break;
-    case kControlFloat: vars.*b.floatMember = static_cast<float>(row.defaultValue); break;
-    case kControlDouble: vars.*b.doubleMember = row.defaultValue; break;
-    case kControlUint: vars.*b.uintMember = static_cast<uint32_t>(row.defaultValue); break;
-    default: break;
+    case kControlInt:
+        vars.*b.intMember = static_cast<int32_t>(row.defaultValue);
+        break;
+    case kControlFloat:
+        vars.*b.floatMember = static_cast<float>(row.defaultValue);
+        break;
+    case kControlDouble:
+        vars.*b.doubleMember = row.defaultValue;
+        break;
+    case kControlUint:
+        vars.*b.uintMember = static_cast<uint32_t>(row.defaultValue);
+        break;
+    default:
+        break;
     }
 }
 

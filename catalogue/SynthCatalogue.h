@@ -16,7 +16,12 @@
 class CControlList;
 class CPlugIn;
 
-enum class ControlTaper : uint8_t { Linear, Log, VoltOctave };
+enum class ControlTaper : uint8_t
+{
+    Linear,
+    Log,
+    VoltOctave
+};
 
 // Where a row's value lives in CSynthControls: exactly the pointer of the row's data type
 // is set.
@@ -28,10 +33,22 @@ struct SynthControlBinding
     uint32_t CSynthControls::*uintMember = nullptr;
 };
 
-constexpr SynthControlBinding bindControl(int32_t CSynthControls::*m) { return {m, nullptr, nullptr, nullptr}; }
-constexpr SynthControlBinding bindControl(float CSynthControls::*m) { return {nullptr, m, nullptr, nullptr}; }
-constexpr SynthControlBinding bindControl(double CSynthControls::*m) { return {nullptr, nullptr, m, nullptr}; }
-constexpr SynthControlBinding bindControl(uint32_t CSynthControls::*m) { return {nullptr, nullptr, nullptr, m}; }
+constexpr SynthControlBinding bindControl(int32_t CSynthControls::*m)
+{
+    return {m, nullptr, nullptr, nullptr};
+}
+constexpr SynthControlBinding bindControl(float CSynthControls::*m)
+{
+    return {nullptr, m, nullptr, nullptr};
+}
+constexpr SynthControlBinding bindControl(double CSynthControls::*m)
+{
+    return {nullptr, nullptr, m, nullptr};
+}
+constexpr SynthControlBinding bindControl(uint32_t CSynthControls::*m)
+{
+    return {nullptr, nullptr, nullptr, m};
+}
 
 struct SynthControlRow
 {
@@ -42,9 +59,9 @@ struct SynthControlRow
     ControlDataType dataType; // kControlInt, kControlFloat, kControlDouble or kControlUint
     double minimum;           // enum rows: 0 .. item count - 1
     double maximum;
-    double defaultValue;      // exact; descriptors keep its float rounding as initial value
+    double defaultValue; // exact; descriptors keep its float rounding as initial value
     ControlTaper taper;
-    const char* items;        // comma-separated item text (controltext::kItems...)
+    const char* items; // comma-separated item text (controltext::kItems...)
     SynthControlBinding binding;
 };
 

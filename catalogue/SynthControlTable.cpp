@@ -154,4 +154,7 @@ static_assert(sizeof(kRows) / sizeof(kRows[0]) == kSynthControlCount);
 
 } // namespace
 
-std::span<const SynthControlRow> synthControlRows() { return kRows; }
+std::span<const SynthControlRow> synthControlRows()
+{
+    return kRows;
+}

@@ -6,10 +6,16 @@ namespace {
 
 constexpr double kE = 2.7182818;
 
-double expOf(double x) { return std::pow(kE, x); }
+double expOf(double x)
+{
+    return std::pow(kE, x);
+}
 
 // Times of 0 or below (or NaN) would divide by zero or turn a fall into a rise.
-double atLeastMinTime(double t) { return (t >= CExpEnvelope::kMinTime) ? t : CExpEnvelope::kMinTime; }
+double atLeastMinTime(double t)
+{
+    return (t >= CExpEnvelope::kMinTime) ? t : CExpEnvelope::kMinTime;
+}
 
 } // namespace
 

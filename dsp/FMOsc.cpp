@@ -44,4 +44,7 @@ void CFMOsc::installSineTable(const double* table)
     carrier.installSineTable(table);
 }
 
-void CFMOsc::setVolumeDb(double dB) { volume = std::pow(10.0, dB / 20.0); }
+void CFMOsc::setVolumeDb(double dB)
+{
+    volume = std::pow(10.0, dB / 20.0);
+}

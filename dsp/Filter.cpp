@@ -11,6 +11,6 @@ void Cfilter::refreshPrewarpedGain()
 {
     cachedCutoff = cutoff;
     cachedRate = sampleRate;
-    cachedGain = sharedPrewarp ? sharedPrewarp->gain(cutoff, sampleRate)
-                               : CPrewarpMemo::compute(cutoff, sampleRate);
+    cachedGain =
+        sharedPrewarp ? sharedPrewarp->gain(cutoff, sampleRate) : CPrewarpMemo::compute(cutoff, sampleRate);
 }

@@ -21,7 +21,7 @@ public:
     double cutoffControl = 1000.0; // Hz
     int32_t filterType = 0;
     double sampleRate = 44100.0;
-    double cutoff = 1000.0;        // Hz, effective
+    double cutoff = 1000.0; // Hz, effective
     double cutoffModSemitones = 0.0;
     // Owner's setup: memos shared with the same filter of the other voices (may be null).
     CSemitoneMemo* sharedModFactor = nullptr;

@@ -18,7 +18,10 @@ double clampTapDelay(double delay, double base)
 
 } // namespace
 
-CFourTapChorus::CFourTapChorus() { lfo.start(); }
+CFourTapChorus::CFourTapChorus()
+{
+    lfo.start();
+}
 
 void CFourTapChorus::setRate(double hz)
 {

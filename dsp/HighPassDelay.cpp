@@ -31,7 +31,10 @@ void CHighPassDelay::setSampleRate(double fs)
     highPass.setSampleRate(fs);
 }
 
-void CHighPassDelay::clear() { std::memset(ring, 0, sizeof(ring)); }
+void CHighPassDelay::clear()
+{
+    std::memset(ring, 0, sizeof(ring));
+}
 
 // ---- audio thread: no allocation, no lock, no I/O ----
 double CHighPassDelay::process(double x)

@@ -20,7 +20,7 @@ public:
     void setFeedback(double value) { feedback = value; }
     void setDryWet(double value) { dryWet = value; }
     void setDelaySeconds(double seconds); // call after setSampleRate
-    void setHighPassCutoff(double hz);     // call after setSampleRate
+    void setHighPassCutoff(double hz);    // call after setSampleRate
     void setSampleRate(double fs);
     // Empties the line; indices, glide, settings and the filter's state stay.
     void clear();

@@ -5,7 +5,10 @@
 #include <climits>
 #include <cmath>
 
-CLFO::CLFO() { mode = 0; }
+CLFO::CLFO()
+{
+    mode = 0;
+}
 
 void CLFO::start()
 {
@@ -27,17 +30,23 @@ double CLFO::shapeValue(double x) const
     bool oneShot = (mode == 1);
     switch (waveform)
     {
-    case 0: return sineApprox(x);
-    case 1: return oneShot ? x - 1.0 : 2.0 * x - 1.0;
-    case 2: return oneShot ? 1.0 - x : -(2.0 * x - 1.0);
+    case 0:
+        return sineApprox(x);
+    case 1:
+        return oneShot ? x - 1.0 : 2.0 * x - 1.0;
+    case 2:
+        return oneShot ? 1.0 - x : -(2.0 * x - 1.0);
     case 3:
     {
         double tri = 2.0 * std::fabs(2.0 * x - 1.0) - 1.0;
         return oneShot ? 0.5 * tri + 0.5 : tri;
     }
-    case 4: return (x <= pulseWidth / 100.0) ? 1.0 : -1.0;
-    case 5: return (x <= 0.00398107) ? 1.0 : std::log10(x) * -0.4166666666666667;
-    default: return 0.0;
+    case 4:
+        return (x <= pulseWidth / 100.0) ? 1.0 : -1.0;
+    case 5:
+        return (x <= 0.00398107) ? 1.0 : std::log10(x) * -0.4166666666666667;
+    default:
+        return 0.0;
     }
 }
 

@@ -41,7 +41,9 @@ void CModRoute::process(int voiceIndex, uint8_t passToRun)
     if (!isLive(passToRun))
         return;
     const double a = amount;
-    auto contribution = [a](double s) { return ((a * s) * a) * a; };
+    auto contribution = [a](double s) {
+        return ((a * s) * a) * a;
+    };
 
     if (!destinationPair && voiceDestinations)
     {

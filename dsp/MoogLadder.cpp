@@ -27,7 +27,10 @@ CMoogLadder::CMoogLadder()
     sampleRate = 44100.0;
 }
 
-void CMoogLadder::setGainDb(double dB) { outputGain = std::pow(10.0, dB / 20.0); }
+void CMoogLadder::setGainDb(double dB)
+{
+    outputGain = std::pow(10.0, dB / 20.0);
+}
 
 void CMoogLadder::reset()
 {

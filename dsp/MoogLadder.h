@@ -58,8 +58,8 @@ public:
     [[gnu::always_inline]] double processSample(double x)
     {
         boostGain = boost.gainFor(boostOn, boostAmount);
-        double sigma = stage1.feedbackSample() + stage2.feedbackSample() + stage3.feedbackSample()
-                       + stage4.feedbackSample();
+        double sigma = stage1.feedbackSample() + stage2.feedbackSample() + stage3.feedbackSample() +
+                       stage4.feedbackSample();
         double u = (x - resonanceK * sigma) * alpha0;
         double y1 = stage1.CVAOnePoleFilter::process(u);
         double y2 = stage2.CVAOnePoleFilter::process(y1);

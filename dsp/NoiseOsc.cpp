@@ -18,11 +18,17 @@ double CPinkNoiseFilter::process(double x)
     return result;
 }
 
-void CNoiseOsc::setLevelDb(double dB) { level = std::pow(10.0, dB / 20.0); }
+void CNoiseOsc::setLevelDb(double dB)
+{
+    level = std::pow(10.0, dB / 20.0);
+}
 
 namespace {
 
-double bipolarDraw() { return zarn::randomInt() / 32767.0 * 2.0 - 1.0; }
+double bipolarDraw()
+{
+    return zarn::randomInt() / 32767.0 * 2.0 - 1.0;
+}
 
 } // namespace
 

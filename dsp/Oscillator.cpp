@@ -2,7 +2,6 @@
 
 #include "platform/Random.h"
 
-
 COscillator::COscillator()
 {
     zarn::seedRandomFromClock();

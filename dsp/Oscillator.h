@@ -40,7 +40,7 @@ public:
     int32_t semitones = 0;
     int32_t cents = 0;
     int32_t waveform = 0;
-    int32_t mode = 0; // 0 note-synchronised, 1 one-shot, 2 free-running
+    int32_t mode = 0;      // 0 note-synchronised, 1 one-shot, 2 free-running
     double pitchMod = 0.0; // units of 60 semitones
     double sampleRate = 44100.0;
     double frequency = 440.0;
@@ -75,8 +75,8 @@ protected:
         }
         else
         {
-            double s = 60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + 12 * octave
-                       + semitones + cents / 100.0;
+            double s = 60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + 12 * octave + semitones +
+                       cents / 100.0;
             frequency = frequencyRatio * baseFrequency * pitchFactor(s);
         }
         frequency = frequency + linearFmHz;

@@ -5,7 +5,10 @@
 
 namespace {
 
-double detuneRatio(double x) { return x * x * x / 36.0 + 1.0; }
+double detuneRatio(double x)
+{
+    return x * x * x / 36.0 + 1.0;
+}
 
 } // namespace
 
@@ -110,7 +113,10 @@ void CSevenOsc::setFrequencyAndSpread(float f, double s)
     baseFrequency = fd;
 }
 
-void CSevenOsc::setVolumeDb(double dB) { volume = std::pow(10.0, dB / 20.0); }
+void CSevenOsc::setVolumeDb(double dB)
+{
+    volume = std::pow(10.0, dB / 20.0);
+}
 
 // ---- audio thread: no allocation, no lock, no I/O ----
 void CSevenOsc::refreshSpreadFactors(double x)

@@ -72,8 +72,8 @@ inline void CSevenOsc::updateInner()
     inner2.tableNumber = tableNumber;
     inner3.tableNumber = tableNumber;
     inner4.tableNumber = tableNumber;
-    double s = 60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + 12 * octave + semitones
-               + cents / 100.0;
+    double s =
+        60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + 12 * octave + semitones + cents / 100.0;
     double factor = pitchFactor(s);
     inner1.setRatio(factor);
     inner2.setRatio(factor);

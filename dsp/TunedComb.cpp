@@ -9,7 +9,10 @@ void CTunedComb::setFrequency(double f)
     period = sampleRate / (f > lowest ? f : lowest); // a NaN frequency takes the lowest
 }
 
-void CTunedComb::setGainDb(double dB) { outputGain = std::pow(10.0, dB / 20.0); }
+void CTunedComb::setGainDb(double dB)
+{
+    outputGain = std::pow(10.0, dB / 20.0);
+}
 
 void CTunedComb::reset()
 {

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-void CVoiceAmp::setGainDb(double dB) { gainTarget = std::pow(10.0, dB / 20.0); }
+void CVoiceAmp::setGainDb(double dB)
+{
+    gainTarget = std::pow(10.0, dB / 20.0);
+}
 
 void CVoiceAmp::setVelocityRangeDb(double range)
 {

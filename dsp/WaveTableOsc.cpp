@@ -39,7 +39,10 @@ void CWaveTableOsc::installSineTable(const double* table)
     std::memcpy(sineTable, table, sizeof(sineTable));
 }
 
-void CWaveTableOsc::setLevelDb(double dB) { level = std::pow(10.0, dB / 20.0); }
+void CWaveTableOsc::setLevelDb(double dB)
+{
+    level = std::pow(10.0, dB / 20.0);
+}
 
 void CWaveTableOsc::start()
 {
@@ -107,6 +110,5 @@ double CWaveTableOsc::wrapOutside(double x)
         x = 0.0; // NaN or infinity
     return x;
 }
-
 
 static_assert(CBandThresholds::kCount == CWaveTableOsc::kSearchedBands, "one threshold per searched band");

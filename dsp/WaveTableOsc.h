@@ -35,7 +35,7 @@ class CWaveTableOsc : public COscillator
 public:
     static constexpr int kTableSize = 512;
     static constexpr int kBands = 36;
-    static constexpr int kRows = 37;      // waveform rows 1..37; row 0 is the own sine table
+    static constexpr int kRows = 37;          // waveform rows 1..37; row 0 is the own sine table
     static constexpr int kSearchedBands = 35; // bands 0..34 are ever played
 
     CWaveTableOsc();
@@ -89,9 +89,9 @@ public:
 
     int32_t tableNumber = 0; // 0 own sine, 1..37 bandTables rows
     double level = 1.0;
-    double readPosition = 0.0;     // table samples, 0 <= value < 512
-    double phaseOffset = 0.0;      // table samples, first read only
-    double tableIncrement = 0.0;   // phaseIncrement * 512
+    double readPosition = 0.0;   // table samples, 0 <= value < 512
+    double phaseOffset = 0.0;    // table samples, first read only
+    double tableIncrement = 0.0; // phaseIncrement * 512
     double sineTable[kTableSize] = {};
     // Each install stores its 36 pointers once, in the row it names; rowSet maps every
     // row to the installed row it plays (0: none), so "row n + 2 and every later row"
@@ -99,7 +99,7 @@ public:
     const double* bandTables[kRows + 1][kBands] = {};
     uint8_t rowSet[kRows + 1] = {};
     const double* bandTable(int row, int band) const { return bandTables[rowSet[row]][band]; }
-    int32_t readMode = 0; // 0 plain, 1 difference, 2 product, other silence
+    int32_t readMode = 0;             // 0 plain, 1 difference, 2 product, other silence
     double secondReadOffset = 0.0;    // fraction of the table
     double secondReadOffsetMod = 0.0; // adds 0.5 x its value to secondReadOffset
     CDcBlocker dcBlocker;
@@ -115,8 +115,8 @@ private:
         if (next > kTableSize - 1)
             next = 0;
         float frac = static_cast<float>(x - k);
-        float value = static_cast<float>(currentTable[next]) * frac
-                      + (1.0f - frac) * static_cast<float>(currentTable[k]);
+        float value = static_cast<float>(currentTable[next]) * frac +
+                      (1.0f - frac) * static_cast<float>(currentTable[k]);
         return value;
     }
     void chooseTable();
@@ -124,8 +124,8 @@ private:
     bool frequencyInChosenBand() const
     {
         const double* thresholds = kBandThresholds.value;
-        return chosenBand >= 0 && thresholds[chosenBand] >= frequency
-               && (chosenBand == 0 || thresholds[chosenBand - 1] < frequency);
+        return chosenBand >= 0 && thresholds[chosenBand] >= frequency &&
+               (chosenBand == 0 || thresholds[chosenBand - 1] < frequency);
     }
     void storeSet(const double* const* bandSet, int row);
 
@@ -160,10 +160,18 @@ inline double CWaveTableOsc::renderSample(double* quadrature)
     double s;
     switch (readMode)
     {
-    case 0: s = s1; break;
-    case 1: s = dcBlocker.process(s1 - s2); break;
-    case 2: s = dcBlocker.process(s2 * s1); break;
-    default: s = 0.0; break;
+    case 0:
+        s = s1;
+        break;
+    case 1:
+        s = dcBlocker.process(s1 - s2);
+        break;
+    case 2:
+        s = dcBlocker.process(s2 * s1);
+        break;
+    default:
+        s = 0.0;
+        break;
     }
 
     double out = ((s * amplitudeMod) * level) * boostGain;

@@ -51,8 +51,7 @@ void CControlDescriptor::aimTextsAtOwnBuffers()
 void CControlDescriptor::copyTextsFrom(const CControlDescriptor& other)
 {
     // Read the source pointers first: they may point into the source's own buffers.
-    const char* sources[5] = {other.name, other.units, other.variableName, other.enumList,
-                              other.extraText};
+    const char* sources[5] = {other.name, other.units, other.variableName, other.enumList, other.extraText};
     aimTextsAtOwnBuffers();
     copyText(nameBuffer, sources[0]);
     copyText(unitsBuffer, sources[1]);

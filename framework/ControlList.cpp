@@ -11,7 +11,8 @@ void CControlList::append(CControlDescriptor record)
 {
     Node* node = new Node;
     node->record = record;
-    if (head == nullptr) {
+    if (head == nullptr)
+    {
         head = node;
         return;
     }
@@ -43,7 +44,8 @@ CControlDescriptor* CControlList::getAt(int32_t index) const
 void CControlList::remove(CControlDescriptor record)
 {
     Node* previous = nullptr;
-    for (Node* node = head; node != nullptr; previous = node, node = node->next) {
+    for (Node* node = head; node != nullptr; previous = node, node = node->next)
+    {
         if (node->record.controlId != record.controlId)
             continue;
         if (previous == nullptr)
@@ -57,7 +59,8 @@ void CControlList::remove(CControlDescriptor record)
 
 void CControlList::clear()
 {
-    while (head != nullptr) {
+    while (head != nullptr)
+    {
         Node* next = head->next;
         delete head;
         head = next;

@@ -68,8 +68,10 @@ bool DeinitModule()
 ZARN_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
 {
     using namespace Steinberg;
-    try {
-        if (gPluginFactory != nullptr) {
+    try
+    {
+        if (gPluginFactory != nullptr)
+        {
             gPluginFactory->addRef();
             return gPluginFactory;
         }
@@ -77,7 +79,9 @@ ZARN_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
         factory->registerClass(&classInfo(), &Vst::Mesk2VST3::Processor::createInstance, nullptr);
         gPluginFactory = factory;
         return factory;
-    } catch (...) { // no exception crosses the module boundary
+    }
+    catch (...)
+    { // no exception crosses the module boundary
         return nullptr;
     }
 }

@@ -10,10 +10,10 @@ namespace Steinberg::Vst::Mesk2VST3 {
 
 // ---- shared text conversions ----
 
-TaperedParameter::TaperedParameter(const TChar* title, ParamID tag, const TChar* units,
-                                   ParamValue minPlain, ParamValue maxPlain, int32 stepCount,
-                                   int32 flags, UnitID unitId)
-    : minPlain(minPlain), maxPlain(maxPlain)
+TaperedParameter::TaperedParameter(const TChar* title, ParamID tag, const TChar* units, ParamValue minPlain,
+                                   ParamValue maxPlain, int32 stepCount, int32 flags, UnitID unitId)
+    : minPlain(minPlain)
+    , maxPlain(maxPlain)
 {
     copyInfoText(info.title, title);
     if (units != nullptr)
@@ -51,8 +51,8 @@ bool TaperedParameter::fromString(const TChar* string, ParamValue& normalized) c
 // ---- logarithmic taper ----
 
 LogParameter::LogParameter(const TChar* title, ParamID tag, const TChar* units, ParamValue minPlain,
-                           ParamValue maxPlain, ParamValue defaultValuePlain, int32 stepCount,
-                           int32 flags, UnitID unitId)
+                           ParamValue maxPlain, ParamValue defaultValuePlain, int32 stepCount, int32 flags,
+                           UnitID unitId)
     : TaperedParameter(title, tag, units, minPlain, maxPlain, stepCount, flags, unitId)
 {
     setInitialNormalized(LogParameter::toNormalized(defaultValuePlain));
@@ -137,7 +137,8 @@ void PeakParameter::toString(ParamValue normalized, String128 string) const
 {
     char text[128] = "-\xE2\x88\x9E"; // minus infinity
     if (normalized > 0.0001)
-        std::snprintf(text, sizeof text, "%.3f", static_cast<double>(20.0f * log10f(static_cast<float>(normalized))));
+        std::snprintf(text, sizeof text, "%.3f",
+                      static_cast<double>(20.0f * log10f(static_cast<float>(normalized))));
     utf8ToUtf16(string, 128, text);
 }
 

@@ -49,8 +49,8 @@ class VoltOctaveParameter : public TaperedParameter
 {
 public:
     VoltOctaveParameter(const TChar* title, ParamID tag, const TChar* units, ParamValue minPlain,
-                        ParamValue maxPlain, ParamValue defaultValuePlain, int32 stepCount,
-                        int32 flags, UnitID unitId);
+                        ParamValue maxPlain, ParamValue defaultValuePlain, int32 stepCount, int32 flags,
+                        UnitID unitId);
 
     ParamValue toPlain(ParamValue valueNormalized) const override;
     ParamValue toNormalized(ParamValue plainValue) const override;

@@ -10,7 +10,8 @@ CPlugIn::CPlugIn()
 
     // Equal-tempered from C-1; the running product stays double, only entries are float.
     double frequency = 8.175798915636872;
-    for (int i = 0; i < kNoteFrequencyCount; ++i) {
+    for (int i = 0; i < kNoteFrequencyCount; ++i)
+    {
         midiNoteFrequencies[i] = static_cast<float>(frequency);
         frequency *= 1.059463094359;
     }
@@ -29,14 +30,16 @@ CPlugIn::CPlugIn()
 
 CPlugIn::~CPlugIn()
 {
-    for (int32_t i = controls.count() - 1; i >= 0; --i) {
+    for (int32_t i = controls.count() - 1; i >= 0; --i)
+    {
         const CControlDescriptor* record = controls.getAt(i);
         if (record != nullptr)
             controls.remove(*record);
     }
     delete[] spareValues;
     spareValues = nullptr;
-    for (float*& array : valueArrays) {
+    for (float*& array : valueArrays)
+    {
         delete[] array;
         array = nullptr;
     }
@@ -48,12 +51,22 @@ float CPlugIn::getNormalizedControlValue(int32_t index) const
     if (record == nullptr)
         return 0.0f;
     float value = 0.0f;
-    switch (record->dataType) {
-    case kControlInt: value = record->intVariable ? static_cast<float>(*record->intVariable) : 0.0f; break;
-    case kControlFloat: value = record->floatVariable ? *record->floatVariable : 0.0f; break;
-    case kControlDouble: value = record->doubleVariable ? static_cast<float>(*record->doubleVariable) : 0.0f; break;
-    case kControlUint: value = record->uintVariable ? static_cast<float>(*record->uintVariable) : 0.0f; break;
-    default: return 0.0f;
+    switch (record->dataType)
+    {
+    case kControlInt:
+        value = record->intVariable ? static_cast<float>(*record->intVariable) : 0.0f;
+        break;
+    case kControlFloat:
+        value = record->floatVariable ? *record->floatVariable : 0.0f;
+        break;
+    case kControlDouble:
+        value = record->doubleVariable ? static_cast<float>(*record->doubleVariable) : 0.0f;
+        break;
+    case kControlUint:
+        value = record->uintVariable ? static_cast<float>(*record->uintVariable) : 0.0f;
+        break;
+    default:
+        return 0.0f;
     }
     const float range = record->maxValue - record->minValue;
     if (range == 0.0f) // a degenerate range has one value: report its bottom
@@ -84,7 +97,8 @@ void CPlugIn::setNormalizedControlValue(int32_t index, float normalized)
     if (record == nullptr)
         return;
     const float plain = (record->maxValue - record->minValue) * normalized + record->minValue;
-    switch (record->dataType) {
+    switch (record->dataType)
+    {
     case kControlInt:
         if (record->intVariable != nullptr)
             *record->intVariable = static_cast<int32_t>(snapOrTruncate(plain));
@@ -98,12 +112,14 @@ void CPlugIn::setNormalizedControlValue(int32_t index, float normalized)
             *record->doubleVariable = static_cast<double>(plain);
         break;
     case kControlUint:
-        if (record->uintVariable != nullptr) {
+        if (record->uintVariable != nullptr)
+        {
             const double value = snapOrTruncate(plain);
             *record->uintVariable = value <= 0.0 ? 0u : static_cast<uint32_t>(value);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     onControlChange(record->controlId);
 }

@@ -21,8 +21,8 @@
 struct AuxInputInfo
 {
     int32_t busNumber = 1;
-    float* frame = nullptr;             // per-frame path: two samples of the current frame
-    float** channelBuffers = nullptr;   // block path: the bus's channel pointers
+    float* frame = nullptr;           // per-frame path: two samples of the current frame
+    float** channelBuffers = nullptr; // block path: the bus's channel pointers
     int32_t channelCount = 0;
     bool valid = false;
 };
@@ -55,8 +55,7 @@ public:
     }
     virtual bool onActivate() { return true; }
     virtual bool reservedBoolHook() { return true; }
-    virtual bool processSingleBuffer(float* in, float* out, uint32_t countA, uint32_t countB,
-                                     uint32_t frames)
+    virtual bool processSingleBuffer(float* in, float* out, uint32_t countA, uint32_t countB, uint32_t frames)
     {
         (void)in, (void)out, (void)countA, (void)countB, (void)frames;
         return true;
@@ -135,9 +134,9 @@ public:
     bool wantsBufferCalls = false;
     int32_t sampleRate = 44100;
     CControlList controls;
-    float* valueArrays[kPresetSlots] = {};        // owned, freed by the destructor
-    const char* presetNames[kPresetSlots] = {};   // not owned; one program per non-empty name
-    float* spareArrays[kPresetSlots] = {};        // not owned, left null
+    float* valueArrays[kPresetSlots] = {};      // owned, freed by the destructor
+    const char* presetNames[kPresetSlots] = {}; // not owned; one program per non-empty name
+    float* spareArrays[kPresetSlots] = {};      // not owned, left null
     const char* productName = "Name Not Set.";
     int32_t productValue = 0;
     bool hasEditor = false;

@@ -39,10 +39,13 @@ Processor::~Processor()
 
 FUnknown* Processor::createInstance(void*)
 {
-    try {
+    try
+    {
         auto* processor = new (std::nothrow) Processor;
         return processor != nullptr ? static_cast<IAudioProcessor*>(processor) : nullptr;
-    } catch (...) { // no exception crosses the module boundary
+    }
+    catch (...)
+    { // no exception crosses the module boundary
         return nullptr;
     }
 }
@@ -118,7 +121,8 @@ tresult Processor::setupProcessing(ProcessSetup& setup)
     if (!(setup.sampleRate >= 1.0 && setup.sampleRate <= static_cast<double>(kMaxInt32)))
         return kInvalidArgument;
     createPlugInIfMissing();
-    if (plugIn != nullptr) {
+    if (plugIn != nullptr)
+    {
         // The rate stored so far: the new one arrives with the next setActive(true).
         plugIn->audioLock.lock();
         plugIn->sampleRate = static_cast<int32>(processSetup.sampleRate);
@@ -134,10 +138,13 @@ tresult Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, 
 {
     if (plugIn == nullptr || (numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr))
         return kResultFalse;
-    if (plugIn->isInstrument) {
+    if (plugIn->isInstrument)
+    {
         if (numIns != 0 || numOuts != 1 || outputs[0] != SpeakerArr::kStereo)
             return kResultFalse;
-    } else {
+    }
+    else
+    {
         // Frames carry two samples: wider layouts are refused rather than half served.
         if (numIns != 1 || numOuts != 1 || inputs[0] != outputs[0])
             return kResultFalse;
@@ -181,14 +188,18 @@ tresult Processor::receiveText(const char8* text)
 {
     if (plugIn == nullptr || text == nullptr)
         return kResultOk;
-    if (std::strcmp(text, "VSTGUITimerPing") == 0) {
-        if (plugIn->guiRefreshRequested.load() == 1) {
+    if (std::strcmp(text, "VSTGUITimerPing") == 0)
+    {
+        if (plugIn->guiRefreshRequested.load() == 1)
+        {
             syncParametersFromPlugIn();
             plugIn->guiRefreshRequested.store(0);
         }
         guiMessage.message = kGuiTimerPing;
         plugIn->handleGuiMessage(&guiMessage);
-    } else if (std::strcmp(text, "RecreateView") == 0) {
+    }
+    else if (std::strcmp(text, "RecreateView") == 0)
+    {
         guiMessage.message = kGuiDidOpen;
         guiMessage.customViewName = "";
         guiMessage.reservedText = "";
@@ -209,10 +220,12 @@ void Processor::syncParametersFromPlugIn()
     const int32 count = plugIn->controls.count();
     std::vector<float> values(static_cast<size_t>(count));
     plugIn->audioLock.lock();
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         const CControlDescriptor* control = plugIn->controls.getAt(i);
         float normalized = plugIn->getNormalizedControlValue(i);
-        if (control != nullptr && control->voltOctaveTaper && !control->logTaper) {
+        if (control != nullptr && control->voltOctaveTaper && !control->logTaper)
+        {
             const float plain = control->minValue + (control->maxValue - control->minValue) * normalized;
             normalized = voltOctaveToNormalized(plain, *control);
         }

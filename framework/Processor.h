@@ -19,11 +19,11 @@
 
 #include "framework/PlugIn.h"
 #include "platform/DebugLog.h"
+#include "vst3/FUID.h"
 #include "vst3/IMidiMapping.h"
 #include "vst3/IUnitInfo.h"
 #include "vst3/ProgramList.h"
 #include "vst3/SingleComponentEffect.h"
-#include "vst3/FUID.h"
 #include "vst3/Unit.h"
 
 #include <atomic>

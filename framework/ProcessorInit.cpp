@@ -18,12 +18,18 @@ struct Text16 : UString128
 
 float initialValueOf(const CControlDescriptor& control)
 {
-    switch (control.dataType) {
-    case kControlInt: return control.initialIntValue;
-    case kControlFloat: return control.initialFloatValue;
-    case kControlDouble: return control.initialDoubleValue;
-    case kControlUint: return control.initialUintValue;
-    default: return 0.0f;
+    switch (control.dataType)
+    {
+    case kControlInt:
+        return control.initialIntValue;
+    case kControlFloat:
+        return control.initialFloatValue;
+    case kControlDouble:
+        return control.initialDoubleValue;
+    case kControlUint:
+        return control.initialUintValue;
+    default:
+        return 0.0f;
     }
 }
 
@@ -45,7 +51,8 @@ bool Processor::getEnumItem(const char* text, int32 index, char* item)
     if (text == nullptr || item == nullptr || index < 0)
         return false;
     const char* start = text;
-    for (int32 position = 0; position < index; ++position) {
+    for (int32 position = 0; position < index; ++position)
+    {
         const char* comma = std::strchr(start, ',');
         if (comma == nullptr)
             return false;
@@ -67,11 +74,13 @@ bool Processor::getEnumItem(const char* text, int32 index, char* item)
 tresult Processor::initialize(FUnknown* context)
 {
     const tresult result = SingleComponentEffect::initialize(context);
-    if (result == kResultOk) {
+    if (result == kResultOk)
+    {
         createPlugInIfMissing();
         const bool instrument = plugIn == nullptr || plugIn->isInstrument;
         addAudioOutput(Text16("Audio Output"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
-        if (!instrument) {
+        if (!instrument)
+        {
             addAudioInput(Text16("AudioInput"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
             if (auxInput)
                 addAudioInput(Text16("AuxInput"), SpeakerArr::kStereo, kAux, BusInfo::kDefaultActive);
@@ -94,12 +103,14 @@ void Processor::addParametersFromControls()
 {
     char item[CControlDescriptor::kTextCapacity];
     const int32 count = plugIn->controls.count();
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         const CControlDescriptor* control = plugIn->controls.getAt(i);
         if (control == nullptr)
             continue;
         const ParamID id = static_cast<ParamID>(i);
-        if (control->controlType == kControlTypeMeter) {
+        if (control->controlType == kControlTypeMeter)
+        {
             parameters.addParameter(new PeakParameter(ParameterInfo::kIsReadOnly, id, Text16(control->name)));
             meterIndices.push_back(i);
             continue;
@@ -107,29 +118,35 @@ void Processor::addParametersFromControls()
         if (!control->isHostParameter())
             continue;
         Parameter* parameter = nullptr;
-        if (control->dataType == kControlUint) {
+        if (control->dataType == kControlUint)
+        {
             auto* list = new StringListParameter(Text16(control->name), id, nullptr,
                                                  ParameterInfo::kCanAutomate | ParameterInfo::kIsList, 0);
             for (int32 k = 0; getEnumItem(control->enumList, k, item); ++k)
                 list->appendString(Text16(item));
             parameter = list;
-        } else {
+        }
+        else
+        {
             const double min = control->minValue;
             const double max = control->maxValue;
             const double initial = initialValueOf(*control);
             const Text16 title(control->name);
             const Text16 units(control->units);
             if (control->logTaper)
-                parameter = new LogParameter(title, id, units, min, max, initial, 0, ParameterInfo::kCanAutomate, 0);
+                parameter =
+                    new LogParameter(title, id, units, min, max, initial, 0, ParameterInfo::kCanAutomate, 0);
             else if (control->voltOctaveTaper)
                 parameter = new VoltOctaveParameter(title, id, units, min, max, initial, 0,
                                                     ParameterInfo::kCanAutomate, 0);
             else
-                parameter = new RangeParameter(title, id, units, min, max, initial, 0, ParameterInfo::kCanAutomate, 0);
+                parameter = new RangeParameter(title, id, units, min, max, initial, 0,
+                                               ParameterInfo::kCanAutomate, 0);
             parameter->setPrecision(control->dataType == kControlInt ? 0 : 2);
         }
         parameters.addParameter(parameter);
-        if (control->guiFlags[31] == 1) {
+        if (control->guiFlags[31] == 1)
+        {
             parameter->addRef();
             lcdParameters.addParameter(parameter);
         }
@@ -138,21 +155,24 @@ void Processor::addParametersFromControls()
 
 void Processor::addPseudoParameters()
 {
-    if (plugIn != nullptr) {
+    if (plugIn != nullptr)
+    {
         const double lcdCount = lcdParameters.getParameterCount();
         parameters.addParameter(makeRange("Alpha Wheel", kAlphaWheelId, lcdCount - 1.0, 0.0, 2));
-        parameters.addParameter(new PeakParameter(ParameterInfo::kIsReadOnly, kLcdValueId, Text16("LCD Value")));
+        parameters.addParameter(
+            new PeakParameter(ParameterInfo::kIsReadOnly, kLcdValueId, Text16("LCD Value")));
         parameters.addParameter(makeRange("VectorJoystick X", kJoystickXId, 1.0, 0.5, 2));
         parameters.addParameter(makeRange("VectorJoystick Y", kJoystickYId, 1.0, 0.5, 2));
         const ParamID buttonIds[3] = {kAssignButton1Id, kAssignButton2Id, kAssignButton3Id};
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3; ++k)
+        {
             const char* label = plugIn->assignButtonLabels[k];
             if (label != nullptr && label[0] != '\0')
                 parameters.addParameter(makeRange(label, buttonIds[k], 1.0, 0.0, 0));
         }
     }
-    parameters.addParameter(makeRange("Bypass", kBypassId, 1.0, 0.0, -1,
-                                      ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass));
+    parameters.addParameter(
+        makeRange("Bypass", kBypassId, 1.0, 0.0, -1, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass));
     parameters.addParameter(makeRange("PitchBend", kPitchBendId, 1.0, 0.0, 1));
     parameters.addParameter(makeRange("MIDI Vol", kMidiVolumeId, 1.0, 0.0, 1));
     parameters.addParameter(makeRange("MIDI Pan", kMidiPanId, 1.0, 0.0, 1));
@@ -173,7 +193,8 @@ void Processor::addUnitsAndPresets()
     units.emplace_back(new Unit(Text16("RootUnit"), 1, 0, kNoProgramListId), false);
     if (presetCount == 0)
         return;
-    units.emplace_back(new Unit(Text16("PresetsUnit"), kRootUnitId, kNoParentUnitId, kFactoryPresetListId), false);
+    units.emplace_back(new Unit(Text16("PresetsUnit"), kRootUnitId, kNoParentUnitId, kFactoryPresetListId),
+                       false);
     auto* presets = new StringListParameter(Text16("Factory Presets"), kFactoryPresetsId, nullptr,
                                             ParameterInfo::kIsProgramChange | ParameterInfo::kIsList, 0);
     for (const char* name : plugIn->presetNames)

@@ -95,7 +95,8 @@ void clearOutputs(ProcessData& data)
 {
     if (data.outputs == nullptr || data.numSamples <= 0)
         return;
-    for (int32 b = 0; b < data.numOutputs; ++b) {
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
         const AudioBusBuffers& bus = data.outputs[b];
         if (bus.channelBuffers32 == nullptr)
             continue;
@@ -134,7 +135,8 @@ float Processor::normalizedToVoltOctaveFraction(float normalizedValue, const CCo
     if (M == m || m == 0.0f) // a one-value range, or no octaves to count from 0
         return 0.0f;
     const float octaves = fastLog2(M / m);
-    const float exponent = static_cast<float>(static_cast<double>(octaves) * static_cast<double>(normalizedValue));
+    const float exponent =
+        static_cast<float>(static_cast<double>(octaves) * static_cast<double>(normalizedValue));
     const float power = fastPow2(exponent);
     return (power * m - m) / (M - m);
 }
@@ -155,12 +157,14 @@ float Processor::voltOctaveToNormalized(float plainValue, const CControlDescript
 tresult Processor::process(ProcessData& data)
 {
     const ScopedDenormalsOff denormalsOff;
-    if (plugIn == nullptr) {
+    if (plugIn == nullptr)
+    {
         clearOutputs(data);
         return kResultOk;
     }
     const ScopedTryLock lock(plugIn->audioLock);
-    if (!lock.ownsLock()) {
+    if (!lock.ownsLock())
+    {
         // The UI thread is changing the plug-in: render silence, keep this block's input.
         stashBlock(data);
         clearOutputs(data);
@@ -185,7 +189,8 @@ bool Processor::processParameterChanges(ProcessData& data)
         return false;
     const int32 count = changes->getParameterCount();
     bool applied = false;
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         IParamValueQueue* queue = changes->getParameterData(i);
         ParamValue value = 0.0;
         if (!lastPointOf(queue, value))
@@ -202,7 +207,8 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
         return;
     const CControlDescriptor* control =
         id <= static_cast<ParamID>(kMaxInt32) ? plugIn->controls.getAt(static_cast<int32>(id)) : nullptr;
-    if (control != nullptr) {
+    if (control != nullptr)
+    {
         float fraction = static_cast<float>(value);
         if (control->logTaper)
             fraction = static_cast<float>(std::log10(9.0 * static_cast<float>(value) + 1.0));
@@ -211,27 +217,56 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
         plugIn->setNormalizedControlValue(static_cast<int32>(id), fraction);
         return;
     }
-    switch (id) {
-    case kPitchBendId: {
+    switch (id)
+    {
+    case kPitchBendId:
+    {
         const double bend = 2.0 * (value > 1.0 ? 1.0 : (value > 0.0 ? value : 0.0)) - 1.0;
         const int32 amount = bend == -1.0 ? -8192 : static_cast<int32>(bend * 8191.0);
         plugIn->onPitchBend(0, amount, static_cast<float>(bend));
         break;
     }
-    case kModWheelId: plugIn->onModWheel(0, low8(midiValue(value))); break;
-    case kMidiVolumeId: plugIn->onMidiMessage(0, 0xB0, 7, low8(midiValue(value))); break;
-    case kMidiPanId: plugIn->onMidiMessage(0, 0xB0, 10, low8(midiValue(value))); break;
-    case kMidiExpressionId: plugIn->onMidiMessage(0, 0xB0, 11, low8(midiValue(value))); break;
-    case kSustainPedalId: plugIn->onMidiMessage(0, 0xB0, 64, value > 0.5 ? 127 : 0); break;
-    case kChannelPressureId: plugIn->onMidiMessage(0, 0xD0, low8(midiValue(value)), 0); break;
-    case kAllNotesOffId: plugIn->onNoteOff(0, 0, 0, true); break;
-    case kBypassId: bypass = value != 0.0; break;
-    case kAssignButton1Id: plugIn->onControlChange(CPlugIn::kAssignButtonIds[0]); break;
-    case kAssignButton2Id: plugIn->onControlChange(CPlugIn::kAssignButtonIds[1]); break;
-    case kAssignButton3Id: plugIn->onControlChange(CPlugIn::kAssignButtonIds[2]); break;
-    case kJoystickXId: joystickX = value; break;
-    case kJoystickYId: joystickY = value; break;
-    default: break; // alpha wheel, LCD value and 'prst' live on the controller side
+    case kModWheelId:
+        plugIn->onModWheel(0, low8(midiValue(value)));
+        break;
+    case kMidiVolumeId:
+        plugIn->onMidiMessage(0, 0xB0, 7, low8(midiValue(value)));
+        break;
+    case kMidiPanId:
+        plugIn->onMidiMessage(0, 0xB0, 10, low8(midiValue(value)));
+        break;
+    case kMidiExpressionId:
+        plugIn->onMidiMessage(0, 0xB0, 11, low8(midiValue(value)));
+        break;
+    case kSustainPedalId:
+        plugIn->onMidiMessage(0, 0xB0, 64, value > 0.5 ? 127 : 0);
+        break;
+    case kChannelPressureId:
+        plugIn->onMidiMessage(0, 0xD0, low8(midiValue(value)), 0);
+        break;
+    case kAllNotesOffId:
+        plugIn->onNoteOff(0, 0, 0, true);
+        break;
+    case kBypassId:
+        bypass = value != 0.0;
+        break;
+    case kAssignButton1Id:
+        plugIn->onControlChange(CPlugIn::kAssignButtonIds[0]);
+        break;
+    case kAssignButton2Id:
+        plugIn->onControlChange(CPlugIn::kAssignButtonIds[1]);
+        break;
+    case kAssignButton3Id:
+        plugIn->onControlChange(CPlugIn::kAssignButtonIds[2]);
+        break;
+    case kJoystickXId:
+        joystickX = value;
+        break;
+    case kJoystickYId:
+        joystickY = value;
+        break;
+    default:
+        break; // alpha wheel, LCD value and 'prst' live on the controller side
     }
 }
 
@@ -242,12 +277,14 @@ bool Processor::processEvent(const Event& event)
 
 bool Processor::dispatchEvent(const Event& event, bool rawMidi)
 {
-    switch (event.type) {
+    switch (event.type)
+    {
     case Event::kNoteOnEvent:
         plugIn->onNoteOn(event.noteOn.channel, event.noteOn.pitch, midiValue(event.noteOn.velocity));
         return true;
     case Event::kNoteOffEvent:
-        plugIn->onNoteOff(event.noteOff.channel, event.noteOff.pitch, midiValue(event.noteOff.velocity), false);
+        plugIn->onNoteOff(event.noteOff.channel, event.noteOff.pitch, midiValue(event.noteOff.velocity),
+                          false);
         return true;
     case Event::kPolyPressureEvent:
         plugIn->onMidiMessage(low8(event.polyPressure.channel), 0xA0, low8(event.polyPressure.pitch),
@@ -265,17 +302,26 @@ bool Processor::dispatchEvent(const Event& event, bool rawMidi)
     const int32 status = event.chord.bassNote;
     const int32 data1 = event.chord.mask;
     const int32 data2 = event.chord.textLen;
-    if (status == 0xB0 && data1 == 1) {
+    if (status == 0xB0 && data1 == 1)
+    {
         plugIn->onModWheel(channel, data2);
-    } else if (status == 0xB0 && data1 == 123) {
+    }
+    else if (status == 0xB0 && data1 == 123)
+    {
         plugIn->onNoteOff(channel, 0, 0, true);
-    } else if (status == 0xF8) {
+    }
+    else if (status == 0xF8)
+    {
         plugIn->onMidiClock();
-    } else if (status == 0xE0) {
+    }
+    else if (status == 0xE0)
+    {
         const int32 bend = (data2 & 0x7F) * 128 + (data1 & 0x7F) - 8192;
         const float normalized = static_cast<float>((bend == -8192 ? -8191 : bend) / 8191.0);
         plugIn->onPitchBend(channel, bend, normalized);
-    } else if (plugIn->passAllMidi) {
+    }
+    else if (plugIn->passAllMidi)
+    {
         plugIn->onMidiMessage(low8(channel), low8(status), low8(data1), low8(data2));
     }
     return false;
@@ -287,9 +333,11 @@ void Processor::stashBlock(ProcessData& data)
     if (hostTempoOf(data, tempo))
         pendingTempo = tempo;
 
-    if (IParameterChanges* changes = data.inputParameterChanges) {
+    if (IParameterChanges* changes = data.inputParameterChanges)
+    {
         const int32 count = changes->getParameterCount();
-        for (int32 i = 0; i < count; ++i) {
+        for (int32 i = 0; i < count; ++i)
+        {
             IParamValueQueue* queue = changes->getParameterData(i);
             ParamValue value = 0.0;
             if (!lastPointOf(queue, value))
@@ -298,7 +346,8 @@ void Processor::stashBlock(ProcessData& data)
             size_t slot = 0;
             while (slot < pendingParameterCount && pendingParameters[slot].id != id)
                 ++slot;
-            if (slot == pendingParameterCount) {
+            if (slot == pendingParameterCount)
+            {
                 if (pendingParameterCount == pendingParameters.size())
                     continue; // an id beyond every parameter the host was shown
                 ++pendingParameterCount;
@@ -307,14 +356,17 @@ void Processor::stashBlock(ProcessData& data)
         }
     }
 
-    if (IEventList* events = data.inputEvents) {
+    if (IEventList* events = data.inputEvents)
+    {
         const int32 count = events->getEventCount();
-        for (int32 i = 0; i < count && pendingEventCount < pendingEvents.size(); ++i) {
+        for (int32 i = 0; i < count && pendingEventCount < pendingEvents.size(); ++i)
+        {
             Event event{};
             if (events->getEvent(i, event) != kResultOk)
                 break;
             const bool rawMidi = isRawMidiCarrier(event);
-            if (event.type == Event::kChordEvent) {
+            if (event.type == Event::kChordEvent)
+            {
                 if (!rawMidi)
                     continue;
                 event.chord.text = nullptr; // host memory, gone after this call
@@ -328,7 +380,8 @@ void Processor::stashBlock(ProcessData& data)
 
 void Processor::applyPending()
 {
-    if (pendingTempo > 0.0f) {
+    if (pendingTempo > 0.0f)
+    {
         plugIn->setHostTempo(pendingTempo);
         pendingTempo = 0.0f;
     }
@@ -372,11 +425,14 @@ tresult Processor::processInstrument(ProcessData& data)
     float inFrame[2] = {0.0f, 0.0f};
     float outFrame[2] = {0.0f, 0.0f};
     int32 framesDone = 0;
-    for (int32 framesLeft = frames; framesLeft > 0;) {
+    for (int32 framesLeft = frames; framesLeft > 0;)
+    {
         const int32 n = framesLeft < kSubBlockFrames ? framesLeft : kSubBlockFrames;
         // Events in list order; one that lies in a later sub-block holds back those behind it.
-        while (haveEvent) {
-            if (event.sampleOffset >= n) {
+        while (haveEvent)
+        {
+            if (event.sampleOffset >= n)
+            {
                 event.sampleOffset -= n;
                 break;
             }
@@ -385,12 +441,16 @@ tresult Processor::processInstrument(ProcessData& data)
             if (haveEvent)
                 event.sampleOffset -= framesDone;
         }
-        if (plugIn->wantsBufferCalls && right != nullptr) {
+        if (plugIn->wantsBufferCalls && right != nullptr)
+        {
             plugIn->processChannelBuffers(silentInputs, outputs, 2, static_cast<uint32>(n));
-        } else {
+        }
+        else
+        {
             // The plug-in may use its input frame as scratch: each sub-block starts silent.
             inFrame[0] = inFrame[1] = 0.0f;
-            for (int32 i = 0; i < n; ++i) {
+            for (int32 i = 0; i < n; ++i)
+            {
                 outFrame[0] = outFrame[1] = 0.0f;
                 plugIn->processFrame(inFrame, outFrame, 2, 2);
                 outputs[0][i] = outFrame[0];
@@ -411,8 +471,8 @@ tresult Processor::processInstrument(ProcessData& data)
 tresult Processor::processEffect(ProcessData& data)
 {
     processParameterChanges(data);
-    if (data.inputs == nullptr || data.outputs == nullptr || data.numInputs < 1 || data.numOutputs < 1
-        || data.numSamples <= 0)
+    if (data.inputs == nullptr || data.outputs == nullptr || data.numInputs < 1 || data.numOutputs < 1 ||
+        data.numSamples <= 0)
         return kResultOk;
     SpeakerArrangement arrangement = 0;
     getBusArrangement(kOutput, 0, arrangement);
@@ -420,8 +480,8 @@ tresult Processor::processEffect(ProcessData& data)
     const AudioBusBuffers& in = data.inputs[0];
     const AudioBusBuffers& out = data.outputs[0];
     // Every channel the loop touches must be there; wider layouts are not served.
-    if (channels < 1 || channels > 2 || in.numChannels < channels || out.numChannels < channels
-        || in.channelBuffers32 == nullptr || out.channelBuffers32 == nullptr)
+    if (channels < 1 || channels > 2 || in.numChannels < channels || out.numChannels < channels ||
+        in.channelBuffers32 == nullptr || out.channelBuffers32 == nullptr)
         return kResultOk;
     for (int32 c = 0; c < channels; ++c)
         if (in.channelBuffers32[c] == nullptr || out.channelBuffers32[c] == nullptr)
@@ -429,7 +489,8 @@ tresult Processor::processEffect(ProcessData& data)
     const int32 frames = data.numSamples;
     const size_t bytes = sizeof(float) * static_cast<size_t>(frames);
 
-    if (bypass) {
+    if (bypass)
+    {
         for (int32 c = 0; c < channels; ++c)
             if (in.channelBuffers32[c] != out.channelBuffers32[c])
                 std::memmove(out.channelBuffers32[c], in.channelBuffers32[c], bytes);
@@ -439,30 +500,37 @@ tresult Processor::processEffect(ProcessData& data)
 
     AuxInputInfo aux;
     const AudioBusBuffers* side = nullptr;
-    if (auxInput && data.numInputs >= 2) {
+    if (auxInput && data.numInputs >= 2)
+    {
         const Bus* bus = audioInputs.at(1);
         const AudioBusBuffers& candidate = data.inputs[1];
-        if (bus != nullptr && bus->isActive() && candidate.channelBuffers32 != nullptr && candidate.numChannels >= 1
-            && candidate.channelBuffers32[0] != nullptr
-            && (candidate.numChannels < 2 || candidate.channelBuffers32[1] != nullptr))
+        if (bus != nullptr && bus->isActive() && candidate.channelBuffers32 != nullptr &&
+            candidate.numChannels >= 1 && candidate.channelBuffers32[0] != nullptr &&
+            (candidate.numChannels < 2 || candidate.channelBuffers32[1] != nullptr))
             side = &candidate;
     }
 
-    if (plugIn->wantsBufferCalls) {
-        if (side != nullptr) {
+    if (plugIn->wantsBufferCalls)
+    {
+        if (side != nullptr)
+        {
             aux.channelBuffers = side->channelBuffers32;
             aux.channelCount = side->numChannels;
             aux.valid = true;
             plugIn->processAuxInput(&aux);
         }
-        plugIn->processChannelBuffers(in.channelBuffers32, out.channelBuffers32, static_cast<uint32>(channels),
-                                      static_cast<uint32>(frames));
-    } else {
+        plugIn->processChannelBuffers(in.channelBuffers32, out.channelBuffers32,
+                                      static_cast<uint32>(channels), static_cast<uint32>(frames));
+    }
+    else
+    {
         float inFrame[2] = {0.0f, 0.0f};
         float outFrame[2] = {0.0f, 0.0f};
         float sideFrame[2] = {0.0f, 0.0f};
-        for (int32 i = 0; i < frames; ++i) {
-            if (side != nullptr) {
+        for (int32 i = 0; i < frames; ++i)
+        {
+            if (side != nullptr)
+            {
                 sideFrame[0] = side->channelBuffers32[0][i];
                 if (side->numChannels == 2)
                     sideFrame[1] = side->channelBuffers32[1][i];
@@ -474,7 +542,8 @@ tresult Processor::processEffect(ProcessData& data)
             inFrame[0] = in.channelBuffers32[0][i];
             if (channels == 2)
                 inFrame[1] = in.channelBuffers32[1][i];
-            plugIn->processFrame(inFrame, outFrame, static_cast<uint32>(channels), static_cast<uint32>(channels));
+            plugIn->processFrame(inFrame, outFrame, static_cast<uint32>(channels),
+                                 static_cast<uint32>(channels));
             out.channelBuffers32[0][i] = outFrame[0];
             if (channels == 2)
                 out.channelBuffers32[1][i] = outFrame[1];
@@ -488,7 +557,8 @@ void Processor::sendMeterValues(ProcessData& data, bool bypassed)
 {
     if (plugIn == nullptr || data.outputParameterChanges == nullptr)
         return;
-    for (const int32 index : meterIndices) {
+    for (const int32 index : meterIndices)
+    {
         const CControlDescriptor* control = plugIn->controls.getAt(index);
         if (control == nullptr)
             continue;

@@ -64,30 +64,42 @@ uint32 clampUint(uint32 value, double min, double max)
 // read. A record of another data type occupies no bytes.
 bool readStoredValue(IBStreamer& streamer, int32_t dataType, StoredValue& value)
 {
-    switch (dataType) {
-    case kControlInt: return streamer.readInt32(value.i);
-    case kControlFloat: return streamer.readFloat(value.f);
-    case kControlDouble: return streamer.readDouble(value.d);
-    case kControlUint: return streamer.readInt32u(value.u);
-    default: return true;
+    switch (dataType)
+    {
+    case kControlInt:
+        return streamer.readInt32(value.i);
+    case kControlFloat:
+        return streamer.readFloat(value.f);
+    case kControlDouble:
+        return streamer.readDouble(value.d);
+    case kControlUint:
+        return streamer.readInt32u(value.u);
+    default:
+        return true;
     }
 }
 
 double plainValueOf(const StoredValue& value, int32_t dataType)
 {
-    switch (dataType) {
-    case kControlInt: return value.i;
-    case kControlFloat: return value.f;
-    case kControlDouble: return value.d;
-    case kControlUint: return value.u;
-    default: return 0.0;
+    switch (dataType)
+    {
+    case kControlInt:
+        return value.i;
+    case kControlFloat:
+        return value.f;
+    case kControlDouble:
+        return value.d;
+    case kControlUint:
+        return value.u;
+    default:
+        return 0.0;
     }
 }
 
 bool isStoredType(int32_t dataType)
 {
-    return dataType == kControlInt || dataType == kControlFloat || dataType == kControlDouble
-           || dataType == kControlUint;
+    return dataType == kControlInt || dataType == kControlFloat || dataType == kControlDouble ||
+           dataType == kControlUint;
 }
 
 } // namespace
@@ -100,17 +112,28 @@ tresult Processor::getState(IBStream* state)
     const int32 count = plugIn->controls.count();
     std::vector<StoredValue> values(static_cast<size_t>(count));
     plugIn->audioLock.lock();
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         const CControlDescriptor* control = plugIn->controls.getAt(i);
         if (control == nullptr)
             continue;
         StoredValue& value = values[static_cast<size_t>(i)];
-        switch (control->dataType) {
-        case kControlInt: value.i = control->intVariable ? *control->intVariable : 0; break;
-        case kControlFloat: value.f = control->floatVariable ? *control->floatVariable : 0.0f; break;
-        case kControlDouble: value.d = control->doubleVariable ? *control->doubleVariable : 0.0; break;
-        case kControlUint: value.u = control->uintVariable ? *control->uintVariable : 0u; break;
-        default: break;
+        switch (control->dataType)
+        {
+        case kControlInt:
+            value.i = control->intVariable ? *control->intVariable : 0;
+            break;
+        case kControlFloat:
+            value.f = control->floatVariable ? *control->floatVariable : 0.0f;
+            break;
+        case kControlDouble:
+            value.d = control->doubleVariable ? *control->doubleVariable : 0.0;
+            break;
+        case kControlUint:
+            value.u = control->uintVariable ? *control->uintVariable : 0u;
+            break;
+        default:
+            break;
         }
     }
     const bool bypassOn = bypass.load();
@@ -119,18 +142,29 @@ tresult Processor::getState(IBStream* state)
     IBStreamer streamer(state, kLittleEndian);
     if (!streamer.writeInt64u(0))
         return kResultFalse;
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         const CControlDescriptor* control = plugIn->controls.getAt(i);
         if (control == nullptr)
             continue;
         const StoredValue& value = values[static_cast<size_t>(i)];
         bool written = true;
-        switch (control->dataType) {
-        case kControlInt: written = streamer.writeInt32(value.i); break;
-        case kControlFloat: written = streamer.writeFloat(value.f); break;
-        case kControlDouble: written = streamer.writeDouble(value.d); break;
-        case kControlUint: written = streamer.writeInt32u(value.u); break;
-        default: break;
+        switch (control->dataType)
+        {
+        case kControlInt:
+            written = streamer.writeInt32(value.i);
+            break;
+        case kControlFloat:
+            written = streamer.writeFloat(value.f);
+            break;
+        case kControlDouble:
+            written = streamer.writeDouble(value.d);
+            break;
+        case kControlUint:
+            written = streamer.writeInt32u(value.u);
+            break;
+        default:
+            break;
         }
         if (!written)
             return kResultFalse;
@@ -149,13 +183,14 @@ tresult Processor::setState(IBStream* state)
         return kResultFalse;
     const int32 count = plugIn->controls.count();
     std::vector<StoredValue> values(static_cast<size_t>(count));
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         const CControlDescriptor* control = plugIn->controls.getAt(i);
         if (control == nullptr)
             continue;
         StoredValue& value = values[static_cast<size_t>(i)];
-        if (!readStoredValue(streamer, control->dataType, value)
-            || !std::isfinite(plainValueOf(value, control->dataType)))
+        if (!readStoredValue(streamer, control->dataType, value) ||
+            !std::isfinite(plainValueOf(value, control->dataType)))
             return kResultFalse;
     }
     bool bypassOn = false;
@@ -163,14 +198,16 @@ tresult Processor::setState(IBStream* state)
         return kResultFalse;
 
     plugIn->audioLock.lock();
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         const CControlDescriptor* control = plugIn->controls.getAt(i);
         if (control == nullptr)
             continue;
         const StoredValue& value = values[static_cast<size_t>(i)];
         const double min = control->minValue;
         const double max = control->maxValue;
-        switch (control->dataType) {
+        switch (control->dataType)
+        {
         case kControlInt:
             if (control->intVariable)
                 *control->intVariable = clampInt(value.i, min, max);
@@ -187,7 +224,8 @@ tresult Processor::setState(IBStream* state)
             if (control->uintVariable)
                 *control->uintVariable = clampUint(value.u, min, max);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     bypass = bypassOn;
@@ -208,7 +246,8 @@ tresult Processor::setComponentState(IBStream* state)
     if (!streamer.readInt64u(header))
         return kResultFalse;
     const int32 count = plugIn->controls.count();
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         const CControlDescriptor* control = plugIn->controls.getAt(i);
         if (control == nullptr)
             continue;
@@ -248,7 +287,8 @@ tresult Processor::setParamNormalized(ParamID tag, ParamValue value)
     debugLog << (result == kResultOk ? "1" : "0") << (isPresetList ? "1" : "0");
     debugLog.endLine();
     if (isPresetList)
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < 16; ++i)
+        {
             debugLog.endLine();
             debugLog << "HIER";
         }
@@ -258,7 +298,9 @@ tresult Processor::setParamNormalized(ParamID tag, ParamValue value)
     const Parameter* presets = getParameterObject(kFactoryPresetsId);
     int32 presetIndex = presets != nullptr ? static_cast<int32>(presets->toPlain(value)) : 0;
     // The list can never select past the 16 slots; a stray plain value must not either.
-    presetIndex = presetIndex < 0 ? 0 : (presetIndex >= CPlugIn::kPresetSlots ? CPlugIn::kPresetSlots - 1 : presetIndex);
+    presetIndex = presetIndex < 0
+                      ? 0
+                      : (presetIndex >= CPlugIn::kPresetSlots ? CPlugIn::kPresetSlots - 1 : presetIndex);
     debugLog << " 1";
     if (plugIn == nullptr)
         return result;
@@ -274,7 +316,8 @@ void Processor::recallFactoryPreset(int32 presetIndex)
     const int32 count = plugIn->controls.count();
     plugIn->audioLock.lock();
     plugIn->onStateRestoreBegin();
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         debugLog << " 3";
         const CControlDescriptor* control = plugIn->controls.getAt(i);
         if (control == nullptr)

@@ -7,31 +7,52 @@ namespace Steinberg::Vst::Mesk2VST3 {
 
 // ---- UI thread: MIDI mapping ----
 
-tresult Processor::getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber midiControllerNumber, ParamID& id)
+tresult Processor::getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber midiControllerNumber,
+                                               ParamID& id)
 {
     if (plugIn == nullptr || busIndex != 0)
         return kResultFalse;
     id = static_cast<ParamID>(-1);
     // The fixed controllers take precedence over learned ones.
-    switch (midiControllerNumber) {
-    case kCtrlModWheel: id = kModWheelId; return kResultTrue;
-    case kCtrlVolume: id = kMidiVolumeId; return kResultTrue;
-    case kCtrlPan: id = kMidiPanId; return kResultTrue;
-    case kCtrlExpression: id = kMidiExpressionId; return kResultTrue;
-    case kCtrlSustainOnOff: id = kSustainPedalId; return kResultTrue;
-    case kCtrlAllNotesOff: id = kAllNotesOffId; return kResultTrue;
-    case kAfterTouch: id = kChannelPressureId; return kResultTrue;
-    case kPitchBend: id = kPitchBendId; return kResultTrue;
-    default: break;
+    switch (midiControllerNumber)
+    {
+    case kCtrlModWheel:
+        id = kModWheelId;
+        return kResultTrue;
+    case kCtrlVolume:
+        id = kMidiVolumeId;
+        return kResultTrue;
+    case kCtrlPan:
+        id = kMidiPanId;
+        return kResultTrue;
+    case kCtrlExpression:
+        id = kMidiExpressionId;
+        return kResultTrue;
+    case kCtrlSustainOnOff:
+        id = kSustainPedalId;
+        return kResultTrue;
+    case kCtrlAllNotesOff:
+        id = kAllNotesOffId;
+        return kResultTrue;
+    case kAfterTouch:
+        id = kChannelPressureId;
+        return kResultTrue;
+    case kPitchBend:
+        id = kPitchBendId;
+        return kResultTrue;
+    default:
+        break;
     }
     // The last matching control in the list wins.
     const int32 count = plugIn->controls.count();
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         const CControlDescriptor* control = plugIn->controls.getAt(i);
         if (control != nullptr && control->midiLearn && control->midiControllerNumber == midiControllerNumber)
             id = static_cast<ParamID>(i);
     }
-    if (id == static_cast<ParamID>(-1)) {
+    if (id == static_cast<ParamID>(-1))
+    {
         id = 0;
         return kResultFalse;
     }
@@ -95,7 +116,8 @@ tresult Processor::hasProgramPitchNames(ProgramListID listId, int32 programIndex
     return found->second->hasPitchNames(programIndex);
 }
 
-tresult Processor::getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch, String128 name)
+tresult Processor::getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
+                                       String128 name)
 {
     const auto found = programLists.find(listId);
     if (found == programLists.end())

@@ -21,13 +21,14 @@ using GetParameterProc = float (*)(AEffect* effect, int32_t index);
 
 constexpr int32_t fourCC(char a, char b, char c, char d)
 {
-    return int32_t((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8)
-                   | uint32_t(uint8_t(d)));
+    return int32_t((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+                   uint32_t(uint8_t(d)));
 }
 
 constexpr int32_t kEffectMagic = fourCC('V', 's', 't', 'P');
 
-struct AEffect {
+struct AEffect
+{
     int32_t magic = kEffectMagic;
     DispatcherProc dispatcher = nullptr;
     ProcessProc process = nullptr; // accumulating; kept for old hosts
@@ -53,11 +54,12 @@ struct AEffect {
     char future[56] = {};
 };
 
-static_assert(offsetof(AEffect, numPrograms) == 40 && offsetof(AEffect, flags) == 56
-              && offsetof(AEffect, object) == 96 && offsetof(AEffect, uniqueID) == 112
-              && offsetof(AEffect, processReplacing) == 120 && sizeof(AEffect) == 192);
+static_assert(offsetof(AEffect, numPrograms) == 40 && offsetof(AEffect, flags) == 56 &&
+              offsetof(AEffect, object) == 96 && offsetof(AEffect, uniqueID) == 112 &&
+              offsetof(AEffect, processReplacing) == 120 && sizeof(AEffect) == 192);
 
-enum EffectFlags : int32_t {
+enum EffectFlags : int32_t
+{
     effFlagsHasEditor = 1 << 0,
     effFlagsCanReplacing = 1 << 4,
     effFlagsProgramChunks = 1 << 5,
@@ -67,7 +69,8 @@ enum EffectFlags : int32_t {
 };
 
 // Host -> plug-in opcodes.
-enum EffectOpcodes : int32_t {
+enum EffectOpcodes : int32_t
+{
     effOpen = 0,
     effClose = 1,
     effSetProgram = 2,
@@ -113,7 +116,8 @@ enum EffectOpcodes : int32_t {
 };
 
 // Plug-in -> host opcodes.
-enum HostOpcodes : int32_t {
+enum HostOpcodes : int32_t
+{
     audioMasterAutomate = 0,
     audioMasterVersion = 1,
     audioMasterCurrentId = 2,
@@ -134,7 +138,12 @@ enum HostOpcodes : int32_t {
     audioMasterEndEdit = 44,
 };
 
-enum PlugCategory : int32_t { kPlugCategUnknown = 0, kPlugCategEffect = 1, kPlugCategSynth = 2 };
+enum PlugCategory : int32_t
+{
+    kPlugCategUnknown = 0,
+    kPlugCategEffect = 1,
+    kPlugCategSynth = 2
+};
 
 // Text sizes hosts allocate, terminator excluded.
 constexpr int kVstMaxProgNameLen = 24;
@@ -147,9 +156,14 @@ constexpr int kVstMaxShortLabelLen = 8;
 
 constexpr int32_t kVstVersion = 2400;
 
-enum EventTypes : int32_t { kVstMidiType = 1, kVstSysExType = 6 };
+enum EventTypes : int32_t
+{
+    kVstMidiType = 1,
+    kVstSysExType = 6
+};
 
-struct VstEvent {
+struct VstEvent
+{
     int32_t type;
     int32_t byteSize;
     int32_t deltaFrames;
@@ -157,7 +171,8 @@ struct VstEvent {
     char data[16];
 };
 
-struct VstMidiEvent {
+struct VstMidiEvent
+{
     int32_t type; // kVstMidiType
     int32_t byteSize;
     int32_t deltaFrames;
@@ -171,7 +186,8 @@ struct VstMidiEvent {
     char reserved2;
 };
 
-struct VstEvents {
+struct VstEvents
+{
     int32_t numEvents;
     intptr_t reserved;
     VstEvent* events[2]; // numEvents pointers in fact
@@ -179,7 +195,8 @@ struct VstEvents {
 
 static_assert(sizeof(VstEvent) == 32 && sizeof(VstMidiEvent) == 32 && offsetof(VstEvents, events) == 16);
 
-enum TimeInfoFlags : int32_t {
+enum TimeInfoFlags : int32_t
+{
     kVstTransportChanged = 1,
     kVstTransportPlaying = 1 << 1,
     kVstNanosValid = 1 << 8,
@@ -189,7 +206,8 @@ enum TimeInfoFlags : int32_t {
     kVstTimeSigValid = 1 << 13,
 };
 
-struct VstTimeInfo {
+struct VstTimeInfo
+{
     double samplePos;
     double sampleRate;
     double nanoSeconds;
@@ -208,9 +226,15 @@ struct VstTimeInfo {
 
 static_assert(offsetof(VstTimeInfo, tempo) == 32 && offsetof(VstTimeInfo, flags) == 84);
 
-enum PinFlags : int32_t { kVstPinIsActive = 1, kVstPinIsStereo = 1 << 1, kVstPinUseSpeaker = 1 << 2 };
+enum PinFlags : int32_t
+{
+    kVstPinIsActive = 1,
+    kVstPinIsStereo = 1 << 1,
+    kVstPinUseSpeaker = 1 << 2
+};
 
-struct VstPinProperties {
+struct VstPinProperties
+{
     char label[kVstMaxLabelLen];
     int32_t flags;
     int32_t arrangementType;

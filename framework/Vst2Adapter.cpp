@@ -56,7 +56,8 @@ AEffect* Vst2Adapter::create(IPluginFactory* factory, const TUID classId, int32_
     Vst2Adapter* adapter = new (std::nothrow) Vst2Adapter(host, uniqueId);
     if (!adapter)
         return nullptr;
-    if (!adapter->open(factory, classId)) {
+    if (!adapter->open(factory, classId))
+    {
         delete adapter;
         return nullptr;
     }
@@ -87,10 +88,13 @@ bool Vst2Adapter::open(IPluginFactory* factory, const TUID classId)
     if (component->getBusCount(kEvent, kInput) > 0)
         component->activateBus(kEvent, kInput, 0, true);
 
-    if (auto factory2 = queryTo<IPluginFactory2>(factory)) {
-        for (int32 i = 0; i < factory->countClasses(); ++i) {
+    if (auto factory2 = queryTo<IPluginFactory2>(factory))
+    {
+        for (int32 i = 0; i < factory->countClasses(); ++i)
+        {
             PClassInfo2 info{};
-            if (factory2->getClassInfo2(i, &info) == kResultOk && std::memcmp(info.cid, classId, 16) == 0) {
+            if (factory2->getClassInfo2(i, &info) == kResultOk && std::memcmp(info.cid, classId, 16) == 0)
+            {
                 effectName.assign(info.name, strnlen(info.name, sizeof info.name));
                 vendorVersion = versionNumber(info.version);
             }
@@ -110,11 +114,13 @@ bool Vst2Adapter::open(IPluginFactory* factory, const TUID classId)
 void Vst2Adapter::readParameters()
 {
     const int32 count = controller->getParameterCount();
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         ParameterInfo info{};
         if (controller->getParameterInfo(i, info) != kResultOk)
             continue;
-        if (info.flags & ParameterInfo::kIsProgramChange) {
+        if (info.flags & ParameterInfo::kIsProgramChange)
+        {
             // Programs are served by the program opcodes, not as a parameter.
             programParam = info.id;
             hasProgramParam = true;
@@ -126,7 +132,8 @@ void Vst2Adapter::readParameters()
     const size_t n = paramIds.size();
     values.reset(new std::atomic<float>[n]);
     dirty.reset(new std::atomic<bool>[n]);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i)
+    {
         values[i].store(static_cast<float>(controller->getParamNormalized(paramIds[i])));
         dirty[i].store(false);
     }
@@ -135,7 +142,8 @@ void Vst2Adapter::readParameters()
 
     // The mapping is fixed once the controller is initialised: resolve it now so
     // the audio thread only looks it up.
-    for (int32 cc = 0; midiMapping && cc < kCountCtrlNumber; ++cc) {
+    for (int32 cc = 0; midiMapping && cc < kCountCtrlNumber; ++cc)
+    {
         ParamID id = 0;
         if (midiMapping->getMidiControllerAssignment(0, 0, static_cast<CtrlNumber>(cc), id) != kResultTrue)
             continue;
@@ -148,16 +156,19 @@ void Vst2Adapter::readParameters()
 void Vst2Adapter::readPrograms()
 {
     // The root unit names the program list that holds the presets.
-    for (int32 u = 0; unitInfo && u < unitInfo->getUnitCount(); ++u) {
+    for (int32 u = 0; unitInfo && u < unitInfo->getUnitCount(); ++u)
+    {
         UnitInfo info{};
         if (unitInfo->getUnitInfo(u, info) == kResultOk && info.id == kRootUnitId)
             programList = info.programListId;
     }
-    for (int32 l = 0; unitInfo && programList != kNoProgramListId && l < unitInfo->getProgramListCount(); ++l) {
+    for (int32 l = 0; unitInfo && programList != kNoProgramListId && l < unitInfo->getProgramListCount(); ++l)
+    {
         ProgramListInfo info{};
         if (unitInfo->getProgramListInfo(l, info) != kResultOk || info.id != programList)
             continue;
-        for (int32 p = 0; p < info.programCount; ++p) {
+        for (int32 p = 0; p < info.programCount; ++p)
+        {
             String128 name{};
             unitInfo->getProgramName(programList, p, name);
             programNames.push_back(narrow(name));
@@ -180,8 +191,9 @@ tresult Vst2Adapter::queryInterface(const TUID _iid, void** obj)
 {
     if (!obj)
         return kInvalidArgument;
-    if (queryInterfaceAs<IHostApplication>(this, _iid, obj) || queryInterfaceAs<IComponentHandler>(this, _iid, obj)
-        || queryInterfaceAs<FUnknown>(static_cast<IHostApplication*>(this), _iid, obj))
+    if (queryInterfaceAs<IHostApplication>(this, _iid, obj) ||
+        queryInterfaceAs<IComponentHandler>(this, _iid, obj) ||
+        queryInterfaceAs<FUnknown>(static_cast<IHostApplication*>(this), _iid, obj))
         return kResultOk;
     *obj = nullptr;
     return kNoInterface;
@@ -236,7 +248,8 @@ tresult Vst2Adapter::endEdit(ParamID id)
 
 tresult Vst2Adapter::restartComponent(int32 flags)
 {
-    if (flags & kParamValuesChanged) {
+    if (flags & kParamValuesChanged)
+    {
         refreshValues();
         host(&effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
     }
@@ -250,19 +263,24 @@ Vst2Adapter* Vst2Adapter::from(AEffect* effect)
     return effect ? static_cast<Vst2Adapter*>(effect->object) : nullptr;
 }
 
-intptr_t Vst2Adapter::dispatchProc(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+intptr_t Vst2Adapter::dispatchProc(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                   float opt)
 {
     Vst2Adapter* adapter = from(e);
     if (!adapter)
         return 0;
-    if (opcode == effClose) {
+    if (opcode == effClose)
+    {
         delete adapter;
         DeinitModule();
         return 1;
     }
-    try {
+    try
+    {
         return adapter->dispatch(opcode, index, value, ptr, opt);
-    } catch (...) { // chunks and names allocate; no exception crosses the module boundary
+    }
+    catch (...)
+    { // chunks and names allocate; no exception crosses the module boundary
         return 0;
     }
 }
@@ -274,7 +292,8 @@ void Vst2Adapter::processReplacingProc(AEffect* e, float** inputs, float** outpu
     if (!adapter || !outputs || frames <= 0)
         return;
     adapter->beginBuffer();
-    for (int32_t done = 0; done < frames; done += adapter->blockSize) {
+    for (int32_t done = 0; done < frames; done += adapter->blockSize)
+    {
         const int32_t n = std::min(adapter->blockSize, frames - done);
         adapter->renderSlice(outputs[0] + done, outputs[1] + done, done, n, done + n == frames);
     }
@@ -293,10 +312,12 @@ void Vst2Adapter::processAccumulatingProc(AEffect* e, float** inputs, float** ou
     float* left = adapter->scratch.data();
     float* right = left + block;
     adapter->beginBuffer();
-    for (int32_t done = 0; done < frames; done += block) {
+    for (int32_t done = 0; done < frames; done += block)
+    {
         const int32_t n = std::min(block, frames - done);
         adapter->renderSlice(left, right, done, n, done + n == frames);
-        for (int32_t i = 0; i < n; ++i) {
+        for (int32_t i = 0; i < n; ++i)
+        {
             outputs[0][done + i] += left[i];
             outputs[1][done + i] += right[i];
         }

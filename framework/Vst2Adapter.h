@@ -25,7 +25,8 @@
 
 namespace zarn::vst2 {
 
-class Vst2Adapter final : public IHostApplication, public IComponentHandler {
+class Vst2Adapter final : public IHostApplication, public IComponentHandler
+{
 public:
     // Null when the class cannot be created or is not a stereo instrument.
     static AEffect* create(IPluginFactory* factory, const TUID classId, int32_t uniqueId, HostCallback host);
@@ -50,7 +51,8 @@ private:
     void refreshValues();
 
     static Vst2Adapter* from(AEffect* effect);
-    static intptr_t dispatchProc(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    static intptr_t dispatchProc(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                 float opt);
     static void processReplacingProc(AEffect* e, float** inputs, float** outputs, int32_t frames);
     static void processAccumulatingProc(AEffect* e, float** inputs, float** outputs, int32_t frames);
     static void setParameterProc(AEffect* e, int32_t index, float value);

@@ -23,7 +23,8 @@ void Vst2Adapter::processEvents(const VstEvents* list)
     // The record declares two pointers but carries numEvents of them: index past the
     // declared array through a plain pointer.
     VstEvent* const* pointers = list->events;
-    for (int32_t i = 0; i < list->numEvents; ++i) {
+    for (int32_t i = 0; i < list->numEvents; ++i)
+    {
         const VstEvent* e = pointers[i];
         if (e && e->type == kVstMidiType)
             processMidi(*reinterpret_cast<const VstMidiEvent*>(e));
@@ -46,9 +47,11 @@ void Vst2Adapter::processMidi(const VstMidiEvent& midi)
             setParameter(index, value);
     };
 
-    switch (status & 0xF0) {
+    switch (status & 0xF0)
+    {
     case 0x90:
-        if (data2 > 0) {
+        if (data2 > 0)
+        {
             e.type = Event::kNoteOnEvent;
             e.noteOn = NoteOnEvent{channel, static_cast<int16>(data1), 0.0f, data2 / 127.0f, 0, -1};
             events.addEvent(e);
@@ -103,7 +106,8 @@ void Vst2Adapter::beginBuffer()
 
 void Vst2Adapter::renderSlice(float* left, float* right, int32_t start, int32_t frames, bool lastSlice)
 {
-    if (!processing.load()) {
+    if (!processing.load())
+    {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
         return;

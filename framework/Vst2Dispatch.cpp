@@ -9,10 +9,10 @@
 
 namespace zarn::vst2 {
 
-
 intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
-    switch (opcode) {
+    switch (opcode)
+    {
     case effOpen:
         return 0;
     case effSetProgram:
@@ -21,7 +21,8 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
     case effGetProgram:
         return currentProgram;
     case effGetProgramName:
-        copyText(static_cast<char*>(ptr), programNames[static_cast<size_t>(currentProgram)], kVstMaxProgNameLen);
+        copyText(static_cast<char*>(ptr), programNames[static_cast<size_t>(currentProgram)],
+                 kVstMaxProgNameLen);
         return 0;
     case effGetProgramNameIndexed:
         if (index < 0 || index >= effect.numPrograms)
@@ -34,9 +35,10 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         parameterText(index, opcode, static_cast<char*>(ptr));
         return 0;
     case effCanBeAutomated:
-        return index >= 0 && index < effect.numParams
-               && (paramFlags[static_cast<size_t>(index)] & ParameterInfo::kCanAutomate) != 0;
-    case effString2Parameter: {
+        return index >= 0 && index < effect.numParams &&
+               (paramFlags[static_cast<size_t>(index)] & ParameterInfo::kCanAutomate) != 0;
+    case effString2Parameter:
+    {
         if (index < 0 || index >= effect.numParams || !ptr)
             return 0;
         String128 text{};
@@ -44,7 +46,8 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         for (size_t i = 0; i < 127 && in[i]; ++i)
             text[i] = static_cast<char16>(static_cast<unsigned char>(in[i]));
         ParamValue normalized = 0.0;
-        if (controller->getParamValueByString(paramIds[static_cast<size_t>(index)], text, normalized) != kResultOk)
+        if (controller->getParamValueByString(paramIds[static_cast<size_t>(index)], text, normalized) !=
+            kResultOk)
             return 0;
         setParameter(index, static_cast<float>(normalized));
         return 1;
@@ -76,7 +79,8 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
     case effProcessEvents:
         processEvents(static_cast<const VstEvents*>(ptr));
         return 1;
-    case effGetOutputProperties: {
+    case effGetOutputProperties:
+    {
         if (index != 0 || !ptr)
             return 0;
         auto* pin = static_cast<VstPinProperties*>(ptr);
@@ -100,7 +104,8 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         return 1;
     case effGetVendorVersion:
         return vendorVersion;
-    case effCanDo: {
+    case effCanDo:
+    {
         const char* what = static_cast<const char*>(ptr);
         if (!what)
             return 0;
@@ -128,11 +133,15 @@ void Vst2Adapter::parameterText(int32_t index, int opcode, char* text)
         return;
     const ParamID id = paramIds[static_cast<size_t>(index)];
     String128 wide{};
-    if (opcode == effGetParamDisplay) {
+    if (opcode == effGetParamDisplay)
+    {
         controller->getParamStringByValue(id, values[static_cast<size_t>(index)].load(), wide);
-    } else {
+    }
+    else
+    {
         ParameterInfo info{};
-        for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
             if (controller->getParameterInfo(i, info) == kResultOk && info.id == id)
                 break;
         }
@@ -212,7 +221,8 @@ intptr_t Vst2Adapter::getChunk(void** data)
         flushPendingChanges();
     chunk.clear();
     ChunkStream stream(chunk);
-    if (component->getState(&stream) != kResultOk) {
+    if (component->getState(&stream) != kResultOk)
+    {
         *data = nullptr;
         return 0;
     }

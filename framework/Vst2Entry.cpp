@@ -25,15 +25,19 @@ zarn::vst2::AEffect* createEffectInstance(zarn::vst2::HostCallback host)
     return effect;
 }
 
-extern "C" __attribute__((visibility("default"))) zarn::vst2::AEffect* VSTPluginMain(zarn::vst2::HostCallback host)
+extern "C" __attribute__((visibility("default"))) zarn::vst2::AEffect*
+VSTPluginMain(zarn::vst2::HostCallback host)
 {
-    try {
+    try
+    {
         if (!host || host(nullptr, zarn::vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
             return nullptr;
         if (!InitModule())
             return nullptr;
         return createEffectInstance(host);
-    } catch (...) { // no exception crosses the module boundary
+    }
+    catch (...)
+    { // no exception crosses the module boundary
         return nullptr;
     }
 }

@@ -29,9 +29,9 @@ tresult Vst2ParamQueue::addPoint(int32 sampleOffset, ParamValue v, int32& index)
 }
 
 Vst2ParameterChanges::Vst2ParameterChanges(int32 capacity)
-    : queues(new Vst2ParamQueue[static_cast<size_t>(std::max(capacity, 1))]), capacity(std::max(capacity, 1))
-{
-}
+    : queues(new Vst2ParamQueue[static_cast<size_t>(std::max(capacity, 1))])
+    , capacity(std::max(capacity, 1))
+{}
 
 tresult Vst2ParameterChanges::queryInterface(const TUID _iid, void** obj)
 {
@@ -45,8 +45,10 @@ IParamValueQueue* Vst2ParameterChanges::getParameterData(int32 index)
 
 IParamValueQueue* Vst2ParameterChanges::addParameterData(const ParamID& id, int32& index)
 {
-    for (int32 i = 0; i < used; ++i) {
-        if (queues[static_cast<size_t>(i)].id == id) {
+    for (int32 i = 0; i < used; ++i)
+    {
+        if (queues[static_cast<size_t>(i)].id == id)
+        {
             index = i;
             return &queues[static_cast<size_t>(i)];
         }
@@ -90,7 +92,8 @@ tresult Vst2EventList::addEvent(Event& e)
         return kOutOfMemory;
     // Keep offset order even when a host sends events unsorted.
     int32 at = used;
-    while (at > 0 && events[static_cast<size_t>(at - 1)].sampleOffset > e.sampleOffset) {
+    while (at > 0 && events[static_cast<size_t>(at - 1)].sampleOffset > e.sampleOffset)
+    {
         events[static_cast<size_t>(at)] = events[static_cast<size_t>(at - 1)];
         --at;
     }
@@ -105,7 +108,8 @@ void Vst2EventList::setWindow(int32 startFrame, int32 frames, bool lastWindow)
     while (first < used && events[static_cast<size_t>(first)].sampleOffset < startFrame)
         ++first;
     int32 last = first;
-    while (last < used && (lastWindow || events[static_cast<size_t>(last)].sampleOffset < startFrame + frames))
+    while (last < used &&
+           (lastWindow || events[static_cast<size_t>(last)].sampleOffset < startFrame + frames))
         ++last;
     windowFirst = first;
     windowCount = last - first;

@@ -13,7 +13,8 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 // One point per parameter per block: the processor reads only the last point.
-class Vst2ParamQueue final : public IParamValueQueue {
+class Vst2ParamQueue final : public IParamValueQueue
+{
 public:
     tresult queryInterface(const TUID _iid, void** obj) override;
     uint32 addRef() override { return 1; } // owned by the adapter, never freed through a count
@@ -28,7 +29,8 @@ public:
     ParamValue value = 0.0;
 };
 
-class Vst2ParameterChanges final : public IParameterChanges {
+class Vst2ParameterChanges final : public IParameterChanges
+{
 public:
     explicit Vst2ParameterChanges(int32 capacity);
     tresult queryInterface(const TUID _iid, void** obj) override;
@@ -50,7 +52,8 @@ private:
 
 // Events of one host buffer, ordered by offset. A window hands the processor
 // the events of one slice of the buffer with offsets counted from its start.
-class Vst2EventList final : public IEventList {
+class Vst2EventList final : public IEventList
+{
 public:
     static constexpr int32 kCapacity = 1024; // events beyond this in one buffer are dropped
 

@@ -31,7 +31,8 @@ inline std::string narrow(const Steinberg::char16* text, size_t max = 128)
 }
 
 // A byte stream over a vector owned by the caller.
-class ChunkStream final : public Steinberg::IBStream {
+class ChunkStream final : public Steinberg::IBStream
+{
 public:
     explicit ChunkStream(std::vector<uint8_t>& bytes) : data(bytes) {}
 
@@ -39,8 +40,8 @@ public:
     {
         if (!obj)
             return Steinberg::kInvalidArgument;
-        if (Steinberg::queryInterfaceAs<IBStream>(this, _iid, obj)
-            || Steinberg::queryInterfaceAs<Steinberg::FUnknown>(this, _iid, obj))
+        if (Steinberg::queryInterfaceAs<IBStream>(this, _iid, obj) ||
+            Steinberg::queryInterfaceAs<Steinberg::FUnknown>(this, _iid, obj))
             return Steinberg::kResultOk;
         *obj = nullptr;
         return Steinberg::kNoInterface;
@@ -62,7 +63,8 @@ public:
         return Steinberg::kResultOk;
     }
 
-    Steinberg::tresult write(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    Steinberg::tresult write(void* buffer, Steinberg::int32 numBytes,
+                             Steinberg::int32* numBytesWritten) override
     {
         if (numBytes < 0 || (numBytes > 0 && !buffer))
             return Steinberg::kInvalidArgument;

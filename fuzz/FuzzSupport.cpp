@@ -37,7 +37,8 @@ HostedProcessor::~HostedProcessor()
     processor->release();
 }
 
-bool HostedProcessor::process(int32 frames, IEventList* events, IParameterChanges* changes, ProcessContext* context)
+bool HostedProcessor::process(int32 frames, IEventList* events, IParameterChanges* changes,
+                              ProcessContext* context)
 {
     float* channels[2] = {left, right};
     AudioBusBuffers bus;
@@ -87,16 +88,26 @@ bool within(double value, float minValue, float maxValue)
 void requireControlsInRange(const CPlugIn& plugIn, bool enumerations)
 {
     const int32_t count = plugIn.controls.count();
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
+    {
         const CControlDescriptor* c = plugIn.controls.getAt(i);
         if (c == nullptr)
             continue;
         bool ok = true;
-        switch (c->dataType) {
-        case kControlFloat: ok = c->floatVariable == nullptr || within(*c->floatVariable, c->minValue, c->maxValue); break;
-        case kControlDouble: ok = c->doubleVariable == nullptr || within(*c->doubleVariable, c->minValue, c->maxValue); break;
-        case kControlUint: ok = !enumerations || c->uintVariable == nullptr || within(*c->uintVariable, c->minValue, c->maxValue); break;
-        default: break;
+        switch (c->dataType)
+        {
+        case kControlFloat:
+            ok = c->floatVariable == nullptr || within(*c->floatVariable, c->minValue, c->maxValue);
+            break;
+        case kControlDouble:
+            ok = c->doubleVariable == nullptr || within(*c->doubleVariable, c->minValue, c->maxValue);
+            break;
+        case kControlUint:
+            ok = !enumerations || c->uintVariable == nullptr ||
+                 within(*c->uintVariable, c->minValue, c->maxValue);
+            break;
+        default:
+            break;
         }
         if (!ok)
             fail("control value out of its range, list index", i);

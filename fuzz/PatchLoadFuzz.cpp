@@ -23,7 +23,8 @@ struct ScratchFile
     ScratchFile()
     {
         const char* dir = std::getenv("TMPDIR");
-        path = std::string(dir != nullptr ? dir : "/tmp") + "/zarn-fuzz-patch-" + std::to_string(getpid()) + ".zrn";
+        path = std::string(dir != nullptr ? dir : "/tmp") + "/zarn-fuzz-patch-" + std::to_string(getpid()) +
+               ".zrn";
     }
     ~ScratchFile() { std::remove(path.c_str()); }
     std::string path;
@@ -38,7 +39,8 @@ const std::string& scratchPath()
 bool renderFinite(CVelmorSynthi& synth, int frames)
 {
     float in[2] = {0.0f, 0.0f};
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames; ++i)
+    {
         float out[2] = {0.0f, 0.0f};
         synth.processFrame(in, out, 2, 2);
         if (!allFinite(out, 2))

@@ -18,26 +18,35 @@ constexpr double kRates[] = {44100.0, 48000.0, 22050.0, 96000.0, 192000.0, 8000.
 
 ParamID drawParameterId(ByteReader& in)
 {
-    static constexpr ParamID kPseudo[] = {kPitchBendId,      kModWheelId,       kMidiVolumeId,     kMidiPanId,
-                                          kMidiExpressionId, kSustainPedalId,   kChannelPressureId, kAllNotesOffId,
-                                          kBypassId,         kAssignButton1Id,  kAssignButton2Id,  kAssignButton3Id,
-                                          kAlphaWheelId,     kLcdValueId,       kJoystickXId,      kJoystickYId,
-                                          kFactoryPresetsId};
-    switch (in.below(4)) {
+    static constexpr ParamID kPseudo[] = {
+        kPitchBendId,     kModWheelId,        kMidiVolumeId,  kMidiPanId,  kMidiExpressionId,
+        kSustainPedalId,  kChannelPressureId, kAllNotesOffId, kBypassId,   kAssignButton1Id,
+        kAssignButton2Id, kAssignButton3Id,   kAlphaWheelId,  kLcdValueId, kJoystickXId,
+        kJoystickYId,     kFactoryPresetsId};
+    switch (in.below(4))
+    {
     case 0:
-    case 1: return in.below(130); // the controls
-    case 2: return kPseudo[in.below(sizeof kPseudo / sizeof kPseudo[0])];
-    default: return in.raw<ParamID>();
+    case 1:
+        return in.below(130); // the controls
+    case 2:
+        return kPseudo[in.below(sizeof kPseudo / sizeof kPseudo[0])];
+    default:
+        return in.raw<ParamID>();
     }
 }
 
 ParamValue drawParameterValue(ByteReader& in)
 {
-    switch (in.below(8)) {
-    case 0: return in.raw<double>(); // anything, non-finite included
-    case 1: return in.below(2) ? 1.0 : 0.0;
-    case 2: return 4.0 * in.unit() - 2.0; // beyond the normalized range
-    default: return in.unit();
+    switch (in.below(8))
+    {
+    case 0:
+        return in.raw<double>(); // anything, non-finite included
+    case 1:
+        return in.below(2) ? 1.0 : 0.0;
+    case 2:
+        return 4.0 * in.unit() - 2.0; // beyond the normalized range
+    default:
+        return in.unit();
     }
 }
 
@@ -61,7 +70,8 @@ void drawEvent(ByteReader& in, int32 frames, test::EventList& events)
     const int16 channel = in.below(4) == 0 ? in.raw<int16>() : static_cast<int16>(in.below(16));
     // Velocities and pressures: mostly 0..1, sometimes beyond or not a number at all.
     const float amount = in.below(8) == 0 ? in.raw<float>() : static_cast<float>(1.5 * in.unit() - 0.25);
-    switch (in.below(5)) {
+    switch (in.below(5))
+    {
     case 0:
     case 1:
         e.type = Event::kNoteOnEvent;
@@ -86,10 +96,17 @@ void drawContext(ByteReader& in, ProcessContext& context)
 {
     context = ProcessContext{};
     context.state = in.below(4) == 0 ? in.raw<uint32>() : ProcessContext::kTempoValid;
-    switch (in.below(4)) {
-    case 0: context.tempo = in.raw<double>(); break;
-    case 1: context.tempo = in.below(2) ? 0.0 : -120.0; break;
-    default: context.tempo = 20.0 + 400.0 * in.unit(); break;
+    switch (in.below(4))
+    {
+    case 0:
+        context.tempo = in.raw<double>();
+        break;
+    case 1:
+        context.tempo = in.below(2) ? 0.0 : -120.0;
+        break;
+    default:
+        context.tempo = 20.0 + 400.0 * in.unit();
+        break;
     }
 }
 
@@ -101,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteReader in(data, size);
     HostedProcessor host(kRates[in.below(sizeof kRates / sizeof kRates[0])]);
     const int blocks = 1 + static_cast<int>(in.below(8));
-    for (int block = 0; block < blocks && !in.empty(); ++block) {
-        const int32 frames = in.below(8) == 0 ? 0 : static_cast<int32>(in.below(HostedProcessor::kMaxBlock + 1));
+    for (int block = 0; block < blocks && !in.empty(); ++block)
+    {
+        const int32 frames =
+            in.below(8) == 0 ? 0 : static_cast<int32>(in.below(HostedProcessor::kMaxBlock + 1));
         test::ParameterChanges changes;
         for (uint32 n = in.below(12); n > 0; --n)
             changes.set(drawParameterId(in), drawParameterValue(in), drawOffset(in, frames));

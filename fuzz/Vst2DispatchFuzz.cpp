@@ -3,8 +3,8 @@
 // others a pointer that must never be touched. Parameter calls and both process calls run
 // in between, and every rendered sample must be finite.
 
-#include "fuzz/FuzzSupport.h"
 #include "framework/Vst2Abi.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,33 +22,56 @@ VstTimeInfo hostTime{};
 
 intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
-    switch (opcode) {
-    case audioMasterVersion: return 2400;
-    case audioMasterGetTime: return reinterpret_cast<intptr_t>(&hostTime);
-    case audioMasterGetSampleRate: return 44100;
-    case audioMasterGetBlockSize: return 512;
-    default: return 0;
+    switch (opcode)
+    {
+    case audioMasterVersion:
+        return 2400;
+    case audioMasterGetTime:
+        return reinterpret_cast<intptr_t>(&hostTime);
+    case audioMasterGetSampleRate:
+        return 44100;
+    case audioMasterGetBlockSize:
+        return 512;
+    default:
+        return 0;
     }
 }
 
 // Opcodes whose ptr (or, for the speaker arrangement, value too) the plug-in may use.
 bool takesPointer(int32_t opcode)
 {
-    switch (opcode) {
-    case effSetProgramName: case effGetProgramName: case effGetParamLabel: case effGetParamDisplay:
-    case effGetParamName: case effEditGetRect: case effEditOpen: case effGetChunk: case effSetChunk:
-    case effProcessEvents: case effString2Parameter: case effGetProgramNameIndexed:
-    case effGetInputProperties: case effGetOutputProperties: case effSetSpeakerArrangement:
-    case effGetEffectName: case effGetVendorString: case effGetProductString: case effVendorSpecific:
-    case effCanDo: case effGetParameterProperties:
+    switch (opcode)
+    {
+    case effSetProgramName:
+    case effGetProgramName:
+    case effGetParamLabel:
+    case effGetParamDisplay:
+    case effGetParamName:
+    case effEditGetRect:
+    case effEditOpen:
+    case effGetChunk:
+    case effSetChunk:
+    case effProcessEvents:
+    case effString2Parameter:
+    case effGetProgramNameIndexed:
+    case effGetInputProperties:
+    case effGetOutputProperties:
+    case effSetSpeakerArrangement:
+    case effGetEffectName:
+    case effGetVendorString:
+    case effGetProductString:
+    case effVendorSpecific:
+    case effCanDo:
+    case effGetParameterProperties:
         return true;
     default:
         // The later, rarer opcodes with pointers (MIDI program names, speaker queries,
         // bank and program loading) are all answered with a buffer too.
-        return opcode >= 41 && opcode != effGetTailSize && opcode != effGetVstVersion && opcode != effStartProcess
-               && opcode != effStopProcess && opcode != effSetProcessPrecision && opcode != effGetNumMidiInputChannels
-               && opcode != effGetNumMidiOutputChannels && opcode != effSetBlockSizeAndSampleRate
-               && opcode != effSetBypass && opcode != effGetVendorVersion && opcode != effGetPlugCategory;
+        return opcode >= 41 && opcode != effGetTailSize && opcode != effGetVstVersion &&
+               opcode != effStartProcess && opcode != effStopProcess && opcode != effSetProcessPrecision &&
+               opcode != effGetNumMidiInputChannels && opcode != effGetNumMidiOutputChannels &&
+               opcode != effSetBlockSizeAndSampleRate && opcode != effSetBypass &&
+               opcode != effGetVendorVersion && opcode != effGetPlugCategory;
     }
 }
 
@@ -66,11 +89,13 @@ struct PointerArguments
 
 void* pointerFor(int32_t opcode, ByteReader& in, intptr_t& value, PointerArguments& args)
 {
-    if (opcode == effProcessEvents) {
+    if (opcode == effProcessEvents)
+    {
         const size_t count = in.below(40);
         args.midi.resize(count);
         args.eventPointers.resize(count);
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < count; ++i)
+        {
             VstMidiEvent& m = args.midi[i];
             m = VstMidiEvent{};
             m.type = in.below(6) == 0 ? in.raw<int32_t>() : kVstMidiType;
@@ -107,7 +132,8 @@ void* pointerFor(int32_t opcode, ByteReader& in, intptr_t& value, PointerArgumen
 void render(AEffect* effect, ByteReader& in, bool accumulating)
 {
     const int32_t frames = static_cast<int32_t>(in.below(4097));
-    std::vector<float> left(static_cast<size_t>(frames) + 1, 0.0f), right(static_cast<size_t>(frames) + 1, 0.0f);
+    std::vector<float> left(static_cast<size_t>(frames) + 1, 0.0f),
+        right(static_cast<size_t>(frames) + 1, 0.0f);
     float* outputs[2] = {left.data(), right.data()};
     if (accumulating)
         effect->process(effect, nullptr, outputs, frames);
@@ -133,13 +159,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (effect == nullptr)
         fail("VSTPluginMain refused a version 2400 host");
 
-    for (int step = 0; step < 64 && !in.empty(); ++step) {
-        switch (in.below(8)) {
-        case 0: effect->setParameter(effect, in.raw<int32_t>() % (effect->numParams + 8), static_cast<float>(in.unit() * 1.5 - 0.25)); break;
-        case 1: effect->getParameter(effect, in.raw<int32_t>() % (effect->numParams + 8)); break;
-        case 2: render(effect, in, false); break;
-        case 3: render(effect, in, true); break;
-        default: {
+    for (int step = 0; step < 64 && !in.empty(); ++step)
+    {
+        switch (in.below(8))
+        {
+        case 0:
+            effect->setParameter(effect, in.raw<int32_t>() % (effect->numParams + 8),
+                                 static_cast<float>(in.unit() * 1.5 - 0.25));
+            break;
+        case 1:
+            effect->getParameter(effect, in.raw<int32_t>() % (effect->numParams + 8));
+            break;
+        case 2:
+            render(effect, in, false);
+            break;
+        case 3:
+            render(effect, in, true);
+            break;
+        default:
+        {
             int32_t opcode = static_cast<int32_t>(in.below(4) == 0 ? in.raw<int32_t>() : in.below(80));
             if (opcode == effClose)
                 opcode = effOpen; // closing ends the instance: done once, below

@@ -87,9 +87,9 @@ bool runAndCollect(const std::vector<std::string>& arguments, std::string& outpu
 } // namespace
 
 DesktopFileChooser::DesktopFileChooser(DebugLog* log, std::string searchPath)
-    : log(log), searchPath(std::move(searchPath))
-{
-}
+    : log(log)
+    , searchPath(std::move(searchPath))
+{}
 
 std::string DesktopFileChooser::findProgram(const std::string& name) const
 {
@@ -110,8 +110,8 @@ std::string DesktopFileChooser::findProgram(const std::string& name) const
         {
             const std::string candidate = folders.substr(start, end - start) + "/" + name;
             struct stat info;
-            if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-                && access(candidate.c_str(), X_OK) == 0)
+            if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                access(candidate.c_str(), X_OK) == 0)
                 return candidate;
         }
         start = end + 1;
@@ -134,8 +134,8 @@ std::vector<std::string> DesktopFileChooser::buildArguments(const std::string& p
                 request.filterPattern + "|" + request.filterName};
     }
     std::vector<std::string> arguments = {program, "--file-selection", "--title=" + request.title,
-                                          "--file-filter=" + request.filterName + " | "
-                                              + request.filterPattern};
+                                          "--file-filter=" + request.filterName + " | " +
+                                              request.filterPattern};
     if (save)
         arguments.push_back("--save");
     // A trailing slash makes zenity open the folder rather than propose a file name.

@@ -21,7 +21,10 @@ int randomInt()
     return static_cast<int>((next / 65536u) % 32768u);
 }
 
-void seedRandom(unsigned seed) { state.store(seed, std::memory_order_relaxed); }
+void seedRandom(unsigned seed)
+{
+    state.store(seed, std::memory_order_relaxed);
+}
 
 void seedRandomFromClock()
 {
@@ -37,6 +40,9 @@ void pinRandomSeed(unsigned seed)
     pinned.store(true, std::memory_order_relaxed);
 }
 
-void unpinRandomSeed() { pinned.store(false, std::memory_order_relaxed); }
+void unpinRandomSeed()
+{
+    pinned.store(false, std::memory_order_relaxed);
+}
 
 } // namespace zarn

@@ -42,8 +42,8 @@ void CVelmorSynthi::onStateRestored()
     saveEdgeState = saveEnum != 0;
     loadEdgeState = loadEnum != 0;
     randomEdgeState = randEnum != 0;
-    const uint32_t buttons[kRouteCount] = {mod1ButtonEnum, mod2ButtonEnum, mod3ButtonEnum,
-                                           mod4ButtonEnum, mod5ButtonEnum};
+    const uint32_t buttons[kRouteCount] = {mod1ButtonEnum, mod2ButtonEnum, mod3ButtonEnum, mod4ButtonEnum,
+                                           mod5ButtonEnum};
     for (int r = 0; r < kRouteCount; ++r)
         modButtonStates[r] = buttons[r] != 0;
 }
@@ -136,10 +136,14 @@ void CVelmorSynthi::keepControlsInRange()
     // and filter-type ints are rewritten by the mapping, and the tempo divisions have
     // fallback rows, so those ints keep theirs too.
     static constexpr int32_t CSynthControls::*kUnclampedInts[] = {
-        &CSynthControls::osc1Wave,         &CSynthControls::osc2Wave,
-        &CSynthControls::osc3Wave,         &CSynthControls::fil1TypeControl,
-        &CSynthControls::fil2TypeControl,  &CSynthControls::LFO1RateSyncedControl,
-        &CSynthControls::LFO2RateSyncedControl, &CSynthControls::delayTimeSyncedControl,
+        &CSynthControls::osc1Wave,
+        &CSynthControls::osc2Wave,
+        &CSynthControls::osc3Wave,
+        &CSynthControls::fil1TypeControl,
+        &CSynthControls::fil2TypeControl,
+        &CSynthControls::LFO1RateSyncedControl,
+        &CSynthControls::LFO2RateSyncedControl,
+        &CSynthControls::delayTimeSyncedControl,
     };
     CSynthControls& vars = *this;
     for (const SynthControlRow& row : synthControlRows())
@@ -188,8 +192,7 @@ void CVelmorSynthi::applyGlobalSettings()
     lfo2.baseFrequency = lfo2Synced ? lfo2SyncedRate : LFO2RateControl;
     lfo2.update();
 
-    const double amounts[kRouteCount] = {mod1Amount, mod2Amount, mod3Amount, mod4Amount,
-                                         mod5Amount};
+    const double amounts[kRouteCount] = {mod1Amount, mod2Amount, mod3Amount, mod4Amount, mod5Amount};
     for (int r = 0; r < kRouteCount; ++r)
         modMatrix.setRouteAmount(amounts[r], r);
 

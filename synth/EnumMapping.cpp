@@ -10,8 +10,8 @@ namespace {
 
 // Row by waveform item: "Saw", "Sine", "Square", "Triangle", "FatSaw", ... "Additive10".
 constexpr std::array<int, 35> kOscTableRows = {
-    1, 0, 13, 14, 7, 9, 27, 34, 33, 30, 29, 28, 21, 8, 10, 11, 25, 22,
-    24, 15, 16, 17, 12, 18, 20, 35, 3, 4, 5, 6, 19, 23, 26, 32, 31,
+    1,  0,  13, 14, 7,  9,  27, 34, 33, 30, 29, 28, 21, 8,  10, 11, 25, 22,
+    24, 15, 16, 17, 12, 18, 20, 35, 3,  4,  5,  6,  19, 23, 26, 32, 31,
 };
 
 // Row by LFO shape item: "SINE", "TRIANGLE", "SQUARE", "SAW", "Step3" .. "Pyramid16".
@@ -21,13 +21,19 @@ constexpr std::array<int, 12> kLfoTableRows = {0, 4, 3, 1, 5, 6, 7, 8, 9, 10, 11
 
 int oscSlotTypeForItem(uint32_t item)
 {
-    switch (item) {
+    switch (item)
+    {
     case 1:
-    case 2: return 1; // "Wavetable" and "Arithmetic" differ only in read mode
-    case 3: return 2;
-    case 4: return 3;
-    case 5: return 4;
-    default: return 0;
+    case 2:
+        return 1; // "Wavetable" and "Arithmetic" differ only in read mode
+    case 3:
+        return 2;
+    case 4:
+        return 3;
+    case 5:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -98,10 +104,17 @@ void CVelmorSynthi::applyEnumerationMapping(FmRatios& ratios)
             CWaveTableOsc& osc = voice.oscSlots[slot].waveTableOsc;
             switch (modes[slot])
             {
-            case WaveReadMode::plain: osc.setPlainMode(); break;
-            case WaveReadMode::difference: osc.setDifferenceMode(); break;
-            case WaveReadMode::product: osc.setProductMode(); break;
-            case WaveReadMode::keep: break;
+            case WaveReadMode::plain:
+                osc.setPlainMode();
+                break;
+            case WaveReadMode::difference:
+                osc.setDifferenceMode();
+                break;
+            case WaveReadMode::product:
+                osc.setProductMode();
+                break;
+            case WaveReadMode::keep:
+                break;
             }
         }
     }

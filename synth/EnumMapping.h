@@ -26,7 +26,13 @@ double fmRatioForItem(uint32_t item);
 int filterTypeForItem(uint32_t item);
 
 // Read mode a wavetable slot gets from its type and operation items.
-enum class WaveReadMode { keep, plain, difference, product };
+enum class WaveReadMode
+{
+    keep,
+    plain,
+    difference,
+    product
+};
 WaveReadMode waveReadModeForItems(uint32_t typeItem, uint32_t operationItem);
 
 } // namespace zarn

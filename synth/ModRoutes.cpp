@@ -13,9 +13,21 @@ constexpr int kVoices = CVelmorSynthi::kVoiceCount;
 // MIDINote,Velocity,X,Y,Constant".
 enum Source : uint32_t
 {
-    kSourceNone = 0, kSourceOsc1, kSourceOsc2, kSourceOsc3, kSourceFilter1, kSourceFilter2,
-    kSourceAmpEnv, kSourceFilterEnv, kSourceLfo1, kSourceLfo2, kSourceKey, kSourceVelocity,
-    kSourceX, kSourceY, kSourceConstant,
+    kSourceNone = 0,
+    kSourceOsc1,
+    kSourceOsc2,
+    kSourceOsc3,
+    kSourceFilter1,
+    kSourceFilter2,
+    kSourceAmpEnv,
+    kSourceFilterEnv,
+    kSourceLfo1,
+    kSourceLfo2,
+    kSourceKey,
+    kSourceVelocity,
+    kSourceX,
+    kSourceY,
+    kSourceConstant,
 };
 
 // Destination items used by name below; 1..9 are the oscillator slots, 10..17 the filters
@@ -32,8 +44,8 @@ void CVelmorSynthi::applyModulationSources()
 {
     const uint32_t sourceControls[kRouteCount] = {mod1SourceEnum, mod2SourceEnum, mod3SourceEnum,
                                                   mod4SourceEnum, mod5SourceEnum};
-    const uint32_t destControls[kRouteCount] = {mod1DestEnum, mod2DestEnum, mod3DestEnum,
-                                                mod4DestEnum, mod5DestEnum};
+    const uint32_t destControls[kRouteCount] = {mod1DestEnum, mod2DestEnum, mod3DestEnum, mod4DestEnum,
+                                                mod5DestEnum};
     for (int r = 0; r < kRouteCount; ++r)
     {
         const uint32_t s = sourceControls[r];
@@ -52,26 +64,55 @@ void CVelmorSynthi::applyModulationSources()
         double** row = modSources[r];
         switch (s)
         {
-        case kSourceLfo2: modMatrix.setRouteSource(&lfo2Out, r); continue;
-        case kSourceX: modMatrix.setRouteSource(&smoothedX, r); continue;
-        case kSourceY: modMatrix.setRouteSource(&smoothedY, r); continue;
-        case kSourceConstant: modMatrix.setRouteSource(&constantOne, r); continue;
-        default: break;
+        case kSourceLfo2:
+            modMatrix.setRouteSource(&lfo2Out, r);
+            continue;
+        case kSourceX:
+            modMatrix.setRouteSource(&smoothedX, r);
+            continue;
+        case kSourceY:
+            modMatrix.setRouteSource(&smoothedY, r);
+            continue;
+        case kSourceConstant:
+            modMatrix.setRouteSource(&constantOne, r);
+            continue;
+        default:
+            break;
         }
         for (int v = 0; v < kVoices; ++v)
         {
             switch (s)
             {
-            case kSourceOsc1: row[v] = &osc1Out[v]; break;
-            case kSourceOsc2: row[v] = &osc2Out[v]; break;
-            case kSourceOsc3: row[v] = &osc3Out[v]; break;
-            case kSourceFilter1: row[v] = &fil1Out[v]; break;
-            case kSourceFilter2: row[v] = &fil2Out[v]; break;
-            case kSourceAmpEnv: row[v] = &ampEnvOut[v]; break;
-            case kSourceFilterEnv: row[v] = &filterEnvOut[v]; break;
-            case kSourceLfo1: row[v] = &lfo1Out[v]; break;
-            case kSourceKey: row[v] = &voices[v].key; break;
-            default: row[v] = &voices[v].velocity; break;
+            case kSourceOsc1:
+                row[v] = &osc1Out[v];
+                break;
+            case kSourceOsc2:
+                row[v] = &osc2Out[v];
+                break;
+            case kSourceOsc3:
+                row[v] = &osc3Out[v];
+                break;
+            case kSourceFilter1:
+                row[v] = &fil1Out[v];
+                break;
+            case kSourceFilter2:
+                row[v] = &fil2Out[v];
+                break;
+            case kSourceAmpEnv:
+                row[v] = &ampEnvOut[v];
+                break;
+            case kSourceFilterEnv:
+                row[v] = &filterEnvOut[v];
+                break;
+            case kSourceLfo1:
+                row[v] = &lfo1Out[v];
+                break;
+            case kSourceKey:
+                row[v] = &voices[v].key;
+                break;
+            default:
+                row[v] = &voices[v].velocity;
+                break;
             }
         }
         modMatrix.setRouteVoiceSources(row, r);
@@ -110,8 +151,8 @@ void CVelmorSynthi::clearDestinationFlags()
 // ---- stage 7: destinations ----
 void CVelmorSynthi::applyModulationDestinations()
 {
-    const uint32_t destControls[kRouteCount] = {mod1DestEnum, mod2DestEnum, mod3DestEnum,
-                                                mod4DestEnum, mod5DestEnum};
+    const uint32_t destControls[kRouteCount] = {mod1DestEnum, mod2DestEnum, mod3DestEnum, mod4DestEnum,
+                                                mod5DestEnum};
     for (int r = 0; r < kRouteCount; ++r)
     {
         const uint32_t d = destControls[r];
@@ -130,8 +171,22 @@ void CVelmorSynthi::applyModulationDestinations()
 // at the generator that the slot's type control selects.
 void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
 {
-    enum class Input { none, pitch, offset, spread, index, color, volume };
-    enum Kind { kPitch, kModulation, kVolume };
+    enum class Input
+    {
+        none,
+        pitch,
+        offset,
+        spread,
+        index,
+        color,
+        volume
+    };
+    enum Kind
+    {
+        kPitch,
+        kModulation,
+        kVolume
+    };
     const int slot = static_cast<int>((d - 1) % 3);
     const int kind = static_cast<int>((d - 1) / 3);
     const uint32_t typeControls[CSynthVoice::kOscSlots] = {osc1TypeEnum, osc2TypeEnum, osc3TypeEnum};
@@ -155,19 +210,27 @@ void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
     {
         OscillatorSlot& s = voices[v].oscSlots[slot];
         // The generator of the type: wavetable for 1 and 2, stack 3, FM 4, noise 5.
-        COscillator& osc = t <= 2 ? static_cast<COscillator&>(s.waveTableOsc)
-                         : t == 3 ? static_cast<COscillator&>(s.multiOsc)
-                                  : static_cast<COscillator&>(s.fmOsc);
+        COscillator& osc = t <= 2   ? static_cast<COscillator&>(s.waveTableOsc)
+                           : t == 3 ? static_cast<COscillator&>(s.multiOsc)
+                                    : static_cast<COscillator&>(s.fmOsc);
         switch (input)
         {
-        case Input::pitch: row[v] = &osc.pitchMod; break;
-        case Input::offset: row[v] = &s.waveTableOsc.secondReadOffsetMod; break;
+        case Input::pitch:
+            row[v] = &osc.pitchMod;
+            break;
+        case Input::offset:
+            row[v] = &s.waveTableOsc.secondReadOffsetMod;
+            break;
         case Input::spread:
             row[v] = &s.multiOsc.spreadMod;
             s.multiOsc.spreadModOn = true;
             break;
-        case Input::index: row[v] = &s.fmOsc.indexModulation; break;
-        case Input::color: row[v] = &s.noise.colorMod; break;
+        case Input::index:
+            row[v] = &s.fmOsc.indexModulation;
+            break;
+        case Input::color:
+            row[v] = &s.noise.colorMod;
+            break;
         case Input::volume:
             if (t == 5)
             {
@@ -180,7 +243,8 @@ void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
                 osc.boostOn = true;
             }
             break;
-        case Input::none: break;
+        case Input::none:
+            break;
         }
     }
     modMatrix.setRouteVoiceDestinations(row, r);
@@ -213,7 +277,12 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(int r, uint32_t d)
     }
     else
     {
-        enum Kind { kFrequency, kResonance, kDrive };
+        enum Kind
+        {
+            kFrequency,
+            kResonance,
+            kDrive
+        };
         modMatrix.disableRoute(r);
         const int slot = static_cast<int>((d - 10) % 2);
         const int kind = static_cast<int>((d - 10) / 2);
@@ -229,8 +298,12 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(int r, uint32_t d)
             {
                 switch (kind)
                 {
-                case kFrequency: row[v] = &s.ladder.cutoffMod; break;
-                case kResonance: row[v] = &s.ladder.resonanceMod; break;
+                case kFrequency:
+                    row[v] = &s.ladder.cutoffMod;
+                    break;
+                case kResonance:
+                    row[v] = &s.ladder.resonanceMod;
+                    break;
                 default:
                     row[v] = &s.ladder.boostAmount;
                     s.ladder.boostOn = true;
@@ -241,8 +314,12 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(int r, uint32_t d)
             {
                 switch (kind)
                 {
-                case kFrequency: row[v] = &s.comb.pitchMod; break;
-                case kResonance: row[v] = &s.comb.feedbackMod; break;
+                case kFrequency:
+                    row[v] = &s.comb.pitchMod;
+                    break;
+                case kResonance:
+                    row[v] = &s.comb.feedbackMod;
+                    break;
                 default:
                     row[v] = &s.comb.boostAmount;
                     s.comb.boostOn = true;
@@ -275,20 +352,28 @@ void CVelmorSynthi::aimRouteAtGlobal(int r, uint32_t d)
         chorusLeft.rateModulated = true;
         chorusRight.rateModulated = true;
         break;
-    case 19: completePair(chorusLeft.depthModulation, chorusRight.depthModulation); break;
-    case 20: completePair(chorusLeft.mixModulation, chorusRight.mixModulation); break;
+    case 19:
+        completePair(chorusLeft.depthModulation, chorusRight.depthModulation);
+        break;
+    case 20:
+        completePair(chorusLeft.mixModulation, chorusRight.mixModulation);
+        break;
     case 21:
         completePair(delayLeft.timeModulation, delayRight.timeModulation);
         delayLeft.timeModulated = true;
         delayRight.timeModulated = true;
         break;
-    case 22: completePair(delayLeft.feedbackModulation, delayRight.feedbackModulation); break;
+    case 22:
+        completePair(delayLeft.feedbackModulation, delayRight.feedbackModulation);
+        break;
     case 23:
         completePair(delayLeft.highPassModulation, delayRight.highPassModulation);
         delayLeft.highPassModulated = true;
         delayRight.highPassModulated = true;
         break;
-    case 24: completePair(delayLeft.dryWetModulation, delayRight.dryWetModulation); break;
+    case 24:
+        completePair(delayLeft.dryWetModulation, delayRight.dryWetModulation);
+        break;
     case 25:
         row[0] = &masterVolMod;
         modMatrix.setRouteDestination(&masterVolMod, r);

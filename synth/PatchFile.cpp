@@ -2,6 +2,7 @@
 
 #include "catalogue/SynthCatalogue.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,9 +10,8 @@
 #include <fstream>
 #include <locale>
 #include <sstream>
-#include <atomic>
-#include <type_traits>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace patchfile {
@@ -21,45 +21,108 @@ using V = CSynthControls;
 
 // File order. Each entry names the variable and, through its pointer type, its written form.
 constexpr SynthControlBinding kValues[kValueCount] = {
-    bindControl(&V::osc1TypeEnum), bindControl(&V::osc2TypeEnum), bindControl(&V::osc3TypeEnum),
-    bindControl(&V::osc1Oct), bindControl(&V::osc2Oct), bindControl(&V::osc3Oct),
-    bindControl(&V::osc1Cents), bindControl(&V::osc2Cents), bindControl(&V::osc3Cents),
-    bindControl(&V::osc1Semi), bindControl(&V::osc2Semi), bindControl(&V::osc3Semi),
-    bindControl(&V::osc1WaveEnum), bindControl(&V::osc2WaveEnum), bindControl(&V::osc3WaveEnum),
-    bindControl(&V::osc1ModAmount), bindControl(&V::osc2ModAmount), bindControl(&V::osc3ModAmount),
-    bindControl(&V::osc1VoldB), bindControl(&V::osc2VoldB), bindControl(&V::osc3VoldB),
-    bindControl(&V::osc1CarRatioEnum), bindControl(&V::osc2CarRatioEnum), bindControl(&V::osc3CarRatioEnum),
-    bindControl(&V::osc1ModRatioEnum), bindControl(&V::osc2ModRatioEnum), bindControl(&V::osc3ModRatioEnum),
-    bindControl(&V::osc1OperationEnum), bindControl(&V::osc2OperationEnum), bindControl(&V::osc3OperationEnum),
-    bindControl(&V::fil1TypeEnum), bindControl(&V::fil2TypeEnum),
-    bindControl(&V::osc1Fil1Enum), bindControl(&V::osc2Fil1Enum), bindControl(&V::osc3Fil1Enum),
-    bindControl(&V::osc1Fil2Enum), bindControl(&V::osc2Fil2Enum), bindControl(&V::osc3Fil2Enum),
-    bindControl(&V::fil1Fil2Enum), bindControl(&V::fil1AmpEnum), bindControl(&V::fil2AmpEnum),
-    bindControl(&V::fil1CutoffControl), bindControl(&V::fil2CutoffControl),
-    bindControl(&V::fil1Res), bindControl(&V::fil2Res),
-    bindControl(&V::fil1EnvAmount), bindControl(&V::fil2EnvAmount),
-    bindControl(&V::fil1DrivedB), bindControl(&V::fil2DrivedB),
-    bindControl(&V::ampEnvAtt), bindControl(&V::ampEnvDec), bindControl(&V::ampEnvSus), bindControl(&V::ampEnvRel),
-    bindControl(&V::filEnvAtt), bindControl(&V::filEnvDec), bindControl(&V::filEnvSus), bindControl(&V::filEnvRel),
-    bindControl(&V::mod1SourceEnum), bindControl(&V::mod2SourceEnum), bindControl(&V::mod3SourceEnum),
-    bindControl(&V::mod4SourceEnum), bindControl(&V::mod5SourceEnum),
-    bindControl(&V::mod1DestEnum), bindControl(&V::mod2DestEnum), bindControl(&V::mod3DestEnum),
-    bindControl(&V::mod4DestEnum), bindControl(&V::mod5DestEnum),
-    bindControl(&V::mod1Amount), bindControl(&V::mod2Amount), bindControl(&V::mod3Amount),
-    bindControl(&V::mod4Amount), bindControl(&V::mod5Amount),
-    bindControl(&V::xModControl), bindControl(&V::yModControl), bindControl(&V::portamento),
-    bindControl(&V::ampPan), bindControl(&V::ampGaindB), bindControl(&V::velocityToGaindB),
-    bindControl(&V::chorusOnEnum), bindControl(&V::chorusRate), bindControl(&V::chorusAmount),
+    bindControl(&V::osc1TypeEnum),
+    bindControl(&V::osc2TypeEnum),
+    bindControl(&V::osc3TypeEnum),
+    bindControl(&V::osc1Oct),
+    bindControl(&V::osc2Oct),
+    bindControl(&V::osc3Oct),
+    bindControl(&V::osc1Cents),
+    bindControl(&V::osc2Cents),
+    bindControl(&V::osc3Cents),
+    bindControl(&V::osc1Semi),
+    bindControl(&V::osc2Semi),
+    bindControl(&V::osc3Semi),
+    bindControl(&V::osc1WaveEnum),
+    bindControl(&V::osc2WaveEnum),
+    bindControl(&V::osc3WaveEnum),
+    bindControl(&V::osc1ModAmount),
+    bindControl(&V::osc2ModAmount),
+    bindControl(&V::osc3ModAmount),
+    bindControl(&V::osc1VoldB),
+    bindControl(&V::osc2VoldB),
+    bindControl(&V::osc3VoldB),
+    bindControl(&V::osc1CarRatioEnum),
+    bindControl(&V::osc2CarRatioEnum),
+    bindControl(&V::osc3CarRatioEnum),
+    bindControl(&V::osc1ModRatioEnum),
+    bindControl(&V::osc2ModRatioEnum),
+    bindControl(&V::osc3ModRatioEnum),
+    bindControl(&V::osc1OperationEnum),
+    bindControl(&V::osc2OperationEnum),
+    bindControl(&V::osc3OperationEnum),
+    bindControl(&V::fil1TypeEnum),
+    bindControl(&V::fil2TypeEnum),
+    bindControl(&V::osc1Fil1Enum),
+    bindControl(&V::osc2Fil1Enum),
+    bindControl(&V::osc3Fil1Enum),
+    bindControl(&V::osc1Fil2Enum),
+    bindControl(&V::osc2Fil2Enum),
+    bindControl(&V::osc3Fil2Enum),
+    bindControl(&V::fil1Fil2Enum),
+    bindControl(&V::fil1AmpEnum),
+    bindControl(&V::fil2AmpEnum),
+    bindControl(&V::fil1CutoffControl),
+    bindControl(&V::fil2CutoffControl),
+    bindControl(&V::fil1Res),
+    bindControl(&V::fil2Res),
+    bindControl(&V::fil1EnvAmount),
+    bindControl(&V::fil2EnvAmount),
+    bindControl(&V::fil1DrivedB),
+    bindControl(&V::fil2DrivedB),
+    bindControl(&V::ampEnvAtt),
+    bindControl(&V::ampEnvDec),
+    bindControl(&V::ampEnvSus),
+    bindControl(&V::ampEnvRel),
+    bindControl(&V::filEnvAtt),
+    bindControl(&V::filEnvDec),
+    bindControl(&V::filEnvSus),
+    bindControl(&V::filEnvRel),
+    bindControl(&V::mod1SourceEnum),
+    bindControl(&V::mod2SourceEnum),
+    bindControl(&V::mod3SourceEnum),
+    bindControl(&V::mod4SourceEnum),
+    bindControl(&V::mod5SourceEnum),
+    bindControl(&V::mod1DestEnum),
+    bindControl(&V::mod2DestEnum),
+    bindControl(&V::mod3DestEnum),
+    bindControl(&V::mod4DestEnum),
+    bindControl(&V::mod5DestEnum),
+    bindControl(&V::mod1Amount),
+    bindControl(&V::mod2Amount),
+    bindControl(&V::mod3Amount),
+    bindControl(&V::mod4Amount),
+    bindControl(&V::mod5Amount),
+    bindControl(&V::xModControl),
+    bindControl(&V::yModControl),
+    bindControl(&V::portamento),
+    bindControl(&V::ampPan),
+    bindControl(&V::ampGaindB),
+    bindControl(&V::velocityToGaindB),
+    bindControl(&V::chorusOnEnum),
+    bindControl(&V::chorusRate),
+    bindControl(&V::chorusAmount),
     bindControl(&V::chorusDryWet),
-    bindControl(&V::delayOnEnum), bindControl(&V::delaySyncEnum), bindControl(&V::delayTime),
-    bindControl(&V::delayFeedback), bindControl(&V::delayHPCutoff), bindControl(&V::delayDryWet),
-    bindControl(&V::LFO1ResetEnum), bindControl(&V::LFO2ResetEnum),
-    bindControl(&V::LFO1SyncEnum), bindControl(&V::LFO2SyncEnum),
-    bindControl(&V::LFO1WaveEnum), bindControl(&V::LFO2WaveEnum),
-    bindControl(&V::LFO1RateControl), bindControl(&V::LFO2RateControl),
-    bindControl(&V::LFO1RateSyncedControl), bindControl(&V::LFO2RateSyncedControl),
+    bindControl(&V::delayOnEnum),
+    bindControl(&V::delaySyncEnum),
+    bindControl(&V::delayTime),
+    bindControl(&V::delayFeedback),
+    bindControl(&V::delayHPCutoff),
+    bindControl(&V::delayDryWet),
+    bindControl(&V::LFO1ResetEnum),
+    bindControl(&V::LFO2ResetEnum),
+    bindControl(&V::LFO1SyncEnum),
+    bindControl(&V::LFO2SyncEnum),
+    bindControl(&V::LFO1WaveEnum),
+    bindControl(&V::LFO2WaveEnum),
+    bindControl(&V::LFO1RateControl),
+    bindControl(&V::LFO2RateControl),
+    bindControl(&V::LFO1RateSyncedControl),
+    bindControl(&V::LFO2RateSyncedControl),
     bindControl(&V::masterVoldB),
-    bindControl(&V::osc1ModBipolAmount), bindControl(&V::osc2ModBipolAmount), bindControl(&V::osc3ModBipolAmount),
+    bindControl(&V::osc1ModBipolAmount),
+    bindControl(&V::osc2ModBipolAmount),
+    bindControl(&V::osc3ModBipolAmount),
     bindControl(&V::delayTimeSyncedControl),
 };
 
@@ -177,8 +240,8 @@ bool writeFileAtomically(const std::string& path, const std::string& text)
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
-        temporary = folder + "/.zarn-save-" + std::to_string(::getpid()) + "-"
-                    + std::to_string(++counter) + ".tmp";
+        temporary =
+            folder + "/.zarn-save-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;

@@ -40,8 +40,8 @@ void copyLabelText(const std::string& text, char* buffer, size_t size)
 
 void* CVelmorSynthi::handleGuiMessage(GuiMessageRecord* record)
 {
-    if (record != nullptr && record->message == kGuiTimerPing
-        && (saveDialogRequested.load() || loadDialogRequested.load()))
+    if (record != nullptr && record->message == kGuiTimerPing &&
+        (saveDialogRequested.load() || loadDialogRequested.load()))
     {
         zarn::DesktopFileChooser chooser(hostLog);
         servicePatchRequests(chooser);

@@ -47,9 +47,18 @@ double drawCurved()
     return std::pow(2.0, drawUniform()) - 1.0;
 }
 
-double drawCutoff() { return drawCurved() * 15000.0 + 40.0; }
-double drawEnvelopeTime() { return drawCurved() * 1.5 + 0.01; }
-double drawSustain() { return drawCurved() * 0.99 + 0.001; }
+double drawCutoff()
+{
+    return drawCurved() * 15000.0 + 40.0;
+}
+double drawEnvelopeTime()
+{
+    return drawCurved() * 1.5 + 0.01;
+}
+double drawSustain()
+{
+    return drawCurved() * 0.99 + 0.001;
+}
 
 } // namespace
 

@@ -102,7 +102,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount);
 
     const double bipolar[CSynthVoice::kOscSlots] = {smoothedOsc1Bipolar, smoothedOsc2Bipolar,
-                                                     smoothedOsc3Bipolar};
+                                                    smoothedOsc3Bipolar};
     const double spread[CSynthVoice::kOscSlots] = {osc1ModAmount, osc2ModAmount, osc3ModAmount};
     const bool toFilter1[CSynthVoice::kOscSlots] = {osc1ToFil1, osc2ToFil1, osc3ToFil1};
     const bool toFilter2[CSynthVoice::kOscSlots] = {osc1ToFil2, osc2ToFil2, osc3ToFil2};
@@ -147,7 +147,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
                 break;
             case kOscMulti:
                 if (gliding)
-                    slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), spread[s]);
+                    slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency),
+                                                        spread[s]);
                 slot.multiOsc.updateInner();
                 samples[s] = slot.multiOsc.renderSample(nullptr);
                 break;

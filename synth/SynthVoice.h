@@ -18,7 +18,14 @@
 #include "dsp/WaveTableOsc.h"
 
 // Oscillator slot types: which generator sounds.
-enum OscSlotType : int { kOscNone = 0, kOscWaveTable = 1, kOscMulti = 2, kOscFM = 3, kOscNoise = 4 };
+enum OscSlotType : int
+{
+    kOscNone = 0,
+    kOscWaveTable = 1,
+    kOscMulti = 2,
+    kOscFM = 3,
+    kOscNoise = 4
+};
 
 // Filter slot types: 0 bypass, 1..6 the ladder's responses (type - 1), 7 and 8 the comb.
 constexpr int kFilterBypass = 0;
@@ -61,10 +68,10 @@ public:
     CExpEnvelope ampEnvelope;
     CExpEnvelope filterEnvelope;
     FilterSlot filterSlots[kFilterSlots];
-    bool released = false; // envelopes sent into release; only note-on clears it
-    bool held = false;     // note-off came while the pedal was down; only note-on clears it
-    double key = 0.0;      // note / 88 (modulation source MIDINote)
-    double velocity = 0.0; // velocity / 127 (modulation source Velocity)
+    bool released = false;           // envelopes sent into release; only note-on clears it
+    bool held = false;               // note-off came while the pedal was down; only note-on clears it
+    double key = 0.0;                // note / 88 (modulation source MIDINote)
+    double velocity = 0.0;           // velocity / 127 (modulation source Velocity)
     double targetFrequency = 100.0;  // Hz, the glide target
     double currentFrequency = 100.0; // Hz, the gliding pitch the oscillators play
     CVoiceAmp amp;

@@ -67,7 +67,7 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
     const double envelopeRate = voices[0].ampEnvelope.sampleRate;
     if (changed(applied.envelopeRate, envelopeRate))
     {
-        for (double (&times)[3] : applied.envelopeTimes)
+        for (double(&times)[3] : applied.envelopeTimes)
             times[1] = times[2] = AppliedVoiceInputs::kUnset; // decay and release follow the rate
     }
     const double envelopeControls[2][3] = {{ampEnvAtt, ampEnvDec, ampEnvRel},
@@ -139,7 +139,8 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
                 if (setLevel[k])
                     slot.noise.setLevelDb(c.levelDb);
                 break;
-            default: break;
+            default:
+                break;
             }
         }
 

@@ -9,30 +9,31 @@ void* moduleHandle = nullptr;
 
 bool enterModule(void* sharedLibraryHandle, ModuleHook initHook)
 {
-	if (entryCount++ > 0)
-		return true;
-	moduleHandle = sharedLibraryHandle;
-	if (initHook && !initHook()) {
-		entryCount = 0;
-		moduleHandle = nullptr;
-		return false;
-	}
-	return true;
+    if (entryCount++ > 0)
+        return true;
+    moduleHandle = sharedLibraryHandle;
+    if (initHook && !initHook())
+    {
+        entryCount = 0;
+        moduleHandle = nullptr;
+        return false;
+    }
+    return true;
 }
 
 bool exitModule(ModuleHook deinitHook)
 {
-	if (entryCount <= 0)
-		return false;
-	if (--entryCount > 0)
-		return true;
-	moduleHandle = nullptr;
-	return deinitHook ? deinitHook() : true;
+    if (entryCount <= 0)
+        return false;
+    if (--entryCount > 0)
+        return true;
+    moduleHandle = nullptr;
+    return deinitHook ? deinitHook() : true;
 }
 
 void* getModuleHandle()
 {
-	return moduleHandle;
+    return moduleHandle;
 }
 
 } // namespace Steinberg

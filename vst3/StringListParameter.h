@@ -10,30 +10,31 @@
 
 namespace Steinberg::Vst {
 
-class StringListParameter : public Parameter {
+class StringListParameter : public Parameter
+{
 public:
-	StringListParameter(const TChar* title, ParamID tag, const TChar* units = nullptr,
-	                    int32 flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsList,
-	                    UnitID unitId = kRootUnitId, const TChar* shortTitle = nullptr);
+    StringListParameter(const TChar* title, ParamID tag, const TChar* units = nullptr,
+                        int32 flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsList,
+                        UnitID unitId = kRootUnitId, const TChar* shortTitle = nullptr);
 
-	static FClassID getFClassID() { return "StringListParameter"; }
-	FClassID isA() const override { return getFClassID(); }
-	bool isTypeOf(FClassID name, bool askBaseClass = true) const override;
+    static FClassID getFClassID() { return "StringListParameter"; }
+    FClassID isA() const override { return getFClassID(); }
+    bool isTypeOf(FClassID name, bool askBaseClass = true) const override;
 
-	// Adds an item (cut to 127 units); the step count follows the item count.
-	virtual void appendString(const TChar* string);
-	virtual bool replaceString(int32 index, const TChar* string);
-	int32 getStringCount() const { return static_cast<int32>(strings.size()); }
+    // Adds an item (cut to 127 units); the step count follows the item count.
+    virtual void appendString(const TChar* string);
+    virtual bool replaceString(int32 index, const TChar* string);
+    int32 getStringCount() const { return static_cast<int32>(strings.size()); }
 
-	// The item of the value, or the empty text when the value selects none.
-	void toString(ParamValue valueNormalized, String128 string) const override;
-	// An exact item match; false for any other text.
-	bool fromString(const TChar* string, ParamValue& valueNormalized) const override;
-	ParamValue toPlain(ParamValue valueNormalized) const override;
-	ParamValue toNormalized(ParamValue plainValue) const override;
+    // The item of the value, or the empty text when the value selects none.
+    void toString(ParamValue valueNormalized, String128 string) const override;
+    // An exact item match; false for any other text.
+    bool fromString(const TChar* string, ParamValue& valueNormalized) const override;
+    ParamValue toPlain(ParamValue valueNormalized) const override;
+    ParamValue toNormalized(ParamValue plainValue) const override;
 
 private:
-	std::vector<std::u16string> strings;
+    std::vector<std::u16string> strings;
 };
 
 } // namespace Steinberg::Vst

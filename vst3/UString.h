@@ -22,47 +22,49 @@ void utf16ToUtf8(char8* dst, int32 dstSize, const char16* src);
 bool equalStrings16(const char16* a, const char16* b);
 
 // A view on a caller's UTF-16 buffer of `size` units.
-class UString {
+class UString
+{
 public:
-	UString(char16* buffer, int32 size) : buffer(buffer), size(size) {}
+    UString(char16* buffer, int32 size) : buffer(buffer), size(size) {}
 
-	int32 getLength() const { return strlen16(buffer); }
-	const char16* data() const { return buffer; }
+    int32 getLength() const { return strlen16(buffer); }
+    const char16* data() const { return buffer; }
 
-	UString& assign(const char16* src);
-	UString& fromAscii(const char8* src);
-	// Writes the text as UTF-8 into `dst` of `dstSize` bytes.
-	void toAscii(char8* dst, int32 dstSize) const;
+    UString& assign(const char16* src);
+    UString& fromAscii(const char8* src);
+    // Writes the text as UTF-8 into `dst` of `dstSize` bytes.
+    void toAscii(char8* dst, int32 dstSize) const;
 
-	// "%.*f" with `precision` digits after the point.
-	bool printFloat(double value, int32 precision = 4);
-	// A number at the start of the text (white space skipped, the rest ignored).
-	bool scanFloat(double& value) const;
-	bool printInt(int64 value);
-	bool scanInt(int64& value) const;
+    // "%.*f" with `precision` digits after the point.
+    bool printFloat(double value, int32 precision = 4);
+    // A number at the start of the text (white space skipped, the rest ignored).
+    bool scanFloat(double& value) const;
+    bool printInt(int64 value);
+    bool scanInt(int64& value) const;
 
 private:
-	char16* buffer;
-	int32 size;
+    char16* buffer;
+    int32 size;
 };
 
 // A 128-unit UTF-16 string of its own, handy for titles made from 8-bit text.
-class UString128 : public UString {
+class UString128 : public UString
+{
 public:
-	UString128() : UString(storage, 128) {}
-	explicit UString128(const char8* ascii) : UString(storage, 128) { fromAscii(ascii); }
-	explicit UString128(const char16* text) : UString(storage, 128) { assign(text); }
-	UString128(const UString128& other) : UString(storage, 128) { assign(other.storage); }
-	UString128& operator=(const UString128& other)
-	{
-		assign(other.storage);
-		return *this;
-	}
+    UString128() : UString(storage, 128) {}
+    explicit UString128(const char8* ascii) : UString(storage, 128) { fromAscii(ascii); }
+    explicit UString128(const char16* text) : UString(storage, 128) { assign(text); }
+    UString128(const UString128& other) : UString(storage, 128) { assign(other.storage); }
+    UString128& operator=(const UString128& other)
+    {
+        assign(other.storage);
+        return *this;
+    }
 
-	operator const char16*() const { return storage; }
+    operator const char16*() const { return storage; }
 
 private:
-	char16 storage[128] = {};
+    char16 storage[128] = {};
 };
 
 } // namespace Steinberg

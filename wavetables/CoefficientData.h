@@ -4,13 +4,15 @@
 
 namespace zarn::wavetables {
 
-struct HarmonicTerm {
+struct HarmonicTerm
+{
     short harmonic; // 1..800
     double cosine;  // A[n]
     double sine;    // B[n]
 };
 
-struct PairTerms {
+struct PairTerms
+{
     const HarmonicTerm* terms;
     int count;
 };

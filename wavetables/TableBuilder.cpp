@@ -25,14 +25,16 @@ constexpr int kFirstPairWaveform = 2;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 
-struct PhaseTables {
+struct PhaseTables
+{
     double sine[kSize];
     double cosine[kSize];
 };
 
 void fillPhaseTables(PhaseTables& phase)
 {
-    for (int j = 0; j < kSize; ++j) {
+    for (int j = 0; j < kSize; ++j)
+    {
         const double theta = kTwoPi * j / kSize;
         phase.sine[j] = std::sin(theta);
         phase.cosine[j] = std::cos(theta);
@@ -40,7 +42,8 @@ void fillPhaseTables(PhaseTables& phase)
 }
 
 // Sine series are odd about l = 0: only l = 0..256 is summed, the rest mirrored.
-struct SineSeries {
+struct SineSeries
+{
     double sums[kHalfSpan] = {};
     double gathered[kHalfSpan];
 
@@ -64,10 +67,12 @@ struct SineSeries {
 void buildSawtooth(double* table, int harmonics, const PhaseTables& phase)
 {
     SineSeries series;
-    for (int m = 1; m <= harmonics; ++m) {
+    for (int m = 1; m <= harmonics; ++m)
+    {
         const double sign = powf(-1.0f, static_cast<float>(m + 1));
         double sigma = 1.0; // sigma_1 keeps a lone fundamental alive
-        if (m > 1) {
+        if (m > 1)
+        {
             const double x = m * kPi / harmonics;
             sigma = std::sin(x) / x;
         }
@@ -80,7 +85,8 @@ void buildSawtooth(double* table, int harmonics, const PhaseTables& phase)
 void buildOddWave(double* table, int halfCount, const PhaseTables& phase)
 {
     SineSeries series;
-    for (int m = 1; m <= halfCount; ++m) {
+    for (int m = 1; m <= halfCount; ++m)
+    {
         const float squared = powf(static_cast<float>(2 * m + 1), 2.0f);
         const double amplitude = (1.0f / squared) * powf(-1.0f, static_cast<float>(m));
         series.add(amplitude, 2 * m + 1, phase);
@@ -102,8 +108,10 @@ void buildCoefficientWaves(TableSet& set, const int (&harmonics)[kBands], const 
 {
     for (int k = 0; k < kPairs; ++k)
         set.halfSums[k] = TableSet::HalfSums{};
-    for (int b = 0; b < kBands; ++b) {
-        if (harmonics[b] < 1) {
+    for (int b = 0; b < kBands; ++b)
+    {
+        if (harmonics[b] < 1)
+        {
             for (int k = 0; k < kPairs; ++k)
                 std::memset(set.samples[k + kFirstPairWaveform][b], 0, sizeof(double) * kSize);
         }
@@ -111,26 +119,32 @@ void buildCoefficientWaves(TableSet& set, const int (&harmonics)[kBands], const 
 
     double sine[kHalfSpan];
     double cosine[kHalfSpan];
-    for (int m = 1; m <= harmonics[0]; ++m) {
-        for (int l = 0; l < kHalfSpan; ++l) {
+    for (int m = 1; m <= harmonics[0]; ++m)
+    {
+        for (int l = 0; l < kHalfSpan; ++l)
+        {
             sine[l] = phase.sine[(l * m) & kMask];
             cosine[l] = phase.cosine[(l * m) & kMask];
         }
-        for (int k = 0; k < kPairs; ++k) {
+        for (int k = 0; k < kPairs; ++k)
+        {
             const double a = set.coefficients[2 * k][m];
             const double b = set.coefficients[2 * k + 1][m];
             TableSet::HalfSums& sums = set.halfSums[k];
             // Skipping a zero term adds exactly what the term would: nothing.
-            if (a != 0.0) {
+            if (a != 0.0)
+            {
                 for (int l = 0; l < kHalfSpan; ++l)
                     sums.cosine[l] += a * cosine[l];
             }
-            if (b != 0.0) {
+            if (b != 0.0)
+            {
                 for (int l = 0; l < kHalfSpan; ++l)
                     sums.sine[l] += b * sine[l];
             }
         }
-        for (int band = 0; band < kBands; ++band) {
+        for (int band = 0; band < kBands; ++band)
+        {
             if (harmonics[band] != m)
                 continue;
             for (int k = 0; k < kPairs; ++k)
@@ -143,7 +157,8 @@ void buildCoefficientWaves(TableSet& set, const int (&harmonics)[kBands], const 
 void normalise(double* table)
 {
     double peak = table[0];
-    for (int l = 1; l < kSize; ++l) {
+    for (int l = 1; l < kSize; ++l)
+    {
         if (table[l] > peak)
             peak = table[l];
     }
@@ -164,14 +179,16 @@ void buildTables(TableSet& set)
     for (int b = 0; b < kBands; ++b)
         harmonics[b] = CWaveTableBank::harmonicCount(set.rate, b);
 
-    for (int b = 0; b < kBands; ++b) {
+    for (int b = 0; b < kBands; ++b)
+    {
         buildSawtooth(set.samples[0][b], harmonics[b], phase);
         const int halfCount = static_cast<int>(static_cast<float>(harmonics[b]) * 0.5f);
         buildOddWave(set.samples[1][b], halfCount, phase);
     }
     buildCoefficientWaves(set, harmonics, phase);
 
-    for (int w = 0; w < kWaveforms; ++w) {
+    for (int w = 0; w < kWaveforms; ++w)
+    {
         for (int b = 0; b < kBands; ++b)
             normalise(set.samples[w][b]);
     }

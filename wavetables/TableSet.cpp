@@ -36,8 +36,8 @@ void freeSet(TableSet* set)
 
 bool sameKey(const TableSet& set, const CoefficientArrays& coefficients, double rate)
 {
-    return std::memcmp(&set.rate, &rate, sizeof rate) == 0
-        && std::memcmp(set.coefficients, coefficients, sizeof(CoefficientArrays)) == 0;
+    return std::memcmp(&set.rate, &rate, sizeof rate) == 0 &&
+           std::memcmp(set.coefficients, coefficients, sizeof(CoefficientArrays)) == 0;
 }
 
 } // namespace
@@ -47,8 +47,10 @@ TableSet* acquireTableSet(const CoefficientArrays& coefficients, double rate)
     // The lock is held through a build, so a second instance created meanwhile waits
     // for the first build and shares it instead of building its own.
     std::lock_guard<std::mutex> lock(registryMutex);
-    for (TableSet* set = registryHead; set != nullptr; set = set->next) {
-        if (sameKey(*set, coefficients, rate)) {
+    for (TableSet* set = registryHead; set != nullptr; set = set->next)
+    {
+        if (sameKey(*set, coefficients, rate))
+        {
             ++set->references;
             return set;
         }
@@ -72,8 +74,10 @@ void releaseTableSet(TableSet* set)
     std::lock_guard<std::mutex> lock(registryMutex);
     if (--set->references > 0)
         return;
-    for (TableSet** link = &registryHead; *link != nullptr; link = &(*link)->next) {
-        if (*link == set) {
+    for (TableSet** link = &registryHead; *link != nullptr; link = &(*link)->next)
+    {
+        if (*link == set)
+        {
             *link = set->next;
             break;
         }

@@ -8,14 +8,16 @@ namespace zarn::wavetables {
 
 using CoefficientArrays = double[CWaveTableBank::kNumCoefficientArrays][CWaveTableBank::kMaxHarmonic + 1];
 
-struct TableSet {
+struct TableSet
+{
     double rate = 0.0;
     int references = 0;
     TableSet* next = nullptr;
     CoefficientArrays coefficients; // what the tables were built from: the sharing key
     // Build scratch: running cosine and sine sums of each coefficient pair over half a period.
     static constexpr int kHalfSpan = CWaveTableBank::kTableSize / 2 + 2;
-    struct HalfSums {
+    struct HalfSums
+    {
         double cosine[kHalfSpan] = {};
         double sine[kHalfSpan] = {};
     };

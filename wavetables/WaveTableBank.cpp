@@ -18,9 +18,11 @@ constexpr int kOrganPair = 6;
 CWaveTableBank::CWaveTableBank()
 {
     std::memset(coefficients, 0, sizeof coefficients);
-    for (int pair = 0; pair < kNumPairs; ++pair) {
+    for (int pair = 0; pair < kNumPairs; ++pair)
+    {
         const zarn::wavetables::PairTerms& stored = zarn::wavetables::kStoredPairs[pair];
-        for (int i = 0; i < stored.count; ++i) {
+        for (int i = 0; i < stored.count; ++i)
+        {
             const zarn::wavetables::HarmonicTerm& term = stored.terms[i];
             coefficients[2 * pair][term.harmonic] = term.cosine;
             coefficients[2 * pair + 1][term.harmonic] = term.sine;
@@ -46,7 +48,8 @@ void CWaveTableBank::build(double rate)
     shared = zarn::wavetables::acquireTableSet(coefficients, rate);
     if (shared == nullptr)
         return;
-    for (int w = 0; w < kNumWaveforms; ++w) {
+    for (int w = 0; w < kNumWaveforms; ++w)
+    {
         for (int b = 0; b < kNumBands; ++b)
             tables[w][b] = shared->samples[w][b];
     }
@@ -54,7 +57,8 @@ void CWaveTableBank::build(double rate)
 
 void CWaveTableBank::release()
 {
-    for (int b = 0; b < kNumBands; ++b) {
+    for (int b = 0; b < kNumBands; ++b)
+    {
         for (int w = 0; w < kNumWaveforms; ++w)
             tables[w][b] = nullptr;
     }

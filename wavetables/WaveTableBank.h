@@ -17,7 +17,8 @@ namespace zarn::wavetables {
 struct TableSet;
 }
 
-class CWaveTableBank {
+class CWaveTableBank
+{
 public:
     static constexpr int kNumWaveforms = 45;
     static constexpr int kNumBands = 36;
@@ -29,7 +30,7 @@ public:
     static constexpr double kBandRatio = 1.189207115; // the oscillators' band search uses the same constant
 
     // ---- instance-creating (UI) thread ----
-    CWaveTableBank(); // fills the coefficients, clears the table pointers; cannot fail
+    CWaveTableBank();  // fills the coefficients, clears the table pointers; cannot fail
     ~CWaveTableBank(); // release()
     CWaveTableBank(const CWaveTableBank&) = delete;
     CWaveTableBank& operator=(const CWaveTableBank&) = delete;

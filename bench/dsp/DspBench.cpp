@@ -67,9 +67,15 @@ void WaveTableOsc(benchmark::State& state)
     osc->tableNumber = 5;
     switch (state.range(0))
     {
-    case 0: osc->setPlainMode(); break;
-    case 1: osc->setDifferenceMode(); break;
-    default: osc->setProductMode(); break;
+    case 0:
+        osc->setPlainMode();
+        break;
+    case 1:
+        osc->setDifferenceMode();
+        break;
+    default:
+        osc->setProductMode();
+        break;
     }
     osc->setSecondReadOffset(0.3);
     osc->baseFrequency = 220.0;

@@ -52,7 +52,8 @@ public:
 void SecondInstanceCreation(benchmark::State& state)
 {
     Processor* first = makeInstance();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         Processor* second = makeInstance();
         benchmark::DoNotOptimize(second);
         second->terminate();
@@ -78,7 +79,8 @@ void TwelveNotesThroughTheAdapter(benchmark::State& state)
     data.outputs = &bus;
 
     Events notes;
-    for (int16 k = 0; k < 12; ++k) {
+    for (int16 k = 0; k < 12; ++k)
+    {
         Event e{};
         e.type = Event::kNoteOnEvent;
         e.noteOn.pitch = static_cast<int16>(48 + k * 2);
@@ -89,7 +91,8 @@ void TwelveNotesThroughTheAdapter(benchmark::State& state)
     processor->process(data);
     data.inputEvents = nullptr;
 
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         processor->process(data);
         benchmark::DoNotOptimize(left.data());
     }

@@ -87,12 +87,15 @@ void makeHeavy(CVelmorSynthi& s)
     s.fil2TypeEnum = 2;
     s.chorusOnEnum = 1;
     s.delayOnEnum = 1;
-    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum, &s.mod5SourceEnum};
-    uint32_t* targets[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum, &s.mod5DestEnum};
+    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
+                            &s.mod5SourceEnum};
+    uint32_t* targets[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
+                            &s.mod5DestEnum};
     double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
-    const uint32_t sourceItems[5] = {8, 9, 7, 11, 12};  // LFO1, LFO2, filter envelope, velocity, X
+    const uint32_t sourceItems[5] = {8, 9, 7, 11, 12};   // LFO1, LFO2, filter envelope, velocity, X
     const uint32_t targetItems[5] = {10, 2, 11, 16, 19}; // filter 1, osc 2 pitch, filter 2, amp gain, chorus
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < 5; ++r)
+    {
         *sources[r] = sourceItems[r];
         *targets[r] = targetItems[r];
         *amounts[r] = 0.5;
@@ -118,7 +121,8 @@ size_t heapInUse()
 // Registered first and run once: it pays for the tables every later instance shares.
 void FirstInstance(benchmark::State& state)
 {
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         Instance first;
         benchmark::DoNotOptimize(first.processor);
     }
@@ -127,7 +131,8 @@ void FirstInstance(benchmark::State& state)
 void SecondInstance(benchmark::State& state)
 {
     Instance first;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         Instance second;
         benchmark::DoNotOptimize(second.processor);
     }
@@ -138,7 +143,8 @@ void MemoryPerInstance(benchmark::State& state)
 {
     Instance first;
     size_t bytes = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         const size_t before = heapInUse();
         auto* second = new Instance;
         bytes = heapInUse() - before;
@@ -161,8 +167,14 @@ void Render(benchmark::State& state, bool heavy)
             instance.process();
     reportRealtime(state, kBlocks);
 }
-void LightSound(benchmark::State& state) { Render(state, false); }
-void HeavySound(benchmark::State& state) { Render(state, true); }
+void LightSound(benchmark::State& state)
+{
+    Render(state, false);
+}
+void HeavySound(benchmark::State& state)
+{
+    Render(state, true);
+}
 
 // Thirty seconds of a held four-note chord, chorus and delay on.
 constexpr int64_t kThirtySeconds = static_cast<int64_t>(30 * kRate / kBlock);
@@ -195,7 +207,8 @@ void ReleaseTails30s(benchmark::State& state)
 {
     Instance instance;
     prepareTails(instance);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         state.PauseTiming();
         instance.play(4);
         for (int b = 0; b < 40; ++b)
@@ -216,7 +229,8 @@ void ApplyAllUpdate(benchmark::State& state)
     Instance instance;
     CVelmorSynthi& synth = instance.synth();
     bool flip = false;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         flip = !flip;
         synth.osc1VoldB = flip ? -6.0 : -3.0;
         synth.ampEnvAtt = flip ? 0.02 : 0.03;
@@ -231,7 +245,10 @@ void EveryControlInOneBlock(benchmark::State& state)
     {
     public:
         int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
-        IParamValueQueue* getParameterData(int32 index) override { return &queues[static_cast<size_t>(index)]; }
+        IParamValueQueue* getParameterData(int32 index) override
+        {
+            return &queues[static_cast<size_t>(index)];
+        }
         IParamValueQueue* addParameterData(const ParamID&, int32&) override { return nullptr; }
         std::vector<test::ValueQueue> queues;
     } changes;
@@ -240,9 +257,11 @@ void EveryControlInOneBlock(benchmark::State& state)
     changes.queues.resize(static_cast<size_t>(controls));
     instance.play(12);
     int64_t round = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         ++round;
-        for (int32 i = 0; i < controls; ++i) {
+        for (int32 i = 0; i < controls; ++i)
+        {
             test::ValueQueue& q = changes.queues[static_cast<size_t>(i)];
             q.id = static_cast<ParamID>(i);
             q.count = 1;
@@ -256,7 +275,8 @@ void EveryControlInOneBlock(benchmark::State& state)
 void GetState(benchmark::State& state)
 {
     Instance instance;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         test::MemoryStream out;
         out.bytes.reserve(1024);
         instance.processor->getState(&out);
@@ -269,7 +289,8 @@ void SetState(benchmark::State& state)
     Instance instance;
     test::MemoryStream saved;
     instance.processor->getState(&saved);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         saved.position = 0;
         instance.processor->setState(&saved);
     }

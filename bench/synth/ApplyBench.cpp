@@ -50,11 +50,10 @@ BENCHMARK(BM_ApplyAllControls_OneChange)->Unit(benchmark::kMicrosecond);
 void BM_ApplyAllControls_EveryLevelAndTime(benchmark::State& state)
 {
     auto synth = heavySynth();
-    double* values[] = {&synth->osc1VoldB,  &synth->osc2VoldB,  &synth->osc3VoldB,
-                        &synth->fil1DrivedB, &synth->fil2DrivedB, &synth->ampGaindB,
-                        &synth->velocityToGaindB, &synth->masterVoldB, &synth->ampEnvAtt,
-                        &synth->ampEnvDec,  &synth->ampEnvRel,  &synth->filEnvAtt,
-                        &synth->filEnvDec,  &synth->filEnvRel};
+    double* values[] = {&synth->osc1VoldB,   &synth->osc2VoldB, &synth->osc3VoldB,        &synth->fil1DrivedB,
+                        &synth->fil2DrivedB, &synth->ampGaindB, &synth->velocityToGaindB, &synth->masterVoldB,
+                        &synth->ampEnvAtt,   &synth->ampEnvDec, &synth->ampEnvRel,        &synth->filEnvAtt,
+                        &synth->filEnvDec,   &synth->filEnvRel};
     double offset = 0.0;
     for (auto _ : state)
     {

@@ -38,8 +38,9 @@ void makeHeavy(CVelmorSynthi& s)
     s.fil2TypeEnum = 2;
     s.chorusOnEnum = 1;
     s.delayOnEnum = 1;
-    const uint32_t sources[5] = {8, 9, 7, 11, 12};  // LFO1, LFO2, FilterEnv, Velocity, X
-    const uint32_t targets[5] = {10, 2, 11, 16, 19}; // Filter1Freq, Osc2Pitch, Filter2Freq, AmpGain, ChorusAmount
+    const uint32_t sources[5] = {8, 9, 7, 11, 12}; // LFO1, LFO2, FilterEnv, Velocity, X
+    const uint32_t targets[5] = {10, 2, 11, 16,
+                                 19}; // Filter1Freq, Osc2Pitch, Filter2Freq, AmpGain, ChorusAmount
     uint32_t* sourceVars[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
                                &s.mod5SourceEnum};
     uint32_t* targetVars[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
@@ -82,8 +83,8 @@ void renderOneSecond(benchmark::State& state, bool heavy, int staggerFrames = 0)
         }
     }
     // Seconds of audio per second of work.
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FirstInstance(benchmark::State& state)
@@ -106,11 +107,20 @@ void BM_SecondInstance(benchmark::State& state)
     }
 }
 
-void BM_StartupSound(benchmark::State& state) { renderOneSecond(state, false); }
-void BM_HeavySound(benchmark::State& state) { renderOneSecond(state, true); }
+void BM_StartupSound(benchmark::State& state)
+{
+    renderOneSecond(state, false);
+}
+void BM_HeavySound(benchmark::State& state)
+{
+    renderOneSecond(state, true);
+}
 // Notes a tenth of a second apart: the voices' envelopes differ, so voices share fewer of
 // the per-sample powers and tangents than when all notes start together.
-void BM_HeavySoundStaggered(benchmark::State& state) { renderOneSecond(state, true, kRate / 10); }
+void BM_HeavySoundStaggered(benchmark::State& state)
+{
+    renderOneSecond(state, true, kRate / 10);
+}
 
 } // namespace
 

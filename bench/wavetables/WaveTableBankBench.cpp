@@ -12,7 +12,8 @@ namespace {
 void BM_FirstBuild(benchmark::State& state)
 {
     auto bank = std::make_unique<CWaveTableBank>();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         bank->build(44100.0); // the only holder: every build is a full one
         benchmark::DoNotOptimize(bank->tables[6][16]);
         state.PauseTiming();
@@ -32,7 +33,8 @@ void BM_SharedBuild(benchmark::State& state)
     auto first = std::make_unique<CWaveTableBank>();
     first->build(44100.0);
     auto second = std::make_unique<CWaveTableBank>();
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         second->build(44100.0);
         benchmark::DoNotOptimize(second->tables[6][16]);
     }
@@ -41,7 +43,8 @@ BENCHMARK(BM_SharedBuild)->Unit(benchmark::kMicrosecond);
 
 void BM_Construct(benchmark::State& state)
 {
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         auto bank = std::make_unique<CWaveTableBank>();
         benchmark::DoNotOptimize(bank->coefficients[13][1]);
     }

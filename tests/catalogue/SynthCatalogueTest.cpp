@@ -1,8 +1,8 @@
 // The built control list and the framework fields the catalogue sets, seen through the
 // framework's own CPlugIn and CControlList.
 
-#include "catalogue/ControlTexts.h"
 #include "catalogue/SynthCatalogue.h"
+#include "catalogue/ControlTexts.h"
 #include "framework/ControlList.h"
 #include "framework/PlugIn.h"
 
@@ -57,10 +57,14 @@ struct CatalogueSynth : CPlugIn, CSynthControls
         const CControlDescriptor* d = controls.getAt(index);
         switch (d->dataType)
         {
-        case kControlInt: return *d->intVariable;
-        case kControlFloat: return *d->floatVariable;
-        case kControlDouble: return *d->doubleVariable;
-        default: return *d->uintVariable;
+        case kControlInt:
+            return *d->intVariable;
+        case kControlFloat:
+            return *d->floatVariable;
+        case kControlDouble:
+            return *d->doubleVariable;
+        default:
+            return *d->uintVariable;
         }
     }
 };
@@ -76,20 +80,28 @@ const void* boundPointer(const CControlDescriptor& d)
 {
     switch (d.dataType)
     {
-    case kControlInt: return d.intVariable;
-    case kControlFloat: return d.floatVariable;
-    case kControlDouble: return d.doubleVariable;
-    case kControlUint: return d.uintVariable;
-    default: return nullptr;
+    case kControlInt:
+        return d.intVariable;
+    case kControlFloat:
+        return d.floatVariable;
+    case kControlDouble:
+        return d.doubleVariable;
+    case kControlUint:
+        return d.uintVariable;
+    default:
+        return nullptr;
     }
 }
 
 const void* memberAddress(const SynthControlRow& row, CSynthControls& v)
 {
     const SynthControlBinding& b = row.binding;
-    if (b.intMember) return &(v.*b.intMember);
-    if (b.floatMember) return &(v.*b.floatMember);
-    if (b.doubleMember) return &(v.*b.doubleMember);
+    if (b.intMember)
+        return &(v.*b.intMember);
+    if (b.floatMember)
+        return &(v.*b.floatMember);
+    if (b.doubleMember)
+        return &(v.*b.doubleMember);
     return &(v.*b.uintMember);
 }
 
@@ -159,9 +171,14 @@ TEST_F(BuiltCatalogue, EveryDescriptorCarriesItsRowAndTheSharedValues)
 
 TEST_F(BuiltCatalogue, GuiIndexPairsStartAtControlIdHundred)
 {
-    struct Case { int index; int first; int second; };
-    const Case cases[] = {{0, 0, 0}, {33, 0, 0}, {34, 1, 0}, {42, 1, 8}, {43, 1, 9},
-                          {114, 1, 80}, {115, 1, 81}, {129, 1, 95}};
+    struct Case
+    {
+        int index;
+        int first;
+        int second;
+    };
+    const Case cases[] = {{0, 0, 0},  {33, 0, 0},   {34, 1, 0},   {42, 1, 8},
+                          {43, 1, 9}, {114, 1, 80}, {115, 1, 81}, {129, 1, 95}};
     for (const Case& c : cases)
     {
         const CControlDescriptor& d = *synth.controls.getAt(c.index);
@@ -209,7 +226,12 @@ TEST_F(BuiltCatalogue, TailSetsTheFrameworkFields)
     for (const char* text : synth.spareTexts)
         EXPECT_STREQ(text, "");
 
-    struct Joystick { const CControlDescriptor* record; const char* name; int controller; };
+    struct Joystick
+    {
+        const CControlDescriptor* record;
+        const char* name;
+        int controller;
+    };
     for (const Joystick& j : {Joystick{&synth.joystickXControl, "MIDI JS X", 16},
                               Joystick{&synth.joystickYControl, "MIDI JS Y", 17}})
     {

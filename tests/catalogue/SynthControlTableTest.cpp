@@ -26,28 +26,39 @@ int itemCount(const char* items)
 const char* boundAddress(const SynthControlRow& row, const CSynthControls& v)
 {
     const SynthControlBinding& b = row.binding;
-    if (b.intMember) return reinterpret_cast<const char*>(&(v.*b.intMember));
-    if (b.floatMember) return reinterpret_cast<const char*>(&(v.*b.floatMember));
-    if (b.doubleMember) return reinterpret_cast<const char*>(&(v.*b.doubleMember));
-    if (b.uintMember) return reinterpret_cast<const char*>(&(v.*b.uintMember));
+    if (b.intMember)
+        return reinterpret_cast<const char*>(&(v.*b.intMember));
+    if (b.floatMember)
+        return reinterpret_cast<const char*>(&(v.*b.floatMember));
+    if (b.doubleMember)
+        return reinterpret_cast<const char*>(&(v.*b.doubleMember));
+    if (b.uintMember)
+        return reinterpret_cast<const char*>(&(v.*b.uintMember));
     return nullptr;
 }
 
 double boundValue(const SynthControlRow& row, const CSynthControls& v)
 {
     const SynthControlBinding& b = row.binding;
-    if (b.intMember) return v.*b.intMember;
-    if (b.floatMember) return v.*b.floatMember;
-    if (b.doubleMember) return v.*b.doubleMember;
+    if (b.intMember)
+        return v.*b.intMember;
+    if (b.floatMember)
+        return v.*b.floatMember;
+    if (b.doubleMember)
+        return v.*b.doubleMember;
     return v.*b.uintMember;
 }
 
 int expectedId(int index)
 {
-    if (index == 0) return 0;
-    if (index <= 2) return index + 2;
-    if (index <= 10) return index + 5;
-    if (index <= 33) return index + 6;
+    if (index == 0)
+        return 0;
+    if (index <= 2)
+        return index + 2;
+    if (index <= 10)
+        return index + 5;
+    if (index <= 33)
+        return index + 6;
     return index + 66;
 }
 
@@ -112,7 +123,11 @@ TEST(SynthControlTable, CountsByTypeTaperUnitsAndItems)
 
 TEST(SynthControlTable, UnitsTextsAreSixtyFourCharactersOfWordAndSpaces)
 {
-    struct Case { const char* text; const char* word; };
+    struct Case
+    {
+        const char* text;
+        const char* word;
+    };
     const Case cases[] = {
         {controltext::kUnitsUnits, "Units"}, {controltext::kUnitsSeconds, "s"},
         {controltext::kUnitsHertz, "Hz"},    {controltext::kUnitsDecibels, "dB"},
@@ -144,8 +159,8 @@ TEST(SynthControlTable, EnumRangesSpanTheirItemsAndOtherRowsCarryTheNeutralText)
         else
         {
             const bool synced = std::strcmp(row.items, controltext::kItemsNone) != 0;
-            EXPECT_EQ(synced, row.dataType == kControlInt && (row.controlId == 180 || row.controlId == 181 ||
-                                                              row.controlId == 193))
+            EXPECT_EQ(synced, row.dataType == kControlInt &&
+                                  (row.controlId == 180 || row.controlId == 181 || row.controlId == 193))
                 << row.variableName;
         }
         EXPECT_LE(row.minimum, row.defaultValue) << row.variableName;
@@ -174,11 +189,20 @@ TEST(SynthControlTable, EachRowBindsOneMemberOfItsTypeInDeclarationOrder)
         ASSERT_EQ(bound, 1) << row.variableName;
         switch (row.dataType)
         {
-        case kControlInt: EXPECT_TRUE(b.intMember) << row.variableName; break;
-        case kControlFloat: EXPECT_TRUE(b.floatMember) << row.variableName; break;
-        case kControlDouble: EXPECT_TRUE(b.doubleMember) << row.variableName; break;
-        case kControlUint: EXPECT_TRUE(b.uintMember) << row.variableName; break;
-        default: ADD_FAILURE() << row.variableName;
+        case kControlInt:
+            EXPECT_TRUE(b.intMember) << row.variableName;
+            break;
+        case kControlFloat:
+            EXPECT_TRUE(b.floatMember) << row.variableName;
+            break;
+        case kControlDouble:
+            EXPECT_TRUE(b.doubleMember) << row.variableName;
+            break;
+        case kControlUint:
+            EXPECT_TRUE(b.uintMember) << row.variableName;
+            break;
+        default:
+            ADD_FAILURE() << row.variableName;
         }
         const uintptr_t address = reinterpret_cast<uintptr_t>(boundAddress(row, vars));
         EXPECT_LT(previous, address) << row.variableName << " is out of catalogue order";
@@ -190,7 +214,12 @@ TEST(SynthControlTable, EachRowBindsOneMemberOfItsTypeInDeclarationOrder)
 
 TEST(SynthControlTable, NamesKeepTheProductsOwnSpellings)
 {
-    struct Case { int index; const char* variable; const char* display; };
+    struct Case
+    {
+        int index;
+        const char* variable;
+        const char* display;
+    };
     const Case cases[] = {
         {0, "a", "VOLUME"},
         {24, "chorusDelay", "Chous Delay"},
@@ -229,7 +258,12 @@ TEST(SynthControlTable, DefaultNormalizedValuesFollowTheTapers)
             return (row.defaultValue - row.minimum) / span;
         }
     };
-    struct Case { const char* variable; double normalized; double tolerance; };
+    struct Case
+    {
+        const char* variable;
+        double normalized;
+        double tolerance;
+    };
     const Case cases[] = {
         {"a", 1.0, 1e-12},
         {"ampEnvAtt", 0.0, 1e-12},

@@ -13,7 +13,10 @@
 
 namespace {
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(CurveMemo, AnswersExactlyWhatItComputes)
 {
@@ -23,7 +26,7 @@ TEST(CurveMemo, AnswersExactlyWhatItComputes)
         EXPECT_TRUE(sameBits(semitones.factor(s), CSemitoneMemo::compute(s))) << s;
 
     CPrewarpMemo prewarp;
-    const double cases[][2] = {{1000.0, 44100.0}, {1000.0, 44100.0}, {1000.0, 48000.0},
+    const double cases[][2] = {{1000.0, 44100.0}, {1000.0, 44100.0},  {1000.0, 48000.0},
                                {20.0, 48000.0},   {18000.0, 96000.0}, {1000.0, 44100.0}};
     for (const auto& c : cases)
         EXPECT_TRUE(sameBits(prewarp.gain(c[0], c[1]), CPrewarpMemo::compute(c[0], c[1]))) << c[0];
@@ -31,7 +34,10 @@ TEST(CurveMemo, AnswersExactlyWhatItComputes)
 
 // Two voices' worth of each generator, one pair sharing memos and one pair on its own,
 // driven by interleaved inputs that sometimes agree and sometimes differ.
-double modulation(int n, int voice) { return (n % 3 == 0) ? 0.25 : 0.1 * std::sin(0.01 * n + voice); }
+double modulation(int n, int voice)
+{
+    return (n % 3 == 0) ? 0.25 : 0.1 * std::sin(0.01 * n + voice);
+}
 
 TEST(CurveMemo, SharedLaddersMatchLaddersOnTheirOwn)
 {

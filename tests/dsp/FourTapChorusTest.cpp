@@ -19,7 +19,10 @@ std::unique_ptr<CFourTapChorus> makeChorus(double rate, double amount, double dr
     return chorus;
 }
 
-double input(int i) { return std::sin(i * 0.01) + 0.25 * std::sin(i * 0.37); }
+double input(int i)
+{
+    return std::sin(i * 0.01) + 0.25 * std::sin(i * 0.37);
+}
 
 TEST(FourTapChorus, DryMixPassesInputExactly)
 {
@@ -46,7 +49,8 @@ TEST(FourTapChorus, DryWetModulationIsClamped)
         double target, mod;
         bool dry;
     };
-    const Case cases[] = {{0.2, -0.5, true}, {0.0, std::numeric_limits<double>::quiet_NaN(), true}, {0.5, 0.9, false}};
+    const Case cases[] = {
+        {0.2, -0.5, true}, {0.0, std::numeric_limits<double>::quiet_NaN(), true}, {0.5, 0.9, false}};
     for (const Case& c : cases)
     {
         auto chorus = makeChorus(1.0, 0.0, c.target);

@@ -100,7 +100,8 @@ TEST(HighPassDelay, TimeModulation)
         double seconds;
         int used;
     };
-    const Case cases[] = {{true, 1.2, 0.1, 8820}, {false, 1.2, 0.1, 4410}, {true, 1.2, 0.75, 44099}, {true, 0, 0.1, 4410}};
+    const Case cases[] = {
+        {true, 1.2, 0.1, 8820}, {false, 1.2, 0.1, 4410}, {true, 1.2, 0.75, 44099}, {true, 0, 0.1, 4410}};
     for (const Case& c : cases)
     {
         auto delay = makeDelay(c.seconds, 0, 1);

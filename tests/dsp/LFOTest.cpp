@@ -66,7 +66,8 @@ TEST(LFO, ShapeSequences)
         for (std::size_t i = 0; i < c.main.size(); ++i)
         {
             double q = 99.0;
-            EXPECT_DOUBLE_EQ(lfo.render(&q), c.main[i]) << "shape " << c.waveform << " mode " << c.mode << " i " << i;
+            EXPECT_DOUBLE_EQ(lfo.render(&q), c.main[i])
+                << "shape " << c.waveform << " mode " << c.mode << " i " << i;
             EXPECT_DOUBLE_EQ(q, c.quad[i]) << "shape " << c.waveform << " mode " << c.mode << " i " << i;
         }
         EXPECT_EQ(lfo.running, c.runningAfter);

@@ -24,8 +24,8 @@ TEST(MoogLadder, ResponseMixes)
         double a, b, c, d, e;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 1}, {1, 0, 0, 1, 0, 0}, {2, 0, 0, 4, -8, 4},  {3, 0, 2, -2, 0, 0},
-        {4, 1, -4, 6, -4, 1}, {5, 1, -2, 1, 0, 0}, {6, 0, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, 1},
+        {0, 0, 0, 0, 0, 1},   {1, 0, 0, 1, 0, 0},  {2, 0, 0, 4, -8, 4}, {3, 0, 2, -2, 0, 0},
+        {4, 1, -4, 6, -4, 1}, {5, 1, -2, 1, 0, 0}, {6, 0, 0, 0, 0, 1},  {-1, 0, 0, 0, 0, 1},
     };
     for (const Case& c : cases)
     {
@@ -63,7 +63,8 @@ TEST(MoogLadder, CutoffFromInputOffsetAndModulation)
         double input, offset, mod, expected;
     };
     const Case cases[] = {
-        {1000, 12, 0, 2000}, {1000, 0, 0.125, 2000}, {1000, 0, 1, 18000}, {1000, -12, 0.125, 1000}, {0, 0, 0, 20},
+        {1000, 12, 0, 2000},      {1000, 0, 0.125, 2000}, {1000, 0, 1, 18000},
+        {1000, -12, 0.125, 1000}, {0, 0, 0, 20},
     };
     for (const Case& c : cases)
     {
@@ -112,7 +113,10 @@ TEST(MoogLadder, BoostAndGain)
         double amount, gainDb, factor;
     };
     const Case cases[] = {
-        {false, 1, 0, 1}, {true, 1, 0, std::pow(10, 1.2)}, {true, -1, 0, std::pow(10, -1.2)}, {false, 0, 12, std::pow(10, 0.6)},
+        {false, 1, 0, 1},
+        {true, 1, 0, std::pow(10, 1.2)},
+        {true, -1, 0, std::pow(10, -1.2)},
+        {false, 0, 12, std::pow(10, 0.6)},
     };
     for (const Case& c : cases)
     {

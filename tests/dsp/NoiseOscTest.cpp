@@ -17,7 +17,10 @@ TEST(PinkNoiseFilter, ImpulseResponse)
     EXPECT_NEAR(pink.process(0.0), 0.6584648, 1e-7);
 }
 
-double draw() { return zarn::randomInt() / 32767.0 * 2.0 - 1.0; }
+double draw()
+{
+    return zarn::randomInt() / 32767.0 * 2.0 - 1.0;
+}
 
 // Replays the draws the generator makes for one sample of a noise source.
 struct Draws
@@ -33,8 +36,8 @@ TEST(NoiseOsc, ColourBlendsFollowTheDrawOrder)
         double pink, white, diff; // weights of 0.5 pink, white, 0.5 (d - previous d)
     };
     const Case cases[] = {
-        {0.5, 0.0, 0.0, 1.0, 0.0},  {0.0, 0.0, 1.0, 0.0, 0.0}, {0.25, 0.0, 0.5, 0.5, 0.0},
-        {1.0, 0.0, 0.0, 0.0, 1.5},  {0.8, 0.5, 0.0, 0.0, 1.5}, {0.2, -0.4, 1.0, 0.0, 0.0},
+        {0.5, 0.0, 0.0, 1.0, 0.0},   {0.0, 0.0, 1.0, 0.0, 0.0}, {0.25, 0.0, 0.5, 0.5, 0.0},
+        {1.0, 0.0, 0.0, 0.0, 1.5},   {0.8, 0.5, 0.0, 0.0, 1.5}, {0.2, -0.4, 1.0, 0.0, 0.0},
         {0.75, 0.0, 0.0, 0.5, 0.75},
     };
     for (const Case& c : cases)

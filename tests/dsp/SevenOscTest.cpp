@@ -92,9 +92,9 @@ TEST(SevenOsc, SpreadModulation)
     CSevenOsc reference;
     reference.setSpread(1.0);
     reference.update();
-    expectInnerFrequencies(stack, {reference.inner1.frequency, reference.inner2.frequency, 440.0,
-                                   reference.inner4.frequency},
-                           1e-9);
+    expectInnerFrequencies(
+        stack, {reference.inner1.frequency, reference.inner2.frequency, 440.0, reference.inner4.frequency},
+        1e-9);
 }
 
 TEST(SevenOsc, QuadraturePointer)

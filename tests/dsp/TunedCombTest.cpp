@@ -13,7 +13,8 @@ TEST(TunedComb, PeriodFromFrequency)
     {
         double rate, hz, period;
     };
-    const Case cases[] = {{44100, 1000, 44.1}, {44100, 5, 4410}, {44100, 10, 4410}, {96000, 1000, 96}, {48000, 0, 4410}};
+    const Case cases[] = {
+        {44100, 1000, 44.1}, {44100, 5, 4410}, {44100, 10, 4410}, {96000, 1000, 96}, {48000, 0, 4410}};
     for (const Case& c : cases)
     {
         CTunedComb comb;
@@ -37,7 +38,8 @@ TEST(TunedComb, DelayTargetFromPitch)
         double hz, pitchMod, semitones, target;
     };
     const Case cases[] = {
-        {1000, 0, 12, 22.05}, {1000, 0, 0, 44.1}, {11.025, 0, -12, 4410}, {1000, 0.125, -12, 44.1}, {1000, 0.125, 0, 22.05},
+        {1000, 0, 12, 22.05},     {1000, 0, 0, 44.1},      {11.025, 0, -12, 4410},
+        {1000, 0.125, -12, 44.1}, {1000, 0.125, 0, 22.05},
     };
     for (const Case& c : cases)
     {

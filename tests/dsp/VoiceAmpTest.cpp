@@ -7,7 +7,10 @@
 
 namespace {
 
-double db(double gain) { return 20 * std::log10(gain); }
+double db(double gain)
+{
+    return 20 * std::log10(gain);
+}
 
 TEST(VoiceAmp, VelocityGain)
 {
@@ -17,7 +20,8 @@ TEST(VoiceAmp, VelocityGain)
         int velocity;
         double expectedDb;
     };
-    const Case cases[] = {{24, 96, 0}, {24, 127, 5.8125}, {24, 64, -6}, {24, 0, -18}, {0, 10, 0}, {12, 96, 0}};
+    const Case cases[] = {{24, 96, 0},  {24, 127, 5.8125}, {24, 64, -6},
+                          {24, 0, -18}, {0, 10, 0},        {12, 96, 0}};
     for (const Case& c : cases)
     {
         CVoiceAmp amp;
@@ -70,7 +74,8 @@ TEST(VoiceAmp, GainModulation)
         bool on;
         double mod, factor;
     };
-    const Case cases[] = {{false, 1, 1}, {true, 1, std::pow(10, 1.65)}, {true, -1, std::pow(10, -1.65)}, {true, 0, 1}};
+    const Case cases[] = {
+        {false, 1, 1}, {true, 1, std::pow(10, 1.65)}, {true, -1, std::pow(10, -1.65)}, {true, 0, 1}};
     for (const Case& c : cases)
     {
         CVoiceAmp amp;

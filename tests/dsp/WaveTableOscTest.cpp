@@ -33,7 +33,7 @@ TEST_F(WaveTableOscTest, BandChoiceByFrequency)
         int band; // -1: own sine table
     };
     const Case cases[] = {
-        {27.5, 0}, {10.0, 0}, {0.0, 0}, {-300.0, 0}, {27.6, 1},
+        {27.5, 0},      {10.0, 0},   {0.0, 0},     {-300.0, 0},  {27.6, 1},
         {439.9999, 16}, {440.0, 17}, {9956.0, 34}, {9956.2, -1}, {15000.0, -1},
     };
     for (const Case& c : cases)
@@ -293,8 +293,8 @@ TEST(WaveTableOscWrap, PositionTable)
     {
         double in, out;
     };
-    const Case cases[] = {{0.0, 0.0},       {511.75, 511.75}, {512.0, 0.0},    {-0.5, 511.5},
-                          {-1e-20, 0.0},    {1300.0, 276.0},  {-1300.0, 236.0}, {1e18, std::fmod(1e18, 512.0)}};
+    const Case cases[] = {{0.0, 0.0},    {511.75, 511.75}, {512.0, 0.0},     {-0.5, 511.5},
+                          {-1e-20, 0.0}, {1300.0, 276.0},  {-1300.0, 236.0}, {1e18, std::fmod(1e18, 512.0)}};
     for (const Case& c : cases)
         EXPECT_EQ(CWaveTableOsc::wrapPosition(c.in), c.out) << c.in;
 }

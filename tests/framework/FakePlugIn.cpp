@@ -33,12 +33,22 @@ CControlDescriptor& CFakePlugIn::addControl(int32_t dataType, float min, float m
     record.maxValue = max;
     record.name = name;
     const int slot = dataType >= 0 && dataType < 4 ? used[dataType]++ : 0;
-    switch (dataType) {
-    case kControlInt: record.intVariable = &ints[slot]; break;
-    case kControlFloat: record.floatVariable = &floats[slot]; break;
-    case kControlDouble: record.doubleVariable = &doubles[slot]; break;
-    case kControlUint: record.uintVariable = &uints[slot]; break;
-    default: break;
+    switch (dataType)
+    {
+    case kControlInt:
+        record.intVariable = &ints[slot];
+        break;
+    case kControlFloat:
+        record.floatVariable = &floats[slot];
+        break;
+    case kControlDouble:
+        record.doubleVariable = &doubles[slot];
+        break;
+    case kControlUint:
+        record.uintVariable = &uints[slot];
+        break;
+    default:
+        break;
     }
     controls.append(record);
     return *controls.getAt(controls.count() - 1);

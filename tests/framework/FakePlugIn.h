@@ -8,7 +8,17 @@
 
 struct HookCall
 {
-    enum Kind { NoteOn, NoteOff, ModWheel, PitchBend, MidiClock, MidiMessage, ControlChange, Tempo };
+    enum Kind
+    {
+        NoteOn,
+        NoteOff,
+        ModWheel,
+        PitchBend,
+        MidiClock,
+        MidiMessage,
+        ControlChange,
+        Tempo
+    };
     Kind kind;
     int32_t a = 0, b = 0, c = 0, d = 0;
     float value = 0.0f;

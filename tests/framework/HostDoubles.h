@@ -24,7 +24,8 @@ class StackObject : public I
 public:
     tresult queryInterface(const TUID iid, void** obj) override
     {
-        if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, I::iid)) {
+        if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, I::iid))
+        {
             *obj = this;
             return kResultOk;
         }
@@ -122,7 +123,8 @@ public:
     IParamValueQueue* addParameterData(const ParamID& id, int32& index) override
     {
         for (int32 i = 0; i < count; ++i)
-            if (queues[i].id == id) {
+            if (queues[i].id == id)
+            {
                 index = i;
                 return &queues[i];
             }
@@ -221,7 +223,9 @@ public:
 // A stereo block with its own buffers.
 struct StereoBlock
 {
-    explicit StereoBlock(int32 frames) : left(static_cast<size_t>(frames), 7.0f), right(static_cast<size_t>(frames), 7.0f)
+    explicit StereoBlock(int32 frames)
+        : left(static_cast<size_t>(frames), 7.0f)
+        , right(static_cast<size_t>(frames), 7.0f)
     {
         channels[0] = left.data();
         channels[1] = right.data();

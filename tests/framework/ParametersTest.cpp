@@ -26,7 +26,8 @@ template <class P>
 struct Owned
 {
     template <class... Args>
-    explicit Owned(Args&&... args) : p(new P(std::forward<Args>(args)...)) {}
+    explicit Owned(Args&&... args) : p(new P(std::forward<Args>(args)...))
+    {}
     ~Owned() { p->release(); }
     P* operator->() const { return p; }
     P* p;
@@ -97,9 +98,11 @@ TEST(PeakParameter, ShowsDecibels)
         double value;
         const char* text;
     };
-    const Case cases[] = {{1.0, "0.000"}, {0.5, "-6.021"}, {0.001, "-60.000"},
-                          {0.0001, "-\xE2\x88\x9E"}, {0.0, "-\xE2\x88\x9E"}, {-1.0, "-\xE2\x88\x9E"}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{1.0, "0.000"},         {0.5, "-6.021"},
+                          {0.001, "-60.000"},     {0.0001, "-\xE2\x88\x9E"},
+                          {0.0, "-\xE2\x88\x9E"}, {-1.0, "-\xE2\x88\x9E"}};
+    for (const Case& c : cases)
+    {
         String128 text{};
         peak->toString(c.value, text);
         EXPECT_EQ(ascii(text), c.text) << c.value;

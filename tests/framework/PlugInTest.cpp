@@ -39,7 +39,8 @@ TEST(PlugIn, GuiHookAndRefreshFlag)
 {
     CPlugIn plugIn;
     GuiMessageRecord record;
-    for (uint32_t code : {0u, 1u, 2u, 3u, 5u, 6u, 7u}) {
+    for (uint32_t code : {0u, 1u, 2u, 3u, 5u, 6u, 7u})
+    {
         record.message = code;
         EXPECT_EQ(plugIn.handleGuiMessage(&record), nullptr);
     }
@@ -94,26 +95,36 @@ TEST(PlugIn, SetNormalizedStoresByTypeAndNotifies)
         double expected;
     };
     const Case cases[] = {
-        {kControlInt, -1.0f, 1.0f, 0.2f, 0.0},     // -0.6 truncates toward zero
+        {kControlInt, -1.0f, 1.0f, 0.2f, 0.0}, // -0.6 truncates toward zero
         {kControlInt, 0.0f, 2.0f, 0.75f, 1.0},
-        {kControlUint, 0.0f, 17.0f, 0.99f, 16.0},  // 16.83 still truncates
+        {kControlUint, 0.0f, 17.0f, 0.99f, 16.0}, // 16.83 still truncates
         {kControlUint, 0.0f, 17.0f, 1.0f, 17.0},
-        {kControlInt, 0.0f, 10.0f, 0.7f, 7.0},     // 6.9999995 in single precision snaps to 7
+        {kControlInt, 0.0f, 10.0f, 0.7f, 7.0}, // 6.9999995 in single precision snaps to 7
         {kControlUint, 0.0f, 3.0f, 1.0f / 3.0f, 1.0},
-        {kControlFloat, 0.0f, 10.0f, 2.0f, 20.0},  // not clamped
+        {kControlFloat, 0.0f, 10.0f, 2.0f, 20.0}, // not clamped
         {kControlDouble, 0.0f, 1.0f, 0.1f, static_cast<double>(0.1f)},
-        {kControlUint, 0.0f, 4.0f, -1.0f, 0.0},    // below zero never wraps around
+        {kControlUint, 0.0f, 4.0f, -1.0f, 0.0}, // below zero never wraps around
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CFakePlugIn plugIn;
         plugIn.addControl(c.type, c.min, c.max);
         plugIn.setNormalizedControlValue(0, c.normalized);
         double stored = 0.0;
-        switch (c.type) {
-        case kControlInt: stored = plugIn.ints[0]; break;
-        case kControlUint: stored = plugIn.uints[0]; break;
-        case kControlFloat: stored = plugIn.floats[0]; break;
-        default: stored = plugIn.doubles[0]; break;
+        switch (c.type)
+        {
+        case kControlInt:
+            stored = plugIn.ints[0];
+            break;
+        case kControlUint:
+            stored = plugIn.uints[0];
+            break;
+        case kControlFloat:
+            stored = plugIn.floats[0];
+            break;
+        default:
+            stored = plugIn.doubles[0];
+            break;
         }
         EXPECT_EQ(stored, c.expected) << "type " << c.type << " normalized " << c.normalized;
         ASSERT_EQ(plugIn.countOf(HookCall::ControlChange), 1);

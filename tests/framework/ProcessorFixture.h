@@ -18,7 +18,8 @@ protected:
     void SetUp() override { start(); }
     void TearDown() override
     {
-        if (processor != nullptr) {
+        if (processor != nullptr)
+        {
             processor->terminate();
             processor->release();
         }

@@ -31,10 +31,12 @@ std::string busName(Processor& processor, MediaType type, BusDirection direction
 
 TEST_F(ProcessorTest, ListsControlsThenPseudoParametersInOrder)
 {
-    const ParamID expected[] = {0, 1, 2, 3, 4, 32771, 32772, 32773, 32774, 32768, 32769, 32770,
-                                2056, 2048, 2050, 2051, 2049, 2052, 2054, 2053, 2055, kFactoryPresetsId};
+    const ParamID expected[] = {
+        0,     1,    2,    3,    4,    32771, 32772, 32773, 32774, 32768, 32769,
+        32770, 2056, 2048, 2050, 2051, 2049,  2052,  2054,  2053,  2055,  kFactoryPresetsId};
     ASSERT_EQ(processor->getParameterCount(), static_cast<int32>(std::size(expected)));
-    for (int32 i = 0; i < processor->getParameterCount(); ++i) {
+    for (int32 i = 0; i < processor->getParameterCount(); ++i)
+    {
         ParameterInfo info{};
         ASSERT_EQ(processor->getParameterInfo(i, info), kResultOk);
         EXPECT_EQ(info.id, expected[i]) << "position " << i;
@@ -63,7 +65,8 @@ TEST_F(ProcessorTest, ParameterTitlesFlagsAndPrecision)
         {kJoystickYId, "VectorJoystick Y", ParameterInfo::kCanAutomate, 0},
         {kFactoryPresetsId, "Factory Presets", ParameterInfo::kIsProgramChange | ParameterInfo::kIsList, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const Parameter* parameter = processor->getParameterObject(c.id);
         ASSERT_NE(parameter, nullptr) << c.title;
         EXPECT_EQ(ascii(parameter->getInfo().title), c.title);
@@ -203,11 +206,13 @@ TEST(ProcessorEnumItems, SplitsOnCommas)
         {"x,", 1, ""},
         {"x,y", -1, nullptr},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         char item[CControlDescriptor::kTextCapacity];
         const bool found = Processor::getEnumItem(c.text, c.index, item);
         EXPECT_EQ(found, c.item != nullptr) << '"' << c.text << "\" " << c.index;
-        if (found && c.item != nullptr) {
+        if (found && c.item != nullptr)
+        {
             EXPECT_STREQ(item, c.item);
         }
     }

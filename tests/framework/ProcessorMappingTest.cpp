@@ -42,13 +42,21 @@ TEST_F(ProcessorTest, MidiControllersMapOntoParameters)
         ParamID id;
     };
     const Case cases[] = {
-        {1, kResultTrue, kModWheelId},    {7, kResultTrue, kMidiVolumeId},   {10, kResultTrue, kMidiPanId},
-        {11, kResultTrue, kMidiExpressionId}, {64, kResultTrue, kSustainPedalId}, {123, kResultTrue, kAllNotesOffId},
-        {128, kResultTrue, kChannelPressureId}, {129, kResultTrue, kPitchBendId},
+        {1, kResultTrue, kModWheelId},
+        {7, kResultTrue, kMidiVolumeId},
+        {10, kResultTrue, kMidiPanId},
+        {11, kResultTrue, kMidiExpressionId},
+        {64, kResultTrue, kSustainPedalId},
+        {123, kResultTrue, kAllNotesOffId},
+        {128, kResultTrue, kChannelPressureId},
+        {129, kResultTrue, kPitchBendId},
         {20, kResultTrue, 1}, // the later of two learned controls
-        {2, kResultFalse, 0}, {0, kResultFalse, 0}, {130, kResultFalse, 0},
+        {2, kResultFalse, 0},
+        {0, kResultFalse, 0},
+        {130, kResultFalse, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         ParamID id = 12345;
         EXPECT_EQ(processor->getMidiControllerAssignment(0, 5, c.controller, id), c.result) << c.controller;
         EXPECT_EQ(id, c.id) << c.controller;

@@ -31,7 +31,8 @@ TEST_F(ProcessorTest, RendersSubBlocksAndTimesEventsOnTheirGrid)
     const Expect expected[] = {{60, 0}, {61, 0}, {62, 32}, {63, 32}, {64, 32}, {65, 96}};
     ASSERT_EQ(plugIn()->countOf(HookCall::NoteOn), 6);
     int k = 0;
-    for (int i = 0; i < plugIn()->callCount; ++i) {
+    for (int i = 0; i < plugIn()->callCount; ++i)
+    {
         const HookCall& call = plugIn()->calls[i];
         if (call.kind != HookCall::NoteOn)
             continue;
@@ -127,7 +128,8 @@ TEST_F(ProcessorTest, PseudoParametersReachTheMidiHooks)
         {kAllNotesOffId, 1.0, HookCall::NoteOff, 0, 0, 0, 1, 0.0f},
         {kAssignButton2Id, 1.0, HookCall::ControlChange, 51, 0, 0, 0, 0.0f},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         plugIn()->forget();
         ParameterChanges changes;
         changes.set(c.id, c.value);
@@ -181,7 +183,8 @@ TEST_F(ProcessorTest, TempoNeedsAValidContext)
         {true, ProcessContext::kTempoValid, std::nan(""), false},
         {true, ProcessContext::kTempoValid, INFINITY, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         plugIn()->forget();
         ProcessContext context{};
         context.state = c.state;
@@ -190,7 +193,8 @@ TEST_F(ProcessorTest, TempoNeedsAValidContext)
         block.data.processContext = c.context ? &context : nullptr;
         processor->process(block.data);
         EXPECT_EQ(plugIn()->countOf(HookCall::Tempo), c.delivered ? 1 : 0) << c.tempo;
-        if (c.delivered) {
+        if (c.delivered)
+        {
             EXPECT_EQ(plugIn()->firstOf(HookCall::Tempo)->value, static_cast<float>(c.tempo));
         }
     }

@@ -25,12 +25,12 @@ CPlugIn* makeFourControls()
 }
 
 const std::vector<unsigned char> kFourControlState = {
-    0, 0, 0, 0, 0, 0, 0, 0,          // header
-    0xFD, 0xFF, 0xFF, 0xFF,          // int -3
-    0x00, 0x00, 0x80, 0x3E,          // float 0.25
-    0, 0, 0, 0, 0, 0x40, 0x8F, 0x40, // double 1000
-    0x02, 0, 0, 0,                   // unsigned 2
-    0x01, 0x00,                      // bypass on
+    0,    0,    0,    0,    0, 0,    0,    0,    // header
+    0xFD, 0xFF, 0xFF, 0xFF,                      // int -3
+    0x00, 0x00, 0x80, 0x3E,                      // float 0.25
+    0,    0,    0,    0,    0, 0x40, 0x8F, 0x40, // double 1000
+    0x02, 0,    0,    0,                         // unsigned 2
+    0x01, 0x00,                                  // bypass on
 };
 
 class StateTest : public ProcessorTest
@@ -70,7 +70,7 @@ TEST_F(StateTest, WritesTheDocumentedBytes)
 TEST_F(StateTest, ReadsBackValuesAndTellsThePlugInOnce)
 {
     MemoryStream stream(kFourControlState);
-    stream.bytes[0] = 0x55; // any header is accepted
+    stream.bytes[0] = 0x55;       // any header is accepted
     stream.bytes.push_back(0xAB); // bytes after the bypass are ignored
     ASSERT_EQ(processor->setState(&stream), kResultOk);
     EXPECT_EQ(plugIn()->ints[0], -3);
@@ -108,13 +108,15 @@ TEST_F(StateTest, BadStreamsChangeNothing)
     const Case cases[] = {
         {"empty", {}},
         {"short header", {0, 0, 0}},
-        {"ends inside the double", std::vector<unsigned char>(kFourControlState.begin(), kFourControlState.begin() + 20)},
+        {"ends inside the double",
+         std::vector<unsigned char>(kFourControlState.begin(), kFourControlState.begin() + 20)},
         {"no bypass", std::vector<unsigned char>(kFourControlState.begin(), kFourControlState.end() - 2)},
         {"half a bypass", std::vector<unsigned char>(kFourControlState.begin(), kFourControlState.end() - 1)},
         {"NaN float", nanFloat},
         {"infinite double", infDouble},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         setValues(7, 0.5f, 3.0, 1);
         plugIn()->forget();
         MemoryStream stream(c.bytes);
@@ -132,9 +134,9 @@ TEST_F(StateTest, BadStreamsChangeNothing)
 TEST_F(StateTest, OutOfRangeValuesAreClamped)
 {
     std::vector<unsigned char> bytes = kFourControlState;
-    bytes[8] = 0x64, bytes[9] = bytes[10] = bytes[11] = 0; // int 100 > 10
+    bytes[8] = 0x64, bytes[9] = bytes[10] = bytes[11] = 0;            // int 100 > 10
     bytes[12] = 0, bytes[13] = 0, bytes[14] = 0x80, bytes[15] = 0xBF; // float -1 < 0
-    bytes[24] = 0x09; // unsigned 9 > 3
+    bytes[24] = 0x09;                                                 // unsigned 9 > 3
     MemoryStream stream(bytes);
     ASSERT_EQ(processor->setState(&stream), kResultOk);
     EXPECT_EQ(plugIn()->ints[0], 10);
@@ -165,16 +167,17 @@ TEST_F(StateTest, ComponentStateSetsTheControllerParameters)
     EXPECT_DOUBLE_EQ(processor->getParamNormalized(3), 2.0 / 3.0);
     EXPECT_DOUBLE_EQ(processor->getParamNormalized(kBypassId), 1.0);
 
-    MemoryStream shortStream(std::vector<unsigned char>(kFourControlState.begin(), kFourControlState.begin() + 14));
+    MemoryStream shortStream(
+        std::vector<unsigned char>(kFourControlState.begin(), kFourControlState.begin() + 14));
     EXPECT_EQ(processor->setComponentState(&shortStream), kResultFalse);
 }
 
 TEST_F(ProcessorTest, PresetRecallSetsPlugInAndControllerThenRestartsOnce)
 {
     CFakePlugIn& p = *plugIn();
-    p.controls.getAt(1)->presetValues[0] = 5.0;      // float 0..10
-    p.controls.getAt(4)->presetValues[0] = 0.5;      // log taper 0..1
-    p.controls.getAt(2)->presetValues[0] = 600.0;    // volt/octave 20..18000
+    p.controls.getAt(1)->presetValues[0] = 5.0;   // float 0..10
+    p.controls.getAt(4)->presetValues[0] = 0.5;   // log taper 0..1
+    p.controls.getAt(2)->presetValues[0] = 600.0; // volt/octave 20..18000
     ComponentHandler handler;
     processor->setComponentHandler(&handler);
 

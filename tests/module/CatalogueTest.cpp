@@ -26,10 +26,14 @@ double expectedDefault(const ControlRow& row)
 {
     const double min = static_cast<float>(row.min), max = static_cast<float>(row.max);
     const double def = static_cast<float>(row.def);
-    switch (row.type == Type::Enum ? Taper::Linear : row.taper) {
-    case Taper::Log: return (std::pow(10.0, (def - min) / (max - min)) - 1.0) / 9.0;
-    case Taper::VoltOctave: return std::log2(def / min) / std::log2(max / min);
-    case Taper::Linear: break;
+    switch (row.type == Type::Enum ? Taper::Linear : row.taper)
+    {
+    case Taper::Log:
+        return (std::pow(10.0, (def - min) / (max - min)) - 1.0) / 9.0;
+    case Taper::VoltOctave:
+        return std::log2(def / min) / std::log2(max / min);
+    case Taper::Linear:
+        break;
     }
     return row.type == Type::Enum ? 0.0 : (def - min) / (max - min); // a list starts at its first item
 }
@@ -37,7 +41,8 @@ double expectedDefault(const ControlRow& row)
 std::map<ParamID, ParameterInfo> infoById(IEditController* controller)
 {
     std::map<ParamID, ParameterInfo> infos;
-    for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
         ParameterInfo info{};
         if (controller->getParameterInfo(i, info) == kResultOk)
             infos[info.id] = info;
@@ -68,18 +73,22 @@ TEST_F(CatalogueTest, ControlParametersCarryTitlesUnitsStepsAndDefaults)
     auto instance = newInstance();
     ASSERT_TRUE(instance);
     IEditController* controller = instance->controller();
-    for (const ControlRow& row : controlRows()) {
+    for (const ControlRow& row : controlRows())
+    {
         SCOPED_TRACE(row.title);
         ParameterInfo info{};
         ASSERT_EQ(controller->getParameterInfo(row.index, info), kResultOk);
         EXPECT_EQ(info.id, static_cast<ParamID>(row.index));
         EXPECT_EQ(ascii(info.title), row.title);
         EXPECT_EQ(info.unitId, 0);
-        if (row.type == Type::Enum) {
+        if (row.type == Type::Enum)
+        {
             EXPECT_EQ(ascii(info.units), "");
             EXPECT_EQ(info.stepCount, static_cast<int32>(splitItems(row.items).size()) - 1);
             EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsList);
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(ascii(info.units), paddedUnits(row.units));
             EXPECT_EQ(info.stepCount, 0);
             EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
@@ -95,7 +104,8 @@ TEST_F(CatalogueTest, EnumerationsListTheirItemTexts)
 {
     auto instance = newInstance();
     ASSERT_TRUE(instance);
-    for (const ControlRow& row : controlRows()) {
+    for (const ControlRow& row : controlRows())
+    {
         if (row.type != Type::Enum)
             continue;
         const std::vector<std::string> items = splitItems(row.items);
@@ -113,22 +123,27 @@ TEST_F(CatalogueTest, NumbersShowWithoutDecimalsForIntegersAndWithTwoOtherwise)
     auto instance = newInstance();
     ASSERT_TRUE(instance);
     IEditController* controller = instance->controller();
-    for (const ControlRow& row : controlRows()) {
+    for (const ControlRow& row : controlRows())
+    {
         if (row.type == Type::Enum)
             continue;
         SCOPED_TRACE(row.title);
         const ParamID id = static_cast<ParamID>(row.index);
         const std::string atDefault = paramString(controller, id, controller->getParamNormalized(id));
         const size_t point = atDefault.find('.');
-        if (row.type == Type::Int) {
+        if (row.type == Type::Int)
+        {
             EXPECT_EQ(point, std::string::npos) << atDefault;
             // The three division controls are numbers to the host, not division names.
             EXPECT_EQ(paramString(controller, id, 1.0), std::to_string(static_cast<int>(row.max)));
-        } else {
+        }
+        else
+        {
             ASSERT_NE(point, std::string::npos) << atDefault;
             EXPECT_EQ(atDefault.size() - point - 1, 2u) << atDefault;
         }
-        EXPECT_NEAR(std::strtod(atDefault.c_str(), nullptr), row.def, 0.006 + 1e-3 * std::fabs(row.def)) << atDefault;
+        EXPECT_NEAR(std::strtod(atDefault.c_str(), nullptr), row.def, 0.006 + 1e-3 * std::fabs(row.def))
+            << atDefault;
     }
 }
 
@@ -140,13 +155,15 @@ TEST_F(CatalogueTest, EveryEnumItemAndIntegerStepReachesItsVariable)
     ASSERT_TRUE(instance);
     // Working copies that every update rewrites from their enumerations.
     const std::vector<int> copies = {32, 33, 42, 46, 47};
-    for (const ControlRow& row : controlRows()) {
+    for (const ControlRow& row : controlRows())
+    {
         if (row.type != Type::Enum && row.type != Type::Int)
             continue;
         if (std::find(copies.begin(), copies.end(), row.index) != copies.end())
             continue;
         const int steps = static_cast<int>(row.max - row.min);
-        for (int k = 0; k <= steps; ++k) {
+        for (int k = 0; k <= steps; ++k)
+        {
             instance->setParameter(static_cast<ParamID>(row.index), static_cast<double>(k) / steps);
             deliver(*instance);
             const std::vector<double> values = savedValues(*instance);
@@ -158,21 +175,22 @@ TEST_F(CatalogueTest, EveryEnumItemAndIntegerStepReachesItsVariable)
 
 TEST_F(CatalogueTest, HostValuesPassThroughEachTaper)
 {
-    struct Case {
+    struct Case
+    {
         const char* title;
         double normalized;
         double plain;
         double tolerance;
     };
     const Case cases[] = {
-        {"VOLUME", 0.5, 0.7403627, 1e-6},         // log: log10(5.5)
+        {"VOLUME", 0.5, 0.7403627, 1e-6}, // log: log10(5.5)
         {"Portamento", 0.5, 0.7403627, 1e-6},
         {"Portamento", 1.0, 1.0, 1e-6},
-        {"Fil 1 Cut", 0.5, 600.0, 0.6},           // volt/octave: 20 * 900^0.5
+        {"Fil 1 Cut", 0.5, 600.0, 0.6}, // volt/octave: 20 * 900^0.5
         {"Fil 1 Cut", 0.0, 20.0, 1e-4},
         {"TEST", 0.5, 2.236, 0.005},
         {"Release", 1.0 / 3.0, 0.1, 1e-3},
-        {"masterVoldB", 0.5, -24.0, 1e-5},        // linear
+        {"masterVoldB", 0.5, -24.0, 1e-5}, // linear
         {"Pan", 0.25, -0.5, 1e-6},
         {"LFO1RateSyncedControl", 0.99, 16.0, 0.0}, // int: only the very top reaches 17
         {"LFO1RateSyncedControl", 1.0, 17.0, 0.0},
@@ -180,7 +198,8 @@ TEST_F(CatalogueTest, HostValuesPassThroughEachTaper)
     };
     auto instance = activeInstance(kSampleRate, 32);
     ASSERT_TRUE(instance);
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         applySettings(*instance, {{c.title, c.normalized}});
         deliver(*instance);
         const double value = savedValues(*instance)[static_cast<size_t>(rowIndex(c.title))];
@@ -199,7 +218,8 @@ TEST_F(CatalogueTest, WorkingCopiesFollowTheirEnumerations)
     EXPECT_EQ(values[46], 1.0); // LP24, the start-up filter 1
     EXPECT_EQ(values[32], 1.0); // the table of "Saw"
 
-    applySettings(*instance, {{"Osc2WaveEnum", listValue(7, 35)}, {"Osc1WaveEnum", listValue(1, 35)},
+    applySettings(*instance, {{"Osc2WaveEnum", listValue(7, 35)},
+                              {"Osc1WaveEnum", listValue(1, 35)},
                               {"Filter 2 Type Enum", listValue(7, 9)}});
     deliver(*instance);
     values = savedValues(*instance);
@@ -210,7 +230,8 @@ TEST_F(CatalogueTest, WorkingCopiesFollowTheirEnumerations)
 
 TEST_F(CatalogueTest, PseudoParametersFollowTheControls)
 {
-    struct Case {
+    struct Case
+    {
         ParamID id;
         const char* title;
         int32 flags;
@@ -239,7 +260,8 @@ TEST_F(CatalogueTest, PseudoParametersFollowTheControls)
     ASSERT_TRUE(instance);
     const std::map<ParamID, ParameterInfo> infos = infoById(instance->controller());
     EXPECT_EQ(infos.size(), controlRows().size() + std::size(cases));
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.title);
         auto found = infos.find(c.id);
         ASSERT_NE(found, infos.end());
@@ -253,7 +275,8 @@ TEST_F(CatalogueTest, PseudoParametersFollowTheControls)
     // The joystick records are neither parameters nor MIDI-mapped.
     EXPECT_EQ(findParameter(instance->controller(), "MIDI JS X"), kMissingParam);
     EXPECT_EQ(findParameter(instance->controller(), "MIDI JS Y"), kMissingParam);
-    for (int32 controllerNumber : {16, 17}) {
+    for (int32 controllerNumber : {16, 17})
+    {
         ParamID id = 1;
         EXPECT_FALSE(instance->mapController(0, controllerNumber, id)) << controllerNumber;
     }
@@ -266,16 +289,19 @@ TEST_F(CatalogueTest, UnitsCarryTheOneFactoryPreset)
     auto units = queryTo<IUnitInfo>(instance->controller());
     ASSERT_TRUE(units);
 
-    struct UnitCase {
+    struct UnitCase
+    {
         UnitID id;
         UnitID parent;
         const char* name;
         ProgramListID list;
     };
-    const UnitCase expected[] = {{1, 0, "RootUnit", kNoProgramListId},
-                                 {kRootUnitId, kNoParentUnitId, "PresetsUnit", static_cast<ProgramListID>(kPresetList)}};
+    const UnitCase expected[] = {
+        {1, 0, "RootUnit", kNoProgramListId},
+        {kRootUnitId, kNoParentUnitId, "PresetsUnit", static_cast<ProgramListID>(kPresetList)}};
     ASSERT_EQ(units->getUnitCount(), 2);
-    for (int32 i = 0; i < 2; ++i) {
+    for (int32 i = 0; i < 2; ++i)
+    {
         UnitInfo info{};
         ASSERT_EQ(units->getUnitInfo(i, info), kResultOk);
         EXPECT_EQ(info.id, expected[i].id);
@@ -297,7 +323,8 @@ TEST_F(CatalogueTest, UnitsCarryTheOneFactoryPreset)
     EXPECT_EQ(list.programCount, 1);
     EXPECT_NE(units->getProgramListInfo(1, list), kResultOk);
 
-    for (int32 program : {0, 7}) {
+    for (int32 program : {0, 7})
+    {
         String128 name{};
         ASSERT_EQ(units->getProgramName(static_cast<ProgramListID>(kPresetList), program, name), kResultOk);
         EXPECT_EQ(ascii(name), "Factory Preset") << program;
@@ -317,12 +344,13 @@ TEST_F(CatalogueTest, FreshStateHoldsTheDefaultsAndTheStartUpSettings)
     ASSERT_TRUE(instance->saveState(state));
     EXPECT_EQ(state.size(), 758u);
 
-    const std::map<int, double> startUp = {{52, 1}, {54, 1}, {55, 1}, {56, 1}, {60, 1},
+    const std::map<int, double> startUp = {{52, 1}, {54, 1},   {55, 1},   {56, 1}, {60, 1},
                                            {64, 1}, {114, 10}, {115, 10}, {127, 6}};
     const std::vector<int> copies = {32, 33, 42, 46, 47};
     const std::vector<double> values = stateValues(state, controlTypes());
     ASSERT_EQ(values.size(), controlRows().size());
-    for (const ControlRow& row : controlRows()) {
+    for (const ControlRow& row : controlRows())
+    {
         if (std::find(copies.begin(), copies.end(), row.index) != copies.end())
             continue;
         auto override = startUp.find(row.index);
@@ -342,14 +370,17 @@ TEST_F(CatalogueTest, RecallingTheFactoryPresetSetsEveryDefaultAndSilencesTheVoi
 
     const std::vector<double> values = savedValues(*instance);
     ASSERT_EQ(values.size(), controlRows().size());
-    for (const ControlRow& row : controlRows()) {
+    for (const ControlRow& row : controlRows())
+    {
         SCOPED_TRACE(row.title);
         // The recall goes through a single-precision fraction of the range.
         EXPECT_NEAR(values[static_cast<size_t>(row.index)], row.def, 1e-5 * (row.max - row.min));
         // Lists report the recalled item's position, not their first item.
-        const double expected = row.type == Type::Enum ? (row.def - row.min) / (row.max - row.min) : expectedDefault(row);
+        const double expected =
+            row.type == Type::Enum ? (row.def - row.min) / (row.max - row.min) : expectedDefault(row);
         const double tolerance = row.taper == Taper::VoltOctave ? 5e-4 : 1e-5;
-        EXPECT_NEAR(instance->controller()->getParamNormalized(static_cast<ParamID>(row.index)), expected, tolerance);
+        EXPECT_NEAR(instance->controller()->getParamNormalized(static_cast<ParamID>(row.index)), expected,
+                    tolerance);
     }
 
     // With both filter-to-amplifier switches off, notes make no sound.

@@ -8,7 +8,12 @@
 
 namespace zarn::host::test {
 
-enum class Taper { Linear, Log, VoltOctave };
+enum class Taper
+{
+    Linear,
+    Log,
+    VoltOctave
+};
 
 inline constexpr const char* kOscTypes = "None,Wavetable,Arithmetic,Multi,FM,Noise";
 inline constexpr const char* kFilterTypes = "Bypass,LP24,LP12,BP24,BP12,HP24,HP12,Comb1,Comb2";
@@ -33,7 +38,8 @@ inline constexpr const char* kReplacer =
     "Cust15,Cust16,Cust17,Cust18,Cust19,Cust20,Cust21,Cust22,Cust23,Cust24,Cust25,Cust26,Cust27,Cust28,"
     "Cust29,Cust30,Cust31,Cust32,Cust33,Cust34,Cust35";
 
-struct ControlRow {
+struct ControlRow
+{
     int index;
     const char* title;
     const char* units; // the word before the padding; "" is the all-blank text
@@ -191,7 +197,8 @@ inline std::vector<Type> controlTypes()
 inline std::vector<std::string> splitItems(const char* text)
 {
     std::vector<std::string> items(1);
-    for (const char* c = text; *c; ++c) {
+    for (const char* c = text; *c; ++c)
+    {
         if (*c == ',')
             items.emplace_back();
         else

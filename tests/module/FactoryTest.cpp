@@ -23,7 +23,8 @@ std::string title(const ParameterInfo& info)
 std::vector<ParameterInfo> parameters(IEditController* controller)
 {
     std::vector<ParameterInfo> list;
-    for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
         ParameterInfo info{};
         EXPECT_EQ(controller->getParameterInfo(i, info), kResultOk) << i;
         list.push_back(info);
@@ -109,8 +110,8 @@ TEST_F(FactoryTest, ParametersAreTheControlsThenThePseudoParameters)
         ++controls;
     EXPECT_GT(controls, 0u);
 
-    const std::vector<ParamID> pseudo = {32771, 32772, 32773, 32774, 32768, 32769, 32770, 2056,
-                                         2048,  2050,  2051,  2049,  2052,  2054,  2053,  2055, kPresetList};
+    const std::vector<ParamID> pseudo = {32771, 32772, 32773, 32774, 32768, 32769, 32770, 2056,       2048,
+                                         2050,  2051,  2049,  2052,  2054,  2053,  2055,  kPresetList};
     ASSERT_EQ(list.size(), controls + pseudo.size());
     for (size_t i = 0; i < pseudo.size(); ++i)
         EXPECT_EQ(list[controls + i].id, pseudo[i]) << "position " << controls + i;
@@ -131,9 +132,20 @@ TEST_F(FactoryTest, MidiControllersMapOntoThePseudoParameters)
 {
     auto instance = newInstance();
     ASSERT_TRUE(instance);
-    struct Case { int32 controller; ParamID id; };
-    for (Case c : {Case{1, 2049}, {7, 2050}, {10, 2051}, {11, 2052}, {64, 2053}, {123, 2055}, {128, 2054},
-                   {129, 2048}}) {
+    struct Case
+    {
+        int32 controller;
+        ParamID id;
+    };
+    for (Case c : {Case{1, 2049},
+                   {7, 2050},
+                   {10, 2051},
+                   {11, 2052},
+                   {64, 2053},
+                   {123, 2055},
+                   {128, 2054},
+                   {129, 2048}})
+    {
         ParamID id = 0;
         EXPECT_TRUE(instance->mapController(3, c.controller, id)) << c.controller;
         EXPECT_EQ(id, c.id) << c.controller;

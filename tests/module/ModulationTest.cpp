@@ -24,8 +24,8 @@ std::vector<Setting> route(int source, int destination, double amount)
             {"mod1Amount", (amount + 1.0) / 2.0}};
 }
 
-std::vector<float> play(PluginInstance& instance, const std::vector<Setting>& settings, const MidiSchedule& notes,
-                        double seconds, double tempo)
+std::vector<float> play(PluginInstance& instance, const std::vector<Setting>& settings,
+                        const MidiSchedule& notes, double seconds, double tempo)
 {
     applySettings(instance, settings);
     RenderOptions options;
@@ -41,8 +41,8 @@ std::vector<double> brightnessPerWindow(const std::vector<double>& x)
 {
     std::vector<double> values;
     for (size_t start = 0; start + kBrightnessWindow <= x.size(); start += kBrightnessWindow)
-        values.push_back(brightness(std::vector<double>(x.begin() + static_cast<long>(start),
-                                                        x.begin() + static_cast<long>(start + kBrightnessWindow))));
+        values.push_back(brightness(std::vector<double>(
+            x.begin() + static_cast<long>(start), x.begin() + static_cast<long>(start + kBrightnessWindow))));
     return values;
 }
 
@@ -50,7 +50,8 @@ using ModulationTest = ModuleFixture;
 
 TEST_F(ModulationTest, LfoRoutedToFilterCutoffSweepsTheSpectrumAtTheLfoRate)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<Setting> settings;
         bool sweeps;
@@ -61,7 +62,8 @@ TEST_F(ModulationTest, LfoRoutedToFilterCutoffSweepsTheSpectrumAtTheLfoRate)
         {"LFO2 to Filter1Freq", route(kLfo2, kFilter1Freq, 0.7), true},
         {"route without amount", route(kLfo2, kFilter1Freq, 0.0), false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         auto instance = activeInstance();
         ASSERT_TRUE(instance);
@@ -72,11 +74,14 @@ TEST_F(ModulationTest, LfoRoutedToFilterCutoffSweepsTheSpectrumAtTheLfoRate)
         ASSERT_FALSE(bright.empty());
         const auto [low, high] = std::minmax_element(bright.begin(), bright.end());
         ASSERT_GT(*low, 0.0);
-        if (c.sweeps) {
+        if (c.sweeps)
+        {
             EXPECT_GT(*high / *low, 2.0) << *high / *low;
             // The default LFO rate is 1 Hz.
             EXPECT_NEAR(strongestPeriod(bright, 12, 28) / 20.0, 1.0, 0.05);
-        } else {
+        }
+        else
+        {
             EXPECT_LT(*high / *low, 1.25) << *high / *low;
         }
     }
@@ -86,7 +91,8 @@ TEST_F(ModulationTest, LfoRoutedToFilterCutoffSweepsTheSpectrumAtTheLfoRate)
 // at 120 and then at 90 beats per minute on one instance.
 TEST_F(ModulationTest, HostTempoTimesTheSyncedLfosAndDelay)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<Setting> settings;
         bool echo; // a short note and its echoes, else a held note
@@ -109,7 +115,8 @@ TEST_F(ModulationTest, HostTempoTimesTheSyncedLfosAndDelay)
         {"synced delay", delay, true, 0.5, 2.0 / 3.0},
         {"free delay", freeDelay, true, 0.5, 0.5},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         auto instance = activeInstance();
         ASSERT_TRUE(instance);
@@ -117,7 +124,8 @@ TEST_F(ModulationTest, HostTempoTimesTheSyncedLfosAndDelay)
         settings.insert(settings.end(), {{"Sustain", 1.0}, {"Release", 0.0}});
         applySettings(*instance, settings);
 
-        for (double tempo : {120.0, 90.0}) {
+        for (double tempo : {120.0, 90.0})
+        {
             const double expected = tempo == 120.0 ? c.secondsAt120 : c.secondsAt90;
             MidiSchedule notes = {{framesAt(0.5), 0x90, 69, 100}};
             notes.push_back({framesAt(c.echo ? 0.55 : 3.45), 0x80, 69, 0});
@@ -126,7 +134,8 @@ TEST_F(ModulationTest, HostTempoTimesTheSyncedLfosAndDelay)
             const std::vector<double> x = leftChannel(audio, c.echo ? 0.4 : 0.8, 3.4);
             const std::vector<double> env = c.echo ? levelEnvelope(x, kWindow) : levelEnvelopeDb(x, kWindow);
             const double lags = expected * kSampleRate / kWindow;
-            const double period = strongestPeriod(env, static_cast<size_t>(0.6 * lags), static_cast<size_t>(1.4 * lags));
+            const double period =
+                strongestPeriod(env, static_cast<size_t>(0.6 * lags), static_cast<size_t>(1.4 * lags));
             EXPECT_NEAR(period / lags, 1.0, 0.03) << tempo << " BPM";
         }
     }

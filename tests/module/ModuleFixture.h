@@ -17,7 +17,8 @@ inline const std::string& bundlePath()
     return path;
 }
 
-class ModuleFixture : public ::testing::Test {
+class ModuleFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -39,7 +40,8 @@ protected:
     {
         auto instance = newInstance();
         std::string error;
-        if (instance) {
+        if (instance)
+        {
             EXPECT_TRUE(instance->activate(sampleRate, blockSize, error)) << error;
         }
         return instance;

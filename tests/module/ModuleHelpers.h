@@ -45,7 +45,8 @@ inline std::string paramString(IEditController* controller, ParamID id, ParamVal
 // The id of the parameter the host lists under `title`; kMissingParam when none.
 inline ParamID findParameter(IEditController* controller, const std::string& title)
 {
-    for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
         ParameterInfo info{};
         if (controller->getParameterInfo(i, info) == kResultOk && ascii(info.title) == title)
             return info.id;
@@ -53,7 +54,8 @@ inline ParamID findParameter(IEditController* controller, const std::string& tit
     return kMissingParam;
 }
 
-struct Setting {
+struct Setting
+{
     const char* title;
     double normalized;
 };
@@ -61,7 +63,8 @@ struct Setting {
 // Queues the settings as host edits; they reach the processor with the next block.
 inline void applySettings(PluginInstance& instance, const std::vector<Setting>& settings)
 {
-    for (const Setting& s : settings) {
+    for (const Setting& s : settings)
+    {
         const ParamID id = findParameter(instance.controller(), s.title);
         ASSERT_NE(id, kMissingParam) << s.title;
         instance.setParameter(id, s.normalized);
@@ -76,7 +79,13 @@ inline double listValue(int item, int items)
 
 // ---- the host state: a u64 header, each control in its own width, a 16-bit bypass ----
 
-enum class Type { Int, Float, Double, Enum };
+enum class Type
+{
+    Int,
+    Float,
+    Double,
+    Enum
+};
 
 inline size_t stateWidth(Type type)
 {
@@ -88,15 +97,41 @@ inline std::vector<double> stateValues(const std::vector<uint8_t>& state, const 
 {
     std::vector<double> values;
     size_t at = 8;
-    for (Type type : types) {
+    for (Type type : types)
+    {
         if (at + stateWidth(type) > state.size())
             break;
         const uint8_t* p = state.data() + at;
-        switch (type) {
-        case Type::Int: { int32_t v; std::memcpy(&v, p, 4); values.push_back(v); break; }
-        case Type::Float: { float v; std::memcpy(&v, p, 4); values.push_back(v); break; }
-        case Type::Double: { double v; std::memcpy(&v, p, 8); values.push_back(v); break; }
-        case Type::Enum: { uint32_t v; std::memcpy(&v, p, 4); values.push_back(v); break; }
+        switch (type)
+        {
+        case Type::Int:
+        {
+            int32_t v;
+            std::memcpy(&v, p, 4);
+            values.push_back(v);
+            break;
+        }
+        case Type::Float:
+        {
+            float v;
+            std::memcpy(&v, p, 4);
+            values.push_back(v);
+            break;
+        }
+        case Type::Double:
+        {
+            double v;
+            std::memcpy(&v, p, 8);
+            values.push_back(v);
+            break;
+        }
+        case Type::Enum:
+        {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            values.push_back(v);
+            break;
+        }
         }
         at += stateWidth(type);
     }
@@ -105,7 +140,8 @@ inline std::vector<double> stateValues(const std::vector<uint8_t>& state, const 
 
 // ---- measurements on interleaved stereo output ----
 
-inline std::vector<double> leftChannel(const std::vector<float>& interleaved, double fromSeconds, double toSeconds)
+inline std::vector<double> leftChannel(const std::vector<float>& interleaved, double fromSeconds,
+                                       double toSeconds)
 {
     const size_t from = static_cast<size_t>(framesAt(fromSeconds));
     const size_t to = std::min(static_cast<size_t>(framesAt(toSeconds)), interleaved.size() / 2);
@@ -121,8 +157,10 @@ inline double zeroCrossingFrequency(const std::vector<double>& x)
 {
     double first = -1.0, last = -1.0;
     int crossings = 0;
-    for (size_t i = 1; i < x.size(); ++i) {
-        if (x[i - 1] < 0.0 && x[i] >= 0.0) {
+    for (size_t i = 1; i < x.size(); ++i)
+    {
+        if (x[i - 1] < 0.0 && x[i] >= 0.0)
+        {
             const double at = static_cast<double>(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
             if (crossings == 0)
                 first = at;
@@ -140,7 +178,8 @@ inline double toneAmplitude(const std::vector<double>& x, double hz)
 {
     const double n = static_cast<double>(x.size());
     double re = 0.0, im = 0.0, windowSum = 0.0;
-    for (size_t i = 0; i < x.size(); ++i) {
+    for (size_t i = 0; i < x.size(); ++i)
+    {
         const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n);
         const double phase = 2.0 * std::numbers::pi * hz * static_cast<double>(i) / kSampleRate;
         re += w * x[i] * std::cos(phase);
@@ -172,7 +211,8 @@ inline double brightness(const std::vector<double>& x)
 inline std::vector<double> levelEnvelope(const std::vector<double>& x, size_t window)
 {
     std::vector<double> env;
-    for (size_t start = 0; start + window <= x.size(); start += window) {
+    for (size_t start = 0; start + window <= x.size(); start += window)
+    {
         const std::vector<double> part(x.begin() + static_cast<long>(start),
                                        x.begin() + static_cast<long>(start + window));
         env.push_back(rms(part));
@@ -206,9 +246,11 @@ inline double strongestPeriod(const std::vector<double>& x, size_t minLag, size_
     };
     size_t best = minLag;
     double bestValue = correlation(minLag);
-    for (size_t lag = minLag + 1; lag <= maxLag; ++lag) {
+    for (size_t lag = minLag + 1; lag <= maxLag; ++lag)
+    {
         const double value = correlation(lag);
-        if (value > bestValue) {
+        if (value > bestValue)
+        {
             bestValue = value;
             best = lag;
         }

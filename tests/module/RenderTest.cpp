@@ -82,7 +82,8 @@ TEST_F(RenderTest, SustainPedalThroughMidiMappingHoldsReleasedNotes)
 
 TEST_F(RenderTest, DemoPhraseRendersAtSeveralBlockSizes)
 {
-    for (int32_t blockSize : {1, 32, 100, 1024}) {
+    for (int32_t blockSize : {1, 32, 100, 1024})
+    {
         auto instance = activeInstance(kRate, blockSize);
         ASSERT_TRUE(instance);
         RenderOptions options;
@@ -133,7 +134,8 @@ TEST_F(RenderTest, TruncatedStateIsRefusedAndTheInstanceStillPlays)
     ASSERT_TRUE(instance);
     std::vector<uint8_t> saved;
     ASSERT_TRUE(instance->saveState(saved));
-    for (size_t cut : {size_t(0), size_t(3), saved.size() - 1}) {
+    for (size_t cut : {size_t(0), size_t(3), saved.size() - 1})
+    {
         std::vector<uint8_t> shortState(saved.begin(), saved.begin() + static_cast<long>(cut));
         EXPECT_FALSE(instance->loadState(shortState)) << cut;
     }

@@ -28,12 +28,14 @@ std::vector<float> play(Vst2Plugin& plugin, const std::vector<VstMidiEvent>& mid
     const int32_t total = static_cast<int32_t>(seconds * 44100.0);
     std::vector<float> interleaved;
     std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
-    for (int32_t done = 0; done < total; done += block) {
+    for (int32_t done = 0; done < total; done += block)
+    {
         if (done == 0 && !midi.empty())
             plugin.sendMidi(midi);
         const int32_t n = std::min(block, total - done);
         plugin.processReplacing(left.data(), right.data(), n);
-        for (int32_t i = 0; i < n; ++i) {
+        for (int32_t i = 0; i < n; ++i)
+        {
             interleaved.push_back(left[static_cast<size_t>(i)]);
             interleaved.push_back(right[static_cast<size_t>(i)]);
         }
@@ -83,7 +85,8 @@ TEST(Vst2EntryTest, ParameterTextsFitTheFixedSizes)
 {
     auto plugin = loadVst2();
     ASSERT_TRUE(plugin);
-    for (int32_t i = 0; i < plugin->effect()->numParams; ++i) {
+    for (int32_t i = 0; i < plugin->effect()->numParams; ++i)
+    {
         for (int32_t opcode : {effGetParamName, effGetParamLabel, effGetParamDisplay})
             EXPECT_LE(plugin->text(opcode, i).size(), size_t(kVstMaxParamStrLen)) << "parameter " << i;
     }
@@ -181,8 +184,9 @@ TEST(Vst2EntryTest, SustainControllerReachesTheMappedParameter)
     auto plugin = loadVst2();
     ASSERT_TRUE(plugin);
     plugin->start(44100.0f, 512);
-    play(*plugin, {Vst2Plugin::midiEvent(0, 0xB0, 64, 127), Vst2Plugin::midiEvent(0, 0x90, 64, 100),
-                   Vst2Plugin::midiEvent(200, 0x80, 64, 0)},
+    play(*plugin,
+         {Vst2Plugin::midiEvent(0, 0xB0, 64, 127), Vst2Plugin::midiEvent(0, 0x90, 64, 100),
+          Vst2Plugin::midiEvent(200, 0x80, 64, 0)},
          0.1);
     // With the pedal down the released note still sounds seconds later.
     const std::vector<float> held = play(*plugin, {}, 2.0);

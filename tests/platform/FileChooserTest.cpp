@@ -35,9 +35,9 @@ class ChooserProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path()
-                 / ("zarn-chooser-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
-                    + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() /
+                 ("zarn-chooser-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         argsFile = (folder / "args.txt").string();
@@ -106,9 +106,8 @@ TEST(DesktopFileChooserArguments, ZenityAndKdialogVectors)
                                         "--file-filter=Zarn Patch | *.zrn", "--save",
                                         "--filename=/home/john.doe/patches/"}));
     EXPECT_EQ(DesktopFileChooser::buildArguments("/opt/kde/kdialog", save),
-              (std::vector<std::string>{"/opt/kde/kdialog", "--title", "Save As",
-                                        "--getsavefilename", "/home/john.doe/patches",
-                                        "*.zrn|Zarn Patch"}));
+              (std::vector<std::string>{"/opt/kde/kdialog", "--title", "Save As", "--getsavefilename",
+                                        "/home/john.doe/patches", "*.zrn|Zarn Patch"}));
     const auto kdialogOpen = DesktopFileChooser::buildArguments("/opt/kde/kdialog", open);
     ASSERT_EQ(kdialogOpen.size(), 6u);
     EXPECT_EQ(kdialogOpen[3], "--getopenfilename");
@@ -179,8 +178,8 @@ TEST_F(ChooserProgramTest, SearchSkipsEmptyEntriesAndFilesThatCannotRun)
     fs::permissions(program, fs::perms::owner_all);
     fs::create_directories(folder / "dir" / "zenity");
 
-    DesktopFileChooser chooser(nullptr, "::" + (folder / "dir").string() + ":" + folder.string()
-                                            + ":" + (folder / "bin").string());
+    DesktopFileChooser chooser(nullptr, "::" + (folder / "dir").string() + ":" + folder.string() + ":" +
+                                            (folder / "bin").string());
     EXPECT_EQ(chooser.findProgram("zenity"), "");
     EXPECT_EQ(chooser.findProgram("kdialog"), program.string());
 }

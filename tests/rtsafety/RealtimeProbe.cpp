@@ -34,8 +34,8 @@ F next(const char* name)
 struct RealFunctions
 {
     int (*mutexLock)(pthread_mutex_t*) = next<int (*)(pthread_mutex_t*)>("pthread_mutex_lock");
-    int (*condWait)(pthread_cond_t*, pthread_mutex_t*) =
-        next<int (*)(pthread_cond_t*, pthread_mutex_t*)>("pthread_cond_wait");
+    int (*condWait)(pthread_cond_t*,
+                    pthread_mutex_t*) = next<int (*)(pthread_cond_t*, pthread_mutex_t*)>("pthread_cond_wait");
     int (*condTimedWait)(pthread_cond_t*, pthread_mutex_t*, const timespec*) =
         next<int (*)(pthread_cond_t*, pthread_mutex_t*, const timespec*)>("pthread_cond_timedwait");
     int (*semWait)(sem_t*) = next<int (*)(sem_t*)>("sem_wait");
@@ -47,7 +47,8 @@ struct RealFunctions
     FILE* (*fopen64)(const char*, const char*) = next<FILE* (*)(const char*, const char*)>("fopen64");
     ssize_t (*read)(int, void*, size_t) = next<ssize_t (*)(int, void*, size_t)>("read");
     ssize_t (*write)(int, const void*, size_t) = next<ssize_t (*)(int, const void*, size_t)>("write");
-    size_t (*fwrite)(const void*, size_t, size_t, FILE*) = next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
+    size_t (*fwrite)(const void*, size_t, size_t,
+                     FILE*) = next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
     size_t (*fread)(void*, size_t, size_t, FILE*) = next<size_t (*)(void*, size_t, size_t, FILE*)>("fread");
 };
 

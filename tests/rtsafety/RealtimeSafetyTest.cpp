@@ -31,12 +31,12 @@ class UiHold
 public:
     explicit UiHold(zarn::AudioLock& lock)
         : thread([this, &lock] {
-              lock.lock();
-              held = true;
-              while (!release.load())
-                  std::this_thread::yield();
-              lock.unlock();
-          })
+            lock.lock();
+            held = true;
+            while (!release.load())
+                std::this_thread::yield();
+            lock.unlock();
+        })
     {
         while (!held.load())
             std::this_thread::yield();
@@ -59,7 +59,8 @@ void writeBlock(int n, int32 controls, test::EventList& events, test::ParameterC
 {
     static constexpr int16 kChords[4][3] = {{48, 52, 55}, {45, 48, 52}, {41, 45, 48}, {43, 47, 50}};
     const int chordLength = static_cast<int>(0.5 * kRate / kBlock);
-    if (n % chordLength == 0) {
+    if (n % chordLength == 0)
+    {
         const auto& previous = kChords[(n / chordLength + 3) % 4];
         const auto& chord = kChords[(n / chordLength) % 4];
         for (int16 pitch : previous)
@@ -72,7 +73,8 @@ void writeBlock(int n, int32 controls, test::EventList& events, test::ParameterC
     if (n % 5 == 3)
         events.noteOff(200, static_cast<int16>(60 + (n / 5) % 24));
 
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 3; ++k)
+    {
         const int step = 3 * n + k;
         const auto id = static_cast<ParamID>(step % controls);
         changes.set(id, static_cast<double>((step / controls) % 9) / 8.0, (k * 50) % kBlock);
@@ -107,7 +109,8 @@ TEST(RealtimeSafety, LongAutomatedPhraseNeitherAllocatesNorBlocksNorTouchesFiles
 
     rtprobe::Counts total;
     double peak = 0.0;
-    for (int n = 0; n < kPhraseBlocks; ++n) {
+    for (int n = 0; n < kPhraseBlocks; ++n)
+    {
         events.count = 0;
         changes.count = 0;
         writeBlock(n, controls, events, changes);

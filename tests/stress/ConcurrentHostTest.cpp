@@ -48,7 +48,8 @@ void playBlocks(Processor& processor, const std::atomic<bool>& stop, AudioThread
     context.state = ProcessContext::kTempoValid;
     block.data.processContext = &context;
     const int32 controls = processor.getPlugIn()->controls.count();
-    for (long n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+    for (long n = 0; !stop.load(std::memory_order_relaxed); ++n)
+    {
         test::EventList events;
         test::ParameterChanges changes;
         const int16 pitch = static_cast<int16>(36 + (n * 7) % 48);
@@ -63,7 +64,9 @@ void playBlocks(Processor& processor, const std::atomic<bool>& stop, AudioThread
         block.data.inputParameterChanges = &changes;
         processor.process(block.data);
         for (int32 i = 0; i < kBlock; ++i)
-            if (!std::isfinite(block.left[static_cast<size_t>(i)]) || !std::isfinite(block.right[static_cast<size_t>(i)])) {
+            if (!std::isfinite(block.left[static_cast<size_t>(i)]) ||
+                !std::isfinite(block.right[static_cast<size_t>(i)]))
+            {
                 ++result.nonFiniteBlocks;
                 break;
             }
@@ -94,9 +97,12 @@ TEST(ConcurrentHost, UiCallsDuringAudioKeepInstanceConsistent)
     long rounds = 0;
     long refusedStates = 0;
     const auto end = std::chrono::steady_clock::now() + stressTime();
-    while (std::chrono::steady_clock::now() < end) {
-        switch (rounds % 5) {
-        case 0: {
+    while (std::chrono::steady_clock::now() < end)
+    {
+        switch (rounds % 5)
+        {
+        case 0:
+        {
             test::MemoryStream restore(initial.bytes);
             EXPECT_EQ(processor->setState(&restore), kResultOk);
             break;
@@ -104,7 +110,8 @@ TEST(ConcurrentHost, UiCallsDuringAudioKeepInstanceConsistent)
         case 1:
             processor->setParamNormalized(kFactoryPresetsId, 0.0);
             break;
-        case 2: {
+        case 2:
+        {
             // A state saved mid-performance must restore.
             test::MemoryStream saved;
             ASSERT_EQ(processor->getState(&saved), kResultOk);

@@ -47,11 +47,12 @@ TEST(HostInputRegression, PseudoParametersAndVelocitiesBeyondTheirRange)
     processor->setActive(true);
 
     const double values[] = {1.0e37, -1.0e300, 3.5, -0.5};
-    for (double value : values) {
+    for (double value : values)
+    {
         test::StereoBlock block(512);
         test::ParameterChanges changes;
-        for (ParamID id : {kPitchBendId, kModWheelId, kMidiVolumeId, kMidiPanId, kMidiExpressionId,
-                           kChannelPressureId})
+        for (ParamID id :
+             {kPitchBendId, kModWheelId, kMidiVolumeId, kMidiPanId, kMidiExpressionId, kChannelPressureId})
             changes.set(id, value);
         test::EventList events;
         events.noteOn(0, 60, static_cast<float>(value));
@@ -114,7 +115,8 @@ TEST(HostInputRegression, Vst2EventListLongerThanItsDeclaredArray)
     // Only the fifth event is a note: sound proves it was read.
     constexpr int kEvents = 5;
     VstMidiEvent midi[kEvents] = {};
-    for (VstMidiEvent& m : midi) {
+    for (VstMidiEvent& m : midi)
+    {
         m.type = kVstSysExType;
         m.byteSize = sizeof m;
     }
@@ -133,7 +135,8 @@ TEST(HostInputRegression, Vst2EventListLongerThanItsDeclaredArray)
     std::vector<float> left(512), right(512);
     float* outputs[2] = {left.data(), right.data()};
     double loudest = 0.0;
-    for (int block = 0; block < 8; ++block) {
+    for (int block = 0; block < 8; ++block)
+    {
         effect->processReplacing(effect, nullptr, outputs, 512);
         ASSERT_TRUE(finite(left) && finite(right));
         loudest = std::fmax(loudest, peak(left));
@@ -173,7 +176,8 @@ TEST(HostInputRegression, SampleRatesNoIntCanHoldAreRefused)
     ProcessSetup good{kRealtime, kSample32, 512, 48000.0};
     ASSERT_EQ(processor->setupProcessing(good), kResultOk);
     for (double rate : {1.0e30, -44100.0, 0.0, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity()}) {
+                        std::numeric_limits<double>::infinity()})
+    {
         ProcessSetup bad{kRealtime, kSample32, 512, rate};
         EXPECT_NE(processor->setupProcessing(bad), kResultOk) << rate;
     }

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -161,16 +161,31 @@ double readValue(const CVelmorSynthi& s, const SynthControlRow& row)
 // ints that the update rewrites from their enumerations, and the chorus delay, which the
 // chorus ignores (its base delay is fixed).
 const std::set<std::string> kSilentByDesign = {
-    "a", "osc1Mod2Amount", "osc2Mod2Amount", "osc3Mod2Amount", "osc4Vol", "ampGain",
-    "noiseShelve", "TESTTESTTEST", "osc1Wave", "osc2Wave", "osc3Wave", "fil1TypeControl",
-    "fil2TypeControl", "chorusDelay", "osc1GrainLength", "osc1StartSamplePercent",
-    "osc1SamplePitch", "osc1WaveEnumReplacer", "initPatchTest",
+    "a",
+    "osc1Mod2Amount",
+    "osc2Mod2Amount",
+    "osc3Mod2Amount",
+    "osc4Vol",
+    "ampGain",
+    "noiseShelve",
+    "TESTTESTTEST",
+    "osc1Wave",
+    "osc2Wave",
+    "osc3Wave",
+    "fil1TypeControl",
+    "fil2TypeControl",
+    "chorusDelay",
+    "osc1GrainLength",
+    "osc1StartSamplePercent",
+    "osc1SamplePitch",
+    "osc1WaveEnumReplacer",
+    "initPatchTest",
 };
 
 // Actions rather than settings: tested with the triggers.
 const std::set<std::string> kActions = {
-    "saveEnum", "loadEnum", "randEnum", "mod1ButtonEnum", "mod2ButtonEnum",
-    "mod3ButtonEnum", "mod4ButtonEnum", "mod5ButtonEnum",
+    "saveEnum",       "loadEnum",       "randEnum",       "mod1ButtonEnum",
+    "mod2ButtonEnum", "mod3ButtonEnum", "mod4ButtonEnum", "mod5ButtonEnum",
 };
 
 } // namespace
@@ -186,7 +201,9 @@ TEST(ApplyControlSweep, EveryControlIsHeardAtItsExtremesUnlessSilentByDesign)
         const std::string name = row.variableName;
         if (kActions.count(name))
             continue;
-        auto base = [&](CVelmorSynthi& s) { giveContext(s, name); };
+        auto base = [&](CVelmorSynthi& s) {
+            giveContext(s, name);
+        };
         auto probe = synthtest::makeSynth();
         useEverything(*probe);
         const bool ownContext = giveContext(*probe, name);

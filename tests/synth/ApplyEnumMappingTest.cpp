@@ -10,7 +10,11 @@ using namespace zarn;
 
 TEST(EnumMapping, OscillatorSlotTypes)
 {
-    struct Case { uint32_t item; int type; };
+    struct Case
+    {
+        uint32_t item;
+        int type;
+    };
     const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 0}, {4000000000u, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(oscSlotTypeForItem(c.item), c.type) << "item " << c.item;
@@ -18,10 +22,11 @@ TEST(EnumMapping, OscillatorSlotTypes)
 
 TEST(EnumMapping, OscillatorWaveRowsCoverEveryRowButTheUnusedOnes)
 {
-    const int expected[35] = {1, 0, 13, 14, 7, 9, 27, 34, 33, 30, 29, 28, 21, 8, 10, 11, 25, 22,
-                              24, 15, 16, 17, 12, 18, 20, 35, 3, 4, 5, 6, 19, 23, 26, 32, 31};
+    const int expected[35] = {1,  0,  13, 14, 7,  9,  27, 34, 33, 30, 29, 28, 21, 8,  10, 11, 25, 22,
+                              24, 15, 16, 17, 12, 18, 20, 35, 3,  4,  5,  6,  19, 23, 26, 32, 31};
     bool seen[38] = {};
-    for (uint32_t item = 0; item < 35; ++item) {
+    for (uint32_t item = 0; item < 35; ++item)
+    {
         const int row = oscTableRowForItem(item);
         EXPECT_EQ(row, expected[item]) << "item " << item;
         ASSERT_GE(row, 0);
@@ -64,13 +69,16 @@ TEST(EnumMapping, FilterTypes)
 
 TEST(EnumMapping, ReadModes)
 {
-    struct Case { uint32_t type, operation; WaveReadMode mode; };
+    struct Case
+    {
+        uint32_t type, operation;
+        WaveReadMode mode;
+    };
     const Case cases[] = {
-        {2, 0, WaveReadMode::difference}, {2, 1, WaveReadMode::product},
-        {2, 2, WaveReadMode::plain},      {1, 0, WaveReadMode::plain},
-        {1, 1, WaveReadMode::plain},      {0, 1, WaveReadMode::keep},
-        {3, 0, WaveReadMode::keep},       {4, 1, WaveReadMode::keep},
-        {5, 0, WaveReadMode::keep},       {6, 1, WaveReadMode::keep},
+        {2, 0, WaveReadMode::difference}, {2, 1, WaveReadMode::product}, {2, 2, WaveReadMode::plain},
+        {1, 0, WaveReadMode::plain},      {1, 1, WaveReadMode::plain},   {0, 1, WaveReadMode::keep},
+        {3, 0, WaveReadMode::keep},       {4, 1, WaveReadMode::keep},    {5, 0, WaveReadMode::keep},
+        {6, 1, WaveReadMode::keep},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mode, waveReadModeForItems(c.type, c.operation))
@@ -82,7 +90,11 @@ TEST(EnumMapping, ReadModes)
 TEST(EnumMappingStage, ArithmeticReadModesReachEveryVoice)
 {
     auto synth = synthtest::makePreparedSynth();
-    struct Case { uint32_t operation; int32_t readMode; };
+    struct Case
+    {
+        uint32_t operation;
+        int32_t readMode;
+    };
     const Case cases[] = {{1, 2}, {0, 1}, {2, 0}};
     synth->osc1TypeEnum = 2;
     for (const Case& c : cases)

@@ -8,9 +8,14 @@ using synthtest::makePreparedSynth;
 TEST(ApplyGlobalSettings, MasterGainFromDecibels)
 {
     auto synth = makePreparedSynth();
-    struct Case { double dB; double gain; double tolerance; };
-    const Case cases[] = {{-9.0, 0.354813, 1e-6}, {0.0, 1.0, 0.0}, {12.0, 3.981072, 1e-6},
-                          {-60.0, 0.001, 1e-15}};
+    struct Case
+    {
+        double dB;
+        double gain;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {-9.0, 0.354813, 1e-6}, {0.0, 1.0, 0.0}, {12.0, 3.981072, 1e-6}, {-60.0, 0.001, 1e-15}};
     for (const Case& c : cases)
     {
         synth->masterVoldB = c.dB;

@@ -60,20 +60,62 @@ TEST(ApplyModSources, SourceTable)
         double* (*value)(CVelmorSynthi&, int voice);
     };
     const Case cases[] = {
-        {1, true, true, [](CVelmorSynthi& x, int v) { return &x.osc1Out[v]; }},
-        {2, true, true, [](CVelmorSynthi& x, int v) { return &x.osc2Out[v]; }},
-        {3, true, true, [](CVelmorSynthi& x, int v) { return &x.osc3Out[v]; }},
-        {4, true, true, [](CVelmorSynthi& x, int v) { return &x.fil1Out[v]; }},
-        {5, true, true, [](CVelmorSynthi& x, int v) { return &x.fil2Out[v]; }},
-        {6, true, true, [](CVelmorSynthi& x, int v) { return &x.ampEnvOut[v]; }},
-        {7, true, true, [](CVelmorSynthi& x, int v) { return &x.filterEnvOut[v]; }},
-        {8, true, true, [](CVelmorSynthi& x, int v) { return &x.lfo1Out[v]; }},
-        {9, true, false, [](CVelmorSynthi& x, int) { return &x.lfo2Out; }},
-        {10, true, true, [](CVelmorSynthi& x, int v) { return &x.voices[v].key; }},
-        {11, true, true, [](CVelmorSynthi& x, int v) { return &x.voices[v].velocity; }},
-        {12, true, false, [](CVelmorSynthi& x, int) { return &x.smoothedX; }},
-        {13, true, false, [](CVelmorSynthi& x, int) { return &x.smoothedY; }},
-        {14, true, false, [](CVelmorSynthi& x, int) { return &x.constantOne; }},
+        {1, true, true,
+         [](CVelmorSynthi& x, int v) {
+             return &x.osc1Out[v];
+         }},
+        {2, true, true,
+         [](CVelmorSynthi& x, int v) {
+             return &x.osc2Out[v];
+         }},
+        {3, true, true,
+         [](CVelmorSynthi& x, int v) {
+             return &x.osc3Out[v];
+         }},
+        {4, true, true,
+         [](CVelmorSynthi& x, int v) {
+             return &x.fil1Out[v];
+         }},
+        {5, true, true,
+         [](CVelmorSynthi& x, int v) {
+             return &x.fil2Out[v];
+         }},
+        {6, true, true,
+         [](CVelmorSynthi& x, int v) {
+             return &x.ampEnvOut[v];
+         }},
+        {7, true, true,
+         [](CVelmorSynthi& x, int v) {
+             return &x.filterEnvOut[v];
+         }},
+        {8, true, true,
+         [](CVelmorSynthi& x, int v) {
+             return &x.lfo1Out[v];
+         }},
+        {9, true, false,
+         [](CVelmorSynthi& x, int) {
+             return &x.lfo2Out;
+         }},
+        {10, true, true,
+         [](CVelmorSynthi& x, int v) {
+             return &x.voices[v].key;
+         }},
+        {11, true, true,
+         [](CVelmorSynthi& x, int v) {
+             return &x.voices[v].velocity;
+         }},
+        {12, true, false,
+         [](CVelmorSynthi& x, int) {
+             return &x.smoothedX;
+         }},
+        {13, true, false,
+         [](CVelmorSynthi& x, int) {
+             return &x.smoothedY;
+         }},
+        {14, true, false,
+         [](CVelmorSynthi& x, int) {
+             return &x.constantOne;
+         }},
     };
     s.fil1TypeEnum = 1;
     s.fil2TypeEnum = 3;
@@ -112,17 +154,17 @@ TEST(ApplyModSources, OutOfListSourcesDeactivateAndKeepTheirPointers)
 TEST(ApplyModSources, Guards)
 {
     auto synth = makePreparedSynth();
-    struct Case { uint32_t source, dest, fil1Type, fil2Type; bool active; };
+    struct Case
+    {
+        uint32_t source, dest, fil1Type, fil2Type;
+        bool active;
+    };
     const Case cases[] = {
-        {1, 7, 1, 0, false}, // Osc1 into Osc1Vol
-        {1, 1, 1, 0, true},
-        {2, 8, 1, 0, true},  // only slot 1 is guarded
-        {3, 9, 1, 0, true},
-        {4, 10, 0, 1, false}, // Filter1Out with filter 1 bypassed
-        {4, 10, 7, 0, true},
-        {5, 10, 7, 0, false}, // Filter2Out tests filter 2 only
-        {5, 10, 0, 2, true},
-        {4, 25, 9, 0, true},  // only 0 counts as bypass here
+        {1, 7, 1, 0, false},                       // Osc1 into Osc1Vol
+        {1, 1, 1, 0, true},  {2, 8, 1, 0, true},   // only slot 1 is guarded
+        {3, 9, 1, 0, true},  {4, 10, 0, 1, false}, // Filter1Out with filter 1 bypassed
+        {4, 10, 7, 0, true}, {5, 10, 7, 0, false}, // Filter2Out tests filter 2 only
+        {5, 10, 0, 2, true}, {4, 25, 9, 0, true},  // only 0 counts as bypass here
     };
     for (const Case& c : cases)
     {
@@ -139,8 +181,21 @@ TEST(ApplyModSources, Guards)
 
 TEST(ApplyModDestinations, OscillatorTable)
 {
-    enum Which { None, WavePitch, MultiPitch, FmPitch, WaveOffset, MultiSpread, FmIndex, NoiseColor,
-                 WaveVol, MultiVol, FmVol, NoiseVol };
+    enum Which
+    {
+        None,
+        WavePitch,
+        MultiPitch,
+        FmPitch,
+        WaveOffset,
+        MultiSpread,
+        FmIndex,
+        NoiseColor,
+        WaveVol,
+        MultiVol,
+        FmVol,
+        NoiseVol
+    };
     // Row: kind (0 pitch, 1 modulation, 2 volume); columns: type 0..6.
     const Which table[3][7] = {
         {None, WavePitch, WavePitch, MultiPitch, FmPitch, None, None},
@@ -149,8 +204,7 @@ TEST(ApplyModDestinations, OscillatorTable)
     };
     auto synth = makePreparedSynth();
     CVelmorSynthi& s = *synth;
-    uint32_t CSynthControls::*typeControls[3] = {&CSynthControls::osc1TypeEnum,
-                                                 &CSynthControls::osc2TypeEnum,
+    uint32_t CSynthControls::*typeControls[3] = {&CSynthControls::osc1TypeEnum, &CSynthControls::osc2TypeEnum,
                                                  &CSynthControls::osc3TypeEnum};
     s.mod4SourceEnum = 14;
     for (int kind = 0; kind < 3; ++kind)
@@ -166,8 +220,8 @@ TEST(ApplyModDestinations, OscillatorTable)
                 s.applyAllControls();
                 const CModRoute& r = s.modMatrix.routes[3];
                 const Which which = table[kind][type];
-                const std::string where = "kind " + std::to_string(kind) + " slot " +
-                                          std::to_string(slot) + " type " + std::to_string(type);
+                const std::string where = "kind " + std::to_string(kind) + " slot " + std::to_string(slot) +
+                                          " type " + std::to_string(type);
                 if (which == None)
                 {
                     EXPECT_FALSE(r.enabled) << where;
@@ -187,17 +241,29 @@ TEST(ApplyModDestinations, OscillatorTable)
                     double* expected = nullptr;
                     switch (which)
                     {
-                    case WavePitch: expected = &o.waveTableOsc.pitchMod; break;
-                    case MultiPitch: expected = &o.multiOsc.pitchMod; break;
-                    case FmPitch: expected = &o.fmOsc.pitchMod; break;
-                    case WaveOffset: expected = &o.waveTableOsc.secondReadOffsetMod; break;
+                    case WavePitch:
+                        expected = &o.waveTableOsc.pitchMod;
+                        break;
+                    case MultiPitch:
+                        expected = &o.multiOsc.pitchMod;
+                        break;
+                    case FmPitch:
+                        expected = &o.fmOsc.pitchMod;
+                        break;
+                    case WaveOffset:
+                        expected = &o.waveTableOsc.secondReadOffsetMod;
+                        break;
                     case MultiSpread:
                         expected = &o.multiOsc.spreadMod;
                         EXPECT_TRUE(o.multiOsc.spreadModOn);
                         expectedFlags = 12;
                         break;
-                    case FmIndex: expected = &o.fmOsc.indexModulation; break;
-                    case NoiseColor: expected = &o.noise.colorMod; break;
+                    case FmIndex:
+                        expected = &o.fmOsc.indexModulation;
+                        break;
+                    case NoiseColor:
+                        expected = &o.noise.colorMod;
+                        break;
                     case WaveVol:
                         expected = &o.waveTableOsc.boostAmount;
                         EXPECT_TRUE(o.waveTableOsc.boostOn);
@@ -218,7 +284,8 @@ TEST(ApplyModDestinations, OscillatorTable)
                         EXPECT_TRUE(o.noise.boostOn);
                         expectedFlags = 12;
                         break;
-                    case None: break;
+                    case None:
+                        break;
                     }
                     EXPECT_EQ(r.destinations[v], expected) << where << " voice " << v;
                 }

@@ -137,7 +137,10 @@ TEST(ApplyModulationSound, MasterVolumeRouteScalesTheOutput)
 
 TEST(ApplyModulationSound, FeedbackRoutesStayFinite)
 {
-    struct Case { uint32_t source, dest, osc2Type; };
+    struct Case
+    {
+        uint32_t source, dest, osc2Type;
+    };
     const Case cases[] = {{2, 8, 1}, {2, 8, 4}, {2, 8, 3}, {4, 14, 1}, {2, 2, 1}, {4, 10, 1}};
     for (const Case& c : cases)
     {

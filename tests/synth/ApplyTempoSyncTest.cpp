@@ -10,18 +10,24 @@ using namespace zarn;
 
 namespace {
 
-double lfoRate(double bpm, int index) { return 1.0 / syncedLfoPeriod(240.0 / bpm, index); }
+double lfoRate(double bpm, int index)
+{
+    return 1.0 / syncedLfoPeriod(240.0 / bpm, index);
+}
 
 } // namespace
 
 TEST(TempoSync, LfoRatesAt120Bpm)
 {
-    struct Case { int index; double hz; };
+    struct Case
+    {
+        int index;
+        double hz;
+    };
     const Case cases[] = {
-        {0, 0.125}, {1, 1.0 / 6}, {2, 0.25}, {3, 2.0 / 7}, {4, 1.0 / 3}, {5, 0.4},
-        {6, 0.5},   {7, 2.0 / 3}, {8, 1.0},  {9, 4.0 / 3}, {10, 2.0},    {11, 8.0 / 3},
-        {12, 3.0},  {13, 4.0},    {14, 6.0}, {15, 8.0},    {16, 12.0},   {17, 16.0},
-        {18, 0.5},  {-1, 0.5},
+        {0, 0.125},   {1, 1.0 / 6}, {2, 0.25},    {3, 2.0 / 7}, {4, 1.0 / 3},  {5, 0.4},  {6, 0.5},
+        {7, 2.0 / 3}, {8, 1.0},     {9, 4.0 / 3}, {10, 2.0},    {11, 8.0 / 3}, {12, 3.0}, {13, 4.0},
+        {14, 6.0},    {15, 8.0},    {16, 12.0},   {17, 16.0},   {18, 0.5},     {-1, 0.5},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(lfoRate(120.0, c.index), c.hz, 1e-12) << "division " << c.index;
@@ -46,10 +52,14 @@ TEST(TempoSync, FactorsApplyInOrder)
 
 TEST(TempoSync, DelayTimesAt120Bpm)
 {
-    struct Case { int index; double seconds; };
+    struct Case
+    {
+        int index;
+        double seconds;
+    };
     const Case cases[] = {
-        {0, 0.0625}, {1, 1.0 / 12}, {2, 0.125}, {3, 1.0 / 6}, {4, 0.25},
-        {5, 1.0 / 3}, {6, 0.375},   {7, 0.5},   {8, 0.75},    {9, 0.75}, {-3, 0.75},
+        {0, 0.0625}, {1, 1.0 / 12}, {2, 0.125}, {3, 1.0 / 6}, {4, 0.25},  {5, 1.0 / 3},
+        {6, 0.375},  {7, 0.5},      {8, 0.75},  {9, 0.75},    {-3, 0.75},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(syncedDelaySeconds(2.0, c.index), c.seconds, 1e-12) << "division " << c.index;
@@ -116,8 +126,8 @@ TEST(TempoSyncStage, UnusableTempoKeepsThePreviousTiming)
     synth->setHostTempo(100.0f);
     const double rate = synth->lfo1SyncedRate;
     const double delay = synth->delaySyncedTime;
-    for (double tempo : {0.0, -120.0, std::numeric_limits<double>::quiet_NaN(),
-                         std::numeric_limits<double>::infinity()})
+    for (double tempo :
+         {0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
     {
         synth->hostTempo = tempo;
         synth->applyAllControls();

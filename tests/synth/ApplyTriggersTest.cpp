@@ -145,10 +145,9 @@ TEST(ApplyTriggers, RoutingAndEffectSwitchesCountAnyNonZeroAsOn)
                             &synth->osc1Fil2Enum, &synth->osc2Fil2Enum, &synth->osc3Fil2Enum,
                             &synth->fil1Fil2Enum, &synth->fil1AmpEnum,  &synth->fil2AmpEnum,
                             &synth->chorusOnEnum, &synth->delayOnEnum};
-    const bool* flags[] = {&synth->osc1ToFil1, &synth->osc2ToFil1, &synth->osc3ToFil1,
-                           &synth->osc1ToFil2, &synth->osc2ToFil2, &synth->osc3ToFil2,
-                           &synth->fil1ToFil2, &synth->fil1ToAmp,  &synth->fil2ToAmp,
-                           &synth->chorusOn,   &synth->delayOn};
+    const bool* flags[] = {&synth->osc1ToFil1, &synth->osc2ToFil1, &synth->osc3ToFil1, &synth->osc1ToFil2,
+                           &synth->osc2ToFil2, &synth->osc3ToFil2, &synth->fil1ToFil2, &synth->fil1ToAmp,
+                           &synth->fil2ToAmp,  &synth->chorusOn,   &synth->delayOn};
     for (size_t i = 0; i < std::size(switches); ++i)
     {
         for (uint32_t value : {0u, 1u, 2u, 0xFFFFFFFFu})

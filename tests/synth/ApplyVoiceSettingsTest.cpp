@@ -11,16 +11,24 @@ using synthtest::makePreparedSynth;
 namespace {
 
 // Per-sample fall of a decay or release of t seconds (the envelope's own e).
-double envelopeMultiplier(double t, double fs) { return std::pow(2.7182818, (-4.95 / t) / fs); }
+double envelopeMultiplier(double t, double fs)
+{
+    return std::pow(2.7182818, (-4.95 / t) / fs);
+}
 
 } // namespace
 
 TEST(ApplyVoiceSettings, CentsAreTruncatedTowardZero)
 {
     auto synth = makePreparedSynth();
-    struct Case { uint32_t type; double cents; int32_t expected; };
-    const Case cases[] = {{1, 12.9, 12}, {1, -12.9, -12}, {3, 12.9, 12}, {4, -12.9, -12},
-                          {2, 49.99, 49}, {4, -0.5, 0}};
+    struct Case
+    {
+        uint32_t type;
+        double cents;
+        int32_t expected;
+    };
+    const Case cases[] = {{1, 12.9, 12},   {1, -12.9, -12}, {3, 12.9, 12},
+                          {4, -12.9, -12}, {2, 49.99, 49},  {4, -0.5, 0}};
     for (const Case& c : cases)
     {
         synth->osc1TypeEnum = c.type;
@@ -31,9 +39,9 @@ TEST(ApplyVoiceSettings, CentsAreTruncatedTowardZero)
         for (CSynthVoice& voice : synth->voices)
         {
             OscillatorSlot& slot = voice.oscSlots[0];
-            COscillator& osc = c.type <= 2 ? static_cast<COscillator&>(slot.waveTableOsc)
-                             : c.type == 3 ? static_cast<COscillator&>(slot.multiOsc)
-                                           : static_cast<COscillator&>(slot.fmOsc);
+            COscillator& osc = c.type <= 2   ? static_cast<COscillator&>(slot.waveTableOsc)
+                               : c.type == 3 ? static_cast<COscillator&>(slot.multiOsc)
+                                             : static_cast<COscillator&>(slot.fmOsc);
             EXPECT_EQ(osc.cents, c.expected) << "type " << c.type << " cents " << c.cents;
             EXPECT_EQ(osc.octave, -1);
             EXPECT_EQ(osc.semitones, 7);
@@ -44,9 +52,15 @@ TEST(ApplyVoiceSettings, CentsAreTruncatedTowardZero)
 TEST(ApplyVoiceSettings, LadderResonanceIsCappedButTheCombsIsNot)
 {
     auto synth = makePreparedSynth();
-    struct Case { uint32_t type; double resonance; double ladderK; double combFeedback; };
-    const Case cases[] = {{1, 1.0, 3.96, -1}, {4, 0.99, 3.96, -1}, {6, 0.5, 2.0, -1},
-                          {7, 1.0, -1, 1.0}, {8, 1.0, -1, 1.0}};
+    struct Case
+    {
+        uint32_t type;
+        double resonance;
+        double ladderK;
+        double combFeedback;
+    };
+    const Case cases[] = {
+        {1, 1.0, 3.96, -1}, {4, 0.99, 3.96, -1}, {6, 0.5, 2.0, -1}, {7, 1.0, -1, 1.0}, {8, 1.0, -1, 1.0}};
     for (const Case& c : cases)
     {
         synth->fil1TypeEnum = c.type;

@@ -70,8 +70,8 @@ TEST(HostTempo, UnusableTemposKeepThePreviousOne)
 {
     auto synth = makePreparedSynth();
     synth->setHostTempo(100.0f);
-    for (float bad : {0.0f, -120.0f, std::numeric_limits<float>::quiet_NaN(),
-                      std::numeric_limits<float>::infinity()})
+    for (float bad :
+         {0.0f, -120.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
         UpdateProbe probe(*synth);
         synth->setHostTempo(bad);

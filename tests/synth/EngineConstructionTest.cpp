@@ -149,7 +149,8 @@ TEST(WavetableWiring, FmOperatorsHoldOnlyTheSine)
             for (const CWaveTableOsc* op : {&slot.fmOsc.carrier, &slot.fmOsc.modulator})
             {
                 EXPECT_EQ(op->tableNumber, 0);
-                EXPECT_EQ(std::memcmp(op->sineTable, synth->waveTableBank.sineTable, sizeof op->sineTable), 0);
+                EXPECT_EQ(std::memcmp(op->sineTable, synth->waveTableBank.sineTable, sizeof op->sineTable),
+                          0);
                 for (int row = 1; row <= 37; ++row)
                     EXPECT_EQ(op->bandTable(row, 0), nullptr);
             }
@@ -160,9 +161,8 @@ TEST(WavetableWiring, LfoRowsReadTheLfoShapes)
     auto synth = makeSynth();
     // row -> bank waveform: 1 saw, 2 waveform 1, 3 square, 4 triangle, 5..12 steps and
     // pyramids, and the last shape again in every row above.
-    const int expected[38] = {-1, 0, 1, 12, 13, 37, 38, 39, 40, 41, 42, 43, 44,
-                              44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44,
-                              44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44};
+    const int expected[38] = {-1, 0,  1,  12, 13, 37, 38, 39, 40, 41, 42, 43, 44, 44, 44, 44, 44, 44, 44,
+                              44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44};
     const CWaveTableBank& bank = synth->waveTableBank;
     for (const CWaveTableOsc* lfo : {&synth->voices[0].lfo1, &synth->voices[11].lfo1, &synth->lfo2})
         for (int row = 1; row <= 37; ++row)

@@ -26,12 +26,11 @@ struct Route
 
 void setRoutes(CVelmorSynthi& s, const Route (&routes)[5])
 {
-    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum,
-                            &s.mod4SourceEnum, &s.mod5SourceEnum};
-    uint32_t* destinations[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum,
-                                 &s.mod4DestEnum, &s.mod5DestEnum};
-    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount,
-                          &s.mod5Amount};
+    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
+                            &s.mod5SourceEnum};
+    uint32_t* destinations[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
+                                 &s.mod5DestEnum};
+    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
     for (int r = 0; r < 5; ++r)
     {
         *sources[r] = routes[r].source;

@@ -58,7 +58,7 @@ TEST(NoteOff, AllNotesOffReleasesOrHoldsEveryVoice)
 TEST(SustainPedal, HoldsUntilThePedalGoesUp)
 {
     auto synth = makePreparedSynth();
-    synth->onNoteOn(0, 60, 100); // voice 11
+    synth->onNoteOn(0, 60, 100);          // voice 11
     synth->onMidiMessage(0, kCC, 64, 64); // 64 is down
     EXPECT_TRUE(synth->sustainPedalDown);
     synth->onNoteOff(0, 60, 0, false);
@@ -96,8 +96,8 @@ TEST(SustainPedal, OtherMessagesLeaveEverythingAlone)
     synth->onMidiMessage(0, kCC, 64, 127);
     synth->onNoteOff(0, 60, 0, false);
     // Volume, pan, expression, poly and channel pressure: no pedal change, no release.
-    const uint8_t messages[][3] = {{kCC, 7, 0}, {kCC, 10, 0}, {kCC, 11, 0}, {0xA0, 64, 0}, {0xD0, 0, 0},
-                                   {0x90, 64, 0}};
+    const uint8_t messages[][3] = {{kCC, 7, 0},   {kCC, 10, 0}, {kCC, 11, 0},
+                                   {0xA0, 64, 0}, {0xD0, 0, 0}, {0x90, 64, 0}};
     for (const auto& m : messages)
         EXPECT_TRUE(synth->onMidiMessage(0, m[0], m[1], m[2]));
     EXPECT_TRUE(synth->sustainPedalDown);

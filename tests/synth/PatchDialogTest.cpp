@@ -1,5 +1,5 @@
-#include "synth/PatchFile.h"
 #include "SynthTestSupport.h"
+#include "synth/PatchFile.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@ class PatchDialogs : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path()
-                 / ("zarn-dialog-" + std::to_string(::getpid()) + "-"
-                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("zarn-dialog-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         synth = synthtest::makePreparedSynth();

@@ -1,6 +1,6 @@
-#include "catalogue/SynthCatalogue.h"
 #include "synth/PatchFile.h"
 #include "SynthTestSupport.h"
+#include "catalogue/SynthCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,9 @@ class PatchFolder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path()
-                 / ("zarn-patch-" + std::to_string(::getpid()) + "-"
-                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("zarn-patch-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -63,8 +63,8 @@ CSynthControls distinctPatch()
         else
         {
             static const char* exponents[] = {"0", "-7", "-2", "4", "-1"};
-            const std::string text = (i % 3 == 0 ? "-" : "") + std::to_string(i + 11) + ".25e"
-                                     + exponents[i % 5];
+            const std::string text =
+                (i % 3 == 0 ? "-" : "") + std::to_string(i + 11) + ".25e" + exponents[i % 5];
             controls.*b.doubleMember = std::stod(text);
         }
     }
@@ -99,13 +99,13 @@ struct CommaDecimal : std::numpunct<char>
 };
 
 constexpr const char* kFreshPatchLines[patchfile::kValueCount] = {
-    "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-    "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "0", "1", "1", "1", "0",
-    "0", "0", "1", "0", "1", "1000", "1000", "0", "0", "0", "0", "0", "0", "0.001", "0.6",
-    "0.2", "0.1", "0.001", "0.6", "0.2", "0.1", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-    "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "0.5", "0.4", "0",
-    "0", "0.5", "0.3", "20", "0.4", "0", "0", "0", "0", "0", "0", "1", "1", "10", "10", "-9",
-    "0.5", "0.5", "0.5", "6"};
+    "1", "0", "0", "0", "0",     "0",   "0",   "0",   "0",     "0",   "0",   "0",    "0",    "0", "0",
+    "0", "0", "0", "0", "0",     "0",   "0",   "0",   "0",     "0",   "0",   "0",    "0",    "0", "0",
+    "1", "0", "1", "1", "1",     "0",   "0",   "0",   "1",     "0",   "1",   "1000", "1000", "0", "0",
+    "0", "0", "0", "0", "0.001", "0.6", "0.2", "0.1", "0.001", "0.6", "0.2", "0.1",  "0",    "0", "0",
+    "0", "0", "0", "0", "0",     "0",   "0",   "0",   "0",     "0",   "0",   "0",    "0",    "0", "0",
+    "0", "0", "0", "0", "1",     "0.5", "0.4", "0",   "0",     "0.5", "0.3", "20",   "0.4",  "0", "0",
+    "0", "0", "0", "0", "1",     "1",   "10",  "10",  "-9",    "0.5", "0.5", "0.5",  "6"};
 
 } // namespace
 
@@ -128,9 +128,9 @@ TEST(PatchFormat, DoublesUseSixSignificantDigitsInEveryLocale)
         double value;
         const char* written;
     };
-    const Case cases[] = {{1000.0, "1000"},   {0.001, "0.001"},          {-9.0, "-9"},
+    const Case cases[] = {{1000.0, "1000"},        {0.001, "0.001"},   {-9.0, "-9"},
                           {1.0 / 3.0, "0.333333"}, {0.00001, "1e-05"}, {1234567.0, "1.23457e+06"},
-                          {123456.0, "123456"}, {0.0001, "0.0001"},     {-2.5e-7, "-2.5e-07"}};
+                          {123456.0, "123456"},    {0.0001, "0.0001"}, {-2.5e-7, "-2.5e-07"}};
 
     const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     std::setlocale(LC_ALL, "C.UTF-8");
@@ -279,7 +279,7 @@ TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
         spliced.insert(random() % good.size(), bytes.substr(0, 16));
         texts.push_back(spliced);
     }
-    texts.push_back(std::string(10 * 1024 * 1024, '7'));              // a 10 MB number
+    texts.push_back(std::string(10 * 1024 * 1024, '7'));                  // a 10 MB number
     texts.push_back("1 1 1 0 0 0 " + std::string(10 * 1024 * 1024, '3')); // in a double slot
     texts.push_back("1 1 1 0 0 0 0." + std::string(1 << 20, '0') + "1");
 
@@ -413,46 +413,108 @@ TEST(PatchFormat, EveryLineHoldsItsOwnVariableInItsOwnForm)
     // a swap of two neighbours that share a default, or an int slot turned double, shows here.
     using V = CSynthControls;
     const SynthControlBinding byLine[patchfile::kValueCount] = {
-        bindControl(&V::osc1TypeEnum), bindControl(&V::osc2TypeEnum), bindControl(&V::osc3TypeEnum),
-        bindControl(&V::osc1Oct), bindControl(&V::osc2Oct), bindControl(&V::osc3Oct),
-        bindControl(&V::osc1Cents), bindControl(&V::osc2Cents), bindControl(&V::osc3Cents),
-        bindControl(&V::osc1Semi), bindControl(&V::osc2Semi), bindControl(&V::osc3Semi),
-        bindControl(&V::osc1WaveEnum), bindControl(&V::osc2WaveEnum), bindControl(&V::osc3WaveEnum),
-        bindControl(&V::osc1ModAmount), bindControl(&V::osc2ModAmount), bindControl(&V::osc3ModAmount),
-        bindControl(&V::osc1VoldB), bindControl(&V::osc2VoldB), bindControl(&V::osc3VoldB),
-        bindControl(&V::osc1CarRatioEnum), bindControl(&V::osc2CarRatioEnum),
-        bindControl(&V::osc3CarRatioEnum), bindControl(&V::osc1ModRatioEnum),
-        bindControl(&V::osc2ModRatioEnum), bindControl(&V::osc3ModRatioEnum),
-        bindControl(&V::osc1OperationEnum), bindControl(&V::osc2OperationEnum),
-        bindControl(&V::osc3OperationEnum), bindControl(&V::fil1TypeEnum), bindControl(&V::fil2TypeEnum),
-        bindControl(&V::osc1Fil1Enum), bindControl(&V::osc2Fil1Enum), bindControl(&V::osc3Fil1Enum),
-        bindControl(&V::osc1Fil2Enum), bindControl(&V::osc2Fil2Enum), bindControl(&V::osc3Fil2Enum),
-        bindControl(&V::fil1Fil2Enum), bindControl(&V::fil1AmpEnum), bindControl(&V::fil2AmpEnum),
-        bindControl(&V::fil1CutoffControl), bindControl(&V::fil2CutoffControl),
-        bindControl(&V::fil1Res), bindControl(&V::fil2Res),
-        bindControl(&V::fil1EnvAmount), bindControl(&V::fil2EnvAmount),
-        bindControl(&V::fil1DrivedB), bindControl(&V::fil2DrivedB),
-        bindControl(&V::ampEnvAtt), bindControl(&V::ampEnvDec), bindControl(&V::ampEnvSus),
-        bindControl(&V::ampEnvRel), bindControl(&V::filEnvAtt), bindControl(&V::filEnvDec),
-        bindControl(&V::filEnvSus), bindControl(&V::filEnvRel),
-        bindControl(&V::mod1SourceEnum), bindControl(&V::mod2SourceEnum), bindControl(&V::mod3SourceEnum),
-        bindControl(&V::mod4SourceEnum), bindControl(&V::mod5SourceEnum),
-        bindControl(&V::mod1DestEnum), bindControl(&V::mod2DestEnum), bindControl(&V::mod3DestEnum),
-        bindControl(&V::mod4DestEnum), bindControl(&V::mod5DestEnum),
-        bindControl(&V::mod1Amount), bindControl(&V::mod2Amount), bindControl(&V::mod3Amount),
-        bindControl(&V::mod4Amount), bindControl(&V::mod5Amount),
-        bindControl(&V::xModControl), bindControl(&V::yModControl), bindControl(&V::portamento),
-        bindControl(&V::ampPan), bindControl(&V::ampGaindB), bindControl(&V::velocityToGaindB),
-        bindControl(&V::chorusOnEnum), bindControl(&V::chorusRate), bindControl(&V::chorusAmount),
-        bindControl(&V::chorusDryWet), bindControl(&V::delayOnEnum), bindControl(&V::delaySyncEnum),
-        bindControl(&V::delayTime), bindControl(&V::delayFeedback), bindControl(&V::delayHPCutoff),
-        bindControl(&V::delayDryWet), bindControl(&V::LFO1ResetEnum), bindControl(&V::LFO2ResetEnum),
-        bindControl(&V::LFO1SyncEnum), bindControl(&V::LFO2SyncEnum),
-        bindControl(&V::LFO1WaveEnum), bindControl(&V::LFO2WaveEnum),
-        bindControl(&V::LFO1RateControl), bindControl(&V::LFO2RateControl),
-        bindControl(&V::LFO1RateSyncedControl), bindControl(&V::LFO2RateSyncedControl),
-        bindControl(&V::masterVoldB), bindControl(&V::osc1ModBipolAmount),
-        bindControl(&V::osc2ModBipolAmount), bindControl(&V::osc3ModBipolAmount),
+        bindControl(&V::osc1TypeEnum),
+        bindControl(&V::osc2TypeEnum),
+        bindControl(&V::osc3TypeEnum),
+        bindControl(&V::osc1Oct),
+        bindControl(&V::osc2Oct),
+        bindControl(&V::osc3Oct),
+        bindControl(&V::osc1Cents),
+        bindControl(&V::osc2Cents),
+        bindControl(&V::osc3Cents),
+        bindControl(&V::osc1Semi),
+        bindControl(&V::osc2Semi),
+        bindControl(&V::osc3Semi),
+        bindControl(&V::osc1WaveEnum),
+        bindControl(&V::osc2WaveEnum),
+        bindControl(&V::osc3WaveEnum),
+        bindControl(&V::osc1ModAmount),
+        bindControl(&V::osc2ModAmount),
+        bindControl(&V::osc3ModAmount),
+        bindControl(&V::osc1VoldB),
+        bindControl(&V::osc2VoldB),
+        bindControl(&V::osc3VoldB),
+        bindControl(&V::osc1CarRatioEnum),
+        bindControl(&V::osc2CarRatioEnum),
+        bindControl(&V::osc3CarRatioEnum),
+        bindControl(&V::osc1ModRatioEnum),
+        bindControl(&V::osc2ModRatioEnum),
+        bindControl(&V::osc3ModRatioEnum),
+        bindControl(&V::osc1OperationEnum),
+        bindControl(&V::osc2OperationEnum),
+        bindControl(&V::osc3OperationEnum),
+        bindControl(&V::fil1TypeEnum),
+        bindControl(&V::fil2TypeEnum),
+        bindControl(&V::osc1Fil1Enum),
+        bindControl(&V::osc2Fil1Enum),
+        bindControl(&V::osc3Fil1Enum),
+        bindControl(&V::osc1Fil2Enum),
+        bindControl(&V::osc2Fil2Enum),
+        bindControl(&V::osc3Fil2Enum),
+        bindControl(&V::fil1Fil2Enum),
+        bindControl(&V::fil1AmpEnum),
+        bindControl(&V::fil2AmpEnum),
+        bindControl(&V::fil1CutoffControl),
+        bindControl(&V::fil2CutoffControl),
+        bindControl(&V::fil1Res),
+        bindControl(&V::fil2Res),
+        bindControl(&V::fil1EnvAmount),
+        bindControl(&V::fil2EnvAmount),
+        bindControl(&V::fil1DrivedB),
+        bindControl(&V::fil2DrivedB),
+        bindControl(&V::ampEnvAtt),
+        bindControl(&V::ampEnvDec),
+        bindControl(&V::ampEnvSus),
+        bindControl(&V::ampEnvRel),
+        bindControl(&V::filEnvAtt),
+        bindControl(&V::filEnvDec),
+        bindControl(&V::filEnvSus),
+        bindControl(&V::filEnvRel),
+        bindControl(&V::mod1SourceEnum),
+        bindControl(&V::mod2SourceEnum),
+        bindControl(&V::mod3SourceEnum),
+        bindControl(&V::mod4SourceEnum),
+        bindControl(&V::mod5SourceEnum),
+        bindControl(&V::mod1DestEnum),
+        bindControl(&V::mod2DestEnum),
+        bindControl(&V::mod3DestEnum),
+        bindControl(&V::mod4DestEnum),
+        bindControl(&V::mod5DestEnum),
+        bindControl(&V::mod1Amount),
+        bindControl(&V::mod2Amount),
+        bindControl(&V::mod3Amount),
+        bindControl(&V::mod4Amount),
+        bindControl(&V::mod5Amount),
+        bindControl(&V::xModControl),
+        bindControl(&V::yModControl),
+        bindControl(&V::portamento),
+        bindControl(&V::ampPan),
+        bindControl(&V::ampGaindB),
+        bindControl(&V::velocityToGaindB),
+        bindControl(&V::chorusOnEnum),
+        bindControl(&V::chorusRate),
+        bindControl(&V::chorusAmount),
+        bindControl(&V::chorusDryWet),
+        bindControl(&V::delayOnEnum),
+        bindControl(&V::delaySyncEnum),
+        bindControl(&V::delayTime),
+        bindControl(&V::delayFeedback),
+        bindControl(&V::delayHPCutoff),
+        bindControl(&V::delayDryWet),
+        bindControl(&V::LFO1ResetEnum),
+        bindControl(&V::LFO2ResetEnum),
+        bindControl(&V::LFO1SyncEnum),
+        bindControl(&V::LFO2SyncEnum),
+        bindControl(&V::LFO1WaveEnum),
+        bindControl(&V::LFO2WaveEnum),
+        bindControl(&V::LFO1RateControl),
+        bindControl(&V::LFO2RateControl),
+        bindControl(&V::LFO1RateSyncedControl),
+        bindControl(&V::LFO2RateSyncedControl),
+        bindControl(&V::masterVoldB),
+        bindControl(&V::osc1ModBipolAmount),
+        bindControl(&V::osc2ModBipolAmount),
+        bindControl(&V::osc3ModBipolAmount),
         bindControl(&V::delayTimeSyncedControl),
     };
     // u: unsigned, s: signed, d: double (45, 9 and 49 of them).

@@ -1,7 +1,7 @@
+#include "SynthTestSupport.h"
 #include "catalogue/SynthCatalogue.h"
 #include "platform/Random.h"
 #include "synth/PatchFile.h"
-#include "SynthTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,14 @@ std::vector<int> drawsFrom(unsigned seed, int count)
     return draws;
 }
 
-double uniform(int r) { return r / 32767.0; }
-double curved(int r) { return std::pow(2.0, uniform(r)) - 1.0; }
+double uniform(int r)
+{
+    return r / 32767.0;
+}
+double curved(int r)
+{
+    return std::pow(2.0, uniform(r)) - 1.0;
+}
 
 // Every control value as the catalogue row sees it, as a double.
 double valueOf(const CSynthControls& c, const SynthControlRow& row)
@@ -42,9 +48,9 @@ bool isPatchValue(const SynthControlRow& row)
     for (int i = 0; i < patchfile::kValueCount; ++i)
     {
         const SynthControlBinding& b = patchfile::binding(i);
-        if ((b.doubleMember && b.doubleMember == row.binding.doubleMember)
-            || (b.intMember && b.intMember == row.binding.intMember)
-            || (b.uintMember && b.uintMember == row.binding.uintMember))
+        if ((b.doubleMember && b.doubleMember == row.binding.doubleMember) ||
+            (b.intMember && b.intMember == row.binding.intMember) ||
+            (b.uintMember && b.uintMember == row.binding.uintMember))
             return true;
     }
     return false;
@@ -96,9 +102,15 @@ TEST(RandomPatch, EveryDrawLandsInItsOwnControl)
     synth->randomizePatch();
     const CVelmorSynthi& s = *synth;
 
-    auto index = [&](int draw, int n) { return static_cast<uint32_t>(r[draw - 1] % n); };
-    auto u = [&](int draw) { return uniform(r[draw - 1]); };
-    auto e = [&](int draw) { return curved(r[draw - 1]); };
+    auto index = [&](int draw, int n) {
+        return static_cast<uint32_t>(r[draw - 1] % n);
+    };
+    auto u = [&](int draw) {
+        return uniform(r[draw - 1]);
+    };
+    auto e = [&](int draw) {
+        return curved(r[draw - 1]);
+    };
 
     const uint32_t types[] = {s.osc1TypeEnum, s.osc2TypeEnum, s.osc3TypeEnum};
     const int32_t octaves[] = {s.osc1Oct, s.osc2Oct, s.osc3Oct};
@@ -155,10 +167,10 @@ TEST(RandomPatch, EveryDrawLandsInItsOwnControl)
     EXPECT_EQ(s.filEnvSus, e(52) * 0.99 + 0.001);
     EXPECT_EQ(s.filEnvRel, e(53) * 1.5 + 0.01);
 
-    const uint32_t sources[] = {s.mod1SourceEnum, s.mod2SourceEnum, s.mod3SourceEnum,
-                                s.mod4SourceEnum, s.mod5SourceEnum};
-    const uint32_t destinations[] = {s.mod1DestEnum, s.mod2DestEnum, s.mod3DestEnum,
-                                     s.mod4DestEnum, s.mod5DestEnum};
+    const uint32_t sources[] = {s.mod1SourceEnum, s.mod2SourceEnum, s.mod3SourceEnum, s.mod4SourceEnum,
+                                s.mod5SourceEnum};
+    const uint32_t destinations[] = {s.mod1DestEnum, s.mod2DestEnum, s.mod3DestEnum, s.mod4DestEnum,
+                                     s.mod5DestEnum};
     const double amounts[] = {s.mod1Amount, s.mod2Amount, s.mod3Amount, s.mod4Amount, s.mod5Amount};
     for (int k = 0; k < 5; ++k)
     {
@@ -290,8 +302,8 @@ TEST(RandomPatch, AThousandPatchesInARowArePlayable)
         ASSERT_EQ(synth->osc3Fil1Enum + synth->osc3Fil2Enum, 1u);
         ASSERT_EQ(synth->fil1Fil2Enum + synth->fil1AmpEnum, 1u);
         ASSERT_EQ(synth->fil2AmpEnum, 1u);
-        ASSERT_TRUE(std::abs(synth->osc1Semi) <= 7 && std::abs(synth->osc2Semi) <= 7
-                    && std::abs(synth->osc3Semi) <= 7);
+        ASSERT_TRUE(std::abs(synth->osc1Semi) <= 7 && std::abs(synth->osc2Semi) <= 7 &&
+                    std::abs(synth->osc3Semi) <= 7);
 
         // A short phrase: a chord held, then released.
         synth->onNoteOn(0, 48 + n % 24, 100);

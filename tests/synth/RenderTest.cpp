@@ -109,8 +109,7 @@ TEST(Render, GlideFollowsThePortamentoFactor)
     const double c = 1.0 * 0.00497000000000003 + 0.995;
     EXPECT_DOUBLE_EQ(gliding->voices[11].currentFrequency, c * (100.0 - 440.0) + 440.0);
     render(*gliding, 1);
-    EXPECT_DOUBLE_EQ(gliding->voices[11].currentFrequency,
-                     c * (c * (100.0 - 440.0) + 440.0 - 440.0) + 440.0);
+    EXPECT_DOUBLE_EQ(gliding->voices[11].currentFrequency, c * (c * (100.0 - 440.0) + 440.0 - 440.0) + 440.0);
 
     // Turned to 0 mid-glide: a wavetable slot jumps to the target.
     gliding->portamento = 0.0;

@@ -30,14 +30,20 @@ TEST(DemoPhraseTest, NotesPairUpAndThePedalIsLiftedAtTheEnd)
     int pedalDowns = 0;
     bool pedal = false;
     int64_t last = 0;
-    for (const TimedMidi& m : phrase) {
+    for (const TimedMidi& m : phrase)
+    {
         ASSERT_GE(m.frame, last) << "out of order";
         last = m.frame;
-        if (m.kind() == 0x90 && m.data2 > 0) {
+        if (m.kind() == 0x90 && m.data2 > 0)
+        {
             ASSERT_EQ(sounding[m.data1]++, 0) << "key " << int(m.data1) << " struck twice";
-        } else if (m.kind() == 0x80) {
+        }
+        else if (m.kind() == 0x80)
+        {
             ASSERT_EQ(sounding[m.data1]--, 1) << "key " << int(m.data1) << " released while up";
-        } else if (m.kind() == 0xB0 && m.data1 == 64) {
+        }
+        else if (m.kind() == 0xB0 && m.data1 == 64)
+        {
             pedal = m.data2 >= 64;
             pedalDowns += pedal;
         }
@@ -60,15 +66,15 @@ TEST(DemoPhraseTest, FollowsTheTempo)
 std::vector<uint8_t> smallMidiFile()
 {
     const std::vector<uint8_t> track = {
-        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,       // tempo 500000 us per quarter
-        0x00, 0x91, 60, 100,                            // note on, channel 2
-        0x00, 0xFF, 0x01, 0x02, 'h', 'i',               // text meta event
-        0x60, 0x81, 60, 0,                              // 96 ticks later: note off
-        0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7,             // SysEx, dropped
-        0x60, 0xB1, 64, 127,                            // pedal down
-        0x00, 0xE1, 0x00, 0x40,                         // pitch bend centre
-        0x00, 0xD1, 0x55,                               // channel pressure, one data byte
-        0x00, 0xFF, 0x2F, 0x00,                         // end of track
+        0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, // tempo 500000 us per quarter
+        0x00, 0x91, 60,   100,                    // note on, channel 2
+        0x00, 0xFF, 0x01, 0x02, 'h',  'i',        // text meta event
+        0x60, 0x81, 60,   0,                      // 96 ticks later: note off
+        0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7,       // SysEx, dropped
+        0x60, 0xB1, 64,   127,                    // pedal down
+        0x00, 0xE1, 0x00, 0x40,                   // pitch bend centre
+        0x00, 0xD1, 0x55,                         // channel pressure, one data byte
+        0x00, 0xFF, 0x2F, 0x00,                   // end of track
     };
     std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
     const uint32_t n = static_cast<uint32_t>(track.size());
@@ -83,18 +89,26 @@ TEST(MidiFileReaderTest, ReadsChannelMessagesAtTheirFrames)
     const std::string path = tempPath("small.mid");
     {
         const std::vector<uint8_t> bytes = smallMidiFile();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     const auto schedule = readMidiFile(path, 48000.0);
     std::remove(path.c_str());
     ASSERT_TRUE(schedule);
 
-    struct Expected { int64_t frame; uint8_t status, data1, data2; };
-    const std::vector<Expected> expected = {
-        {0, 0x91, 60, 100}, {24000, 0x81, 60, 0}, {48000, 0xB1, 64, 127}, {48000, 0xE1, 0, 64}, {48000, 0xD1, 0x55, 0}};
+    struct Expected
+    {
+        int64_t frame;
+        uint8_t status, data1, data2;
+    };
+    const std::vector<Expected> expected = {{0, 0x91, 60, 100},
+                                            {24000, 0x81, 60, 0},
+                                            {48000, 0xB1, 64, 127},
+                                            {48000, 0xE1, 0, 64},
+                                            {48000, 0xD1, 0x55, 0}};
     ASSERT_EQ(schedule->size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
         const TimedMidi& m = (*schedule)[i];
         EXPECT_EQ(m.frame, expected[i].frame) << i;
         EXPECT_EQ(m.status, expected[i].status) << i;

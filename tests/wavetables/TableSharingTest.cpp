@@ -25,7 +25,8 @@ using AlignedAlloc = void* (*)(std::size_t, std::size_t);
 extern "C" void* aligned_alloc(std::size_t alignment, std::size_t bytes)
 {
     static const auto real = reinterpret_cast<AlignedAlloc>(dlsym(RTLD_NEXT, "aligned_alloc"));
-    if (bytes >= kLarge) {
+    if (bytes >= kLarge)
+    {
         if (failLargeAllocations.load())
             return nullptr;
         ++largeAllocations;
@@ -37,7 +38,8 @@ namespace {
 
 using zarn::wavetables::liveTableSetCount;
 
-class TableSharing : public ::testing::Test {
+class TableSharing : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -61,7 +63,8 @@ TEST_F(TableSharing, SecondBankBuildsNothing)
     second->build(44100.0);
     EXPECT_EQ(largeAllocations.load(), 1);
     EXPECT_EQ(liveTableSetCount(), 1);
-    for (int w = 0; w < CWaveTableBank::kNumWaveforms; ++w) {
+    for (int w = 0; w < CWaveTableBank::kNumWaveforms; ++w)
+    {
         for (int b = 0; b < CWaveTableBank::kNumBands; ++b)
             ASSERT_EQ(second->tables[w][b], first->tables[w][b]);
     }
@@ -120,7 +123,8 @@ TEST_F(TableSharing, FailedAllocationLeavesAnUnbuiltBank)
     bank->build(44100.0);
     failLargeAllocations = false;
     EXPECT_EQ(liveTableSetCount(), 0);
-    for (int w = 0; w < CWaveTableBank::kNumWaveforms; ++w) {
+    for (int w = 0; w < CWaveTableBank::kNumWaveforms; ++w)
+    {
         for (int b = 0; b < CWaveTableBank::kNumBands; ++b)
             ASSERT_EQ(bank->tables[w][b], nullptr);
     }

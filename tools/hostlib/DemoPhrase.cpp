@@ -12,7 +12,8 @@ constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kController = 0xB0;
 constexpr uint8_t kSustainPedal = 64;
 
-struct Timeline {
+struct Timeline
+{
     double framesPerBeat;
     MidiSchedule events;
 
@@ -30,7 +31,10 @@ struct Timeline {
             note(beat, beats, key, velocity);
     }
 
-    void pedal(double beat, bool down) { events.push_back({at(beat), kController, kSustainPedal, uint8_t(down ? 127 : 0)}); }
+    void pedal(double beat, bool down)
+    {
+        events.push_back({at(beat), kController, kSustainPedal, uint8_t(down ? 127 : 0)});
+    }
 };
 
 } // namespace
@@ -49,10 +53,24 @@ MidiSchedule demoPhrase(double sampleRate, double bpm)
     t.chord(6.0, 1.9, {43, 55, 62}, 82);
 
     // Melody on top.
-    struct Step { double beat, beats; uint8_t key; };
-    for (Step s : {Step{0.0, 1.0, 72}, {1.0, 0.5, 74}, {1.5, 0.5, 76}, {2.0, 1.5, 76}, {3.5, 0.5, 74},
-                   {4.0, 0.5, 72}, {4.5, 0.5, 69}, {5.0, 0.5, 72}, {5.5, 0.5, 77},
-                   {6.0, 0.5, 79}, {6.5, 0.5, 77}, {7.0, 0.5, 74}, {7.5, 0.5, 71}})
+    struct Step
+    {
+        double beat, beats;
+        uint8_t key;
+    };
+    for (Step s : {Step{0.0, 1.0, 72},
+                   {1.0, 0.5, 74},
+                   {1.5, 0.5, 76},
+                   {2.0, 1.5, 76},
+                   {3.5, 0.5, 74},
+                   {4.0, 0.5, 72},
+                   {4.5, 0.5, 69},
+                   {5.0, 0.5, 72},
+                   {5.5, 0.5, 77},
+                   {6.0, 0.5, 79},
+                   {6.5, 0.5, 77},
+                   {7.0, 0.5, 74},
+                   {7.5, 0.5, 71}})
         t.note(s.beat, s.beats, s.key, 100);
 
     // Pedal down over the F and G bars: the short melody notes ring on.

@@ -139,8 +139,10 @@ IParamValueQueue* ParameterChanges::getParameterData(int32 index)
 
 IParamValueQueue* ParameterChanges::addParameterData(const ParamID& id, int32& index)
 {
-    for (size_t i = 0; i < queues.size(); ++i) {
-        if (queues[i].getParameterId() == id) {
+    for (size_t i = 0; i < queues.size(); ++i)
+    {
+        if (queues[i].getParameterId() == id)
+        {
             index = static_cast<int32>(i);
             return &queues[i];
         }

@@ -20,7 +20,8 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 // Shared reference-count bookkeeping for host objects that live as long as the host does.
-class HostRefCount {
+class HostRefCount
+{
 public:
     uint32 add() { return ++count; }
     uint32 remove() { return --count; }
@@ -29,7 +30,8 @@ private:
     std::atomic<uint32> count{1};
 };
 
-class HostApplication final : public IHostApplication {
+class HostApplication final : public IHostApplication
+{
 public:
     tresult queryInterface(const TUID _iid, void** obj) override;
     uint32 addRef() override { return refs.add(); }
@@ -42,15 +44,24 @@ private:
 };
 
 // Records what the controller tells the host; an offline host acts on nothing.
-class ComponentHandler final : public IComponentHandler {
+class ComponentHandler final : public IComponentHandler
+{
 public:
     tresult queryInterface(const TUID _iid, void** obj) override;
     uint32 addRef() override { return refs.add(); }
     uint32 release() override { return refs.remove(); }
     tresult beginEdit(ParamID) override { return kResultOk; }
-    tresult performEdit(ParamID, ParamValue) override { ++edits; return kResultOk; }
+    tresult performEdit(ParamID, ParamValue) override
+    {
+        ++edits;
+        return kResultOk;
+    }
     tresult endEdit(ParamID) override { return kResultOk; }
-    tresult restartComponent(int32 flags) override { restartFlags.push_back(flags); return kResultOk; }
+    tresult restartComponent(int32 flags) override
+    {
+        restartFlags.push_back(flags);
+        return kResultOk;
+    }
 
     int edits = 0;
     std::vector<int32> restartFlags;
@@ -59,7 +70,8 @@ private:
     HostRefCount refs;
 };
 
-class MemoryStream final : public IBStream {
+class MemoryStream final : public IBStream
+{
 public:
     MemoryStream() = default;
     explicit MemoryStream(std::vector<uint8_t> bytes) : data(std::move(bytes)) {}
@@ -81,7 +93,8 @@ private:
     int64 position = 0;
 };
 
-class ParamValueQueue final : public IParamValueQueue {
+class ParamValueQueue final : public IParamValueQueue
+{
 public:
     explicit ParamValueQueue(ParamID id = 0) : id(id) {}
     tresult queryInterface(const TUID _iid, void** obj) override;
@@ -93,13 +106,18 @@ public:
     tresult addPoint(int32 sampleOffset, ParamValue value, int32& index) override;
 
 private:
-    struct Point { int32 offset; ParamValue value; };
+    struct Point
+    {
+        int32 offset;
+        ParamValue value;
+    };
     HostRefCount refs;
     ParamID id;
     std::vector<Point> points;
 };
 
-class ParameterChanges final : public IParameterChanges {
+class ParameterChanges final : public IParameterChanges
+{
 public:
     tresult queryInterface(const TUID _iid, void** obj) override;
     uint32 addRef() override { return refs.add(); }
@@ -117,7 +135,8 @@ private:
     std::deque<ParamValueQueue> queues; // stable addresses: the plug-in keeps queue pointers
 };
 
-class EventList final : public IEventList {
+class EventList final : public IEventList
+{
 public:
     tresult queryInterface(const TUID _iid, void** obj) override;
     uint32 addRef() override { return refs.add(); }

@@ -30,7 +30,8 @@ std::optional<MidiSchedule> readMidiFile(const std::string& path, double sampleR
         return std::nullopt;
 
     MidiSchedule schedule;
-    while (smf_event_t* event = smf_get_next_event(smf.get())) {
+    while (smf_event_t* event = smf_get_next_event(smf.get()))
+    {
         if (smf_event_is_metadata(event) || event->midi_buffer_length < 1)
             continue;
         const unsigned char* bytes = event->midi_buffer;

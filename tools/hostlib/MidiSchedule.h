@@ -6,7 +6,8 @@
 
 namespace zarn::host {
 
-struct TimedMidi {
+struct TimedMidi
+{
     int64_t frame = 0;
     uint8_t status = 0; // with the channel in the low nibble
     uint8_t data1 = 0;

@@ -9,14 +9,16 @@ std::unique_ptr<PluginInstance> PluginInstance::create(PluginModule& module, con
 {
     std::unique_ptr<PluginInstance> instance(new PluginInstance);
     void* obj = nullptr;
-    if (!module.factory()
-        || module.factory()->createInstance(cls.cid.data(), IComponent::iid, &obj) != kResultOk || !obj) {
+    if (!module.factory() ||
+        module.factory()->createInstance(cls.cid.data(), IComponent::iid, &obj) != kResultOk || !obj)
+    {
         error = "the factory could not create " + cls.name;
         return nullptr;
     }
     instance->componentPtr = IPtr<IComponent>(static_cast<IComponent*>(obj), false);
 
-    if (instance->componentPtr->initialize(&instance->hostApp) != kResultOk) {
+    if (instance->componentPtr->initialize(&instance->hostApp) != kResultOk)
+    {
         error = "initialize failed";
         return nullptr;
     }
@@ -24,7 +26,8 @@ std::unique_ptr<PluginInstance> PluginInstance::create(PluginModule& module, con
 
     instance->processorPtr = queryTo<IAudioProcessor>(instance->componentPtr.get());
     instance->controllerPtr = queryTo<IEditController>(instance->componentPtr.get());
-    if (!instance->processorPtr || !instance->controllerPtr) {
+    if (!instance->processorPtr || !instance->controllerPtr)
+    {
         error = "the instance is not a single component with processor and controller";
         return nullptr;
     }
@@ -49,23 +52,27 @@ PluginInstance::~PluginInstance()
 bool PluginInstance::activate(double sampleRate, int32 maxBlockSize, std::string& error)
 {
     SpeakerArrangement stereo = SpeakerArr::kStereo;
-    if (processorPtr->setBusArrangements(nullptr, 0, &stereo, 1) != kResultOk) {
+    if (processorPtr->setBusArrangements(nullptr, 0, &stereo, 1) != kResultOk)
+    {
         error = "the plug-in refused a stereo output without input";
         return false;
     }
     componentPtr->activateBus(kAudio, kOutput, 0, true);
     if (componentPtr->getBusCount(kEvent, kInput) > 0)
         componentPtr->activateBus(kEvent, kInput, 0, true);
-    if (processorPtr->canProcessSampleSize(kSample32) != kResultTrue) {
+    if (processorPtr->canProcessSampleSize(kSample32) != kResultTrue)
+    {
         error = "the plug-in cannot process 32-bit samples";
         return false;
     }
     ProcessSetup setup{kOffline, kSample32, maxBlockSize, sampleRate};
-    if (processorPtr->setupProcessing(setup) != kResultOk) {
+    if (processorPtr->setupProcessing(setup) != kResultOk)
+    {
         error = "setupProcessing failed";
         return false;
     }
-    if (componentPtr->setActive(true) != kResultOk) {
+    if (componentPtr->setActive(true) != kResultOk)
+    {
         error = "setActive failed";
         return false;
     }
@@ -93,9 +100,8 @@ void PluginInstance::setParameter(ParamID id, ParamValue normalized)
 
 bool PluginInstance::mapController(int16 channel, int32 controllerNumber, ParamID& id)
 {
-    return midiMappingPtr
-           && midiMappingPtr->getMidiControllerAssignment(0, channel, static_cast<CtrlNumber>(controllerNumber), id)
-                  == kResultTrue;
+    return midiMappingPtr && midiMappingPtr->getMidiControllerAssignment(
+                                 0, channel, static_cast<CtrlNumber>(controllerNumber), id) == kResultTrue;
 }
 
 void PluginInstance::addMidi(const TimedMidi& m, int32 offset)
@@ -109,9 +115,11 @@ void PluginInstance::addMidi(const TimedMidi& m, int32 offset)
         if (mapController(channel, controllerNumber, id))
             changes.add(id, offset, value);
     };
-    switch (m.kind()) {
+    switch (m.kind())
+    {
     case 0x90:
-        if (m.data2 > 0) {
+        if (m.data2 > 0)
+        {
             e.type = Event::kNoteOnEvent;
             e.noteOn = NoteOnEvent{channel, static_cast<int16>(m.data1), 0.0f, m.data2 / 127.0f, 0, -1};
             events.addEvent(e);
@@ -147,7 +155,8 @@ tresult PluginInstance::processBlock(float* left, float* right, int32 frames, st
 {
     changes.clear();
     events.clear();
-    for (int32 i = 0; i < pending.getParameterCount(); ++i) {
+    for (int32 i = 0; i < pending.getParameterCount(); ++i)
+    {
         IParamValueQueue* q = pending.getParameterData(i);
         int32 offset = 0;
         ParamValue value = 0;
@@ -159,7 +168,8 @@ tresult PluginInstance::processBlock(float* left, float* right, int32 frames, st
         addMidi(m, static_cast<int32>(std::clamp<int64>(m.frame, 0, std::max(0, frames - 1))));
 
     context = ProcessContext{};
-    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
+    context.state =
+        ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
     context.sampleRate = rate;
     context.projectTimeSamples = framesDone;
     context.continousTimeSamples = framesDone;

@@ -19,9 +19,11 @@
 
 namespace zarn::host {
 
-class PluginInstance {
+class PluginInstance
+{
 public:
-    static std::unique_ptr<PluginInstance> create(PluginModule& module, const ClassInfo& cls, std::string& error);
+    static std::unique_ptr<PluginInstance> create(PluginModule& module, const ClassInfo& cls,
+                                                  std::string& error);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -43,7 +45,8 @@ public:
     // Renders one block into `left`/`right`. `midi` frames count from the start
     // of the block. Controllers, channel pressure and pitch bend travel as
     // parameter changes through the controller's MIDI mapping.
-    tresult processBlock(float* left, float* right, int32 frames, std::span<const TimedMidi> midi, double tempo);
+    tresult processBlock(float* left, float* right, int32 frames, std::span<const TimedMidi> midi,
+                         double tempo);
 
     // The component state through the ABI; loading sets processor and controller.
     bool saveState(std::vector<uint8_t>& bytes);

@@ -44,21 +44,27 @@ std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, std::s
     std::unique_ptr<PluginModule> module(new PluginModule);
     const std::string library = libraryPath(path);
     module->handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module->handle) {
+    if (!module->handle)
+    {
         const char* reason = dlerror();
         error = "cannot load " + library + ": " + (reason ? reason : "unknown error");
         return nullptr;
     }
 
     // Linux hosts call ModuleEntry; a module offering only InitDll gets that.
-    if (auto entry = reinterpret_cast<ModuleEntryProc>(module->symbol("ModuleEntry"))) {
-        if (!entry(module->handle)) {
+    if (auto entry = reinterpret_cast<ModuleEntryProc>(module->symbol("ModuleEntry")))
+    {
+        if (!entry(module->handle))
+        {
             error = "ModuleEntry failed";
             return nullptr;
         }
         module->entered = true;
-    } else if (auto init = reinterpret_cast<InitDllProc>(module->symbol("InitDll"))) {
-        if (!init()) {
+    }
+    else if (auto init = reinterpret_cast<InitDllProc>(module->symbol("InitDll")))
+    {
+        if (!init())
+        {
             error = "InitDll failed";
             return nullptr;
         }
@@ -66,12 +72,14 @@ std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, std::s
     }
 
     auto getFactory = reinterpret_cast<GetFactoryProc>(module->symbol("GetPluginFactory"));
-    if (!getFactory) {
+    if (!getFactory)
+    {
         error = "the module exports no GetPluginFactory";
         return nullptr;
     }
     module->factoryPtr = getFactory();
-    if (!module->factoryPtr) {
+    if (!module->factoryPtr)
+    {
         error = "GetPluginFactory returned nothing";
         return nullptr;
     }
@@ -82,11 +90,13 @@ std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, std::s
 
     IPtr<IPluginFactory2> factory2 = queryTo<IPluginFactory2>(module->factoryPtr);
     const int32 count = module->factoryPtr->countClasses();
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < count; ++i)
+    {
         ClassInfo c;
         PClassInfo2 ci2{};
         PClassInfo ci{};
-        if (factory2 && factory2->getClassInfo2(i, &ci2) == kResultOk) {
+        if (factory2 && factory2->getClassInfo2(i, &ci2) == kResultOk)
+        {
             std::memcpy(c.cid.data(), ci2.cid, 16);
             c.cardinality = ci2.cardinality;
             c.category = fixedText(ci2.category);
@@ -96,12 +106,16 @@ std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, std::s
             c.vendor = fixedText(ci2.vendor);
             c.version = fixedText(ci2.version);
             c.sdkVersion = fixedText(ci2.sdkVersion);
-        } else if (module->factoryPtr->getClassInfo(i, &ci) == kResultOk) {
+        }
+        else if (module->factoryPtr->getClassInfo(i, &ci) == kResultOk)
+        {
             std::memcpy(c.cid.data(), ci.cid, 16);
             c.cardinality = ci.cardinality;
             c.category = fixedText(ci.category);
             c.name = fixedText(ci.name);
-        } else {
+        }
+        else
+        {
             continue;
         }
         module->classList.push_back(c);
@@ -113,7 +127,8 @@ PluginModule::~PluginModule()
 {
     if (factoryPtr)
         factoryPtr->release();
-    if (entered) {
+    if (entered)
+    {
         if (auto exit = reinterpret_cast<ModuleExitProc>(symbol("ModuleExit")))
             exit();
         else if (auto exitDll = reinterpret_cast<ModuleExitProc>(symbol("ExitDll")))

@@ -10,14 +10,16 @@
 
 namespace zarn::host {
 
-struct FactoryInfo {
+struct FactoryInfo
+{
     std::string vendor;
     std::string url;
     std::string email;
     Steinberg::int32 flags = 0;
 };
 
-struct ClassInfo {
+struct ClassInfo
+{
     std::array<char, 16> cid{};
     Steinberg::int32 cardinality = 0;
     std::string category;
@@ -29,7 +31,8 @@ struct ClassInfo {
     std::string sdkVersion;
 };
 
-class PluginModule {
+class PluginModule
+{
 public:
     // `path` is a bundle folder (Name.vst3) or the shared library itself.
     static std::unique_ptr<PluginModule> load(const std::string& path, std::string& error);

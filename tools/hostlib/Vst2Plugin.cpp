@@ -23,7 +23,8 @@ thread_local Vst2Plugin* loading = nullptr;
 intptr_t Vst2Plugin::callback(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float)
 {
     Vst2Plugin* self = effect && effect->user ? static_cast<Vst2Plugin*>(effect->user) : loading;
-    switch (opcode) {
+    switch (opcode)
+    {
     case audioMasterVersion:
         return self ? self->options.hostVersion : 2400;
     case audioMasterGetTime:
@@ -52,26 +53,30 @@ intptr_t Vst2Plugin::callback(AEffect* effect, int32_t opcode, int32_t, intptr_t
     }
 }
 
-std::unique_ptr<Vst2Plugin> Vst2Plugin::load(const std::string& path, const Options& options, std::string& error)
+std::unique_ptr<Vst2Plugin> Vst2Plugin::load(const std::string& path, const Options& options,
+                                             std::string& error)
 {
     std::unique_ptr<Vst2Plugin> plugin(new Vst2Plugin);
     plugin->options = options;
     const std::string library = PluginModule::libraryPath(path);
     plugin->handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!plugin->handle) {
+    if (!plugin->handle)
+    {
         const char* reason = dlerror();
         error = "cannot load " + library + ": " + (reason ? reason : "unknown error");
         return nullptr;
     }
     auto entry = reinterpret_cast<MainProc>(dlsym(plugin->handle, "VSTPluginMain"));
-    if (!entry) {
+    if (!entry)
+    {
         error = "the module exports no VSTPluginMain";
         return nullptr;
     }
     loading = plugin.get();
     plugin->fx = entry(&Vst2Plugin::callback);
     loading = nullptr;
-    if (!plugin->fx) {
+    if (!plugin->fx)
+    {
         error = "VSTPluginMain returned no effect";
         return nullptr;
     }
@@ -82,7 +87,8 @@ std::unique_ptr<Vst2Plugin> Vst2Plugin::load(const std::string& path, const Opti
 
 Vst2Plugin::~Vst2Plugin()
 {
-    if (fx) {
+    if (fx)
+    {
         stop();
         dispatch(effClose);
     }

@@ -9,21 +9,25 @@
 
 namespace zarn::host {
 
-class Vst2Plugin {
+class Vst2Plugin
+{
 public:
-    struct Options {
+    struct Options
+    {
         intptr_t hostVersion = 2400; // 0 asks the module to refuse
         double tempo = 120.0;
     };
 
     // `path` is the module's .so or a bundle folder.
-    static std::unique_ptr<Vst2Plugin> load(const std::string& path, const Options& options, std::string& error);
+    static std::unique_ptr<Vst2Plugin> load(const std::string& path, const Options& options,
+                                            std::string& error);
     ~Vst2Plugin();
     Vst2Plugin(const Vst2Plugin&) = delete;
     Vst2Plugin& operator=(const Vst2Plugin&) = delete;
 
     vst2::AEffect* effect() const { return fx; }
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f);
     std::string text(int32_t opcode, int32_t index = 0); // a string opcode into a roomy buffer
 
     // Sample rate, block size and resume.

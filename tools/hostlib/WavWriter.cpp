@@ -13,7 +13,8 @@ bool writeWav(const std::string& path, const std::vector<float>& interleavedSter
     info.format = SF_FORMAT_WAV | (format == WavFormat::Float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
 
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) {
+    if (!file)
+    {
         error = sf_strerror(nullptr);
         return false;
     }

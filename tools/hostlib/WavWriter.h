@@ -4,7 +4,11 @@
 
 namespace zarn::host {
 
-enum class WavFormat { Float32, Pcm16 };
+enum class WavFormat
+{
+    Float32,
+    Pcm16
+};
 
 // Writes interleaved stereo frames as a WAV file. PCM output clips at full scale
 // instead of wrapping. Returns false (with a reason in `error`) on failure.

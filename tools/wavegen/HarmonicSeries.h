@@ -13,7 +13,8 @@ constexpr int kMaxHarmonic = 800;
 constexpr double kPi = 3.14159265358979323846;
 
 // Deterministic source of jitter and phases; the same seed gives the same data on every machine.
-class Jitter {
+class Jitter
+{
 public:
     explicit Jitter(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
     double uniform() // [0, 1)
@@ -31,23 +32,25 @@ private:
     uint64_t state;
 };
 
-struct Rules {
-    int count = 0;               // non-zero harmonics
-    int highest = 0;             // highest non-zero harmonic
-    bool cosine = true;          // false: every A[n] is 0
-    bool sevenDigits = false;    // some values carry seven significant digits
+struct Rules
+{
+    int count = 0;                    // non-zero harmonics
+    int highest = 0;                  // highest non-zero harmonic
+    bool cosine = true;               // false: every A[n] is 0
+    bool sevenDigits = false;         // some values carry seven significant digits
     bool (*allowed)(int n) = nullptr; // harmonics that may be non-zero (null: all)
 };
 
-struct Spectrum {
+struct Spectrum
+{
     int pair = 0;
     std::string recipe; // how the spectrum is made, written above its data
     Rules rules;
-    double a[kMaxHarmonic + 1] = {}; // cosine amplitudes
-    double b[kMaxHarmonic + 1] = {}; // sine amplitudes
+    double a[kMaxHarmonic + 1] = {};                           // cosine amplitudes
+    double b[kMaxHarmonic + 1] = {};                           // sine amplitudes
     std::map<int, std::pair<std::string, std::string>> pinned; // exact literals (A, B)
-    std::set<int> keep;      // must stay non-zero whatever their size
-    std::set<int> sevenSig;  // filled by finalise: values printed with seven significant digits
+    std::set<int> keep;                                        // must stay non-zero whatever their size
+    std::set<int> sevenSig; // filled by finalise: values printed with seven significant digits
 
     void polar(int n, double amplitude, double phase)
     {

@@ -21,7 +21,8 @@ using namespace zarn::host;
 
 namespace {
 
-struct ParamSetting {
+struct ParamSetting
+{
     Steinberg::Vst::ParamID id = 0;
     double value = 0.0;
 };
@@ -39,8 +40,8 @@ bool parseParam(const std::string& text, ParamSetting& out)
     if (*end == '\0')
         out.id = static_cast<Steinberg::Vst::ParamID>(id);
     else if (key.size() == 4)
-        out.id = (uint32_t(uint8_t(key[0])) << 24) | (uint32_t(uint8_t(key[1])) << 16)
-                 | (uint32_t(uint8_t(key[2])) << 8) | uint32_t(uint8_t(key[3]));
+        out.id = (uint32_t(uint8_t(key[0])) << 24) | (uint32_t(uint8_t(key[1])) << 16) |
+                 (uint32_t(uint8_t(key[2])) << 8) | uint32_t(uint8_t(key[3]));
     else
         return false;
     out.value = std::strtod(value.c_str(), &end);
@@ -59,7 +60,8 @@ void listParameters(PluginInstance& instance)
 {
     auto* controller = instance.controller();
     const int32_t count = controller->getParameterCount();
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
+    {
         Steinberg::Vst::ParameterInfo info{};
         if (controller->getParameterInfo(i, info) != Steinberg::kResultOk)
             continue;
@@ -105,12 +107,15 @@ int main(int argc, char** argv)
     int blockSize = 256;
     bool list = false;
 
-    app.add_option("-p,--plugin", pluginPath, "Plug-in bundle (.vst3 folder) or its .so")->capture_default_str();
+    app.add_option("-p,--plugin", pluginPath, "Plug-in bundle (.vst3 folder) or its .so")
+        ->capture_default_str();
     app.add_option("-o,--output", outputPath, "WAV file to write")->capture_default_str();
     app.add_option("-m,--midi", midiPath, "Standard MIDI File to play instead of the demo phrase")
         ->check(CLI::ExistingFile);
     app.add_option("--param", paramTexts, "Set a parameter before playing: ID=normalized (0..1); repeatable");
-    app.add_option("-t,--tempo", tempo, "Host tempo in BPM")->check(CLI::Range(1.0, 999.0))->capture_default_str();
+    app.add_option("-t,--tempo", tempo, "Host tempo in BPM")
+        ->check(CLI::Range(1.0, 999.0))
+        ->capture_default_str();
     app.add_option("-r,--sample-rate", sampleRate, "Sample rate in Hz")
         ->check(CLI::Range(8000.0, 384000.0))
         ->capture_default_str();
@@ -130,10 +135,13 @@ int main(int argc, char** argv)
     CLI11_PARSE(app, argc, argv);
 
     std::vector<ParamSetting> params;
-    for (const std::string& text : paramTexts) {
+    for (const std::string& text : paramTexts)
+    {
         ParamSetting p;
-        if (!parseParam(text, p)) {
-            std::fprintf(stderr, "zarn-host: bad --param '%s' (want ID=VALUE with VALUE in 0..1)\n", text.c_str());
+        if (!parseParam(text, p))
+        {
+            std::fprintf(stderr, "zarn-host: bad --param '%s' (want ID=VALUE with VALUE in 0..1)\n",
+                         text.c_str());
             return 2;
         }
         params.push_back(p);
@@ -141,33 +149,40 @@ int main(int argc, char** argv)
 
     std::string error;
     auto module = PluginModule::load(pluginPath, error);
-    if (!module) {
+    if (!module)
+    {
         std::fprintf(stderr, "zarn-host: %s\n", error.c_str());
         return 1;
     }
     const ClassInfo* cls = module->audioProcessorClass();
-    if (!cls) {
+    if (!cls)
+    {
         std::fprintf(stderr, "zarn-host: the module offers no audio processor class\n");
         return 1;
     }
     auto instance = PluginInstance::create(*module, *cls, error);
-    if (!instance) {
+    if (!instance)
+    {
         std::fprintf(stderr, "zarn-host: %s\n", error.c_str());
         return 1;
     }
-    if (list) {
+    if (list)
+    {
         listParameters(*instance);
         return 0;
     }
 
-    if (!loadStatePath.empty()) {
+    if (!loadStatePath.empty())
+    {
         std::vector<uint8_t> state;
-        if (!readFile(loadStatePath, state) || !instance->loadState(state)) {
+        if (!readFile(loadStatePath, state) || !instance->loadState(state))
+        {
             std::fprintf(stderr, "zarn-host: cannot load the state in %s\n", loadStatePath.c_str());
             return 1;
         }
     }
-    if (!instance->activate(sampleRate, blockSize, error)) {
+    if (!instance->activate(sampleRate, blockSize, error))
+    {
         std::fprintf(stderr, "zarn-host: %s\n", error.c_str());
         return 1;
     }
@@ -175,11 +190,16 @@ int main(int argc, char** argv)
         instance->setParameter(p.id, p.value);
 
     MidiSchedule schedule;
-    if (midiPath.empty()) {
+    if (midiPath.empty())
+    {
         schedule = demoPhrase(sampleRate, tempo);
-    } else if (auto fromFile = readMidiFile(midiPath, sampleRate)) {
+    }
+    else if (auto fromFile = readMidiFile(midiPath, sampleRate))
+    {
         schedule = std::move(*fromFile);
-    } else {
+    }
+    else
+    {
         std::fprintf(stderr, "zarn-host: cannot read the MIDI file %s\n", midiPath.c_str());
         return 1;
     }
@@ -191,22 +211,25 @@ int main(int argc, char** argv)
     const std::vector<float> audio = render(*instance, schedule, options);
     instance->deactivate();
 
-    if (!saveStatePath.empty()) {
+    if (!saveStatePath.empty())
+    {
         std::vector<uint8_t> state;
-        if (!instance->saveState(state) || !writeFile(saveStatePath, state)) {
+        if (!instance->saveState(state) || !writeFile(saveStatePath, state))
+        {
             std::fprintf(stderr, "zarn-host: cannot save the state to %s\n", saveStatePath.c_str());
             return 1;
         }
     }
 
     const WavFormat wavFormat = format == "pcm16" ? WavFormat::Pcm16 : WavFormat::Float32;
-    if (!writeWav(outputPath, audio, static_cast<int>(std::lround(sampleRate)), wavFormat, error)) {
+    if (!writeWav(outputPath, audio, static_cast<int>(std::lround(sampleRate)), wavFormat, error))
+    {
         std::fprintf(stderr, "zarn-host: cannot write %s: %s\n", outputPath.c_str(), error.c_str());
         return 1;
     }
     const LevelStats stats = measure(audio);
-    std::printf("zarn-host: %s: %zu frames, peak %.4f (%.1f dBFS), RMS %.4f (%.1f dBFS)%s\n", outputPath.c_str(),
-                audio.size() / 2, stats.peak, toDb(stats.peak), stats.rms, toDb(stats.rms),
-                stats.finite ? "" : ", NON-FINITE SAMPLES");
+    std::printf("zarn-host: %s: %zu frames, peak %.4f (%.1f dBFS), RMS %.4f (%.1f dBFS)%s\n",
+                outputPath.c_str(), audio.size() / 2, stats.peak, toDb(stats.peak), stats.rms,
+                toDb(stats.rms), stats.finite ? "" : ", NON-FINITE SAMPLES");
     return stats.finite ? 0 : 1;
 }
