@@ -26,6 +26,16 @@ Processor::Processor()
     bypass = false;
     pendingEvents.resize(kPendingEventCapacity);
     reservePendingStorage();
+    const size_t controls = plugIn != nullptr ? static_cast<size_t>(plugIn->controls.count()) : 0;
+    reportedBits.assign(controls, 0);
+    publishedCopy.assign(controls, 0);
+    publishedBits = std::make_unique<std::atomic<uint64>[]>(controls);
+    defaultNormalized.assign(controls, -1.0);
+    if (plugIn != nullptr)
+    {
+        // Nothing else runs yet, but the publication is the lock holder's by rule.
+        refreshPublishedValues();
+    }
 }
 
 Processor::~Processor()
@@ -41,8 +51,8 @@ FUnknown* Processor::createInstance(void*)
 {
     try
     {
-        auto* processor = new (std::nothrow) Processor;
-        return processor != nullptr ? static_cast<IAudioProcessor*>(processor) : nullptr;
+        auto* processor = new Processor;
+        return static_cast<IAudioProcessor*>(processor);
     }
     catch (...)
     { // no exception crosses the module boundary
@@ -103,19 +113,33 @@ tresult Processor::setActive(TBool state)
 {
     if (!state)
         return kResultOk;
-    createPlugInIfMissing();
-    if (plugIn == nullptr)
+    try
+    {
+        createPlugInIfMissing();
+        if (plugIn == nullptr)
+            return kResultOk;
+        plugIn->audioLock.lock();
+        plugIn->onActivate();
+        plugIn->sampleRate = static_cast<int32>(processSetup.sampleRate);
+        plugIn->prepareForAudio();
+        // An activation starts from silence: nothing of an earlier run may sound again.
+        plugIn->clearAudioState();
+        pendingEventCount = 0;
+        bypassApplied = bypass.load();
+        publishControlValues(nullptr);
+        plugIn->audioLock.unlock();
         return kResultOk;
-    plugIn->audioLock.lock();
-    plugIn->onActivate();
-    plugIn->sampleRate = static_cast<int32>(processSetup.sampleRate);
-    plugIn->prepareForAudio();
-    plugIn->audioLock.unlock();
-    return kResultOk;
+    }
+    catch (...)
+    {
+        return kResultFalse;
+    }
 }
 
 tresult Processor::setupProcessing(ProcessSetup& setup)
 {
+    if (setup.symbolicSampleSize != kSample32)
+        return kResultFalse;
     // The plug-in keeps its rate as an int32: a rate that is not a positive int32 value
     // (or not a number) is refused before anything changes.
     if (!(setup.sampleRate >= 1.0 && setup.sampleRate <= static_cast<double>(kMaxInt32)))
@@ -164,6 +188,8 @@ tresult Processor::terminate()
 {
     lcdParameters.removeAll();
     meterIndices.clear();
+    units.clear();
+    programLists.clear();
     return SingleComponentEffect::terminate();
 }
 
@@ -188,52 +214,36 @@ tresult Processor::receiveText(const char8* text)
 {
     if (plugIn == nullptr || text == nullptr)
         return kResultOk;
-    if (std::strcmp(text, "VSTGUITimerPing") == 0)
+    try
     {
-        if (plugIn->guiRefreshRequested.load() == 1)
+        if (std::strcmp(text, "VSTGUITimerPing") == 0)
         {
-            syncParametersFromPlugIn();
-            plugIn->guiRefreshRequested.store(0);
+            guiMessage.message = kGuiTimerPing;
+            plugIn->handleGuiMessage(&guiMessage);
+            // A patch load (which the ping may just have run) or a route cleared on the
+            // engine's side: bring the controller and the host in step with it.
+            if (plugIn->guiRefreshRequested.exchange(0) == 1)
+            {
+                refreshPublishedValues();
+                if (syncParametersFromPlugIn())
+                    notifyParamValuesChanged();
+            }
         }
-        guiMessage.message = kGuiTimerPing;
-        plugIn->handleGuiMessage(&guiMessage);
+        else if (std::strcmp(text, "RecreateView") == 0)
+        {
+            guiMessage.message = kGuiDidOpen;
+            guiMessage.customViewName = "";
+            guiMessage.reservedText = "";
+            guiMessage.editor = editor;
+            guiMessage.controlListener = nullptr;
+            guiMessage.replyFlag = false;
+            plugIn->handleGuiMessage(&guiMessage);
+        }
     }
-    else if (std::strcmp(text, "RecreateView") == 0)
-    {
-        guiMessage.message = kGuiDidOpen;
-        guiMessage.customViewName = "";
-        guiMessage.reservedText = "";
-        guiMessage.editor = editor;
-        guiMessage.controlListener = nullptr;
-        guiMessage.replyFlag = false;
-        plugIn->handleGuiMessage(&guiMessage);
+    catch (...)
+    { // no exception crosses into the host
     }
     return kResultOk;
-}
-
-void Processor::syncParametersFromPlugIn()
-{
-    if (plugIn == nullptr)
-        return;
-    // The audio thread writes the variables: read them under the lock, hand them to the
-    // controller (which logs) after it.
-    const int32 count = plugIn->controls.count();
-    std::vector<float> values(static_cast<size_t>(count));
-    plugIn->audioLock.lock();
-    for (int32 i = 0; i < count; ++i)
-    {
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
-        float normalized = plugIn->getNormalizedControlValue(i);
-        if (control != nullptr && control->voltOctaveTaper && !control->logTaper)
-        {
-            const float plain = control->minValue + (control->maxValue - control->minValue) * normalized;
-            normalized = voltOctaveToNormalized(plain, *control);
-        }
-        values[static_cast<size_t>(i)] = normalized;
-    }
-    plugIn->audioLock.unlock();
-    for (int32 i = 0; i < count; ++i)
-        setParamNormalized(static_cast<ParamID>(i), values[static_cast<size_t>(i)]);
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3

@@ -16,11 +16,17 @@
 //   of time (constructor, initialize, setupProcessing); the next block that gets the lock
 //   applies them first. Nothing is half-applied and no note-off is lost.
 // - bypass is atomic: both threads write it.
+// - The control values the host may read without the lock (getState, the controller's
+//   resync) are published by whoever holds the lock, after every block and every
+//   UI-thread change, as a sequence-counted snapshot of atomics: readers never shut the
+//   audio thread out. Changes the engine makes itself (random patch, cleared routes, a
+//   program change, a patch load) reach the host as output parameter changes.
 
 #include "framework/PlugIn.h"
 #include "platform/DebugLog.h"
 #include "vst3/FUID.h"
 #include "vst3/IMidiMapping.h"
+#include "vst3/IParameterChanges.h"
 #include "vst3/IUnitInfo.h"
 #include "vst3/ProgramList.h"
 #include "vst3/SingleComponentEffect.h"
@@ -28,6 +34,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 class VST3EditorVyk;
@@ -105,8 +112,12 @@ public:
     ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
     // No editor in this build: always null.
     IPlugView* createView(FIDString name) override;
-    // Reloads every controller parameter from the plug-in's variables.
-    void syncParametersFromPlugIn();
+    // Reloads every controller parameter from the plug-in's variables (their published
+    // snapshot); true when any parameter changed.
+    bool syncParametersFromPlugIn();
+    // Publishes the variables as they are now (takes the lock): after the plug-in's
+    // variables changed outside process and the state calls, as a patch load does.
+    void refreshPublishedValues();
 
     // ---- UI thread: MIDI mapping ----
     tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
@@ -173,6 +184,30 @@ private:
     void addPseudoParameters();
     void addUnitsAndPresets();
     void recallFactoryPreset(int32 presetIndex);
+    tresult initializeChecked(FUnknown* context);
+    tresult restoreState(IBStream* state);
+    tresult restoreControllerState(IBStream* state);
+    tresult setParamNormalizedChecked(ParamID tag, ParamValue value);
+    // Lock held: writes a factory preset's values exactly, then one update.
+    void applyFactoryPreset(int32 presetIndex);
+    int32 presetIndexOf(ParamValue normalized) const;
+
+    // ---- the published control values (ProcessorHostView.cpp) ----
+    // Lock held. With `changes`, controls that differ from what the host was last told
+    // are reported there; without, the host counts as told (UI-thread changes).
+    void publishControlValues(IParameterChanges* changes);
+    // Any thread, no lock: a consistent copy of the last published values.
+    void readPublishedValues(std::vector<uint64>& bits) const;
+    void notifyParamValuesChanged();
+
+    // Sized in the constructor; the audio thread and lock holders use them.
+    std::vector<uint64> reportedBits;  // what the host was last told, per control
+    std::vector<uint64> publishedCopy; // what was last published, per control
+    std::unique_ptr<std::atomic<uint64>[]> publishedBits;
+    std::atomic<uint32> publishedSerial{0}; // odd while a publication is under way
+    // Per control: the host's default normalized value, which sets the exact default.
+    std::vector<ParamValue> defaultNormalized;
+    bool bypassApplied = false; // audio thread: the bypass state the engine has seen
 
     zarn::DebugLog debugLog;
     VST3EditorVyk* editor = nullptr;

@@ -81,6 +81,8 @@ public:
     // ---- UI thread (lifecycle), audioLock held by the adapter ----
     bool prepareForAudio() override;
     bool buildControlList() override;
+    // Also audio thread (bypass): every voice idle, filters, chorus and delay empty.
+    void clearAudioState() override;
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     bool processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels) override;

@@ -44,6 +44,7 @@ protected:
         plugIn()->floats[0] = f;
         plugIn()->doubles[0] = d;
         plugIn()->uints[0] = u;
+        processor->refreshPublishedValues(); // as the resync after a patch load does
     }
 };
 
@@ -186,7 +187,7 @@ TEST_F(ProcessorTest, PresetRecallSetsPlugInAndControllerThenRestartsOnce)
     EXPECT_DOUBLE_EQ(processor->getParamNormalized(1), 0.5);
     EXPECT_NEAR(processor->getParamNormalized(4), (std::pow(10.0, 0.5) - 1.0) / 9.0, 1e-6);
     EXPECT_NEAR(processor->getParamNormalized(2), 0.5, 1e-3);
-    EXPECT_EQ(p.countOf(HookCall::ControlChange), p.controls.count());
+    EXPECT_EQ(p.countOf(HookCall::ControlChange), 1) << "one update after every value is in";
     EXPECT_EQ(p.restoredCount, 1);
     EXPECT_EQ(handler.restarts, 1);
     EXPECT_EQ(handler.lastFlags, kParamValuesChanged);

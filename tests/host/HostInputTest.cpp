@@ -1,0 +1,1 @@
+#include "HostSupport.h"
