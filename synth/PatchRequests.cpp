@@ -40,12 +40,29 @@ void copyLabelText(const std::string& text, char* buffer, size_t size)
 
 void* CVelmorSynthi::handleGuiMessage(GuiMessageRecord* record)
 {
-    if (record != nullptr && record->message == kGuiTimerPing &&
-        (saveDialogRequested.load() || loadDialogRequested.load()))
+    if (record == nullptr || record->message != kGuiTimerPing)
+        return nullptr;
+    if (patchDialog != nullptr && patchDialog->isOpen())
     {
-        zarn::DesktopFileChooser chooser(hostLog);
-        servicePatchRequests(chooser);
+        std::string path;
+        if (patchDialog->poll(path) == zarn::DesktopFileChooser::Answer::Chosen)
+        {
+            if (patchDialog->currentRequest().mode == zarn::FileChooserMode::Save)
+                savePatchFile(path);
+            else
+                loadPatchFile(path);
+        }
+        return nullptr; // presses that arrive while a dialog is open wait for it
     }
+    if (!saveDialogRequested.load() && !loadDialogRequested.load())
+        return nullptr;
+    if (patchDialog == nullptr)
+        patchDialog = std::make_unique<zarn::DesktopFileChooser>(hostLog);
+    // Save before load when both were pressed.
+    if (saveDialogRequested.exchange(false))
+        patchDialog->start(patchRequest(zarn::FileChooserMode::Save, nullptr));
+    else if (loadDialogRequested.exchange(false))
+        patchDialog->start(patchRequest(zarn::FileChooserMode::Open, nullptr));
     return nullptr;
 }
 

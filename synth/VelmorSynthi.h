@@ -34,6 +34,7 @@
 #include "dsp/ModMatrix.h"
 #include "dsp/WaveTableOsc.h"
 #include "framework/PlugIn.h"
+#include "platform/DesktopFileChooser.h"
 #include "platform/FileChooser.h"
 #include "synth/EditorState.h"
 #include "synth/SynthVoice.h"
@@ -41,6 +42,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 
 // Name map for code written from other descriptions of the engine (the names here hold):
 //   voice: oscSlot -> oscSlots, sevenOsc -> multiOsc, noiseOsc -> noise,
@@ -179,9 +181,12 @@ public:
     bool loadPatchFile(const std::string& path);
     // Shows the patch name in the label (through editorState); audioLock held.
     void showPatchName(const std::string& path);
-    // UI thread: the editor's 50 ms timer ping runs the requested dialogs with the
-    // desktop chooser; every other message is the editor's.
+    // UI thread: the editor's 50 ms timer ping opens a requested dialog with the desktop
+    // chooser and, on later pings, picks up its answer (the host's UI thread never waits
+    // for the user); every other message is the editor's.
     void* handleGuiMessage(GuiMessageRecord* record) override;
+    // The desktop dialog that is open, if any; created on the first request.
+    std::unique_ptr<zarn::DesktopFileChooser> patchDialog;
     // ---- end patches ----
 
     // ---- fields, in the engine's declaration order ----

@@ -194,7 +194,13 @@ TEST_F(PatchDialogs, TheEditorTimerPingRunsTheDesktopChooser)
     EXPECT_FALSE(fs::exists(pathOf("from-timer.zrn")));
 
     flip(synth->saveEnum, 1);
-    synth->handleGuiMessage(&ping);
+    synth->handleGuiMessage(&ping); // opens the dialog and returns
     ::setenv("PATH", savedPath.c_str(), 1);
+    // Later pings pick up the answer and save.
+    for (int tick = 0; tick < 200 && !fs::exists(pathOf("from-timer.zrn")); ++tick)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        synth->handleGuiMessage(&ping);
+    }
     EXPECT_TRUE(fs::exists(pathOf("from-timer.zrn")));
 }
