@@ -7,6 +7,7 @@
 #include "platform/Random.h"
 #include "synth/VelmorSynthi.h"
 #include "tests/framework/HostDoubles.h"
+#include "vst3/UString.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,22 @@ struct Instance
     Processor* processor = nullptr;
 };
 
+inline std::string ascii(const TChar* text)
+{
+    std::string out;
+    for (int k = 0; k < 128 && text[k] != 0; ++k)
+        out += static_cast<char>(text[k]);
+    return out;
+}
+
+// Typed text as a host hands it over.
+struct Typed
+{
+    explicit Typed(const char* text) : text(text) {}
+    TChar* get() { return const_cast<TChar*>(static_cast<const char16*>(text)); }
+    UString128 text;
+};
+
 // Normalized value of item `item` of a list with `items` entries.
 inline double listValueOf(int item, int items)
 {
@@ -150,6 +167,15 @@ inline double peakOf(const std::vector<float>& samples)
     for (float s : samples)
         peak = std::fmax(peak, std::fabs(s));
     return peak;
+}
+
+// Renders `blocks` blocks without events; the peak of the last one.
+inline double lastBlockPeak(Instance& instance, int blocks)
+{
+    std::vector<float> block;
+    for (int n = 0; n < blocks; ++n)
+        block = instance.render(kBlock);
+    return peakOf(block);
 }
 
 // Keeps note-on reseeding on one sequence for the test's duration.

@@ -220,13 +220,18 @@ TEST_F(ChooserProgramTest, TheDialogInheritsNoDescriptorsNoSignalMaskAndNoLoader
     const fs::path program = folder / "zenity";
     std::ofstream(program) << "#!/bin/sh\n"
                               "ls /proc/$$/fd > \"$ZARN_TEST_ARGS.fd\"\n"
-                              "grep SigBlk /proc/$$/status > \"$ZARN_TEST_ARGS.sig\"\n"
+                              // the shell reads its own status: no child of it is half-forked
+                              "while read -r l; do case $l in SigBlk*) echo \"$l\";; esac; done"
+                              " < /proc/$$/status > \"$ZARN_TEST_ARGS.sig\"\n"
                               "env > \"$ZARN_TEST_ARGS.env\"\n"
                               "echo /chosen.zrn\n";
     fs::permissions(program, fs::perms::owner_all);
 
-    const int leaked = ::open("/dev/null", O_RDONLY); // a host descriptor without close-on-exec
-    ASSERT_GE(leaked, 3);
+    // A host descriptor without close-on-exec, numbered above any the shell opens itself.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    const int leaked = ::fcntl(opened, F_DUPFD, 200);
+    ::close(opened);
+    ASSERT_GE(leaked, 200);
     sigset_t blocked, previous;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGUSR1);
@@ -254,7 +259,6 @@ TEST_F(ChooserProgramTest, TheDialogInheritsNoDescriptorsNoSignalMaskAndNoLoader
     std::istringstream fds(read(".fd"));
     for (int fd = 0; fds >> fd;)
         descriptors.push_back(fd);
-    // The shell's own descriptors above 2 are the redirection it opened for ls.
     for (int fd : descriptors)
         EXPECT_NE(fd, leaked) << "the host's descriptor reached the dialog";
     EXPECT_NE(read(".sig").find("0000000000000000"), std::string::npos) << read(".sig");
