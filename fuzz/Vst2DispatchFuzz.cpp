@@ -3,8 +3,8 @@
 // others a pointer that must never be touched. Parameter calls and both process calls run
 // in between, and every rendered sample must be finite.
 
-#include "framework/Vst2Abi.h"
 #include "fuzz/FuzzSupport.h"
+#include "vst2/Vst2Abi.h"
 
 #include <cmath>
 #include <cstring>

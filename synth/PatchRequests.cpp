@@ -1,7 +1,6 @@
 // The engine's patch operations: the dialogs the update asks for, and the load and save
 // that they run. The update (audio thread) only records a press; the editor's timer runs
 // the dialog here on the UI thread, so audio keeps playing while the user chooses.
-#include "platform/DesktopFileChooser.h"
 #include "synth/PatchFile.h"
 #include "synth/VelmorSynthi.h"
 
@@ -43,8 +42,14 @@ void* CVelmorSynthi::handleGuiMessage(GuiMessageRecord* record)
     if (record != nullptr && record->message == kGuiTimerPing &&
         (saveDialogRequested.load() || loadDialogRequested.load()))
     {
-        zarn::DesktopFileChooser chooser(hostLog);
-        servicePatchRequests(chooser);
+        std::unique_ptr<zarn::FileChooser> chooser = fileChooserMaker ? fileChooserMaker(hostLog) : nullptr;
+        if (chooser != nullptr)
+            servicePatchRequests(*chooser);
+        else
+        { // no dialog to show: a press must not fire when a chooser turns up later
+            saveDialogRequested.store(false);
+            loadDialogRequested.store(false);
+        }
     }
     return nullptr;
 }

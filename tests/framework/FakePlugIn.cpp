@@ -1,11 +1,20 @@
 #include "FakePlugIn.h"
 
+#include "framework/PlugInFactory.h"
+
 CPlugIn* (*makeTestPlugIn)() = makeDefaultFakePlugIn;
 
-CPlugIn* createPlugInInstance()
+namespace {
+
+CPlugIn* makeConfiguredPlugIn()
 {
     return makeTestPlugIn != nullptr ? makeTestPlugIn() : nullptr;
 }
+
+// This test program's plug-in, registered before main() as the module registers its own.
+const bool registered = (zarn::setPlugInMaker(&makeConfiguredPlugIn), true);
+
+} // namespace
 
 CPlugIn* makeDefaultFakePlugIn()
 {

@@ -76,6 +76,6 @@ private:
     int used[4] = {};
 };
 
-// Which plug-in createPlugInInstance() makes in this test binary; null makes it fail.
+// Which plug-in createPlugInInstance() makes in this test program; null makes it fail.
 extern CPlugIn* (*makeTestPlugIn)();
 CPlugIn* makeDefaultFakePlugIn();

@@ -2,8 +2,8 @@
 // aborted under UndefinedBehaviorSanitizer. In any build they must render finite audio.
 
 #include "framework/Processor.h"
-#include "framework/Vst2Abi.h"
 #include "tests/framework/HostDoubles.h"
+#include "vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>
 

@@ -8,19 +8,6 @@
 
 using synthtest::makeSynth;
 
-TEST(EngineConstruction, CreatePlugInInstanceGivesTheSynthesizer)
-{
-    std::unique_ptr<CPlugIn> plugIn(createPlugInInstance());
-    ASSERT_NE(plugIn, nullptr);
-    EXPECT_NE(dynamic_cast<CVelmorSynthi*>(plugIn.get()), nullptr);
-    EXPECT_TRUE(plugIn->isInstrument);
-    EXPECT_TRUE(plugIn->passAllMidi);
-    EXPECT_TRUE(plugIn->hasEditor);
-    EXPECT_FALSE(plugIn->wantsBufferCalls);
-    EXPECT_EQ(plugIn->knobMode, 2);
-    EXPECT_STREQ(plugIn->presetNames[0], "Factory Preset");
-}
-
 TEST(EngineConstruction, ControlListHoldsTheCatalogueInOrder)
 {
     auto synth = makeSynth();

@@ -176,25 +176,45 @@ TEST_F(PatchDialogs, LoadWaitsForTheAudioLock)
     EXPECT_EQ(synth->masterVoldB, 6.0);
 }
 
-TEST_F(PatchDialogs, TheEditorTimerPingRunsTheDesktopChooser)
+TEST_F(PatchDialogs, TheEditorTimerPingRunsTheHandedInChooser)
 {
-    // A stand-in "zenity" on the search path that answers with a file of our folder.
-    const fs::path bin = folder / "bin";
-    fs::create_directories(bin);
-    const fs::path script = bin / "zenity";
-    std::ofstream(script) << "#!/bin/sh\necho '" << pathOf("from-timer.zrn") << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
-    const char* oldPath = std::getenv("PATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    ::setenv("PATH", bin.c_str(), 1);
+    int made = 0;
+    zarn::DebugLog* logSeen = nullptr;
+    synth->fileChooserMaker = [&](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
+        ++made;
+        logSeen = log;
+        auto scripted = std::make_unique<ScriptedFileChooser>();
+        scripted->answerWith(pathOf("from-timer.zrn"));
+        return scripted;
+    };
+    zarn::DebugLog* const hostLog = reinterpret_cast<zarn::DebugLog*>(&label); // only compared
+    synth->hostLog = hostLog;
 
     GuiMessageRecord ping;
     ping.message = kGuiTimerPing;
-    synth->handleGuiMessage(&ping); // nothing requested: no dialog, no file
-    EXPECT_FALSE(fs::exists(pathOf("from-timer.zrn")));
+    synth->handleGuiMessage(&ping); // nothing requested: no chooser, no file
+    EXPECT_EQ(made, 0);
 
     flip(synth->saveEnum, 1);
     synth->handleGuiMessage(&ping);
-    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(logSeen, hostLog);
     EXPECT_TRUE(fs::exists(pathOf("from-timer.zrn")));
+    synth->hostLog = nullptr;
+}
+
+TEST_F(PatchDialogs, WithoutAChooserARequestedDialogIsDropped)
+{
+    GuiMessageRecord ping;
+    ping.message = kGuiTimerPing;
+    flip(synth->saveEnum, 1);
+    synth->handleGuiMessage(&ping); // no chooser handed in
+
+    int made = 0;
+    synth->fileChooserMaker = [&](zarn::DebugLog*) -> std::unique_ptr<zarn::FileChooser> {
+        ++made;
+        return std::make_unique<ScriptedFileChooser>();
+    };
+    synth->handleGuiMessage(&ping);
+    EXPECT_EQ(made, 0); // the old press does not open a dialog later
 }
