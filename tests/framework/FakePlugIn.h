@@ -10,14 +10,14 @@ struct HookCall
 {
     enum Kind
     {
-        NoteOn,
-        NoteOff,
-        ModWheel,
-        PitchBend,
-        MidiClock,
-        MidiMessage,
-        ControlChange,
-        Tempo
+        kNoteOn,
+        kNoteOff,
+        kModWheel,
+        kPitchBend,
+        kMidiClock,
+        kMidiMessage,
+        kControlChange,
+        kTempo
     };
     Kind kind;
     int32_t a = 0, b = 0, c = 0, d = 0;

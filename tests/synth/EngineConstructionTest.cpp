@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-using synthtest::makeSynth;
+using zarn::synthtest::makeSynth;
 
 TEST(EngineConstruction, ControlListHoldsTheCatalogueInOrder)
 {

@@ -23,11 +23,11 @@ constexpr int kFatSawPair = 4;
 constexpr int kFatSawBandHarmonics = 49; // band 16 at 44,100 Hz
 constexpr double kFatSawLow = -3.98;
 
-bool finalised(int pair, wavegen::Spectrum& s)
+bool finalised(int pair, zarn::wavegen::Spectrum& s)
 {
-    s = wavegen::recipe(pair);
+    s = zarn::wavegen::recipe(pair);
     std::string error;
-    if (!wavegen::finalise(s, error))
+    if (!zarn::wavegen::finalise(s, error))
     {
         std::cerr << "pair " << pair << ": " << error << "\n";
         return false;
@@ -37,11 +37,11 @@ bool finalised(int pair, wavegen::Spectrum& s)
 
 double fatSawLow(double scale)
 {
-    wavegen::fatSawScale = scale;
-    wavegen::Spectrum s;
+    zarn::wavegen::fatSawScale = scale;
+    zarn::wavegen::Spectrum s;
     if (!finalised(kFatSawPair, s))
         return 0.0;
-    const std::vector<double> table = wavegen::evaluate(s, kFatSawBandHarmonics);
+    const std::vector<double> table = zarn::wavegen::evaluate(s, kFatSawBandHarmonics);
     return *std::min_element(table.begin(), table.end());
 }
 
@@ -58,15 +58,15 @@ void solveFatSaw()
         else
             hi = mid;
     }
-    wavegen::fatSawScale = 0.5 * (lo + hi);
-    std::cerr << "FatSaw cosine scale " << wavegen::fatSawScale << ", band-16 low "
-              << fatSawLow(wavegen::fatSawScale) << "\n";
+    zarn::wavegen::fatSawScale = 0.5 * (lo + hi);
+    std::cerr << "FatSaw cosine scale " << zarn::wavegen::fatSawScale << ", band-16 low "
+              << fatSawLow(zarn::wavegen::fatSawScale) << "\n";
 }
 
-void report(const wavegen::Spectrum& s)
+void report(const zarn::wavegen::Spectrum& s)
 {
     std::vector<int> order;
-    for (int n = 1; n <= wavegen::kMaxHarmonic; ++n)
+    for (int n = 1; n <= zarn::wavegen::kMaxHarmonic; ++n)
     {
         if (s.magnitude(n) > 0.0)
             order.push_back(n);
@@ -79,17 +79,17 @@ void report(const wavegen::Spectrum& s)
     std::cerr << "\n";
 }
 
-void writePair(std::ostream& out, const wavegen::Spectrum& s)
+void writePair(std::ostream& out, const zarn::wavegen::Spectrum& s)
 {
     out << "// Pair " << s.pair << ": " << s.recipe << ".\n";
     out << "const HarmonicTerm kPair" << s.pair << "[] = {\n";
-    for (int n = 1; n <= wavegen::kMaxHarmonic; ++n)
+    for (int n = 1; n <= zarn::wavegen::kMaxHarmonic; ++n)
     {
         if (s.a[n] == 0.0 && s.b[n] == 0.0)
             continue;
         const bool seven = s.sevenSig.count(n) != 0;
-        std::string a = wavegen::literal(s.a[n], seven);
-        std::string b = wavegen::literal(s.b[n], seven);
+        std::string a = zarn::wavegen::literal(s.a[n], seven);
+        std::string b = zarn::wavegen::literal(s.b[n], seven);
         const auto pinned = s.pinned.find(n);
         if (pinned != s.pinned.end())
         {
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     {
         if (pair == kOrganPair)
             continue;
-        wavegen::Spectrum s;
+        zarn::wavegen::Spectrum s;
         if (!finalised(pair, s))
             return 1;
         report(s);
