@@ -271,8 +271,9 @@ public:
         XSync(display, False);
         auto result = std::make_unique<X11Window>(connection, popupWindow, popupWidth, popupHeight,
                                                   popupListener, true);
-        // Clicks anywhere come to the popup while it is open, so one outside it can dismiss it.
-        XGrabPointer(display, popupWindow, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+        // Every click comes to the popup while it is open (our other windows included), so one
+        // outside it can dismiss it.
+        XGrabPointer(display, popupWindow, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                      GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
         XFlush(display);
         return result;
