@@ -226,6 +226,22 @@ void menuBox(cairo_t* cr, double x, double y, double w, double h, Rgb accent)
     cairo_stroke(cr);
 }
 
+// A pale window that carries dark menu text.
+void displayBox(cairo_t* cr, double x, double y, double w, double h)
+{
+    roundedRect(cr, x + 0.5, y + 0.5, w - 1.0, h - 1.0, 3.0);
+    cairo_pattern_t* fill = cairo_pattern_create_linear(0.0, y, 0.0, y + h);
+    const Rgb top = mix(palette::display, palette::white, 0.25);
+    cairo_pattern_add_color_stop_rgb(fill, 0.0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(fill, 1.0, palette::display.r, palette::display.g, palette::display.b);
+    cairo_set_source(cr, fill);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(fill);
+    setColour(cr, palette::well);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+}
+
 struct OscType
 {
     const char* suffix;
@@ -238,7 +254,11 @@ void oscPage(std::vector<Image>& out, int osc, const OscType& type)
     const std::string name = "osc" + std::to_string(osc) + type.suffix;
     out.push_back({name, 270, 180, [=](cairo_t* cr) {
                        pageBase(cr, 270, 180, type.accent);
-                       menuBox(cr, 2.0, 9.0, 103.0, 26.0, type.accent); // type menu (4, 12) 99 x 20
+                       // the type menu (4, 12) 99 x 20; the noise page writes it in marine blue
+                       if (std::string(type.suffix) == "noise")
+                           displayBox(cr, 4.0, 12.0, 99.0, 20.0);
+                       else
+                           menuBox(cr, 2.0, 9.0, 103.0, 26.0, type.accent);
                        if (type.tuning)
                        {
                            roundedRect(cr, 110.5, 12.5, 144.0, 58.0, 5.0);
@@ -345,6 +365,14 @@ void drawEditorBackground(cairo_t* cr)
             cairo_fill(cr);
         }
     }
+    const double rowCentres[5] = {383.0, 399.0, 414.0, 430.0, 445.0};
+    for (double centre : rowCentres)
+    {
+        displayBox(cr, 8.0, centre - 6.0, 75.0, 12.0);
+        displayBox(cr, 138.0, centre - 6.0, 80.0, 12.0);
+    }
+    displayBox(cr, 577.0, 403.0, 73.0, 20.0); // LFO wave menus
+    displayBox(cr, 729.0, 403.0, 73.0, 20.0);
     setColour(cr, palette::panelEdge);
     cairo_set_line_width(cr, 1.0);
     for (double column : {84.5, 135.5, 218.5})
