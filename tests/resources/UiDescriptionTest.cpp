@@ -180,12 +180,16 @@ TEST(UiDescription, EveryControlTagAViewUsesIsDefined)
     for (const PlacedView& view : description().reachableViews())
     {
         if (const std::string* tag = view.node->attribute("control-tag"))
+        {
             EXPECT_TRUE(names.count(*tag)) << *tag;
+        }
     }
     for (const XmlNode* t : description().templates())
     {
         if (const std::string* control = t->attribute("template-switch-control"))
+        {
             EXPECT_TRUE(names.count(*control)) << *control;
+        }
     }
 }
 
@@ -331,7 +335,9 @@ TEST(UiDescription, CustomViewNamesWhereThePlugInAnswersThem)
     for (const PlacedView& view : description().reachableViews())
     {
         if (const std::string* name = view.node->attribute("custom-view-name"))
+        {
             EXPECT_TRUE(found.emplace(*name, &view).second) << *name << " twice";
+        }
     }
     EXPECT_EQ(found.size(), 19u);
     for (const Custom& c : expected)
