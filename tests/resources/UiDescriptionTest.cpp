@@ -3,6 +3,7 @@
 
 #include "tests/resources/UiDescription.h"
 #include "catalogue/SynthCatalogue.h"
+#include "synth/ValueReadout.h"
 #include "tests/resources/PngInfo.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <map>
 #include <set>
 
+namespace zarn {} // namespace zarn
+using namespace zarn;
 using zarn::testing::PlacedView;
 using zarn::testing::UiDescription;
 using zarn::testing::XmlNode;
@@ -443,6 +446,47 @@ TEST(UiDescription, EveryImageIsListedOnceAndDrawnAtItsSize)
     for (const auto& [name, path] : listed)
         listedNames.insert(name);
     EXPECT_EQ(used, listedNames);
+}
+
+} // namespace
+
+namespace {
+
+// The read-out's boxes lie on the views of their controls, but for the few the hit map
+// places a pixel or more off (the chorus row, the master knob).
+TEST(UiDescription, ReadoutBoxesLandOnTheirControls)
+{
+    const auto catalogue = synthControlRows();
+    int checked = 0;
+    for (const zarn::readout::Row& row : zarn::readout::rows())
+    {
+        const std::string tag = catalogue[row.controlId].displayName;
+        SCOPED_TRACE(tag);
+        int dx = 0;
+        int dy = 0;
+        if (tag == "Chorus Rate" || tag == "Chorus Amount")
+            dy = 1;
+        if (tag == "Chorus Dry Wet")
+            dx = -5, dy = 1;
+        if (tag == "masterVoldB")
+            dx = -2;
+        const auto views = viewsWith("control-tag", tag);
+        int knobs = 0;
+        for (const PlacedView* view : views)
+        {
+            const std::string cls = view->node->get("class");
+            if (cls != "CAnimKnob" && cls != "CSlider")
+                continue;
+            ++knobs;
+            EXPECT_EQ(row.left, view->left + dx);
+            EXPECT_EQ(row.right, view->left + view->width + dx);
+            EXPECT_EQ(row.top, view->top + dy);
+            EXPECT_EQ(row.bottom, view->top + view->height + dy);
+        }
+        EXPECT_GE(knobs, 1);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 53);
 }
 
 } // namespace
