@@ -21,3 +21,62 @@ float textEditMaximum(int32_t stepCount)
 }
 
 } // namespace zarn::lcd
+
+namespace zarn::lcd {
+
+using Steinberg::Vst::Parameter;
+
+ParameterSelection::ParameterSelection(Steinberg::Vst::ParameterContainer* list, Parameter* selector,
+                                       Steinberg::IDependent* owner)
+    : parameterList(list)
+    , selectorParameter(selector)
+    , dependent(owner)
+{
+    if (selectorParameter)
+        selectorParameter->addRef();
+    countString = std::to_string(parameterList ? parameterList->getParameterCount() : 0);
+    selectedAt = positionNow();
+    choose(parameterList ? parameterList->getParameterByIndex(selectedAt) : nullptr);
+    indexString = lcd::indexText(selectedAt, countString);
+}
+
+ParameterSelection::~ParameterSelection()
+{
+    choose(nullptr);
+    if (selectorParameter)
+        selectorParameter->release();
+}
+
+int32_t ParameterSelection::positionNow() const
+{
+    return selectorParameter ? selectedPosition(*selectorParameter) : -1;
+}
+
+void ParameterSelection::choose(Parameter* parameter)
+{
+    if (currentParameter)
+    {
+        currentParameter->removeDependent(dependent);
+        currentParameter->release();
+    }
+    currentParameter = parameter;
+    if (currentParameter)
+    {
+        currentParameter->addRef();
+        currentParameter->addDependent(dependent);
+    }
+}
+
+bool ParameterSelection::refresh()
+{
+    const int32_t position = positionNow();
+    Parameter* parameter = parameterList ? parameterList->getParameterByIndex(position) : nullptr;
+    if (parameter == currentParameter)
+        return false;
+    selectedAt = position;
+    choose(parameter);
+    indexString = lcd::indexText(selectedAt, countString);
+    return true;
+}
+
+} // namespace zarn::lcd
