@@ -27,7 +27,6 @@
 #include "vst3/Unit.h"
 
 #include <atomic>
-#include <map>
 #include <vector>
 
 class VST3EditorVyk;
@@ -160,7 +159,6 @@ private:
 
     void createPlugInIfMissing();
     void reservePendingStorage();
-    void prepareLocked();
     // Audio thread, with the lock held.
     void applyPending();
     void applyParameterChange(ParamID id, ParamValue value);
@@ -185,7 +183,6 @@ private:
     CZimbCustomView* customView = nullptr;
     bool auxInput = false;
     std::vector<IPtr<Unit>> units;
-    std::map<ProgramListID, IPtr<ProgramList>> programLists;
     UnitID selectedUnit = kRootUnitId;
     ParameterContainer lcdParameters;
     CKnobVyk* alphaWheelKnob = nullptr;
