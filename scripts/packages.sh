@@ -19,4 +19,5 @@ ensure_packages() {
 
 # What configuring and building the whole project needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-                libsndfile1-dev libsmf-dev libcli11-dev)
+                libsndfile1-dev libsmf-dev libcli11-dev libexpat1-dev libcairo2-dev libpng-dev
+                fonts-liberation2)
