@@ -44,7 +44,6 @@ Processor::~Processor()
     plugIn = nullptr;
     debugLog.close();
     lcdParameters.removeAll();
-    programLists.clear();
 }
 
 FUnknown* Processor::createInstance(void*)
@@ -101,13 +100,6 @@ bool Processor::isTypeOf(FClassID name, bool askBaseClass) const
 }
 
 // ---- UI thread: lifecycle ----
-
-void Processor::prepareLocked()
-{
-    plugIn->audioLock.lock();
-    plugIn->prepareForAudio();
-    plugIn->audioLock.unlock();
-}
 
 tresult Processor::setActive(TBool state)
 {
@@ -189,7 +181,6 @@ tresult Processor::terminate()
     lcdParameters.removeAll();
     meterIndices.clear();
     units.clear();
-    programLists.clear();
     return SingleComponentEffect::terminate();
 }
 
@@ -201,49 +192,6 @@ ParamValue Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormali
 ParamValue Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
 {
     return SingleComponentEffect::plainParamToNormalized(id, plainValue);
-}
-
-// ---- UI thread: editor side ----
-
-IPlugView* Processor::createView(FIDString)
-{
-    return nullptr;
-}
-
-tresult Processor::receiveText(const char8* text)
-{
-    if (plugIn == nullptr || text == nullptr)
-        return kResultOk;
-    try
-    {
-        if (std::strcmp(text, "VSTGUITimerPing") == 0)
-        {
-            guiMessage.message = kGuiTimerPing;
-            plugIn->handleGuiMessage(&guiMessage);
-            // A patch load (which the ping may just have run) or a route cleared on the
-            // engine's side: bring the controller and the host in step with it.
-            if (plugIn->guiRefreshRequested.exchange(0) == 1)
-            {
-                refreshPublishedValues();
-                if (syncParametersFromPlugIn())
-                    notifyParamValuesChanged();
-            }
-        }
-        else if (std::strcmp(text, "RecreateView") == 0)
-        {
-            guiMessage.message = kGuiDidOpen;
-            guiMessage.customViewName = "";
-            guiMessage.reservedText = "";
-            guiMessage.editor = editor;
-            guiMessage.controlListener = nullptr;
-            guiMessage.replyFlag = false;
-            plugIn->handleGuiMessage(&guiMessage);
-        }
-    }
-    catch (...)
-    { // no exception crosses into the host
-    }
-    return kResultOk;
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3

@@ -37,11 +37,14 @@
 #include <memory>
 #include <vector>
 
-class VST3EditorVyk;
-class CZimbCustomView;
+namespace VSTGUI {
 class CKnobVyk;
+}
 
 namespace Steinberg::Vst::Mesk2VST3 {
+
+class VST3EditorVyk;
+class CZimbCustomView;
 
 // Pseudo-parameter ids beside the controls (whose id is their list index).
 enum PseudoParameterId : ParamID
@@ -110,14 +113,17 @@ public:
     tresult setParamFromPlain(ParamID tag, ParamValue plain);
     ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
     ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
-    // No editor in this build: always null.
+    // ---- UI thread: editor side (ProcessorEditor.cpp) ----
     IPlugView* createView(FIDString name) override;
     // Reloads every controller parameter from the plug-in's variables (their published
-    // snapshot); true when any parameter changed.
-    bool syncParametersFromPlugIn();
+    // snapshot); true when any parameter changed. Through the controller's own entry (which
+    // logs) unless `quietly` (start-up and the preset recall, which trace themselves).
+    bool syncParametersFromPlugIn(bool quietly = false);
     // Publishes the variables as they are now (takes the lock): after the plug-in's
     // variables changed outside process and the state calls, as a patch load does.
     void refreshPublishedValues();
+    void editorDestroyed(CPluginView* view) override;
+    void logLine(const char* text) override;
 
     // ---- UI thread: MIDI mapping ----
     tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
@@ -171,7 +177,6 @@ private:
 
     void createPlugInIfMissing();
     void reservePendingStorage();
-    void prepareLocked();
     // Audio thread, with the lock held.
     void applyPending();
     void applyParameterChange(ParamID id, ParamValue value);
@@ -220,11 +225,11 @@ private:
     CZimbCustomView* customView = nullptr;
     bool auxInput = false;
     std::vector<IPtr<Unit>> units;
-    std::map<ProgramListID, IPtr<ProgramList>> programLists;
     UnitID selectedUnit = kRootUnitId;
     ParameterContainer lcdParameters;
-    CKnobVyk* alphaWheelKnob = nullptr;
+    VSTGUI::CKnobVyk* alphaWheelKnob = nullptr;
     GuiMessageRecord guiMessage;
+    GuiRequestTexts guiTexts;
 
     // Audio-thread storage for blocks that could not take the lock; sized before audio runs.
     std::vector<PendingParameter> pendingParameters;

@@ -163,7 +163,7 @@ void Processor::refreshPublishedValues()
     plugIn->audioLock.unlock();
 }
 
-bool Processor::syncParametersFromPlugIn()
+bool Processor::syncParametersFromPlugIn(bool quietly)
 {
     if (plugIn == nullptr)
         return false;
@@ -172,11 +172,17 @@ bool Processor::syncParametersFromPlugIn()
     bool changed = false;
     for (size_t i = 0; i < bits.size(); ++i)
     {
+        const auto id = static_cast<ParamID>(i);
         const CControlDescriptor* control = plugIn->controls.getAt(static_cast<int32>(i));
-        Parameter* parameter = getParameterObject(static_cast<ParamID>(i));
-        if (control == nullptr || parameter == nullptr || control->controlType == kControlTypeMeter)
+        if (control == nullptr || !control->isHostParameter() || getParameterObject(id) == nullptr)
             continue;
-        changed |= parameter->setNormalized(hostNormalizedOf(*control, valueOf(bits[i])));
+        const ParamValue before = getParamNormalized(id);
+        const ParamValue value = hostNormalizedOf(*control, valueOf(bits[i]));
+        if (quietly)
+            EditController::setParamNormalized(id, value);
+        else
+            static_cast<IEditController*>(this)->setParamNormalized(id, value);
+        changed |= getParamNormalized(id) != before;
     }
     return changed;
 }

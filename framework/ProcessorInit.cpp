@@ -90,11 +90,10 @@ tresult Processor::initializeChecked(FUnknown* context)
     reservePendingStorage();
     // A terminate and initialize on one object starts the units and lists afresh.
     units.clear();
-    programLists.clear();
     addUnitsAndPresets();
     // The host is shown what the engine holds, not what the catalogue proposes.
     refreshPublishedValues();
-    syncParametersFromPlugIn();
+    syncParametersFromPlugIn(true);
     return result;
 }
 

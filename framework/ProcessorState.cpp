@@ -360,7 +360,7 @@ void Processor::recallFactoryPreset(int32 presetIndex)
     applyFactoryPreset(presetIndex);
     publishControlValues(nullptr);
     plugIn->audioLock.unlock();
-    syncParametersFromPlugIn();
+    syncParametersFromPlugIn(true);
     const int32 count = plugIn->controls.count();
     for (int32 i = 0; i < count; ++i)
     {

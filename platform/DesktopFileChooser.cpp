@@ -122,7 +122,7 @@ std::string DesktopFileChooser::findProgram(const std::string& name) const
 std::vector<std::string> DesktopFileChooser::buildArguments(const std::string& program,
                                                             const FileChooserRequest& request)
 {
-    const bool save = request.mode == FileChooserMode::Save;
+    const bool save = request.mode == FileChooserMode::kSave;
     if (isKdialog(program))
     {
         // kdialog wants a start folder before its filter, written "pattern|name".
@@ -188,7 +188,7 @@ bool DesktopFileChooser::start(const FileChooserRequest& newRequest)
 DesktopFileChooser::Answer DesktopFileChooser::poll(std::string& path)
 {
     if (!isOpen())
-        return Answer::Waiting;
+        return Answer::kWaiting;
     char buffer[4096];
     for (;;)
     {
@@ -203,7 +203,7 @@ DesktopFileChooser::Answer DesktopFileChooser::poll(std::string& path)
     int status = 0;
     const pid_t waited = waitpid(child, &status, WNOHANG);
     if (waited == 0)
-        return Answer::Waiting;
+        return Answer::kWaiting;
     // A host that ignores SIGCHLD leaves no status to collect: trust the output then.
     const bool succeeded = waited == child ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : errno == ECHILD;
     return finish(succeeded, path);
@@ -225,9 +225,9 @@ DesktopFileChooser::Answer DesktopFileChooser::finish(bool succeeded, std::strin
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
         answer.pop_back();
     if (!succeeded || answer.empty())
-        return Answer::Cancelled;
+        return Answer::kCancelled;
     path = std::move(answer);
-    return Answer::Chosen;
+    return Answer::kChosen;
 }
 
 void DesktopFileChooser::stop()
@@ -253,8 +253,8 @@ bool DesktopFileChooser::choose(const FileChooserRequest& newRequest, std::strin
         pollfd ready{output, POLLIN, 0};
         ::poll(&ready, 1, 50);
         const Answer answer = poll(path);
-        if (answer != Answer::Waiting)
-            return answer == Answer::Chosen;
+        if (answer != Answer::kWaiting)
+            return answer == Answer::kChosen;
     }
 }
 

@@ -32,20 +32,12 @@ public:
 
     bool choose(const FileChooserRequest& request, std::string& path) override;
 
-    // Opens the dialog and returns at once; false when none could be started (logged when
-    // no program was found) or one is still open.
-    bool start(const FileChooserRequest& request);
-    enum class Answer
-    {
-        Waiting,   // the dialog is open (or nothing was started)
-        Chosen,    // `path` holds the chosen file
-        Cancelled, // closed without a file, or the program failed
-    };
+    // Starts the dialog's program and returns at once; false when none could be started
+    // (logged when no program was found) or one is still open.
+    bool start(const FileChooserRequest& request) override;
     // Reads what the dialog wrote so far and checks whether it ended; never waits.
-    Answer poll(std::string& path);
-    bool isOpen() const { return child > 0; }
-    // The request of the dialog that is open or ended last.
-    const FileChooserRequest& currentRequest() const { return request; }
+    Answer poll(std::string& path) override;
+    bool isOpen() const override { return child > 0; }
 
     // The full path of an executable `name` in the search path, or empty.
     std::string findProgram(const std::string& name) const;
@@ -64,7 +56,6 @@ private:
 
     DebugLog* log;
     std::string searchPath;
-    FileChooserRequest request;
     int child = -1;
     int output = -1;
     std::string collected;

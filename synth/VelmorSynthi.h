@@ -34,7 +34,6 @@
 #include "dsp/ModMatrix.h"
 #include "dsp/WaveTableOsc.h"
 #include "framework/PlugIn.h"
-#include "platform/DesktopFileChooser.h"
 #include "platform/FileChooser.h"
 #include "synth/EditorState.h"
 #include "synth/SynthVoice.h"
@@ -42,27 +41,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
-
-// Name map for code written from other descriptions of the engine (the names here hold):
-//   voice: oscSlot -> oscSlots, sevenOsc -> multiOsc, noiseOsc -> noise,
-//          slotType / filterType -> type, ampEnv -> ampEnvelope, filterEnv -> filterEnvelope,
-//          filterSlot -> filterSlots, keyValue -> key, velocityValue -> velocity
-//   engine: routeSources / routeDestinations -> modSources / modDestinations,
-//          oscOut[s][v] -> osc1Out..osc3Out (or oscOutputs[s][v]),
-//          filterOut[f][v] -> fil1Out, fil2Out (or filterOutputs[f][v]),
-//          smoothedCutoff[f] -> smoothedFil1Cutoff, smoothedFil2Cutoff,
-//          smoothedBipolar[s] -> smoothedOsc1Bipolar..smoothedOsc3Bipolar,
-//          oscToFilter1[s] / oscToFilter2[s] -> osc1ToFil1..osc3ToFil1 / osc1ToFil2..osc3ToFil2,
-//          filter1ToFilter2 -> fil1ToFil2, filter1ToAmp / filter2ToAmp -> fil1ToAmp / fil2ToAmp,
-//          masterVolIsDest / masterVolModulated -> masterVolIsDestination,
-//          constantSource -> constantOne, oscSlotTypes[s] / oscSlotType -> osc1SlotType..osc3SlotType,
-//          lfo1TableRow / lfo2TableRow -> lfo1Waveform / lfo2Waveform,
-//          syncedDelayTime -> delaySyncedTime, delays[0/1] -> delayLeft / delayRight,
-//          choruses[0/1] -> chorusLeft / chorusRight,
-//          saveEnumWasOn / saveButtonState -> saveEdgeState (load, rand likewise),
-//          modButtonState -> modButtonStates, leftButtonDown -> mouseButtonWasDown,
-//          frame count -> frameCounter.
 
 class CVelmorSynthi : public CPlugIn, public CSynthControls
 {
@@ -168,7 +148,7 @@ public:
     // work and the dialogs run outside it, so audio keeps playing while a dialog is open).
     //
     // Runs the dialogs that the update requested: save first, then load. The editor's
-    // timer calls it with the desktop chooser (platform/DesktopFileChooser.h).
+    // timer calls it with a chooser from fileChooserMaker.
     void servicePatchRequests(zarn::FileChooser& chooser);
     // Asks for a file and saves or loads it; a cancelled dialog does nothing.
     void savePatchDialog(zarn::FileChooser& chooser, const char* initialFolder);
@@ -181,12 +161,16 @@ public:
     bool loadPatchFile(const std::string& path);
     // Shows the patch name in the label (through editorState); audioLock held.
     void showPatchName(const std::string& path);
-    // UI thread: the editor's 50 ms timer ping opens a requested dialog with the desktop
-    // chooser and, on later pings, picks up its answer (the host's UI thread never waits
-    // for the user); every other message is the editor's.
+    // UI thread: the editor's 50 ms timer ping opens a requested dialog with a chooser from
+    // fileChooserMaker and picks up its answer on a later tick (the host's UI thread never
+    // waits for the user); every other message is the editor's.
     void* handleGuiMessage(GuiMessageRecord* record) override;
-    // The desktop dialog that is open, if any; created on the first request.
-    std::unique_ptr<zarn::DesktopFileChooser> patchDialog;
+    // Makes the chooser for the patch dialogs, given the host's log. Handed in by whoever
+    // creates the engine (the module: the desktop's chooser; tests: a scripted one). Without
+    // one, requested dialogs are dropped. Set before the editor runs; UI thread only.
+    std::function<std::unique_ptr<zarn::FileChooser>(zarn::DebugLog* log)> fileChooserMaker;
+    // The chooser of the patch dialogs, made on the first request.
+    std::unique_ptr<zarn::FileChooser> patchDialog;
     // ---- end patches ----
 
     // ---- fields, in the engine's declaration order ----
@@ -296,6 +280,11 @@ private:
     void installLfoTables(CWaveTableOsc& lfo);
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
+
+    // Voice LFOs that skipped their last sample (Render.cpp): lfo1Out holds 0 for them
+    // until a route reads it.
+    bool lfo1Skipped[kVoiceCount] = {};
+    bool lfo1Held = false;
 
     CEditorStateExchange editorExchange;
     // After voices: wires their shared memos once they are built.

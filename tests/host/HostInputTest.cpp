@@ -8,7 +8,7 @@
 #include <limits>
 #include <new>
 
-namespace hosttest {
+namespace zarn::hosttest {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -180,4 +180,4 @@ TEST(HostInput, NoExceptionCrossesIntoTheHost)
 }
 
 } // namespace
-} // namespace hosttest
+} // namespace zarn::hosttest

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace hosttest {
+namespace zarn::hosttest {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -185,4 +185,4 @@ struct PinnedRandom
     ~PinnedRandom() { zarn::unpinRandomSeed(); }
 };
 
-} // namespace hosttest
+} // namespace zarn::hosttest

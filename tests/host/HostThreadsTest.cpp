@@ -15,7 +15,7 @@
 #include <set>
 #include <thread>
 
-namespace hosttest {
+namespace zarn::hosttest {
 namespace {
 
 // A host that saves (autosave, a project save) while a chord is held.
@@ -175,4 +175,4 @@ TEST(HostThreads, RandomDrawsFromSeveralThreadsLoseNoStep)
 }
 
 } // namespace
-} // namespace hosttest
+} // namespace zarn::hosttest

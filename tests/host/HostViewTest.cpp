@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-namespace hosttest {
+namespace zarn::hosttest {
 namespace {
 
 double engineNormalized(const Instance& instance, int32 index)
@@ -211,4 +211,4 @@ TEST(HostView, PatchLoadBringsTheControllerInStepAndTellsTheHost)
 }
 
 } // namespace
-} // namespace hosttest
+} // namespace zarn::hosttest

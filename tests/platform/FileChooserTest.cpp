@@ -84,23 +84,23 @@ TEST(ScriptedFileChooser, AnswersInOrderAndRecordsEveryRequest)
     chooser.answerCancel();
 
     std::string path = "unchanged";
-    EXPECT_TRUE(chooser.choose(patchRequest(FileChooserMode::Save, "Save As"), path));
+    EXPECT_TRUE(chooser.choose(patchRequest(FileChooserMode::kSave, "Save As"), path));
     EXPECT_EQ(path, "/tmp/a.zrn");
     path = "unchanged";
-    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::Open), path));
-    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::Open), path)); // script used up
+    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::kOpen), path));
+    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::kOpen), path)); // script used up
     EXPECT_EQ(path, "unchanged");
 
     ASSERT_EQ(chooser.requests.size(), 3u);
-    EXPECT_EQ(chooser.requests[0].mode, FileChooserMode::Save);
+    EXPECT_EQ(chooser.requests[0].mode, FileChooserMode::kSave);
     EXPECT_EQ(chooser.requests[0].title, "Save As");
-    EXPECT_EQ(chooser.requests[1].mode, FileChooserMode::Open);
+    EXPECT_EQ(chooser.requests[1].mode, FileChooserMode::kOpen);
 }
 
 TEST(DesktopFileChooserArguments, ZenityAndKdialogVectors)
 {
-    FileChooserRequest open = patchRequest(FileChooserMode::Open);
-    FileChooserRequest save = patchRequest(FileChooserMode::Save, "Save As");
+    FileChooserRequest open = patchRequest(FileChooserMode::kOpen);
+    FileChooserRequest save = patchRequest(FileChooserMode::kSave, "Save As");
     save.initialFolder = "/home/john.doe/patches";
 
     EXPECT_EQ(DesktopFileChooser::buildArguments("/usr/bin/zenity", open),
@@ -127,7 +127,7 @@ TEST_F(ChooserProgramTest, ZenityIsPreferredAndItsAnswerComesBackVerbatim)
 
     DesktopFileChooser chooser(nullptr, folder.string());
     std::string path;
-    ASSERT_TRUE(chooser.choose(patchRequest(FileChooserMode::Open, "Open \"it\"; $(echo hi) `id`"), path));
+    ASSERT_TRUE(chooser.choose(patchRequest(FileChooserMode::kOpen, "Open \"it\"; $(echo hi) `id`"), path));
     EXPECT_EQ(path, "/home/john.doe/My Patches/pad; $(rm -rf x).zrn");
 
     // The title reached the program as one argument, untouched by any shell.
@@ -145,7 +145,7 @@ TEST_F(ChooserProgramTest, KdialogServesWhenZenityIsMissing)
 
     DesktopFileChooser chooser(nullptr, folder.string());
     std::string path;
-    ASSERT_TRUE(chooser.choose(patchRequest(FileChooserMode::Save, "Save As"), path));
+    ASSERT_TRUE(chooser.choose(patchRequest(FileChooserMode::kSave, "Save As"), path));
     EXPECT_EQ(path, "/tmp/new patch");
     const auto args = receivedArguments();
     ASSERT_EQ(args.size(), 5u);
@@ -169,7 +169,7 @@ TEST_F(ChooserProgramTest, CancelOrFailureChoosesNothing)
         setenv("ZARN_TEST_ANSWER", c.answer, 1);
         setenv("ZARN_TEST_STATUS", c.status, 1);
         std::string path = "unchanged";
-        EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::Open), path));
+        EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::kOpen), path));
         EXPECT_EQ(path, "unchanged");
     }
 }
@@ -197,7 +197,7 @@ TEST_F(ChooserProgramTest, NoChooserInstalledDropsTheRequestAndLogs)
 
     DesktopFileChooser chooser(&log, (folder / "empty").string());
     std::string path = "unchanged";
-    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::Save, "Save As"), path));
+    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::kSave, "Save As"), path));
     EXPECT_EQ(path, "unchanged");
     log.close();
 
@@ -209,7 +209,7 @@ TEST_F(ChooserProgramTest, NoChooserInstalledDropsTheRequestAndLogs)
 
     // Without a log the same request is dropped quietly.
     DesktopFileChooser quiet(nullptr, (folder / "empty").string());
-    EXPECT_FALSE(quiet.choose(patchRequest(FileChooserMode::Open), path));
+    EXPECT_FALSE(quiet.choose(patchRequest(FileChooserMode::kOpen), path));
 }
 
 namespace {
@@ -241,7 +241,7 @@ TEST_F(ChooserProgramTest, TheDialogInheritsNoDescriptorsNoSignalMaskAndNoLoader
 
     DesktopFileChooser chooser(nullptr, folder.string());
     std::string path;
-    const bool chosen = chooser.choose(patchRequest(FileChooserMode::Open), path);
+    const bool chosen = chooser.choose(patchRequest(FileChooserMode::kOpen), path);
     unsetenv("LD_LIBRARY_PATH");
     unsetenv("LD_PRELOAD");
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -283,20 +283,20 @@ TEST_F(ChooserProgramTest, TheDialogRunsWithoutHoldingUpTheCaller)
     fs::permissions(program, fs::perms::owner_all);
 
     DesktopFileChooser chooser(nullptr, folder.string());
-    ASSERT_TRUE(chooser.start(patchRequest(FileChooserMode::Save)));
+    ASSERT_TRUE(chooser.start(patchRequest(FileChooserMode::kSave)));
     std::string path;
-    EXPECT_EQ(chooser.poll(path), DesktopFileChooser::Answer::Waiting) << "the user has not answered";
+    EXPECT_EQ(chooser.poll(path), DesktopFileChooser::Answer::kWaiting) << "the user has not answered";
     EXPECT_TRUE(chooser.isOpen());
-    EXPECT_FALSE(chooser.start(patchRequest(FileChooserMode::Open))) << "one dialog at a time";
+    EXPECT_FALSE(chooser.start(patchRequest(FileChooserMode::kOpen))) << "one dialog at a time";
 
     std::ofstream(marker) << "";
-    DesktopFileChooser::Answer answer = DesktopFileChooser::Answer::Waiting;
-    for (int tick = 0; tick < 200 && answer == DesktopFileChooser::Answer::Waiting; ++tick)
+    DesktopFileChooser::Answer answer = DesktopFileChooser::Answer::kWaiting;
+    for (int tick = 0; tick < 200 && answer == DesktopFileChooser::Answer::kWaiting; ++tick)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the editor's timer
         answer = chooser.poll(path);
     }
-    EXPECT_EQ(answer, DesktopFileChooser::Answer::Chosen);
+    EXPECT_EQ(answer, DesktopFileChooser::Answer::kChosen);
     EXPECT_EQ(path, "/later.zrn");
     EXPECT_FALSE(chooser.isOpen());
 }
