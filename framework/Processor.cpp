@@ -116,7 +116,6 @@ tresult Processor::setActive(TBool state)
         plugIn->prepareForAudio();
         // An activation starts from silence: nothing of an earlier run may sound again.
         plugIn->clearAudioState();
-        pendingEventCount = 0;
         bypassApplied = bypass.load();
         publishControlValues(nullptr);
         plugIn->audioLock.unlock();
@@ -129,6 +128,18 @@ tresult Processor::setActive(TBool state)
 }
 
 tresult Processor::setupProcessing(ProcessSetup& setup)
+{
+    try
+    {
+        return setupProcessingChecked(setup);
+    }
+    catch (...)
+    { // no exception crosses into the host
+        return kResultFalse;
+    }
+}
+
+tresult Processor::setupProcessingChecked(ProcessSetup& setup)
 {
     if (setup.symbolicSampleSize != kSample32)
         return kResultFalse;

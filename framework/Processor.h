@@ -190,6 +190,8 @@ private:
     void addUnitsAndPresets();
     void recallFactoryPreset(int32 presetIndex);
     tresult initializeChecked(FUnknown* context);
+    void handleText(const char8* text);
+    tresult setupProcessingChecked(ProcessSetup& setup);
     tresult restoreState(IBStream* state);
     tresult restoreControllerState(IBStream* state);
     tresult setParamNormalizedChecked(ParamID tag, ParamValue value);
@@ -218,8 +220,8 @@ private:
     VST3EditorVyk* editor = nullptr;
     int32 latency = 0;
     CPlugIn* plugIn = nullptr;
-    double joystickX = 0.5;
-    double joystickY = 0.5;
+    std::atomic<double> joystickX{0.5}; // written by the audio thread, read by the UI's
+    std::atomic<double> joystickY{0.5};
     std::atomic<bool> bypass{false};
     std::vector<int32> meterIndices;
     CZimbCustomView* customView = nullptr;

@@ -41,6 +41,18 @@ tresult Processor::receiveText(const char8* text)
 {
     if (plugIn == nullptr || text == nullptr)
         return kResultOk;
+    try
+    {
+        handleText(text);
+    }
+    catch (...)
+    { // no exception crosses into the host (the resync and the dialogs allocate)
+    }
+    return kResultOk;
+}
+
+void Processor::handleText(const char8* text)
+{
     if (std::strcmp(text, "VSTGUITimerPing") == 0)
     {
         guiMessage.message = kGuiTimerPing;
@@ -64,7 +76,6 @@ tresult Processor::receiveText(const char8* text)
         guiMessage.replyFlag = 0;
         plugIn->handleGuiMessage(&guiMessage);
     }
-    return kResultOk;
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3
