@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the thread stress test with ThreadSanitizer in build-tsan and runs it for ten
 # seconds: the audio thread plays while the UI thread restores, saves and recalls states,
-# re-runs the set-up and resyncs the editor. The first race report fails the run.
+# re-runs the set-up and resyncs the editor; then two instances with noise oscillators play on
+# two audio threads while each one's UI thread loads states. The first race report fails the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
