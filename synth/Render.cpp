@@ -118,7 +118,9 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     const bool toFilter1[CSynthVoice::kOscSlots] = {osc1ToFil1, osc2ToFil1, osc3ToFil1};
     const bool toFilter2[CSynthVoice::kOscSlots] = {osc1ToFil2, osc2ToFil2, osc3ToFil2};
     const bool gliding = portamento != 0.0;
-    const double glide = portamento * kGlideSlope + kGlideBase;
+    double glide = portamento * kGlideSlope + kGlideBase;
+    if (glideExponent != 1.0)
+        glide = glideAtRate(glide);
 
     // The voices run stage by stage (oscillators, filter 1, then filter 2 and amplifier)
     // rather than voice by voice: a voice's filters and amplifier are one long chain of
@@ -258,6 +260,18 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
 
     modMatrix.zeroDestinations(kSecondPass);
     return true;
+}
+
+// The glide factor is per frame at 44.1 kHz; at another rate the same time in seconds
+// takes factor^(44100 / rate) per frame. One pow per change of the factor.
+double CVelmorSynthi::glideAtRate(double factor)
+{
+    if (factor != glideFactorIn)
+    {
+        glideFactorIn = factor;
+        glideFactorOut = std::pow(factor, glideExponent);
+    }
+    return glideFactorOut;
 }
 
 // The voice's filters, the state of its oscillators' outputs and its amplifier input

@@ -289,6 +289,12 @@ private:
     void installLfoTables(CWaveTableOsc& lfo);
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
+    double glideAtRate(double factor);
+
+    // 44100 / the prepared rate: the glide's per-frame factor is raised to this power.
+    double glideExponent = 1.0;
+    double glideFactorIn = -1.0;
+    double glideFactorOut = 0.0;
 
     CEditorStateExchange editorExchange;
     // After voices: wires their shared memos once they are built.
