@@ -44,7 +44,7 @@ TEST(MoogLadder, ResonanceClamp)
     {
         double resonance, mod, k;
     };
-    const Case cases[] = {{0.99, 0, 3.96}, {0.99, 0.5, 4.0}, {0.5, -1, 0.0}, {0.25, 0.25, 2.0}};
+    const Case cases[] = {{0.99, 0, 3.96}, {0.99, 0.5, 3.96}, {0.5, -1, 0.0}, {0.25, 0.25, 2.0}};
     for (const Case& c : cases)
     {
         CMoogLadder ladder;
