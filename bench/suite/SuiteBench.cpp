@@ -6,7 +6,8 @@
 
 #include "framework/Processor.h"
 #include "synth/VelmorSynthi.h"
-#include "tests/framework/HostDoubles.h"
+#include "tests/support/HostDoubles.h"
+#include "tests/support/HostedProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -27,24 +28,7 @@ constexpr double kRate = 44100.0;
 class Instance
 {
 public:
-    Instance()
-    {
-        processor = new Processor;
-        processor->initialize(nullptr);
-        ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
-        processor->setupProcessing(setup);
-        processor->setActive(true);
-        processor->setProcessing(true);
-    }
-    ~Instance()
-    {
-        processor->setProcessing(false);
-        processor->setActive(false);
-        processor->terminate();
-        processor->release();
-    }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
+    Instance() : host(kRate, kBlock), processor(host.get()) {}
 
     CVelmorSynthi& synth() const { return *static_cast<CVelmorSynthi*>(processor->getPlugIn()); }
 
@@ -70,7 +54,8 @@ public:
         process(&notes);
     }
 
-    Processor* processor = nullptr;
+    zarn::test::HostedProcessor host;
+    Processor* processor;
     zarn::test::StereoBlock block{kBlock};
 };
 
