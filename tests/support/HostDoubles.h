@@ -8,14 +8,24 @@
 #include "vst3/IEventList.h"
 #include "vst3/IParamValueQueue.h"
 #include "vst3/IParameterChanges.h"
+#include "vst3/UString.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace zarn::test {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+// A UTF-16 text from the plug-in as UTF-8, for comparing with literals.
+inline std::string ascii(const TChar* text)
+{
+    char buffer[256] = {};
+    utf16ToUtf8(buffer, sizeof buffer, text);
+    return buffer;
+}
 
 // Objects on the test's stack: reference counting is not exercised here.
 template <class I>
