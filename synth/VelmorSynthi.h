@@ -270,8 +270,8 @@ public:
     CEditorState editorState;
 
 private:
-    void installOscillatorTables(CWaveTableOsc& osc);
-    void installOscillatorTables(CSevenOsc& osc);
+    template <class Osc> // CWaveTableOsc or CSevenOsc
+    void installOscillatorTables(Osc& osc);
     void installLfoTables(CWaveTableOsc& lfo);
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
