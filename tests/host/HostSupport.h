@@ -6,7 +6,7 @@
 #include "framework/ProcessorValues.h"
 #include "platform/Random.h"
 #include "synth/VelmorSynthi.h"
-#include "tests/framework/HostDoubles.h"
+#include "tests/support/HostDoubles.h"
 #include "vst3/UString.h"
 
 #include <gtest/gtest.h>
