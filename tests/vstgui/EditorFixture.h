@@ -103,6 +103,8 @@ public:
         parameters.addParameter(page);
         setComponentHandler(&handler);
     }
+    // The handler is a member: the controller lets go of it before it goes.
+    ~TestController() override { setComponentHandler(nullptr); }
 
     VSTGUI::CView* createCustomView(VSTGUI::UTF8StringPtr name, const VSTGUI::UIAttributes& attributes,
                                     const VSTGUI::IUIDescription* description,
