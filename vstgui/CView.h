@@ -56,6 +56,7 @@ public:
     // ---- geometry ----
     virtual void setViewSize(const CRect& rect, bool invalidate = true);
     const CRect& getViewSize() const { return size; }
+    CRect& getViewSize(CRect& rect) const { return rect = size; }
     CCoord getWidth() const { return size.getWidth(); }
     CCoord getHeight() const { return size.getHeight(); }
     virtual void setMouseableArea(const CRect& rect) { mouseableArea = rect; }
