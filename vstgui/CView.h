@@ -153,6 +153,8 @@ public:
 
     // A press answered kMouseEventHandled makes that child the mouse-down view: the following
     // moves and the release go to it until a move answers neither Handled nor NotImplemented.
+    // Without a mouse-down view, a move with no button held goes to the topmost view under the
+    // pointer.
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;

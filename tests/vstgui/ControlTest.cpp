@@ -358,3 +358,31 @@ TEST(VuMeter, FallsOffByTheStepPerDrawAndAsksForRedrawsUntilItMeetsTheValue)
     f.tick();
     EXPECT_EQ(f.window.flushCount(), settled);
 }
+
+TEST(Frame, MovesWithoutAPressReachTheViewUnderThePointerOnlyWithNoButtonHeld)
+{
+    struct MoveCounter : public CView
+    {
+        using CView::CView;
+        CMouseEventResult onMouseMoved(CPoint&, const CButtonState& buttons) override
+        {
+            ++moves;
+            lastButtons = buttons;
+            return kMouseEventHandled;
+        }
+        int moves = 0;
+        int32_t lastButtons = -1;
+    };
+    FrameFixture f;
+    auto* view = new MoveCounter(CRect(10, 10, 50, 50));
+    f.frame->addView(view);
+    f.window.setButtons(zarn::platform::kWindowShift);
+    f.window.mouseMove(20, 20);
+    EXPECT_EQ(view->moves, 1);
+    EXPECT_EQ(view->lastButtons, kShift);
+    f.window.mouseMove(80, 80);
+    EXPECT_EQ(view->moves, 1);
+    f.window.setButtons(zarn::platform::kWindowLeftButton);
+    f.window.mouseMove(20, 20); // a drag that began outside every view
+    EXPECT_EQ(view->moves, 1);
+}
