@@ -39,6 +39,8 @@ run_address() {
 
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # fontconfig keeps the caches it fills for cairo's text until the process ends.
+  export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
   for t in "${targets[@]}"; do
     local exe
     exe=$(find "$build/tests" -type f -name "$t" -perm -u+x | head -n 1)
