@@ -34,7 +34,6 @@ Processor::~Processor()
     plugIn = nullptr;
     debugLog.close();
     lcdParameters.removeAll();
-    programLists.clear();
 }
 
 FUnknown* Processor::createInstance(void*)
@@ -91,13 +90,6 @@ bool Processor::isTypeOf(FClassID name, bool askBaseClass) const
 }
 
 // ---- UI thread: lifecycle ----
-
-void Processor::prepareLocked()
-{
-    plugIn->audioLock.lock();
-    plugIn->prepareForAudio();
-    plugIn->audioLock.unlock();
-}
 
 tresult Processor::setActive(TBool state)
 {

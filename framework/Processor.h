@@ -27,7 +27,6 @@
 #include "vst3/Unit.h"
 
 #include <atomic>
-#include <map>
 #include <vector>
 
 namespace VSTGUI {
@@ -165,7 +164,6 @@ private:
 
     void createPlugInIfMissing();
     void reservePendingStorage();
-    void prepareLocked();
     // Audio thread, with the lock held.
     void applyPending();
     void applyParameterChange(ParamID id, ParamValue value);
@@ -190,7 +188,6 @@ private:
     CZimbCustomView* customView = nullptr;
     bool auxInput = false;
     std::vector<IPtr<Unit>> units;
-    std::map<ProgramListID, IPtr<ProgramList>> programLists;
     UnitID selectedUnit = kRootUnitId;
     ParameterContainer lcdParameters;
     VSTGUI::CKnobVyk* alphaWheelKnob = nullptr;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace test {
+namespace zarn::test {
 
 namespace {
 
@@ -49,4 +49,4 @@ TEST_F(ProcessorTest, RequestRaisedDuringResyncIsKeptForTheNextTick)
     EXPECT_EQ(plugIn()->guiRefreshRequested.load(), 0);
 }
 
-} // namespace test
+} // namespace zarn::test

@@ -4,7 +4,7 @@
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 
-namespace test {
+namespace zarn::test {
 
 HostWindow::HostWindow(int width, int height)
 {
@@ -145,4 +145,4 @@ void RunLoopFrame::pump(bool fireTimer)
         timer->onTimer();
 }
 
-} // namespace test
+} // namespace zarn::test

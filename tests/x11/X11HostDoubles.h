@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace test {
+namespace zarn::test {
 
 using namespace Steinberg;
 
@@ -85,4 +85,4 @@ public:
     uint32 refs = 1;
 };
 
-} // namespace test
+} // namespace zarn::test

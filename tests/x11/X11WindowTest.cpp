@@ -19,7 +19,7 @@
 
 using namespace zarn::platform;
 
-namespace test {
+namespace zarn::test {
 
 namespace {
 
@@ -361,4 +361,4 @@ TEST_F(X11Test, EditorOnAWindowMadeElsewhereIdlesByItself)
     controller->release();
 }
 
-} // namespace test
+} // namespace zarn::test

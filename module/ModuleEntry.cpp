@@ -2,7 +2,9 @@
 // Hosts load, query and unload the module from their main thread.
 
 #include "framework/ModuleEntry.h"
+#include "framework/PlugInFactory.h"
 #include "framework/Processor.h"
+#include "module/Product.h"
 
 #include "vst3/ModuleEntry.h"
 #include "vst3/PluginFactory.h"
@@ -55,16 +57,6 @@ const PClassInfo2& classInfo()
 
 } // namespace
 
-bool InitModule()
-{
-    return true;
-}
-
-bool DeinitModule()
-{
-    return true;
-}
-
 ZARN_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
 {
     using namespace Steinberg;
@@ -75,6 +67,7 @@ ZARN_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
             gPluginFactory->addRef();
             return gPluginFactory;
         }
+        zarn::setPlugInMaker(&zarn::module::createSynthesizer);
         auto* factory = new CPluginFactory(factoryInfo());
         factory->registerClass(&classInfo(), &Vst::Mesk2VST3::Processor::createInstance, nullptr);
         gPluginFactory = factory;

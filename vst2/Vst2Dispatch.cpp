@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/Vst2Adapter.h"
-#include "framework/Vst2Support.h"
+#include "vst2/Vst2Adapter.h"
+#include "vst2/Vst2Support.h"
 
 namespace zarn::vst2 {
 

@@ -2,7 +2,7 @@
 // rendering.
 #include <algorithm>
 
-#include "framework/Vst2Adapter.h"
+#include "vst2/Vst2Adapter.h"
 
 namespace zarn::vst2 {
 

@@ -1,4 +1,4 @@
-#include "framework/Vst2Adapter.h"
+#include "vst2/Vst2Adapter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <new>
 
 #include "framework/ModuleEntry.h"
-#include "framework/Vst2Support.h"
+#include "vst2/Vst2Support.h"
 #include "vst3/IPluginFactory2.h"
 
 namespace zarn::vst2 {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Vst2Abi.h"
-#include "framework/Vst2ProcessLists.h"
+#include "vst2/Vst2Abi.h"
+#include "vst2/Vst2ProcessLists.h"
 #include "vst3/IAudioProcessor.h"
 #include "vst3/IComponent.h"
 #include "vst3/IComponentHandler.h"

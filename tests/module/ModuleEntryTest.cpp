@@ -1,10 +1,13 @@
+#include "framework/PlugIn.h"
 #include "framework/Processor.h"
+#include "synth/VelmorSynthi.h"
 
 #include "vst3/IPluginFactory2.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace Steinberg;
 
@@ -60,4 +63,20 @@ TEST(ModuleEntry, FactoryDescribesTheOneInstrumentClass)
 
     EXPECT_TRUE(InitDll());
     EXPECT_TRUE(ExitDll());
+}
+
+TEST(ModuleEntry, TheFactoryRegistersTheSynthesizerAsThePlugIn)
+{
+    GetPluginFactory()->release();
+    std::unique_ptr<CPlugIn> plugIn(createPlugInInstance());
+    ASSERT_NE(plugIn, nullptr);
+    auto* synth = dynamic_cast<CVelmorSynthi*>(plugIn.get());
+    ASSERT_NE(synth, nullptr);
+    EXPECT_TRUE(static_cast<bool>(synth->fileChooserMaker)); // the desktop's dialogs
+    EXPECT_TRUE(plugIn->isInstrument);
+    EXPECT_TRUE(plugIn->passAllMidi);
+    EXPECT_TRUE(plugIn->hasEditor);
+    EXPECT_FALSE(plugIn->wantsBufferCalls);
+    EXPECT_EQ(plugIn->knobMode, 2);
+    EXPECT_STREQ(plugIn->presetNames[0], "Factory Preset");
 }

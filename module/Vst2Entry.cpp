@@ -3,7 +3,7 @@
 // Hosts call it from their main thread.
 #include "framework/ModuleEntry.h"
 #include "framework/Processor.h"
-#include "framework/Vst2Adapter.h"
+#include "vst2/Vst2Adapter.h"
 
 extern "C" Steinberg::IPluginFactory* GetPluginFactory();
 

@@ -1,4 +1,4 @@
-#include "framework/Vst2ProcessLists.h"
+#include "vst2/Vst2ProcessLists.h"
 
 #include <algorithm>
 
