@@ -149,6 +149,8 @@ public:
     double getJoystickY() const { return joystickY; }
     const std::vector<int32>& getMeterIndices() const { return meterIndices; }
     ParameterContainer& getLcdParameters() { return lcdParameters; }
+    VST3EditorVyk* getEditor() const { return editor; }
+    CZimbCustomView* getCustomView() const { return customView; }
 
 private:
     struct PendingParameter

@@ -4,6 +4,7 @@
 #include "framework/Processor.h"
 
 #include "framework/FastApprox.h"
+#include "framework/ZimbCustomView.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,17 +19,30 @@ const char* const kEmptyText = "";
 
 // ---- UI thread: editor side ----
 
-IPlugView* Processor::createView(FIDString)
+IPlugView* Processor::createView(FIDString name)
 {
+    if (plugIn == nullptr || name == nullptr || std::strcmp(name, ViewType::kEditor) != 0 ||
+        !plugIn->hasEditor)
+        return nullptr;
+    GuiMessageRecord question;
+    question.message = kGuiHasOwnEditor;
+    question.replyFlag = 0;
+    plugIn->handleGuiMessage(&question);
+    if (question.replyFlag != 0)
+    {
+        auto* view = new CZimbCustomView(this, nullptr);
+        view->plugIn = plugIn;
+        customView = view;
+        return view;
+    }
     return nullptr;
 }
 
 void Processor::editorDestroyed(CPluginView* view)
 {
-    if (view == nullptr)
-        return;
-    // The knob belongs to the editor's views: it goes with any editor.
-    alphaWheelKnob = nullptr;
+    // Neither pointer may outlive its view: they are identities, never used to reach a view.
+    if (view != nullptr && view == static_cast<CPluginView*>(customView))
+        customView = nullptr;
 }
 
 void Processor::logLine(const char* text)
