@@ -14,7 +14,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_SANITIZE=ON -D
 # The module scan (real hosts) and the offline-host tests run in the normal build only; the
 # real-time-safety test interposes malloc and is not built with a sanitizer.
 wanted=(test_vst3 test_platform test_vstgui test_framework test_dsp test_wavetables test_catalogue test_synth
-        test_host_input test_stress test_x11)
+        test_host_input test_stress test_editor test_x11)
 available=$(cmake --build "$build" --target help | sed -n 's/^\([a-z0-9_]*\): .*/\1/p')
 targets=()
 for t in "${wanted[@]}"; do
