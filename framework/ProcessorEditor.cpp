@@ -7,6 +7,7 @@
 #include "framework/FastApprox.h"
 #include "framework/PointString.h"
 #include "framework/SubControllerName.h"
+#include "framework/VST3EditorVyk.h"
 #include "framework/ZimbCustomView.h"
 
 #include "vstgui/Controllers.h"
@@ -81,14 +82,24 @@ IPlugView* Processor::createView(FIDString name)
         customView = view;
         return view;
     }
-    return nullptr;
+    auto* view = new VST3EditorVyk(this, "Editor", "zimb.uidesc");
+    editor = view;
+    view->knobMode = plugIn->knobMode;
+    return view;
 }
 
 void Processor::editorDestroyed(CPluginView* view)
 {
     // Neither pointer may outlive its view: they are identities, never used to reach a view.
-    if (view != nullptr && view == static_cast<CPluginView*>(customView))
+    if (view == nullptr)
+        return;
+    if (view == static_cast<CPluginView*>(customView))
         customView = nullptr;
+    if (view == static_cast<CPluginView*>(editor))
+    {
+        editor = nullptr;
+        alphaWheelKnob = nullptr;
+    }
 }
 
 void Processor::logLine(const char* text)
@@ -193,6 +204,13 @@ VSTGUI::CView* Processor::createCustomView(const char* name, const VSTGUI::UIAtt
     return static_cast<VSTGUI::CView*>(plugIn->handleGuiMessage(&r));
 }
 
+VSTGUI::IController* Processor::createSubController(const char* name, const VSTGUI::IUIDescription*,
+                                                    VSTGUI::VST3Editor* requester)
+{
+    return createSubController(name,
+                               requester != nullptr ? static_cast<VSTGUI::IController*>(requester) : nullptr);
+}
+
 VSTGUI::IController* Processor::createSubController(const char* name, VSTGUI::IController* parent)
 {
     if (plugIn == nullptr || name == nullptr)
@@ -221,6 +239,20 @@ VSTGUI::IController* Processor::createSubController(const char* name, VSTGUI::IC
     if (!vectorJoystick && makers.padController != nullptr)
         return makers.padController(parent, this, x, y);
     return new VSTGUI::PadController(parent, this, x, y);
+}
+
+void Processor::didOpen(VSTGUI::VST3Editor* opened)
+{
+    // Only the editor built last is reported as opened.
+    if (plugIn == nullptr || opened == nullptr || opened != static_cast<VSTGUI::VST3Editor*>(editor))
+        return;
+    guiMessage.message = kGuiDidOpen;
+    guiMessage.customViewName = kEmptyText;
+    guiMessage.reservedText = kEmptyText;
+    guiMessage.editor = editor;
+    guiMessage.controlListener = nullptr;
+    guiMessage.replyFlag = 0;
+    plugIn->handleGuiMessage(&guiMessage);
 }
 
 void Processor::willClose(VSTGUI::VST3Editor*)
