@@ -28,7 +28,7 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
         synth = zarn::synthtest::makePreparedSynth();
-        synth->patchTextLabel = &label;
+        synth->patchTextLabel = reinterpret_cast<VSTGUI::CTextLabel*>(&label); // only tested for null
         synth->audioRunning = true;
     }
     void TearDown() override { fs::remove_all(folder); }

@@ -343,7 +343,7 @@ TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
 {
     auto synth = zarn::synthtest::makePreparedSynth();
     int label = 0;
-    synth->patchTextLabel = &label;
+    synth->patchTextLabel = reinterpret_cast<VSTGUI::CTextLabel*>(&label); // only tested for null
     const std::string before = synth->editorState.patchName;
 
     // The target is a folder: the rename fails after the temporary was written.
@@ -383,7 +383,7 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
 
     // With the label a path without a folder does nothing: no file, no refresh.
     int label = 0;
-    synth->patchTextLabel = &label;
+    synth->patchTextLabel = reinterpret_cast<VSTGUI::CTextLabel*>(&label); // only tested for null
     synth->guiRefreshRequested.store(0);
     EXPECT_FALSE(synth->savePatchFile("other"));
     EXPECT_FALSE(synth->loadPatchFile("bare.zrn"));
