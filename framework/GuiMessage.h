@@ -11,7 +11,7 @@
 
 namespace VSTGUI {
 struct CColor;
-class IControlListener;
+class CControlListener;
 } // namespace VSTGUI
 
 namespace Steinberg::Vst::Mesk2VST3 {
@@ -58,7 +58,7 @@ struct GuiMessageRecord
     const char* reservedText = nullptr;
     Steinberg::Vst::Mesk2VST3::VST3EditorVyk* editor = nullptr;
     void* parentWindow = nullptr;
-    VSTGUI::IControlListener* controlListener = nullptr;
+    VSTGUI::CControlListener* controlListener = nullptr;
     void* reservedHandle = nullptr;
     void* moduleHandle = nullptr;
     uint8_t replyFlag = 0; // any non-zero byte reads as yes

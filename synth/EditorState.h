@@ -8,6 +8,8 @@
 // spins, which is safe because the owner holds the flag only for a small copy. The editor
 // applies the fields in the order listed: patch label, rate knobs, value read-out.
 
+#include "synth/ValueReadout.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -23,6 +25,8 @@ struct CEditorState
     // The value read-out, as the last update saw it: which press it answers and the value
     // with its format. The editor composes the label's text from it (ValueReadout.h) and
     // shows the label only while that press is still the current one.
+    // The switches the read-out's hit map reads at a press, as the last update saw them.
+    zarn::readout::Switches switches;
     struct ValueReadout
     {
         uint32_t selection = 0; // readoutSelection when the update ran; 0: no report

@@ -10,9 +10,25 @@
 // ---- caller's thread (audio, or UI under audioLock): no allocation, no lock ----
 void CVelmorSynthi::applyValueReadout()
 {
+    zarn::readout::Switches switches;
+    switches.oscType[0] = osc1TypeEnum;
+    switches.oscType[1] = osc2TypeEnum;
+    switches.oscType[2] = osc3TypeEnum;
+    switches.filterType[0] = fil1TypeEnum;
+    switches.filterType[1] = fil2TypeEnum;
+    switches.lfoSync[0] = LFO1SyncEnum;
+    switches.lfoSync[1] = LFO2SyncEnum;
+    switches.delaySync = delaySyncEnum;
+    const bool switchesChanged = !(switches == editorState.switches);
+    editorState.switches = switches;
+
     const uint32_t selection = readoutSelection.load(std::memory_order_acquire);
     if (selection == 0)
+    {
+        if (switchesChanged)
+            publishEditorState();
         return;
+    }
     const uint32_t rowIndex = selection % kReadoutRowSlots;
     if (rowIndex >= uint32_t(zarn::readout::kRowCount))
         return;

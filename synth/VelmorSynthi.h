@@ -33,6 +33,7 @@
 #include "dsp/HighPassDelay.h"
 #include "dsp/ModMatrix.h"
 #include "dsp/WaveTableOsc.h"
+#include "framework/GuiHelper.h"
 #include "framework/PlugIn.h"
 #include "platform/FileChooser.h"
 #include "synth/EditorState.h"
@@ -47,6 +48,7 @@ namespace VSTGUI {
 class CAnimKnob;
 class COptionMenu;
 class CTextLabel;
+class CView;
 } // namespace VSTGUI
 #include <functional>
 #include <memory>
@@ -166,16 +168,31 @@ public:
     // Reads a patch file, takes the values before the first unreadable one, then runs one
     // update and asks for a GUI refresh. True when all 103 values were read.
     bool loadPatchFile(const std::string& path);
-    // Shows the patch name in the label (through editorState); audioLock held.
+    // Shows the patch name in the label (and in editorState); UI thread, audioLock held.
     void showPatchName(const std::string& path);
-    // UI thread: the editor's 50 ms timer ping runs the requested dialogs with a chooser
-    // from fileChooserMaker; every other message is the editor's.
-    void* handleGuiMessage(GuiMessageRecord* record) override;
+    // The editor's timer: runs the dialogs the update requested, with a chooser from
+    // fileChooserMaker.
+    void runRequestedDialogs();
     // Makes the chooser for one round of dialogs, given the host's log. Handed in by whoever
     // creates the engine (the module: the desktop's chooser; tests: a scripted one). Without
     // one, requested dialogs are dropped. Set before the editor runs; UI thread only.
     std::function<std::unique_ptr<zarn::FileChooser>(zarn::DebugLog* log)> fileChooserMaker;
     // ---- end patches ----
+
+    // ---- editor (EditorViews.cpp): UI thread ----
+    // The host's GUI messages: the custom views by name, the views forgotten when the
+    // editor closes, the timer tick; no editor of its own.
+    void* handleGuiMessage(GuiMessageRecord* record) override;
+    VSTGUI::CView* makeEditorView(const GuiMessageRecord& record);
+    void forgetEditorViews();
+    // Every 50 ms: dialogs, then what the engine published, then the mouse.
+    void onEditorTimer();
+    void showPublishedState();
+    void followMouseForReadout();
+    // A new left press at (x, y) in editor pixels: chooses the control to read out and
+    // places the still hidden label over it.
+    void showValueAtClick(int x, int y);
+    CGuiHelper guiHelper;
 
     // ---- fields, in the engine's declaration order ----
     int midiChannel = 16; // 16 accepts every channel

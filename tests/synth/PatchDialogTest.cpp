@@ -1,6 +1,8 @@
 #include "SynthTestSupport.h"
 #include "synth/PatchFile.h"
 
+#include "vstgui/CParamDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,7 +30,7 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
         synth = zarn::synthtest::makePreparedSynth();
-        synth->patchTextLabel = reinterpret_cast<VSTGUI::CTextLabel*>(&label); // only tested for null
+        synth->patchTextLabel = &label;
         synth->audioRunning = true;
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -42,7 +44,7 @@ protected:
 
     std::string pathOf(const char* name) const { return (folder / name).string(); }
 
-    int label = 0;
+    VSTGUI::CTextLabel label{VSTGUI::CRect(0, 0, 106, 18), "PATCH"};
     fs::path folder;
     std::unique_ptr<CVelmorSynthi> synth;
     ScriptedFileChooser chooser;

@@ -2,6 +2,8 @@
 #include "SynthTestSupport.h"
 #include "catalogue/SynthCatalogue.h"
 
+#include "vstgui/CParamDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -342,8 +344,8 @@ TEST(PatchPaths, NamesAndExtensions)
 TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
 {
     auto synth = zarn::synthtest::makePreparedSynth();
-    int label = 0;
-    synth->patchTextLabel = reinterpret_cast<VSTGUI::CTextLabel*>(&label); // only tested for null
+    VSTGUI::CTextLabel label(VSTGUI::CRect(0, 0, 106, 18), "PATCH");
+    synth->patchTextLabel = &label;
     const std::string before = synth->editorState.patchName;
 
     // The target is a folder: the rename fails after the temporary was written.
@@ -382,8 +384,8 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
     EXPECT_TRUE(fs::exists(folder / "bare.zrn"));
 
     // With the label a path without a folder does nothing: no file, no refresh.
-    int label = 0;
-    synth->patchTextLabel = reinterpret_cast<VSTGUI::CTextLabel*>(&label); // only tested for null
+    VSTGUI::CTextLabel label(VSTGUI::CRect(0, 0, 106, 18), "PATCH");
+    synth->patchTextLabel = &label;
     synth->guiRefreshRequested.store(0);
     EXPECT_FALSE(synth->savePatchFile("other"));
     EXPECT_FALSE(synth->loadPatchFile("bare.zrn"));
