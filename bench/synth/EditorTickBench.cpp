@@ -71,16 +71,16 @@ struct Editor
     VSTGUI::CFrame* frame = nullptr;
 };
 
-void BM_EditorTickIdle(benchmark::State& state)
+void BM_SynthEditorTickIdle(benchmark::State& state)
 {
     Editor editor;
     for (auto _ : state)
         editor.tick();
 }
-BENCHMARK(BM_EditorTickIdle);
+BENCHMARK(BM_SynthEditorTickIdle);
 
 // Each tick: one engine update reports the held knob, the label shows it, the frame redraws.
-void BM_EditorTickFollowingAKnob(benchmark::State& state)
+void BM_SynthEditorTickFollowingAKnob(benchmark::State& state)
 {
     Editor editor;
     editor.window.setMouseLocation(759, 500);
@@ -95,6 +95,6 @@ void BM_EditorTickFollowingAKnob(benchmark::State& state)
         editor.tick();
     }
 }
-BENCHMARK(BM_EditorTickFollowingAKnob);
+BENCHMARK(BM_SynthEditorTickFollowingAKnob);
 
 } // namespace
