@@ -6,11 +6,12 @@
 // The member record only ever points at texts and colours its Processor keeps alive, so a
 // field left over from an earlier message never leads to freed memory.
 
+#include "vstgui/CBaseObject.h"
+
 #include <cstdint>
 #include <string>
 
 namespace VSTGUI {
-struct CColor;
 class CControlListener;
 } // namespace VSTGUI
 
@@ -75,4 +76,7 @@ struct GuiRequestTexts
     std::string bitmapName;
     std::string handleBitmapName;
     std::string offBitmapName;
+    VSTGUI::CColor backColor;
+    VSTGUI::CColor frameColor;
+    VSTGUI::CColor fontColor;
 };
