@@ -16,3 +16,18 @@ set_target_properties(Zarn PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
 target_link_options(Zarn PRIVATE -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+
+# The editor's resources: the GUI description and the images that artgen draws for it.
+set(zarn_resources_dir ${zarn_bundle_dir}/Contents/Resources)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/artwork.stamp
+  COMMAND artgen ${zarn_resources_dir}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/artwork.stamp
+  DEPENDS artgen
+  COMMENT "Drawing the editor's images")
+add_custom_command(
+  OUTPUT ${zarn_resources_dir}/zimb.uidesc
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/resources/zimb.uidesc ${zarn_resources_dir}/zimb.uidesc
+  DEPENDS ${PROJECT_SOURCE_DIR}/resources/zimb.uidesc)
+add_custom_target(zarn_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/artwork.stamp ${zarn_resources_dir}/zimb.uidesc)
+add_dependencies(Zarn zarn_resources)

@@ -29,11 +29,14 @@
 #include <atomic>
 #include <vector>
 
-class VST3EditorVyk;
-class CZimbCustomView;
+namespace VSTGUI {
 class CKnobVyk;
+}
 
 namespace Steinberg::Vst::Mesk2VST3 {
+
+class VST3EditorVyk;
+class CZimbCustomView;
 
 // Pseudo-parameter ids beside the controls (whose id is their list index).
 enum PseudoParameterId : ParamID
@@ -102,10 +105,12 @@ public:
     tresult setParamFromPlain(ParamID tag, ParamValue plain);
     ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
     ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
-    // No editor in this build: always null.
+    // ---- UI thread: editor side (ProcessorEditor.cpp) ----
     IPlugView* createView(FIDString name) override;
-    // Reloads every controller parameter from the plug-in's variables.
+    // Reloads every controller parameter from the plug-in's variables, through the tapers.
     void syncParametersFromPlugIn();
+    void editorDestroyed(CPluginView* view) override;
+    void logLine(const char* text) override;
 
     // ---- UI thread: MIDI mapping ----
     tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
@@ -185,8 +190,9 @@ private:
     std::vector<IPtr<Unit>> units;
     UnitID selectedUnit = kRootUnitId;
     ParameterContainer lcdParameters;
-    CKnobVyk* alphaWheelKnob = nullptr;
+    VSTGUI::CKnobVyk* alphaWheelKnob = nullptr;
     GuiMessageRecord guiMessage;
+    GuiRequestTexts guiTexts;
 
     // Audio-thread storage for blocks that could not take the lock; sized before audio runs.
     std::vector<PendingParameter> pendingParameters;

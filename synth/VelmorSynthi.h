@@ -276,6 +276,11 @@ private:
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
 
+    // Voice LFOs that skipped their last sample (Render.cpp): lfo1Out holds 0 for them
+    // until a route reads it.
+    bool lfo1Skipped[kVoiceCount] = {};
+    bool lfo1Held = false;
+
     CEditorStateExchange editorExchange;
     // After voices: wires their shared memos once they are built.
     CVoiceMemos voiceMemos{voices, kVoiceCount};
