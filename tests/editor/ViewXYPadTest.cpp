@@ -195,3 +195,38 @@ TEST(PadControllerVyk, BindsThePadToTwoParametersAsAGroupEdit)
     x->setNormalized(0.2); // the binding is gone: nothing reaches it
     pad->forget();
 }
+
+TEST(PadControllerVyk, TheLastPadWinsAndNoViewGoesToTheParent)
+{
+    TestController controller;
+    auto* x = new RangeParameter(u"X", 81, u"", 0.0, 1.0, 0.0);
+    auto* y = new RangeParameter(u"Y", 82, u"", 0.0, 1.0, 0.0);
+    controller.list().addParameter(x);
+    controller.list().addParameter(y);
+    class Parent : public IController
+    {
+    public:
+        void valueChanged(CControl*) override {}
+        CView* verifyView(CView* view, const UIAttributes&, const IUIDescription*) override
+        {
+            ++verified;
+            return view;
+        }
+        int verified = 0;
+    } parent;
+    auto* binding = new CPadControllerVyk(&parent, &controller, x, y);
+    auto* first = new CXYPad(CRect(0, 0, 50, 50));
+    auto* second = new CXYPadVyk(CRect(0, 0, 50, 50));
+    auto* label = new CTextLabel(CRect(0, 0, 50, 10), "X");
+    for (CView* view : {static_cast<CView*>(first), static_cast<CView*>(second), static_cast<CView*>(label)})
+        EXPECT_EQ(binding->verifyView(view, noAttributes(), nullptr), view);
+    EXPECT_EQ(binding->getPad(), second);
+    EXPECT_EQ(parent.verified, 0);
+    first->forget(); // a pad no longer bound may go first
+    x->setNormalized(0.5);
+    EXPECT_EQ(zarn::xypad::unpackXY(second->getValue()).x, 0.5f);
+    second->forget(); // the bound pad going first leaves the binding safe
+    y->setNormalized(0.5);
+    binding->release();
+    label->forget();
+}
