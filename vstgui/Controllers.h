@@ -101,7 +101,8 @@ public:
     Steinberg::FClassID isA() const override { return getFClassID(); }
     bool isTypeOf(Steinberg::FClassID name, bool askBaseClass = true) const override
     {
-        return Steinberg::classIDsEqual(name, getFClassID()) || (askBaseClass && FObject::isTypeOf(name, true));
+        return Steinberg::classIDsEqual(name, getFClassID()) ||
+               (askBaseClass && FObject::isTypeOf(name, true));
     }
 
 protected:
