@@ -18,6 +18,8 @@ CKnobVyk::CKnobVyk(const CRect& size, CControlListener* listener, int32_t tag, i
 
 CKnobVyk::~CKnobVyk()
 {
+    if (rememberedBy && *rememberedBy == this)
+        *rememberedBy = nullptr;
     const std::vector<LCDController*> attached = std::move(lcdControllers);
     lcdControllers.clear();
     for (LCDController* controller : attached)

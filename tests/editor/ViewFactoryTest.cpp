@@ -156,8 +156,11 @@ TEST(FrameworkViewFactory, KnobsAndTheRememberedWheel)
     auto* second = make<CKnobVyk>("AlphaWheelKnobView", node, nullptr, &remembered);
     EXPECT_EQ(remembered, second);
     EXPECT_TRUE(second->alphaWheelMode);
-    for (CKnobVyk* k : {toggle, first, second})
-        k->forget();
+    first->forget(); // no longer the remembered one: the slot stays
+    EXPECT_EQ(remembered, second);
+    second->forget(); // a wheel destroyed while remembered (a rebuilt template) clears the slot
+    EXPECT_EQ(remembered, nullptr);
+    toggle->forget();
 }
 
 TEST(FrameworkViewFactory, SliderSwitchOrientation)
