@@ -263,3 +263,19 @@ TEST(FrameworkViewFactory, AbsurdAttributeValuesBuildViewsThatDrawAndTakeTheMous
         view->forget();
     }
 }
+
+TEST(FrameworkViewFactory, ANodeWithoutAttributesReadsAsEmpty)
+{
+    ImageContext context;
+    for (const char* name : {"ZimbKickButton", "ZimbKickButtonDU", "ZimbKickButtonU", "ZimbKickButtonD", "TrackPad",
+                             "Joystick", "KnobSwitchView", "AlphaWheelKnobView", "SliderSwitchView"})
+    {
+        CView* view = createFrameworkView(name, FakeNode(), nullptr, nullptr);
+        ASSERT_NE(view, nullptr) << name;
+        EXPECT_EQ(view->getViewSize(), CRect()) << name;
+        view->draw(context.get());
+        view->forget();
+    }
+    for (const char* meter : {"MeterView", "InvertedMeterView", "AnalogMeterView_H65_Z52"})
+        EXPECT_EQ(createFrameworkView(meter, FakeNode(), nullptr, nullptr), nullptr) << meter;
+}
