@@ -31,7 +31,12 @@
 
 namespace VSTGUI {
 class CKnobVyk;
-}
+class CView;
+class IController;
+class IUIDescription;
+class UIAttributes;
+class VST3Editor;
+} // namespace VSTGUI
 
 namespace Steinberg::Vst::Mesk2VST3 {
 
@@ -111,6 +116,13 @@ public:
     void syncParametersFromPlugIn();
     void editorDestroyed(CPluginView* view) override;
     void logLine(const char* text) override;
+    // The editor delegate: custom views by name (the framework's own, else the plug-in's),
+    // sub-controllers by name, and the editor's opening and closing told to the plug-in.
+    VSTGUI::CView* createCustomView(const char* name, const VSTGUI::UIAttributes& attributes,
+                                    const VSTGUI::IUIDescription* description, VSTGUI::VST3Editor* editor);
+    VSTGUI::IController* createSubController(const char* name, VSTGUI::IController* parent);
+    void didOpen(VSTGUI::VST3Editor* editor);
+    void willClose(VSTGUI::VST3Editor* editor);
 
     // ---- UI thread: MIDI mapping ----
     tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
@@ -149,6 +161,8 @@ public:
     double getJoystickY() const { return joystickY; }
     const std::vector<int32>& getMeterIndices() const { return meterIndices; }
     ParameterContainer& getLcdParameters() { return lcdParameters; }
+    VST3EditorVyk* getEditor() const { return editor; }
+    CZimbCustomView* getCustomView() const { return customView; }
 
 private:
     struct PendingParameter

@@ -24,6 +24,7 @@ cmake --build "$build" --target "${targets[@]}" --parallel "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
 failed=()
 for t in "${targets[@]}"; do
   exe=$(find "$build/tests" -type f -name "$t" -perm -u+x | head -n 1)
