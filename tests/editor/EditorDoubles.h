@@ -7,6 +7,7 @@
 #include "vst3/IComponentHandler2.h"
 #include "vstgui/CDrawContext.h"
 #include "vstgui/IController.h"
+#include "vstgui/UIDescription.h"
 
 #include <cairo.h>
 
@@ -69,11 +70,10 @@ public:
     RecordingHost host;
 };
 
-// verifyView of the controls under test never reads the node's attributes.
 inline const VSTGUI::UIAttributes& noAttributes()
 {
-    alignas(16) static const char storage[256] = {};
-    return *reinterpret_cast<const VSTGUI::UIAttributes*>(storage);
+    static const VSTGUI::UIAttributes none;
+    return none;
 }
 
 // A draw context on a small image surface.
