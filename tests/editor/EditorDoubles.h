@@ -91,6 +91,14 @@ public:
         cairo_surface_destroy(surface);
     }
     VSTGUI::CDrawContext* operator->() { return &context; }
+    // The pixels drawn so far, row by row.
+    std::string pixels()
+    {
+        cairo_surface_flush(surface);
+        const auto* data = reinterpret_cast<const char*>(cairo_image_surface_get_data(surface));
+        return std::string(data, static_cast<size_t>(cairo_image_surface_get_stride(surface) *
+                                                     cairo_image_surface_get_height(surface)));
+    }
     VSTGUI::CDrawContext* get() { return &context; }
 
 private:

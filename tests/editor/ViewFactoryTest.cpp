@@ -267,8 +267,9 @@ TEST(FrameworkViewFactory, AbsurdAttributeValuesBuildViewsThatDrawAndTakeTheMous
 TEST(FrameworkViewFactory, ANodeWithoutAttributesReadsAsEmpty)
 {
     ImageContext context;
-    for (const char* name : {"ZimbKickButton", "ZimbKickButtonDU", "ZimbKickButtonU", "ZimbKickButtonD", "TrackPad",
-                             "Joystick", "KnobSwitchView", "AlphaWheelKnobView", "SliderSwitchView"})
+    for (const char* name :
+         {"ZimbKickButton", "ZimbKickButtonDU", "ZimbKickButtonU", "ZimbKickButtonD", "TrackPad", "Joystick",
+          "KnobSwitchView", "AlphaWheelKnobView", "SliderSwitchView"})
     {
         CView* view = createFrameworkView(name, FakeNode(), nullptr, nullptr);
         ASSERT_NE(view, nullptr) << name;

@@ -235,3 +235,38 @@ TEST(KnobVykSwitch, TheQuotientNeverStays)
     knob->draw(context.get());
     knob->forget();
 }
+
+TEST(LCDControllerViews, ARefreshRetagsTheTextEditAndRewritesTheLabels)
+{
+    LcdFixture lcd(12);
+    LCDController* controller = lcd.make();
+    RecordingListener editListener;
+    auto* edit = new CTextEdit(CRect(0, 0, 40, 20), &editListener, 0, "x");
+    auto* index = new CTextLabel(CRect(0, 0, 40, 20), "1/N");
+    controller->verifyView(edit, noAttributes(), nullptr);
+    controller->verifyView(index, noAttributes(), nullptr);
+    EXPECT_EQ(edit->getTag(), 100);
+    EXPECT_EQ(edit->getMax(), 1.0f); // step count 0
+    editListener.events.clear();
+
+    const char* before = controller->getIndexText().c_str();
+    lcd.selector->setNormalized(0.02); // still position 0
+    controller->refresh();
+    EXPECT_TRUE(editListener.events.empty());
+    EXPECT_EQ(controller->getIndexText().c_str(), before);
+
+    lcd.selector->setNormalized(7.0 / 11.0);
+    controller->refresh();
+    EXPECT_EQ(editListener.kinds(), "tagWill tagDid"); // the editor moves its binding to the new tag
+    EXPECT_EQ(edit->getTag(), 107);
+    EXPECT_EQ(edit->getMax(), 7.0f);
+    EXPECT_STREQ(index->getText(), "8/12");
+    lcd.at(7)->setNormalized(3.0 / 7.0); // a change of the shown parameter reaches the views
+    // Shown through the parameter's own plain conversion, its maximum being above 1.
+    EXPECT_FLOAT_EQ(edit->getValue(), static_cast<float>(lcd.at(7)->toPlain(3.0 / 7.0)));
+
+    controller->release();
+    lcd.at(7)->setNormalized(0.0); // no dependent is left behind
+    edit->forget();
+    index->forget();
+}

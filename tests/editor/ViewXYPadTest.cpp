@@ -230,3 +230,29 @@ TEST(PadControllerVyk, TheLastPadWinsAndNoViewGoesToTheParent)
     binding->release();
     label->forget();
 }
+
+TEST(XYPadVyk, ThePuckSitsWhereTheStoredValuePutsIt)
+{
+    // The stored y runs from the top: a puck at (0.3, 0.2) lights pixels near the top left.
+    for (const bool joystick : {false, true})
+    {
+        auto* pad = new CXYPadVyk(CRect(0, 0, 110, 110));
+        pad->joystickMode = joystick;
+        pad->setRoundRectRadius(10);
+        pad->setBackColor(CColor(0, 0, 0));
+        pad->setFontColor(CColor(0, 255, 0));
+        pad->tracking = true;
+        pad->setValue(zarn::xypad::packXY(0.3f, 0.2f));
+        ImageContext context(110, 110);
+        pad->draw(context.get());
+        const std::string pixels = context.pixels();
+        auto green = [&](int x, int y) {
+            const size_t at = static_cast<size_t>(y * 110 * 4 + x * 4);
+            return static_cast<unsigned char>(pixels[at + 1]) > 200; // ARGB32, little endian: B G R A
+        };
+        EXPECT_TRUE(green(35, 25)) << joystick;
+        EXPECT_FALSE(green(35, 85)) << joystick;
+        EXPECT_FALSE(pad->isDirty());
+        pad->forget();
+    }
+}
