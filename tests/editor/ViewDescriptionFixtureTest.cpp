@@ -239,3 +239,28 @@ TEST(FrameworkViewFixture, OddButAllowedDescriptionValuesBuildDrawAndTakeTheMous
     f.editor->invalid();
     f.frame.tick();
 }
+
+TEST(FrameworkMakers, AnEmptyLcdListOrAMissingParameterMakesNoSubController)
+{
+    FixtureController fixture;
+    ParameterContainer empty;
+    Parameter* value = fixture.edits.getParameterObject(32772);
+    EXPECT_EQ(makeLcdController(&fixture, &empty, fixture.selector, value, &fixture.edits, nullptr), nullptr);
+    EXPECT_EQ(makeLcdController(&fixture, &fixture.lcdList, nullptr, value, &fixture.edits, nullptr),
+              nullptr);
+    EXPECT_EQ(
+        makeLcdController(&fixture, &fixture.lcdList, fixture.selector, nullptr, &fixture.edits, nullptr),
+        nullptr);
+    EXPECT_EQ(makePadController(&fixture, &fixture.edits, fixture.padX, nullptr), nullptr);
+
+    auto* strip = new CBitmap(30.0, 150.0);
+    auto* wheel = new CKnobVyk(CRect(0, 0, 30, 30), nullptr, 32771, 5, 30.0, strip, CPoint(), false, true);
+    strip->forget();
+    IController* lcd =
+        makeLcdController(&fixture, &fixture.lcdList, fixture.selector, value, &fixture.edits, wheel);
+    ASSERT_NE(lcd, nullptr);
+    ASSERT_EQ(wheel->lcdControllers.size(), 1u);
+    releaseController(lcd); // the view that carried it goes: the wheel forgets it
+    EXPECT_TRUE(wheel->lcdControllers.empty());
+    wheel->forget();
+}
