@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -25,11 +27,24 @@ inline double followControl(double smoothed, double control)
     return (control - smoothed) * kControlStep + smoothed;
 }
 
+inline bool sameBits(double a, double b)
+{
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
 // One filter slot's modulation for this frame: envelope offset, cutoff, coefficients.
-[[gnu::always_inline]] inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff)
+// With the ladder's other inputs still, the same offset and cutoff would rebuild what it has.
+[[gnu::always_inline]] inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff,
+                                                  bool still)
 {
     if (slot.type >= kFilterLadderFirst && slot.type <= kFilterLadderLast)
     {
+        if (still && sameBits(semitones, slot.ladder.cutoffOffsetSemitones) &&
+            sameBits(cutoff, slot.ladder.cutoffInput))
+            return;
         slot.ladder.setCutoffMod(semitones);
         slot.ladder.cutoffControl = cutoff;
         slot.ladder.updateCoefficients();
@@ -52,7 +67,43 @@ inline double followControl(double smoothed, double control)
     return 0.0;
 }
 
+// True when the destination lies inside the object (a member of it).
+template <class T>
+bool inside(const double* destination, const T& object)
+{
+    const auto d = reinterpret_cast<uintptr_t>(destination);
+    const auto o = reinterpret_cast<uintptr_t>(&object);
+    return d >= o && d < o + sizeof(T);
+}
+
 } // namespace
+
+// Which update steps a running route moves this frame: a per-voice route writes the same
+// member in every voice, so voice 0's object tells which step it feeds.
+CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
+{
+    RoutedSteps steps;
+    const CSynthVoice& first = voices[0];
+    for (const CModRoute& r : modMatrix.routes)
+    {
+        if (!r.active || !r.enabled)
+            continue;
+        const double* d = r.destinations[0];
+        if (r.voiceDestinations && !r.destinationPair)
+        {
+            steps.lfo1 = steps.lfo1 || inside(d, first.lfo1);
+            for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+                steps.osc[s] = steps.osc[s] || inside(d, first.oscSlots[s]);
+            for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
+                steps.filter[f] = steps.filter[f] || inside(d, first.filterSlots[f]);
+        }
+        else
+        {
+            steps.lfo2 = steps.lfo2 || inside(d, lfo2);
+        }
+    }
+    return steps;
+}
 
 // ---- audio thread: no allocation, no lock, no I/O ----
 
@@ -65,8 +116,15 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     if (editorExchange.pending())
         publishEditorState();
 
-    // A voice LFO that no route reads only moves its phase; its sample is formed when a
-    // route starts reading it (the first pass reads the previous frame's sample).
+    // The update steps (pitch to increment and band, cutoff to coefficients) read the
+    // settings, the glide and the routes. While the settings stand still since the last
+    // frame, a step that neither glide nor a route feeds would repeat itself: skipped.
+    const bool settled = settingsSerial == renderedSerial;
+    renderedSerial = settingsSerial;
+    const RoutedSteps routed = routedSteps();
+
+    // An LFO that no route reads only moves its phase; its sample is formed when a route
+    // starts reading it (the first pass reads the previous frame's sample).
     const bool lfo1Heard = modMatrix.reads(&lfo1Out[0]);
     if (lfo1Heard && lfo1Held)
     {
@@ -75,6 +133,13 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
                 lfo1Out[v] = voices[v].lfo1.heldSample();
         lfo1Held = false;
     }
+    const bool lfo2Heard = modMatrix.reads(&lfo2Out);
+    if (lfo2Heard && lfo2Skipped)
+    {
+        lfo2Out = lfo2.heldSample();
+        lfo2Skipped = false;
+    }
+    const bool lfo1Still = settled && !routed.lfo1;
 
     modMatrix.process(lastVoiceIndex, kFirstPass);
 
@@ -92,7 +157,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
             continue;
         ampEnvOut[v] = voice.ampEnvelope.process();
         filterEnvOut[v] = voice.filterEnvelope.process();
-        voice.lfo1.updateTable();
+        if (!lfo1Still)
+            voice.lfo1.updateTable();
         if (lfo1Heard)
         {
             lfo1Out[v] = voice.lfo1.renderSample(nullptr);
@@ -107,8 +173,17 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
             active[activeCount++] = v;
     }
 
-    lfo2.updateTable();
-    lfo2Out = lfo2.renderSample(nullptr);
+    if (!settled || routed.lfo2)
+        lfo2.updateTable();
+    if (lfo2Heard)
+    {
+        lfo2Out = lfo2.renderSample(nullptr);
+    }
+    else
+    {
+        lfo2.skipSample();
+        lfo2Skipped = true;
+    }
 
     smoothedX = (smoothedX - xModControl) * kPadSmoothing + xModControl;
     smoothedY = (smoothedY - yModControl) * kPadSmoothing + yModControl;
@@ -129,6 +204,11 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     const bool toFilter2[CSynthVoice::kOscSlots] = {osc1ToFil2, osc2ToFil2, osc3ToFil2};
     const bool gliding = portamento != 0.0;
     const double glide = portamento * kGlideSlope + kGlideBase;
+    const bool filterStill[CSynthVoice::kFilterSlots] = {settled && !routed.filter[0],
+                                                         settled && !routed.filter[1]};
+    const bool oscStill[CSynthVoice::kOscSlots] = {settled && !gliding && !routed.osc[0],
+                                                   settled && !gliding && !routed.osc[1],
+                                                   settled && !gliding && !routed.osc[2]};
 
     // The voices run stage by stage (oscillators, filter 1, then filter 2 and amplifier)
     // rather than voice by voice: a voice's filters and amplifier are one long chain of
@@ -143,9 +223,9 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         CSynthVoice& voice = voices[v];
 
         modulateFilter(voice.filterSlots[0], filterEnvOut[v] * kEnvelopeSemitones * fil1EnvAmount,
-                       smoothedFil1Cutoff);
+                       smoothedFil1Cutoff, filterStill[0]);
         modulateFilter(voice.filterSlots[1], filterEnvOut[v] * kEnvelopeSemitones * fil2EnvAmount,
-                       smoothedFil2Cutoff);
+                       smoothedFil2Cutoff, filterStill[1]);
 
         if (gliding)
             voice.currentFrequency =
@@ -163,19 +243,22 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
             case kOscWaveTable:
                 slot.waveTableOsc.baseFrequency = voice.currentFrequency;
                 slot.waveTableOsc.setSecondReadOffset(bipolar[s]);
-                slot.waveTableOsc.updateTable();
+                if (!oscStill[s])
+                    slot.waveTableOsc.updateTable();
                 samples[s] = slot.waveTableOsc.renderSample(nullptr);
                 break;
             case kOscMulti:
                 if (gliding)
                     slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency),
                                                         spread[s]);
-                slot.multiOsc.updateInner();
+                if (!oscStill[s])
+                    slot.multiOsc.updateInner();
                 samples[s] = slot.multiOsc.renderSample(nullptr);
                 break;
             case kOscFM:
                 slot.fmOsc.setBaseFrequency(voice.currentFrequency);
-                slot.fmOsc.updateOperators();
+                if (!oscStill[s])
+                    slot.fmOsc.updateOperators();
                 samples[s] = slot.fmOsc.renderSample();
                 break;
             case kOscNoise:

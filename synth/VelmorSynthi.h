@@ -283,10 +283,24 @@ public:
     // What the editor should show; see publishEditorState.
     CEditorState editorState;
 
+    // Moves whenever the update, audio preparation or a note may have changed what the
+    // voices' update steps read; the render skips those steps while it stands still and
+    // neither glide nor a route moves their inputs (Render.cpp). Anything else that
+    // writes voice settings directly must advance it.
+    uint32_t settingsSerial = 1;
+
 private:
     void installOscillatorTables(CWaveTableOsc& osc);
     void installOscillatorTables(CSevenOsc& osc);
     void installLfoTables(CWaveTableOsc& lfo);
+    struct RoutedSteps
+    {
+        bool lfo1 = false;
+        bool lfo2 = false;
+        bool osc[CSynthVoice::kOscSlots] = {};
+        bool filter[CSynthVoice::kFilterSlots] = {};
+    };
+    RoutedSteps routedSteps() const;
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
 
@@ -294,6 +308,8 @@ private:
     // until a route reads it.
     bool lfo1Skipped[kVoiceCount] = {};
     bool lfo1Held = false;
+    bool lfo2Skipped = false;
+    uint32_t renderedSerial = 0; // settingsSerial at the last frame
 
     CEditorStateExchange editorExchange;
     // After voices: wires their shared memos once they are built.

@@ -112,6 +112,12 @@ void routesChange(CVelmorSynthi& s, int frame)
             setRoute(s, r, 0, 0, 0.0);
         s.applyAllControls();
     }
+    if (frame == 27000)
+    {
+        setRoute(s, 3, 9, 27, 0.8); // LFO2 -> its own rate (first pass), after frames unheard
+        setRoute(s, 2, 9, 10, 0.6); // LFO2 -> filter 1 cutoff, to hear it
+        s.applyAllControls();
+    }
     if (frame == 30000)
     {
         setRoute(s, 4, 8, 26, 0.9); // LFO1 -> LFO1 rate again, after frames without a reader
@@ -167,7 +173,7 @@ uint64_t renderScenario(const Scenario& c)
 
 const Scenario kScenarios[] = {
     {"steal-pedal-tails", stealPedalTails, 66150, 0xc2366b454b4dfc25ull},
-    {"routes-change", routesChange, 44100, 0xbd041b2920dbe113ull},
+    {"routes-change", routesChange, 44100, 0xab39408a2ac1067full},
     {"random-1", randomPatches<1>, 40000, 0xfd814d2a49c856aeull},
     {"random-2", randomPatches<2>, 40000, 0x97095ea1980d1a22ull},
     {"random-3", randomPatches<3>, 40000, 0xda47c519ed882ab1ull},
