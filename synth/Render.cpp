@@ -189,7 +189,9 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     smoothedY = (smoothedY - yModControl) * kPadSmoothing + yModControl;
 
     modMatrix.zeroDestinations(kFirstPass);
-    modMatrix.process(lastVoiceIndex, kSecondPass);
+    // Per-voice routes feed only the voices that sound: the others' inputs are cleared by
+    // the zeroing pass unread, as before.
+    modMatrix.process(lastVoiceIndex, kSecondPass, active, activeCount);
 
     smoothedFil1Cutoff = followControl(smoothedFil1Cutoff, fil1CutoffControl);
     smoothedFil2Cutoff = followControl(smoothedFil2Cutoff, fil2CutoffControl);
