@@ -79,7 +79,7 @@ CVelmorSynthi::~CVelmorSynthi() = default;
 
 bool CVelmorSynthi::buildControlList()
 {
-    return buildSynthControlList(*this, *this);
+    return zarn::buildSynthControlList(*this, *this);
 }
 
 // Oscillator rows: 0 the own sine copy, row k reads bank waveform k - 1 (k = 1..37).

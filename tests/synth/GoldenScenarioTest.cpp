@@ -156,7 +156,7 @@ struct Scenario
 uint64_t renderScenario(const Scenario& c)
 {
     zarn::pinRandomSeed(kSeed);
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     zarn::seedRandom(kSeed);
     uint64_t hash = 14695981039346656037ull;
     for (int i = 0; i < c.frames; ++i)
