@@ -1,5 +1,6 @@
 #include "dsp/HighPassDelay.h"
 #include "dsp/UnitRange.h"
+#include "dsp/ZeroBits.h"
 
 #include <cmath>
 #include <cstring>
@@ -34,9 +35,23 @@ void CHighPassDelay::setSampleRate(double fs)
 void CHighPassDelay::clear()
 {
     std::memset(ring, 0, sizeof(ring));
+    zeroRun = kRingSize;
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
+bool CHighPassDelay::silent() const
+{
+    // A +0 ring gives a +0 tap wherever the glide puts it, the feedback (held to 0..1)
+    // writes +0 back, and the high-pass fed +0 either holds its state or not: the one
+    // step below tells. With its state held, its output and so the mix repeat.
+    if (zeroRun < kRingSize || timeModulated || highPassModulated || !std::isfinite(highPass.alpha))
+        return false;
+    const double z1 = highPass.z1;
+    const double v = (0.0 - z1) * highPass.alpha;
+    const double lp = v + z1;
+    return sameBits(lp + v, z1);
+}
+
 double CHighPassDelay::process(double x)
 {
     double ft = 1.0;
@@ -67,9 +82,11 @@ double CHighPassDelay::process(double x)
     double tap = (1.0 - readFraction) * ring[readIndex] + readFraction * ring[before];
 
     double g = clampUnit(feedbackModulation + feedback);
-    ring[writeIndex] = g * tap + x;
+    const double written = g * tap + x;
+    ring[writeIndex] = written;
     if (++writeIndex >= kRingSize)
         writeIndex = 0;
+    zeroRun = isPositiveZero(written) ? (zeroRun < kRingSize ? zeroRun + 1 : kRingSize) : 0;
 
     if (highPassModulated)
     {

@@ -68,6 +68,13 @@ public:
     void process(int voiceIndex, uint8_t pass);
     void process(int voiceIndex, uint8_t pass, const int* voices, int voiceCount);
     void zeroDestinations(uint8_t pass);
+    bool anyLive() const
+    {
+        for (const CModRoute& r : routes)
+            if (r.active && r.enabled)
+                return true;
+        return false;
+    }
     // True when a route that runs reads this source (the first of a per-voice row).
     bool reads(const double* source) const
     {

@@ -1,6 +1,8 @@
 // The per-frame render: the only place where sound is made.
 #include "synth/VelmorSynthi.h"
 
+#include "dsp/ZeroBits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -25,14 +27,6 @@ constexpr uint8_t kSecondPass = 1;
 inline double followControl(double smoothed, double control)
 {
     return (control - smoothed) * kControlStep + smoothed;
-}
-
-inline bool sameBits(double a, double b)
-{
-    uint64_t x = 0, y = 0;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
 }
 
 // One filter slot's modulation for this frame: envelope offset, cutoff, coefficients.
@@ -116,6 +110,33 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     if (editorExchange.pending())
         publishEditorState();
 
+    // Silence: a frame like the last would only step the LFO phases and the effects'
+    // write positions and give +0; see idleAfter.
+    if (idle)
+    {
+        if (settingsSerial == idleSerial)
+        {
+            lfo2.skipSampleAgain();
+            if (!idleStill.followers)
+                followControls();
+            if (chorusOn)
+            {
+                chorusLeft.silentStep(idleStill.chorus);
+                chorusRight.silentStep(idleStill.chorus);
+            }
+            if (delayOn)
+            {
+                delayLeft.silentStep(idleStill.delay);
+                delayRight.silentStep(idleStill.delay);
+            }
+            out[0] = idleOutput[0];
+            if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
+                out[1] = idleOutput[1];
+            return true;
+        }
+        idle = false;
+    }
+
     // The update steps (pitch to increment and band, cutoff to coefficients) read the
     // settings, the glide and the routes. While the settings stand still since the last
     // frame, a step that neither glide nor a route feeds would repeat itself: skipped.
@@ -146,6 +167,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     // The voices that sound this frame, in voice order.
     int active[kVoiceCount];
     int activeCount = 0;
+    bool voiceOutputsClear = true; // no voice sounded at the start of the frame
     for (int v = 0; v < kVoiceCount; ++v)
     {
         ampEnvOut[v] = 0.0;
@@ -155,6 +177,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         CSynthVoice& voice = voices[v];
         if (!voice.isActive())
             continue;
+        voiceOutputsClear = false;
         ampEnvOut[v] = voice.ampEnvelope.process();
         filterEnvOut[v] = voice.filterEnvelope.process();
         if (!lfo1Still)
@@ -185,19 +208,12 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         lfo2Skipped = true;
     }
 
-    smoothedX = (smoothedX - xModControl) * kPadSmoothing + xModControl;
-    smoothedY = (smoothedY - yModControl) * kPadSmoothing + yModControl;
+    followControls();
 
     modMatrix.zeroDestinations(kFirstPass);
     // Per-voice routes feed only the voices that sound: the others' inputs are cleared by
     // the zeroing pass unread, as before.
     modMatrix.process(lastVoiceIndex, kSecondPass, active, activeCount);
-
-    smoothedFil1Cutoff = followControl(smoothedFil1Cutoff, fil1CutoffControl);
-    smoothedFil2Cutoff = followControl(smoothedFil2Cutoff, fil2CutoffControl);
-    smoothedOsc1Bipolar = followControl(smoothedOsc1Bipolar, osc1ModBipolAmount);
-    smoothedOsc2Bipolar = followControl(smoothedOsc2Bipolar, osc2ModBipolAmount);
-    smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount);
 
     const double bipolar[CSynthVoice::kOscSlots] = {smoothedOsc1Bipolar, smoothedOsc2Bipolar,
                                                     smoothedOsc3Bipolar};
@@ -337,7 +353,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         masterVolIsDestination ? std::pow(10.0, masterVolMod * kMasterVolRangeDb / 20.0) : 1.0;
     double outLeft = left * masterGain * masterVolFactor;
     double outRight = right * masterGain * masterVolFactor;
-    if (!std::isfinite(outLeft) || !std::isfinite(outRight))
+    const bool runaway = !std::isfinite(outLeft) || !std::isfinite(outRight);
+    if (runaway)
     {
         silenceEffects();
         outLeft = 0.0;
@@ -349,6 +366,62 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         out[1] = static_cast<float>(outRight);
 
     modMatrix.zeroDestinations(kSecondPass);
+    // Idle from the next frame on when this frame already began in the quiet state (so its
+    // output is what every following frame gives) and ends in it, the settings unchanged.
+    const bool quietNow = voiceOutputsClear && !runaway && quiet();
+    if (quietNow && quietBefore && quietSerial == settingsSerial)
+    {
+        idle = true;
+        idleSerial = settingsSerial;
+        // Smoothers at their fixed points stay there while the settings stand.
+        idleStill.followers = followersStill();
+        idleStill.chorus = chorusLeft.smoothersStill() && chorusRight.smoothersStill();
+        idleStill.delay = delayLeft.glideStill() && delayRight.glideStill();
+        idleOutput[0] = out[0];
+        idleOutput[1] = static_cast<float>(outRight);
+    }
+    quietBefore = quietNow;
+    quietSerial = settingsSerial;
+    return true;
+}
+
+// The XY pad and the cutoff and bipolar followers, one frame on.
+void CVelmorSynthi::followControls()
+{
+    smoothedX = (smoothedX - xModControl) * kPadSmoothing + xModControl;
+    smoothedY = (smoothedY - yModControl) * kPadSmoothing + yModControl;
+    smoothedFil1Cutoff = followControl(smoothedFil1Cutoff, fil1CutoffControl);
+    smoothedFil2Cutoff = followControl(smoothedFil2Cutoff, fil2CutoffControl);
+    smoothedOsc1Bipolar = followControl(smoothedOsc1Bipolar, osc1ModBipolAmount);
+    smoothedOsc2Bipolar = followControl(smoothedOsc2Bipolar, osc2ModBipolAmount);
+    smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount);
+}
+
+bool CVelmorSynthi::followersStill() const
+{
+    return sameBits((smoothedX - xModControl) * kPadSmoothing + xModControl, smoothedX) &&
+           sameBits((smoothedY - yModControl) * kPadSmoothing + yModControl, smoothedY) &&
+           sameBits(followControl(smoothedFil1Cutoff, fil1CutoffControl), smoothedFil1Cutoff) &&
+           sameBits(followControl(smoothedFil2Cutoff, fil2CutoffControl), smoothedFil2Cutoff) &&
+           sameBits(followControl(smoothedOsc1Bipolar, osc1ModBipolAmount), smoothedOsc1Bipolar) &&
+           sameBits(followControl(smoothedOsc2Bipolar, osc2ModBipolAmount), smoothedOsc2Bipolar) &&
+           sameBits(followControl(smoothedOsc3Bipolar, osc3ModBipolAmount), smoothedOsc3Bipolar);
+}
+
+// True when no voice sounds (and none did at the start of the frame, so every per-voice
+// output already holds 0), no route runs (so no source is read and no input moves) and
+// each effect that is on is silent: from such a state, with the settings standing
+// (settingsSerial), a frame gives the output of the last and changes only the LFO phases,
+// the followers and the effects' write positions and glides. processFrame then takes
+// only those steps.
+bool CVelmorSynthi::quiet() const
+{
+    if (modMatrix.anyLive())
+        return false;
+    if (chorusOn && !(chorusLeft.silent() && chorusRight.silent()))
+        return false;
+    if (delayOn && !(delayLeft.silent() && delayRight.silent()))
+        return false;
     return true;
 }
 

@@ -274,6 +274,8 @@ public:
     // neither glide nor a route moves their inputs (Render.cpp). Anything else that
     // writes voice settings directly must advance it.
     uint32_t settingsSerial = 1;
+    // True while processFrame takes the silent frames' short path.
+    bool isIdle() const { return idle; }
 
 private:
     void installOscillatorTables(CWaveTableOsc& osc);
@@ -296,6 +298,20 @@ private:
     bool lfo1Held = false;
     bool lfo2Skipped = false;
     uint32_t renderedSerial = 0; // settingsSerial at the last frame
+    bool idle = false;           // silent frames until settingsSerial leaves idleSerial
+    uint32_t idleSerial = 0;
+    float idleOutput[2] = {};
+    bool quietBefore = false;
+    uint32_t quietSerial = 0;
+    bool quiet() const;
+    bool followersStill() const;
+    struct
+    {
+        bool followers = false;
+        bool chorus = false;
+        bool delay = false;
+    } idleStill;
+    void followControls();
 
     CEditorStateExchange editorExchange;
     // After voices: wires their shared memos once they are built.

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <vector>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -145,6 +148,30 @@ void randomPatches(CVelmorSynthi& s, int frame)
             s.onNoteOff(0, n, 0, false);
 }
 
+// Notes through chorus and delay, their tails into exact silence (the engine then idles,
+// with denormals flushed as the adapter renders), a control change and notes waking it.
+void silenceAndWake(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.chorusOnEnum = 1;
+        s.delayOnEnum = 1;
+        s.delayFeedback = 0.0;
+        s.delayHPCutoff = 2000.0;
+        s.ampEnvRel = 0.05;
+        s.applyAllControls();
+    }
+    if (frame == 0 || frame == 100 || frame == 200 || frame == 90000 || frame == 140000)
+        s.onNoteOn(0, 50 + frame % 7, 100);
+    if (frame == 8000 || frame == 92000 || frame == 141000)
+        s.onNoteOff(0, 0, 0, true);
+    if (frame == 80000)
+    {
+        s.delayDryWet = 0.5;
+        s.applyAllControls();
+    }
+}
+
 struct Scenario
 {
     const char* name;
@@ -153,8 +180,18 @@ struct Scenario
     uint64_t hash;
 };
 
-uint64_t renderScenario(const Scenario& c)
+// The adapter renders with denormals flushed to zero (MXCSR FTZ and DAZ); so do these.
+struct FlushDenormals
 {
+    unsigned saved = _mm_getcsr();
+    FlushDenormals() { _mm_setcsr(saved | 0x8040); }
+    ~FlushDenormals() { _mm_setcsr(saved); }
+};
+
+uint64_t renderScenario(const Scenario& c, const std::vector<int>& idleChecks = {},
+                        std::vector<bool>* idleSeen = nullptr)
+{
+    FlushDenormals flush;
     zarn::pinRandomSeed(kSeed);
     auto synth = zarn::synthtest::makePreparedSynth();
     zarn::seedRandom(kSeed);
@@ -166,6 +203,9 @@ uint64_t renderScenario(const Scenario& c)
         float out[2] = {0.0f, 0.0f};
         synth->processFrame(in, out, 2, 2);
         hash = hashBits(hashBits(hash, out[0]), out[1]);
+        for (size_t k = 0; k < idleChecks.size(); ++k)
+            if (idleSeen != nullptr && idleChecks[k] == i)
+                (*idleSeen)[k] = synth->isIdle();
     }
     zarn::unpinRandomSeed();
     return hash;
@@ -180,6 +220,7 @@ const Scenario kScenarios[] = {
     {"random-4", randomPatches<4>, 40000, 0x66a1d6878a05e7b5ull},
     {"random-5", randomPatches<5>, 40000, 0x68c6631b796691f4ull},
     {"random-6", randomPatches<6>, 40000, 0xecca0a8d33d3d97cull},
+    {"silence-and-wake", silenceAndWake, 180000, 0xf51ad4e15f9dd459ull},
 };
 
 TEST(GoldenScenario, RendersBitIdentical)
@@ -189,6 +230,22 @@ TEST(GoldenScenario, RendersBitIdentical)
         const uint64_t hash = renderScenario(c);
         EXPECT_EQ(hash, c.hash) << c.name << std::hex << ": rendered 0x" << hash;
     }
+}
+
+// The silence scenario does reach the idle frames it is meant to pin, and leaves them on
+// a control change and on a note.
+TEST(GoldenScenario, SilenceScenarioIdlesAndWakes)
+{
+    const Scenario& c = kScenarios[std::size(kScenarios) - 1];
+    const std::vector<int> checks = {79999, 80000, 89999, 90000, 139999, 140000};
+    std::vector<bool> idle(checks.size());
+    renderScenario(c, checks, &idle);
+    EXPECT_TRUE(idle[0]);
+    EXPECT_FALSE(idle[1]);
+    EXPECT_TRUE(idle[2]);
+    EXPECT_FALSE(idle[3]);
+    EXPECT_TRUE(idle[4]);
+    EXPECT_FALSE(idle[5]);
 }
 
 } // namespace
