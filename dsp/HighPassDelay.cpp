@@ -2,19 +2,36 @@
 #include "dsp/UnitRange.h"
 #include "dsp/ZeroBits.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+
+namespace {
+
+int32_t samplesFor(double fs)
+{
+    const double samples = std::ceil(CHighPassDelay::kLongestSeconds * fs);
+    if (!(samples >= 2.0))
+        return 2; // the shortest line that interpolates between two slots
+    if (samples > CHighPassDelay::kMostSamples)
+        return CHighPassDelay::kMostSamples;
+    return static_cast<int32_t>(samples);
+}
+
+} // namespace
 
 CHighPassDelay::CHighPassDelay()
 {
     highPass.filterType = 1;
     highPass.reset();
+    ringLength = samplesFor(sampleRate);
+    ring.assign(static_cast<size_t>(ringLength), 0.0);
 }
 
 void CHighPassDelay::setDelaySeconds(double seconds)
 {
-    double longest = kRingSize / sampleRate;
-    delayTarget = sampleRate * std::fmin(seconds, longest);
+    delayTarget = sampleRate * std::fmin(seconds, kLongestSeconds);
+    if (delayTarget > ringLength)
+        delayTarget = ringLength; // rates above kMostSamples per second
     if (!(delayTarget >= 0.0))
         delayTarget = 0.0; // negative or NaN times would glide the line out of its ring
 }
@@ -30,12 +47,20 @@ void CHighPassDelay::setSampleRate(double fs)
 {
     sampleRate = fs;
     highPass.setSampleRate(fs);
+    const int32_t length = samplesFor(fs);
+    if (length == ringLength)
+        return;
+    ring.assign(static_cast<size_t>(length), 0.0);
+    ringLength = length;
+    writeIndex = 0;
+    readIndex = 0;
+    zeroRun = ringLength;
 }
 
 void CHighPassDelay::clear()
 {
-    std::memset(ring, 0, sizeof(ring));
-    zeroRun = kRingSize;
+    std::fill(ring.begin(), ring.end(), 0.0);
+    zeroRun = ringLength;
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
@@ -44,7 +69,7 @@ bool CHighPassDelay::silent() const
     // A +0 ring gives a +0 tap wherever the glide puts it, the feedback (held to 0..1)
     // writes +0 back, and the high-pass fed +0 either holds its state or not: the one
     // step below tells. With its state held, its output and so the mix repeat.
-    if (zeroRun < kRingSize || timeModulated || highPassModulated || !std::isfinite(highPass.alpha))
+    if (zeroRun < ringLength || timeModulated || highPassModulated || !std::isfinite(highPass.alpha))
         return false;
     const double z1 = highPass.z1;
     const double v = (0.0 - z1) * highPass.alpha;
@@ -68,25 +93,25 @@ double CHighPassDelay::process(double x)
     delaySmoothed = (delaySmoothed - delayTarget) * 0.9999 + delayTarget;
 
     double D = delaySmoothed * ft;
-    if (D > kRingSize - 1)
-        D = kRingSize - 1;
+    if (D > ringLength - 1)
+        D = ringLength - 1;
     else if (!(D >= 0.0))
         D = 0.0; // NaN or negative: never read outside the ring
 
     int n = static_cast<int>(D);
     readIndex = writeIndex - n;
     if (readIndex < 0)
-        readIndex += kRingSize;
+        readIndex += ringLength;
     readFraction = D - n;
-    int before = (readIndex == 0) ? kRingSize - 1 : readIndex - 1;
+    int before = (readIndex == 0) ? ringLength - 1 : readIndex - 1;
     double tap = (1.0 - readFraction) * ring[readIndex] + readFraction * ring[before];
 
     double g = clampUnit(feedbackModulation + feedback);
     const double written = g * tap + x;
     ring[writeIndex] = written;
-    if (++writeIndex >= kRingSize)
+    if (++writeIndex >= ringLength)
         writeIndex = 0;
-    zeroRun = isPositiveZero(written) ? (zeroRun < kRingSize ? zeroRun + 1 : kRingSize) : 0;
+    zeroRun = isPositiveZero(written) ? (zeroRun < ringLength ? zeroRun + 1 : ringLength) : 0;
 
     if (highPassModulated)
     {

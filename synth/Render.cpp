@@ -24,6 +24,17 @@ constexpr double kMasterVolRangeDb = 24.0;
 constexpr uint8_t kFirstPass = 0;
 constexpr uint8_t kSecondPass = 1;
 
+// The master volume input held to one unit each way, as every gain modulation is; a NaN
+// input leaves the volume as it is.
+inline double masterVolUnits(double mod)
+{
+    if (mod > 1.0)
+        return 1.0;
+    if (mod >= -1.0)
+        return mod;
+    return mod != mod ? 0.0 : -1.0;
+}
+
 inline double followControl(double smoothed, double control)
 {
     return (control - smoothed) * kControlStep + smoothed;
@@ -221,7 +232,9 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     const bool toFilter1[CSynthVoice::kOscSlots] = {osc1ToFil1, osc2ToFil1, osc3ToFil1};
     const bool toFilter2[CSynthVoice::kOscSlots] = {osc1ToFil2, osc2ToFil2, osc3ToFil2};
     const bool gliding = portamento != 0.0;
-    const double glide = portamento * kGlideSlope + kGlideBase;
+    double glide = portamento * kGlideSlope + kGlideBase;
+    if (glideExponent != 1.0)
+        glide = glideAtRate(glide);
     const bool filterStill[CSynthVoice::kFilterSlots] = {settled && !routed.filter[0],
                                                          settled && !routed.filter[1]};
     const bool oscStill[CSynthVoice::kOscSlots] = {settled && !gliding && !routed.osc[0],
@@ -350,20 +363,23 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     }
 
     const double masterVolFactor =
-        masterVolIsDestination ? std::pow(10.0, masterVolMod * kMasterVolRangeDb / 20.0) : 1.0;
-    double outLeft = left * masterGain * masterVolFactor;
-    double outRight = right * masterGain * masterVolFactor;
+        masterVolIsDestination ? std::pow(10.0, masterVolUnits(masterVolMod) * kMasterVolRangeDb / 20.0)
+                               : 1.0;
+    // Checked in the width the host receives: a finite double beyond the float range
+    // would reach it as an infinity.
+    float outLeft = static_cast<float>(left * masterGain * masterVolFactor);
+    float outRight = static_cast<float>(right * masterGain * masterVolFactor);
     const bool runaway = !std::isfinite(outLeft) || !std::isfinite(outRight);
     if (runaway)
     {
         silenceEffects();
-        outLeft = 0.0;
-        outRight = 0.0;
+        outLeft = 0.0f;
+        outRight = 0.0f;
     }
 
-    out[0] = static_cast<float>(outLeft);
+    out[0] = outLeft;
     if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
-        out[1] = static_cast<float>(outRight);
+        out[1] = outRight;
 
     modMatrix.zeroDestinations(kSecondPass);
     // Idle from the next frame on when this frame already began in the quiet state (so its
@@ -377,8 +393,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         idleStill.followers = followersStill();
         idleStill.chorus = chorusLeft.smoothersStill() && chorusRight.smoothersStill();
         idleStill.delay = delayLeft.glideStill() && delayRight.glideStill();
-        idleOutput[0] = out[0];
-        idleOutput[1] = static_cast<float>(outRight);
+        idleOutput[0] = outLeft;
+        idleOutput[1] = outRight;
     }
     quietBefore = quietNow;
     quietSerial = settingsSerial;
@@ -423,6 +439,18 @@ bool CVelmorSynthi::quiet() const
     if (delayOn && !(delayLeft.silent() && delayRight.silent()))
         return false;
     return true;
+}
+
+// The glide factor is per frame at 44.1 kHz; at another rate the same time in seconds
+// takes factor^(44100 / rate) per frame. One pow per change of the factor.
+double CVelmorSynthi::glideAtRate(double factor)
+{
+    if (factor != glideFactorIn)
+    {
+        glideFactorIn = factor;
+        glideFactorOut = std::pow(factor, glideExponent);
+    }
+    return glideFactorOut;
 }
 
 // The voice's filters, the state of its oscillators' outputs and its amplifier input
