@@ -1,7 +1,7 @@
 #pragma once
 // The constant texts the control catalogue points its descriptors at.
 
-namespace controltext {
+namespace zarn::controltext {
 
 // Units texts are padded with spaces to exactly 64 characters; hosts and the
 // editor show them as they stand.
@@ -49,4 +49,4 @@ inline constexpr char kItemsWaveformReplacer[] =
     "Cust13,Cust14,Cust15,Cust16,Cust17,Cust18,Cust19,Cust20,Cust21,Cust22,Cust23,Cust24,"
     "Cust25,Cust26,Cust27,Cust28,Cust29,Cust30,Cust31,Cust32,Cust33,Cust34,Cust35";
 
-} // namespace controltext
+} // namespace zarn::controltext

@@ -8,6 +8,8 @@
 
 #include <new>
 
+namespace zarn {
+
 namespace {
 
 constexpr int32_t kGuiFlagCatalogue = 27; // set on every control; read by nothing
@@ -75,8 +77,8 @@ CControlDescriptor makeSynthControlDescriptor(const SynthControlRow& row, CSynth
     d.variableName = row.variableName;
     d.enumList = row.items;
     d.reservedFlags[0] = false;
-    d.logTaper = row.taper == ControlTaper::Log;
-    d.voltOctaveTaper = row.taper == ControlTaper::VoltOctave;
+    d.logTaper = row.taper == ControlTaper::kLog;
+    d.voltOctaveTaper = row.taper == ControlTaper::kVoltOctave;
 
     d.midiLearn = false;
     d.midiStatus = 0xB0;
@@ -169,3 +171,5 @@ bool buildSynthControlList(CPlugIn& plugIn, CSynthControls& vars)
     applySynthCatalogueTail(plugIn);
     return true;
 }
+
+} // namespace zarn

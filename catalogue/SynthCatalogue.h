@@ -16,11 +16,13 @@
 class CControlList;
 class CPlugIn;
 
+namespace zarn {
+
 enum class ControlTaper : uint8_t
 {
-    Linear,
-    Log,
-    VoltOctave
+    kLinear,
+    kLog,
+    kVoltOctave
 };
 
 // Where a row's value lives in CSynthControls: exactly the pointer of the row's data type
@@ -61,7 +63,7 @@ struct SynthControlRow
     double maximum;
     double defaultValue; // exact; descriptors keep its float rounding as initial value
     ControlTaper taper;
-    const char* items; // comma-separated item text (controltext::kItems...)
+    const char* items; // comma-separated item text (zarn::controltext::kItems...)
     SynthControlBinding binding;
 };
 
@@ -84,3 +86,5 @@ void applySynthCatalogueTail(CPlugIn& plugIn);
 // The whole build as a plug-in's buildControlList runs it: does nothing when the list
 // already holds a descriptor, else the controls and the tail. Always returns true.
 bool buildSynthControlList(CPlugIn& plugIn, CSynthControls& vars);
+
+} // namespace zarn

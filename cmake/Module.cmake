@@ -3,21 +3,10 @@
 set(zarn_bundle_dir ${CMAKE_BINARY_DIR}/Zarn.vst3)
 file(MAKE_DIRECTORY ${zarn_bundle_dir}/Contents/Resources)
 
-# The exported entry points are compiled into the module itself: nothing inside calls them,
-# so as archive members they would never be linked in.
-file(GLOB zarn_entry_sources CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/framework/ModuleEntry.cpp
-  ${PROJECT_SOURCE_DIR}/framework/Vst2*.cpp)
-add_library(Zarn MODULE ${zarn_entry_sources})
-target_include_directories(Zarn PRIVATE ${PROJECT_SOURCE_DIR})
-
-set(zarn_module_layers zarn_synth zarn_catalogue zarn_wavetables zarn_dsp)
-foreach(layer ${zarn_module_layers})
-  if(TARGET ${layer})
-    target_link_libraries(Zarn PRIVATE ${layer})
-  endif()
-endforeach()
-target_link_libraries(Zarn PRIVATE zarn_framework zarn_vst3 zarn_platform)
+# The module's code (module/) names the product and registers its plug-in with the
+# framework, so the layers link in their natural order without help.
+add_library(Zarn MODULE $<TARGET_OBJECTS:zarn_module>)
+target_link_libraries(Zarn PRIVATE zarn_vst2 zarn_synth zarn_framework zarn_vst3 zarn_platform)
 
 set_target_properties(Zarn PROPERTIES
   PREFIX ""
@@ -26,7 +15,19 @@ set_target_properties(Zarn PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${zarn_bundle_dir}/Contents/x86_64-linux
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
-# The framework calls createPlugInInstance but is linked after the layer that defines it:
-# name the symbol up front so the linker takes it from that layer's archive.
-target_link_options(Zarn PRIVATE -Wl,--undefined=_Z20createPlugInInstancev
-  -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+target_link_options(Zarn PRIVATE -static-libstdc++ -static-libgcc -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+
+# The editor's resources: the GUI description and the images that artgen draws for it.
+set(zarn_resources_dir ${zarn_bundle_dir}/Contents/Resources)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/artwork.stamp
+  COMMAND artgen ${zarn_resources_dir}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/artwork.stamp
+  DEPENDS artgen
+  COMMENT "Drawing the editor's images")
+add_custom_command(
+  OUTPUT ${zarn_resources_dir}/zimb.uidesc
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/resources/zimb.uidesc ${zarn_resources_dir}/zimb.uidesc
+  DEPENDS ${PROJECT_SOURCE_DIR}/resources/zimb.uidesc)
+add_custom_target(zarn_resources ALL DEPENDS ${CMAKE_BINARY_DIR}/artwork.stamp ${zarn_resources_dir}/zimb.uidesc)
+add_dependencies(Zarn zarn_resources)

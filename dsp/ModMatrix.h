@@ -64,6 +64,14 @@ public:
     // ---- audio thread: no allocation, no lock, no I/O ----
     void process(int voiceIndex, uint8_t pass);
     void zeroDestinations(uint8_t pass);
+    // True when a route that runs reads this source (the first of a per-voice row).
+    bool reads(const double* source) const
+    {
+        for (const CModRoute& r : routes)
+            if (r.active && r.enabled && r.sources[0] == source)
+                return true;
+        return false;
+    }
 
     CModRoute routes[kRoutes];
 

@@ -78,6 +78,35 @@ public:
         chooseTable();
     }
     [[gnu::always_inline]] double renderSample(double* quadrature);
+    // For a source nobody listens to this frame (an LFO that no route reads): the read
+    // position moves exactly as renderSample moves it, and the sample it would have
+    // returned is kept as its inputs, so heldSample() can still give it later.
+    [[gnu::always_inline]] void skipSample()
+    {
+        if (!running || readMode != 0)
+        {
+            held.table = nullptr; // silent, or a DC blocker to feed: render in full
+            held.value = renderSample(nullptr);
+            return;
+        }
+        const double p = readPosition;
+        held.table = currentTable;
+        held.position = wrapPosition(p + phaseOffset);
+        held.amplitudeMod = amplitudeMod;
+        held.level = level;
+        held.boostOn = boostOn;
+        held.boostAmount = boostAmount;
+        readPosition = wrapPosition(p + tableIncrement);
+    }
+    // The sample the last skipSample() stood for, bit-identical to what renderSample
+    // would have returned then.
+    double heldSample()
+    {
+        if (held.table == nullptr)
+            return held.value;
+        const double s = readTable(held.table, held.position);
+        return ((s * held.amplitudeMod) * held.level) * boost.gainFor(held.boostOn, held.boostAmount);
+    }
 
     // Brings a read position into 0 <= x < 512; a non-finite position restarts at 0.
     static double wrapPosition(double x)
@@ -108,15 +137,15 @@ public:
 
 private:
     static double wrapOutside(double x);
-    double readTable(double x) const
+    double readTable(double x) const { return readTable(currentTable, x); }
+    static double readTable(const double* table, double x)
     {
         int k = static_cast<int>(x);
         int next = k + 1;
         if (next > kTableSize - 1)
             next = 0;
         float frac = static_cast<float>(x - k);
-        float value = static_cast<float>(currentTable[next]) * frac +
-                      (1.0f - frac) * static_cast<float>(currentTable[k]);
+        float value = static_cast<float>(table[next]) * frac + (1.0f - frac) * static_cast<float>(table[k]);
         return value;
     }
     void chooseTable();
@@ -136,6 +165,17 @@ private:
     int32_t chosenBand = 0; // band of the last search (-1: above every band)
 
     CExpGain boost{24.0};
+
+    struct HeldSample
+    {
+        const double* table = nullptr; // null: value holds the sample itself
+        double value = 0.0;
+        double position = 0.0;
+        double amplitudeMod = 1.0;
+        double level = 1.0;
+        bool boostOn = false;
+        double boostAmount = 0.0;
+    } held;
 };
 
 // ---- audio thread: no allocation, no lock, no I/O ----

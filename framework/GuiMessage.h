@@ -3,15 +3,20 @@
 // (CPlugIn::handleGuiMessage). One member record per Processor is reused for the codes
 // 0..3; the own-editor codes 5..7 use a record of the sender's own. Every record starts
 // zero-filled; a text field that a sender sets is never null (the empty text means none).
+// The member record only ever points at texts and colours its Processor keeps alive, so a
+// field left over from an earlier message never leads to freed memory.
 
 #include <cstdint>
+#include <string>
 
 namespace VSTGUI {
 struct CColor;
 class IControlListener;
 } // namespace VSTGUI
 
+namespace Steinberg::Vst::Mesk2VST3 {
 class VST3EditorVyk;
+}
 
 enum GuiMessageCode : uint32_t
 {
@@ -51,12 +56,23 @@ struct GuiMessageRecord
     bool ninePartTiled = false;
     double ninePartOffsets[4] = {0.0, 0.0, 0.0, 0.0}; // left, top, right, bottom
     const char* reservedText = nullptr;
-    VST3EditorVyk* editor = nullptr;
+    Steinberg::Vst::Mesk2VST3::VST3EditorVyk* editor = nullptr;
     void* parentWindow = nullptr;
     VSTGUI::IControlListener* controlListener = nullptr;
     void* reservedHandle = nullptr;
     void* moduleHandle = nullptr;
-    bool replyFlag = false;
+    uint8_t replyFlag = 0; // any non-zero byte reads as yes
     int32_t replyWidth = 0;
     int32_t replyHeight = 0;
+};
+
+// The texts a custom-view request hands over, copied so that the member record never points
+// into a description node that is gone, nor at a file name freed since.
+struct GuiRequestTexts
+{
+    std::string customViewName;
+    std::string orientation;
+    std::string bitmapName;
+    std::string handleBitmapName;
+    std::string offBitmapName;
 };

@@ -166,5 +166,6 @@ public:
     zarn::DebugLog* hostLog = nullptr;
 };
 
-// Creates the plug-in of this build on the heap; null when that fails. Never throws.
+// Creates the plug-in of this build (the maker the module registered, PlugInFactory.h) on the
+// heap; null when there is none or it fails. Never throws.
 CPlugIn* createPlugInInstance();

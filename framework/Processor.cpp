@@ -34,7 +34,6 @@ Processor::~Processor()
     plugIn = nullptr;
     debugLog.close();
     lcdParameters.removeAll();
-    programLists.clear();
 }
 
 FUnknown* Processor::createInstance(void*)
@@ -91,13 +90,6 @@ bool Processor::isTypeOf(FClassID name, bool askBaseClass) const
 }
 
 // ---- UI thread: lifecycle ----
-
-void Processor::prepareLocked()
-{
-    plugIn->audioLock.lock();
-    plugIn->prepareForAudio();
-    plugIn->audioLock.unlock();
-}
 
 tresult Processor::setActive(TBool state)
 {
@@ -175,65 +167,6 @@ ParamValue Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormali
 ParamValue Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
 {
     return SingleComponentEffect::plainParamToNormalized(id, plainValue);
-}
-
-// ---- UI thread: editor side ----
-
-IPlugView* Processor::createView(FIDString)
-{
-    return nullptr;
-}
-
-tresult Processor::receiveText(const char8* text)
-{
-    if (plugIn == nullptr || text == nullptr)
-        return kResultOk;
-    if (std::strcmp(text, "VSTGUITimerPing") == 0)
-    {
-        if (plugIn->guiRefreshRequested.load() == 1)
-        {
-            syncParametersFromPlugIn();
-            plugIn->guiRefreshRequested.store(0);
-        }
-        guiMessage.message = kGuiTimerPing;
-        plugIn->handleGuiMessage(&guiMessage);
-    }
-    else if (std::strcmp(text, "RecreateView") == 0)
-    {
-        guiMessage.message = kGuiDidOpen;
-        guiMessage.customViewName = "";
-        guiMessage.reservedText = "";
-        guiMessage.editor = editor;
-        guiMessage.controlListener = nullptr;
-        guiMessage.replyFlag = false;
-        plugIn->handleGuiMessage(&guiMessage);
-    }
-    return kResultOk;
-}
-
-void Processor::syncParametersFromPlugIn()
-{
-    if (plugIn == nullptr)
-        return;
-    // The audio thread writes the variables: read them under the lock, hand them to the
-    // controller (which logs) after it.
-    const int32 count = plugIn->controls.count();
-    std::vector<float> values(static_cast<size_t>(count));
-    plugIn->audioLock.lock();
-    for (int32 i = 0; i < count; ++i)
-    {
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
-        float normalized = plugIn->getNormalizedControlValue(i);
-        if (control != nullptr && control->voltOctaveTaper && !control->logTaper)
-        {
-            const float plain = control->minValue + (control->maxValue - control->minValue) * normalized;
-            normalized = voltOctaveToNormalized(plain, *control);
-        }
-        values[static_cast<size_t>(i)] = normalized;
-    }
-    plugIn->audioLock.unlock();
-    for (int32 i = 0; i < count; ++i)
-        setParamNormalized(static_cast<ParamID>(i), values[static_cast<size_t>(i)]);
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3

@@ -27,14 +27,16 @@
 #include "vst3/Unit.h"
 
 #include <atomic>
-#include <map>
 #include <vector>
+
+namespace VSTGUI {
+class CKnobVyk;
+}
+
+namespace Steinberg::Vst::Mesk2VST3 {
 
 class VST3EditorVyk;
 class CZimbCustomView;
-class CKnobVyk;
-
-namespace Steinberg::Vst::Mesk2VST3 {
 
 // Pseudo-parameter ids beside the controls (whose id is their list index).
 enum PseudoParameterId : ParamID
@@ -103,10 +105,12 @@ public:
     tresult setParamFromPlain(ParamID tag, ParamValue plain);
     ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
     ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
-    // No editor in this build: always null.
+    // ---- UI thread: editor side (ProcessorEditor.cpp) ----
     IPlugView* createView(FIDString name) override;
-    // Reloads every controller parameter from the plug-in's variables.
+    // Reloads every controller parameter from the plug-in's variables, through the tapers.
     void syncParametersFromPlugIn();
+    void editorDestroyed(CPluginView* view) override;
+    void logLine(const char* text) override;
 
     // ---- UI thread: MIDI mapping ----
     tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
@@ -160,7 +164,6 @@ private:
 
     void createPlugInIfMissing();
     void reservePendingStorage();
-    void prepareLocked();
     // Audio thread, with the lock held.
     void applyPending();
     void applyParameterChange(ParamID id, ParamValue value);
@@ -185,11 +188,11 @@ private:
     CZimbCustomView* customView = nullptr;
     bool auxInput = false;
     std::vector<IPtr<Unit>> units;
-    std::map<ProgramListID, IPtr<ProgramList>> programLists;
     UnitID selectedUnit = kRootUnitId;
     ParameterContainer lcdParameters;
-    CKnobVyk* alphaWheelKnob = nullptr;
+    VSTGUI::CKnobVyk* alphaWheelKnob = nullptr;
     GuiMessageRecord guiMessage;
+    GuiRequestTexts guiTexts;
 
     // Audio-thread storage for blocks that could not take the lock; sized before audio runs.
     std::vector<PendingParameter> pendingParameters;

@@ -99,38 +99,26 @@ tresult Processor::getProgramName(ProgramListID listId, int32 programIndex, Stri
     return kResultOk;
 }
 
-tresult Processor::getProgramInfo(ProgramListID listId, int32 programIndex, const char* attributeId,
-                                  String128 attributeValue)
+// The factory presets carry no attributes, pitch names or writable names, and no other
+// program list exists: these four answer false for every list.
+tresult Processor::getProgramInfo(ProgramListID, int32, const char*, String128)
 {
-    const auto found = programLists.find(listId);
-    if (found == programLists.end())
-        return kResultFalse;
-    return found->second->getProgramInfo(programIndex, attributeId, attributeValue);
+    return kResultFalse;
 }
 
-tresult Processor::hasProgramPitchNames(ProgramListID listId, int32 programIndex)
+tresult Processor::hasProgramPitchNames(ProgramListID, int32)
 {
-    const auto found = programLists.find(listId);
-    if (found == programLists.end())
-        return kResultFalse;
-    return found->second->hasPitchNames(programIndex);
+    return kResultFalse;
 }
 
-tresult Processor::getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
-                                       String128 name)
+tresult Processor::getProgramPitchName(ProgramListID, int32, int16, String128)
 {
-    const auto found = programLists.find(listId);
-    if (found == programLists.end())
-        return kResultFalse;
-    return found->second->getPitchName(programIndex, midiPitch, name);
+    return kResultFalse;
 }
 
-tresult Processor::setProgramName(ProgramListID listId, int32 programIndex, const String128 name)
+tresult Processor::setProgramName(ProgramListID, int32, const String128)
 {
-    const auto found = programLists.find(listId);
-    if (found == programLists.end())
-        return kResultFalse;
-    return found->second->setProgramName(programIndex, name);
+    return kResultFalse;
 }
 
 UnitID Processor::getSelectedUnit()

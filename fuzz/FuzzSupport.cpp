@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace fuzz {
+namespace zarn::fuzz {
 
 std::vector<uint8_t> ByteReader::rest()
 {
@@ -114,4 +114,4 @@ void requireControlsInRange(const CPlugIn& plugIn, bool enumerations)
     }
 }
 
-} // namespace fuzz
+} // namespace zarn::fuzz

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace fuzz {
+namespace zarn::fuzz {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -85,4 +85,4 @@ bool allFinite(const float* samples, size_t count);
 // update rewrites some of them with internal table numbers.
 void requireControlsInRange(const CPlugIn& plugIn, bool enumerations);
 
-} // namespace fuzz
+} // namespace zarn::fuzz

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace fuzz;
+using namespace zarn::fuzz;
 
 // One scratch file per fuzzing process, removed at exit; loading reads from a path as the
 // dialog does.

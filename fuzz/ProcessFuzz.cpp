@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace fuzz;
+using namespace zarn::fuzz;
 using namespace Steinberg::Vst::Mesk2VST3;
 
 constexpr double kRates[] = {44100.0, 48000.0, 22050.0, 96000.0, 192000.0, 8000.0, 11025.0, 384000.0};
@@ -62,7 +62,7 @@ int32 drawOffset(ByteReader& in, int32 frames)
     return frames > 0 ? static_cast<int32>(in.below(static_cast<uint32>(frames))) : 0;
 }
 
-void drawEvent(ByteReader& in, int32 frames, test::EventList& events)
+void drawEvent(ByteReader& in, int32 frames, zarn::test::EventList& events)
 {
     Event e{};
     e.busIndex = in.below(3) == 0 ? in.raw<int32>() : 0;
@@ -122,10 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const int32 frames =
             in.below(8) == 0 ? 0 : static_cast<int32>(in.below(HostedProcessor::kMaxBlock + 1));
-        test::ParameterChanges changes;
+        zarn::test::ParameterChanges changes;
         for (uint32 n = in.below(12); n > 0; --n)
             changes.set(drawParameterId(in), drawParameterValue(in), drawOffset(in, frames));
-        test::EventList events;
+        zarn::test::EventList events;
         for (uint32 n = in.below(24); n > 0; --n)
             drawEvent(in, frames, events);
         ProcessContext context;

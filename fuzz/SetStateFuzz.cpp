@@ -7,11 +7,11 @@
 
 namespace {
 
-using namespace fuzz;
+using namespace zarn::fuzz;
 
 std::vector<unsigned char> savedState(Processor& processor)
 {
-    test::MemoryStream out;
+    zarn::test::MemoryStream out;
     if (processor.getState(&out) != kResultOk)
         fail("getState failed");
     return out.bytes;
@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static HostedProcessor keeper; // holds the shared tables, as a host's first instance does
     HostedProcessor host;
-    test::MemoryStream in(std::vector<unsigned char>(data, data + size));
+    zarn::test::MemoryStream in(std::vector<unsigned char>(data, data + size));
     const bool accepted = host->setState(&in) == kResultOk;
     requireControlsInRange(*host->getPlugIn(), accepted);
     // The controller side reads the same bytes; it must not trip over them either.
-    test::MemoryStream forController(std::vector<unsigned char>(data, data + size));
+    zarn::test::MemoryStream forController(std::vector<unsigned char>(data, data + size));
     host->setComponentState(&forController);
 
-    test::EventList chord;
+    zarn::test::EventList chord;
     for (int16 k = 0; k < 4; ++k)
         chord.noteOn(k * 7, static_cast<int16>(48 + 5 * k), 0.8f);
     if (!host.process(512, &chord))
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!accepted)
         return 0;
     const std::vector<unsigned char> first = savedState(*host);
-    test::MemoryStream again(first);
+    zarn::test::MemoryStream again(first);
     if (host->setState(&again) != kResultOk)
         fail("setState refused what getState wrote");
     if (savedState(*host) != first)

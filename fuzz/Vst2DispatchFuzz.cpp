@@ -3,8 +3,8 @@
 // others a pointer that must never be touched. Parameter calls and both process calls run
 // in between, and every rendered sample must be finite.
 
-#include "framework/Vst2Abi.h"
 #include "fuzz/FuzzSupport.h"
+#include "vst2/Vst2Abi.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,8 +15,8 @@ extern "C" zarn::vst2::AEffect* VSTPluginMain(zarn::vst2::HostCallback host);
 namespace {
 
 using namespace zarn::vst2;
-using fuzz::ByteReader;
-using fuzz::fail;
+using zarn::fuzz::ByteReader;
+using zarn::fuzz::fail;
 
 VstTimeInfo hostTime{};
 
@@ -139,7 +139,8 @@ void render(AEffect* effect, ByteReader& in, bool accumulating)
         effect->process(effect, nullptr, outputs, frames);
     else
         effect->processReplacing(effect, nullptr, outputs, frames);
-    if (!fuzz::allFinite(left.data(), left.size()) || !fuzz::allFinite(right.data(), right.size()))
+    if (!zarn::fuzz::allFinite(left.data(), left.size()) ||
+        !zarn::fuzz::allFinite(right.data(), right.size()))
         fail("non-finite sample from the VST 2 process call", frames);
 }
 

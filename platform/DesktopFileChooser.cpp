@@ -122,7 +122,7 @@ std::string DesktopFileChooser::findProgram(const std::string& name) const
 std::vector<std::string> DesktopFileChooser::buildArguments(const std::string& program,
                                                             const FileChooserRequest& request)
 {
-    const bool save = request.mode == FileChooserMode::Save;
+    const bool save = request.mode == FileChooserMode::kSave;
     if (isKdialog(program))
     {
         // kdialog wants a start folder before its filter, written "pattern|name".

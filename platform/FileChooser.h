@@ -14,13 +14,13 @@ namespace zarn {
 
 enum class FileChooserMode
 {
-    Open, // an existing file
-    Save, // any file name in an existing folder; no extension is added
+    kOpen, // an existing file
+    kSave, // any file name in an existing folder; no extension is added
 };
 
 struct FileChooserRequest
 {
-    FileChooserMode mode = FileChooserMode::Open;
+    FileChooserMode mode = FileChooserMode::kOpen;
     std::string title;
     std::string filterName;    // e.g. "Zarn Patch"
     std::string filterPattern; // e.g. "*.zrn"; the only filter offered

@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${X11_TEST_PACKAGES[@]}"
 
 build=build-asan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_SANITIZE=ON -DZARN_BUILD_TESTS=ON \
@@ -13,8 +13,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_SANITIZE=ON -D
 
 # The module scan (real hosts) and the offline-host tests run in the normal build only; the
 # real-time-safety test interposes malloc and is not built with a sanitizer.
-wanted=(test_vst3 test_platform test_framework test_dsp test_wavetables test_catalogue test_synth
-        test_host_input test_stress)
+wanted=(test_vst3 test_platform test_vstgui test_framework test_dsp test_wavetables test_catalogue test_synth
+        test_host_input test_stress test_editor test_x11)
 available=$(cmake --build "$build" --target help | sed -n 's/^\([a-z0-9_]*\): .*/\1/p')
 targets=()
 for t in "${wanted[@]}"; do
@@ -28,7 +28,12 @@ failed=()
 for t in "${targets[@]}"; do
   exe=$(find "$build/tests" -type f -name "$t" -perm -u+x | head -n 1)
   echo "== $t"
-  "$exe" --gtest_brief=1 || failed+=("$t")
+  if [ "$t" = test_x11 ]; then
+    # The editor's window tests need an X server: a private Xvfb for the run.
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$exe" --gtest_brief=1 || failed+=("$t")
+  else
+    "$exe" --gtest_brief=1 || failed+=("$t")
+  fi
 done
 if [ ${#failed[@]} -ne 0 ]; then
   echo "sanitizer run failed: ${failed[*]}" >&2

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/packages.sh
 # ardour brings the headless plug-in scanners the module tests run.
-ensure_packages "${BUILD_PACKAGES[@]}" ardour
+ensure_packages "${BUILD_PACKAGES[@]}" "${X11_TEST_PACKAGES[@]}" ardour
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_BUILD_TESTS=ON
 cmake --build build --parallel "$(nproc)"

@@ -146,9 +146,9 @@ void CVelmorSynthi::keepControlsInRange()
         &CSynthControls::delayTimeSyncedControl,
     };
     CSynthControls& vars = *this;
-    for (const SynthControlRow& row : synthControlRows())
+    for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
-        const SynthControlBinding& b = row.binding;
+        const zarn::SynthControlBinding& b = row.binding;
         if (b.doubleMember)
         {
             double& value = vars.*b.doubleMember;

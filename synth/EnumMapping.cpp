@@ -64,14 +64,14 @@ int filterTypeForItem(uint32_t item)
 WaveReadMode waveReadModeForItems(uint32_t typeItem, uint32_t operationItem)
 {
     if (typeItem == 1)
-        return WaveReadMode::plain;
+        return WaveReadMode::kPlain;
     if (typeItem != 2)
-        return WaveReadMode::keep; // other types leave the last arithmetic choice in place
+        return WaveReadMode::kKeep; // other types leave the last arithmetic choice in place
     if (operationItem == 0)
-        return WaveReadMode::difference;
+        return WaveReadMode::kDifference;
     if (operationItem == 1)
-        return WaveReadMode::product;
-    return WaveReadMode::plain;
+        return WaveReadMode::kProduct;
+    return WaveReadMode::kPlain;
 }
 
 } // namespace zarn
@@ -104,16 +104,16 @@ void CVelmorSynthi::applyEnumerationMapping(FmRatios& ratios)
             CWaveTableOsc& osc = voice.oscSlots[slot].waveTableOsc;
             switch (modes[slot])
             {
-            case WaveReadMode::plain:
+            case WaveReadMode::kPlain:
                 osc.setPlainMode();
                 break;
-            case WaveReadMode::difference:
+            case WaveReadMode::kDifference:
                 osc.setDifferenceMode();
                 break;
-            case WaveReadMode::product:
+            case WaveReadMode::kProduct:
                 osc.setProductMode();
                 break;
-            case WaveReadMode::keep:
+            case WaveReadMode::kKeep:
                 break;
             }
         }

@@ -28,10 +28,10 @@ int filterTypeForItem(uint32_t item);
 // Read mode a wavetable slot gets from its type and operation items.
 enum class WaveReadMode
 {
-    keep,
-    plain,
-    difference,
-    product
+    kKeep,
+    kPlain,
+    kDifference,
+    kProduct
 };
 WaveReadMode waveReadModeForItems(uint32_t typeItem, uint32_t operationItem);
 

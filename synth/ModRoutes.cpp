@@ -173,13 +173,13 @@ void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
 {
     enum class Input
     {
-        none,
-        pitch,
-        offset,
-        spread,
-        index,
-        color,
-        volume
+        kNone,
+        kPitch,
+        kOffset,
+        kSpread,
+        kIndex,
+        kColor,
+        kVolume
     };
     enum Kind
     {
@@ -192,14 +192,14 @@ void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
     const uint32_t typeControls[CSynthVoice::kOscSlots] = {osc1TypeEnum, osc2TypeEnum, osc3TypeEnum};
     const uint32_t t = typeControls[slot]; // "None,Wavetable,Arithmetic,Multi,FM,Noise"
 
-    Input input = Input::none;
+    Input input = Input::kNone;
     if (kind == kPitch && t >= 1 && t <= 4)
-        input = Input::pitch;
+        input = Input::kPitch;
     else if (kind == kModulation && t >= 2 && t <= 5)
-        input = t == 2 ? Input::offset : t == 3 ? Input::spread : t == 4 ? Input::index : Input::color;
+        input = t == 2 ? Input::kOffset : t == 3 ? Input::kSpread : t == 4 ? Input::kIndex : Input::kColor;
     else if (kind == kVolume && t >= 1 && t <= 5)
-        input = Input::volume;
-    if (input == Input::none)
+        input = Input::kVolume;
+    if (input == Input::kNone)
     {
         modMatrix.disableRoute(r);
         return;
@@ -215,23 +215,23 @@ void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
                                     : static_cast<COscillator&>(s.fmOsc);
         switch (input)
         {
-        case Input::pitch:
+        case Input::kPitch:
             row[v] = &osc.pitchMod;
             break;
-        case Input::offset:
+        case Input::kOffset:
             row[v] = &s.waveTableOsc.secondReadOffsetMod;
             break;
-        case Input::spread:
+        case Input::kSpread:
             row[v] = &s.multiOsc.spreadMod;
             s.multiOsc.spreadModOn = true;
             break;
-        case Input::index:
+        case Input::kIndex:
             row[v] = &s.fmOsc.indexModulation;
             break;
-        case Input::color:
+        case Input::kColor:
             row[v] = &s.noise.colorMod;
             break;
-        case Input::volume:
+        case Input::kVolume:
             if (t == 5)
             {
                 row[v] = &s.noise.boostAmount;
@@ -243,7 +243,7 @@ void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
                 osc.boostOn = true;
             }
             break;
-        case Input::none:
+        case Input::kNone:
             break;
         }
     }

@@ -1,5 +1,7 @@
 #include "synth/NoteFrequencyTable.h"
 
+namespace zarn {
+
 // Twelve-tone equal temperament, note 69 = 440 Hz: entry n is 440 * 2^((n - 69) / 12)
 // rounded to the nearest float. Kept as constant data so every build plays the same pitches.
 const float noteFrequencyTable[kNoteCount] = {
@@ -20,3 +22,5 @@ const float noteFrequencyTable[kNoteCount] = {
     5274.04102f, 5587.65186f, 5919.91064f, 6271.92676f, 6644.875f,   7040.0f,     7458.62012f, 7902.13281f,
     8372.01855f, 8869.84375f, 9397.27246f, 9956.06348f, 10548.082f,  11175.3037f, 11839.8213f, 12543.8535f,
 };
+
+} // namespace zarn

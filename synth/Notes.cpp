@@ -52,7 +52,7 @@ bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
     if (midiChannel != 16 && channel != midiChannel)
         return false;
     // The pitch table has 128 entries; a host sending anything else gets no note.
-    if (note < 0 || note >= kNoteCount)
+    if (note < 0 || note >= zarn::kNoteCount)
         return false;
 
     const int glideSource = lastVoiceIndex;
@@ -69,7 +69,7 @@ bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
     CSynthVoice& voice = voices[chosen];
 
     voice.amp.setVelocity(velocity);
-    voice.targetFrequency = static_cast<double>(noteFrequencyTable[note]);
+    voice.targetFrequency = static_cast<double>(zarn::noteFrequencyTable[note]);
     voice.currentFrequency = voices[glideSource].currentFrequency;
 
     const BoostFlags boost = saveBoostFlags(voice);
@@ -134,7 +134,7 @@ bool CVelmorSynthi::onNoteOff(int32_t channel, int32_t note, int32_t velocity, b
     (void)velocity;
     if (midiChannel != 16 && channel != midiChannel)
         return false;
-    if (!allNotesOff && (note < 0 || note >= kNoteCount))
+    if (!allNotesOff && (note < 0 || note >= zarn::kNoteCount))
         return true; // no voice holds such a note (unplayed voices carry -1)
 
     for (int i = 0; i < kVoiceCount; ++i)

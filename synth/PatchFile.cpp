@@ -14,116 +14,116 @@
 #include <type_traits>
 #include <unistd.h>
 
-namespace patchfile {
+namespace zarn::patchfile {
 namespace {
 
 using V = CSynthControls;
 
 // File order. Each entry names the variable and, through its pointer type, its written form.
-constexpr SynthControlBinding kValues[kValueCount] = {
-    bindControl(&V::osc1TypeEnum),
-    bindControl(&V::osc2TypeEnum),
-    bindControl(&V::osc3TypeEnum),
-    bindControl(&V::osc1Oct),
-    bindControl(&V::osc2Oct),
-    bindControl(&V::osc3Oct),
-    bindControl(&V::osc1Cents),
-    bindControl(&V::osc2Cents),
-    bindControl(&V::osc3Cents),
-    bindControl(&V::osc1Semi),
-    bindControl(&V::osc2Semi),
-    bindControl(&V::osc3Semi),
-    bindControl(&V::osc1WaveEnum),
-    bindControl(&V::osc2WaveEnum),
-    bindControl(&V::osc3WaveEnum),
-    bindControl(&V::osc1ModAmount),
-    bindControl(&V::osc2ModAmount),
-    bindControl(&V::osc3ModAmount),
-    bindControl(&V::osc1VoldB),
-    bindControl(&V::osc2VoldB),
-    bindControl(&V::osc3VoldB),
-    bindControl(&V::osc1CarRatioEnum),
-    bindControl(&V::osc2CarRatioEnum),
-    bindControl(&V::osc3CarRatioEnum),
-    bindControl(&V::osc1ModRatioEnum),
-    bindControl(&V::osc2ModRatioEnum),
-    bindControl(&V::osc3ModRatioEnum),
-    bindControl(&V::osc1OperationEnum),
-    bindControl(&V::osc2OperationEnum),
-    bindControl(&V::osc3OperationEnum),
-    bindControl(&V::fil1TypeEnum),
-    bindControl(&V::fil2TypeEnum),
-    bindControl(&V::osc1Fil1Enum),
-    bindControl(&V::osc2Fil1Enum),
-    bindControl(&V::osc3Fil1Enum),
-    bindControl(&V::osc1Fil2Enum),
-    bindControl(&V::osc2Fil2Enum),
-    bindControl(&V::osc3Fil2Enum),
-    bindControl(&V::fil1Fil2Enum),
-    bindControl(&V::fil1AmpEnum),
-    bindControl(&V::fil2AmpEnum),
-    bindControl(&V::fil1CutoffControl),
-    bindControl(&V::fil2CutoffControl),
-    bindControl(&V::fil1Res),
-    bindControl(&V::fil2Res),
-    bindControl(&V::fil1EnvAmount),
-    bindControl(&V::fil2EnvAmount),
-    bindControl(&V::fil1DrivedB),
-    bindControl(&V::fil2DrivedB),
-    bindControl(&V::ampEnvAtt),
-    bindControl(&V::ampEnvDec),
-    bindControl(&V::ampEnvSus),
-    bindControl(&V::ampEnvRel),
-    bindControl(&V::filEnvAtt),
-    bindControl(&V::filEnvDec),
-    bindControl(&V::filEnvSus),
-    bindControl(&V::filEnvRel),
-    bindControl(&V::mod1SourceEnum),
-    bindControl(&V::mod2SourceEnum),
-    bindControl(&V::mod3SourceEnum),
-    bindControl(&V::mod4SourceEnum),
-    bindControl(&V::mod5SourceEnum),
-    bindControl(&V::mod1DestEnum),
-    bindControl(&V::mod2DestEnum),
-    bindControl(&V::mod3DestEnum),
-    bindControl(&V::mod4DestEnum),
-    bindControl(&V::mod5DestEnum),
-    bindControl(&V::mod1Amount),
-    bindControl(&V::mod2Amount),
-    bindControl(&V::mod3Amount),
-    bindControl(&V::mod4Amount),
-    bindControl(&V::mod5Amount),
-    bindControl(&V::xModControl),
-    bindControl(&V::yModControl),
-    bindControl(&V::portamento),
-    bindControl(&V::ampPan),
-    bindControl(&V::ampGaindB),
-    bindControl(&V::velocityToGaindB),
-    bindControl(&V::chorusOnEnum),
-    bindControl(&V::chorusRate),
-    bindControl(&V::chorusAmount),
-    bindControl(&V::chorusDryWet),
-    bindControl(&V::delayOnEnum),
-    bindControl(&V::delaySyncEnum),
-    bindControl(&V::delayTime),
-    bindControl(&V::delayFeedback),
-    bindControl(&V::delayHPCutoff),
-    bindControl(&V::delayDryWet),
-    bindControl(&V::LFO1ResetEnum),
-    bindControl(&V::LFO2ResetEnum),
-    bindControl(&V::LFO1SyncEnum),
-    bindControl(&V::LFO2SyncEnum),
-    bindControl(&V::LFO1WaveEnum),
-    bindControl(&V::LFO2WaveEnum),
-    bindControl(&V::LFO1RateControl),
-    bindControl(&V::LFO2RateControl),
-    bindControl(&V::LFO1RateSyncedControl),
-    bindControl(&V::LFO2RateSyncedControl),
-    bindControl(&V::masterVoldB),
-    bindControl(&V::osc1ModBipolAmount),
-    bindControl(&V::osc2ModBipolAmount),
-    bindControl(&V::osc3ModBipolAmount),
-    bindControl(&V::delayTimeSyncedControl),
+constexpr zarn::SynthControlBinding kValues[kValueCount] = {
+    zarn::bindControl(&V::osc1TypeEnum),
+    zarn::bindControl(&V::osc2TypeEnum),
+    zarn::bindControl(&V::osc3TypeEnum),
+    zarn::bindControl(&V::osc1Oct),
+    zarn::bindControl(&V::osc2Oct),
+    zarn::bindControl(&V::osc3Oct),
+    zarn::bindControl(&V::osc1Cents),
+    zarn::bindControl(&V::osc2Cents),
+    zarn::bindControl(&V::osc3Cents),
+    zarn::bindControl(&V::osc1Semi),
+    zarn::bindControl(&V::osc2Semi),
+    zarn::bindControl(&V::osc3Semi),
+    zarn::bindControl(&V::osc1WaveEnum),
+    zarn::bindControl(&V::osc2WaveEnum),
+    zarn::bindControl(&V::osc3WaveEnum),
+    zarn::bindControl(&V::osc1ModAmount),
+    zarn::bindControl(&V::osc2ModAmount),
+    zarn::bindControl(&V::osc3ModAmount),
+    zarn::bindControl(&V::osc1VoldB),
+    zarn::bindControl(&V::osc2VoldB),
+    zarn::bindControl(&V::osc3VoldB),
+    zarn::bindControl(&V::osc1CarRatioEnum),
+    zarn::bindControl(&V::osc2CarRatioEnum),
+    zarn::bindControl(&V::osc3CarRatioEnum),
+    zarn::bindControl(&V::osc1ModRatioEnum),
+    zarn::bindControl(&V::osc2ModRatioEnum),
+    zarn::bindControl(&V::osc3ModRatioEnum),
+    zarn::bindControl(&V::osc1OperationEnum),
+    zarn::bindControl(&V::osc2OperationEnum),
+    zarn::bindControl(&V::osc3OperationEnum),
+    zarn::bindControl(&V::fil1TypeEnum),
+    zarn::bindControl(&V::fil2TypeEnum),
+    zarn::bindControl(&V::osc1Fil1Enum),
+    zarn::bindControl(&V::osc2Fil1Enum),
+    zarn::bindControl(&V::osc3Fil1Enum),
+    zarn::bindControl(&V::osc1Fil2Enum),
+    zarn::bindControl(&V::osc2Fil2Enum),
+    zarn::bindControl(&V::osc3Fil2Enum),
+    zarn::bindControl(&V::fil1Fil2Enum),
+    zarn::bindControl(&V::fil1AmpEnum),
+    zarn::bindControl(&V::fil2AmpEnum),
+    zarn::bindControl(&V::fil1CutoffControl),
+    zarn::bindControl(&V::fil2CutoffControl),
+    zarn::bindControl(&V::fil1Res),
+    zarn::bindControl(&V::fil2Res),
+    zarn::bindControl(&V::fil1EnvAmount),
+    zarn::bindControl(&V::fil2EnvAmount),
+    zarn::bindControl(&V::fil1DrivedB),
+    zarn::bindControl(&V::fil2DrivedB),
+    zarn::bindControl(&V::ampEnvAtt),
+    zarn::bindControl(&V::ampEnvDec),
+    zarn::bindControl(&V::ampEnvSus),
+    zarn::bindControl(&V::ampEnvRel),
+    zarn::bindControl(&V::filEnvAtt),
+    zarn::bindControl(&V::filEnvDec),
+    zarn::bindControl(&V::filEnvSus),
+    zarn::bindControl(&V::filEnvRel),
+    zarn::bindControl(&V::mod1SourceEnum),
+    zarn::bindControl(&V::mod2SourceEnum),
+    zarn::bindControl(&V::mod3SourceEnum),
+    zarn::bindControl(&V::mod4SourceEnum),
+    zarn::bindControl(&V::mod5SourceEnum),
+    zarn::bindControl(&V::mod1DestEnum),
+    zarn::bindControl(&V::mod2DestEnum),
+    zarn::bindControl(&V::mod3DestEnum),
+    zarn::bindControl(&V::mod4DestEnum),
+    zarn::bindControl(&V::mod5DestEnum),
+    zarn::bindControl(&V::mod1Amount),
+    zarn::bindControl(&V::mod2Amount),
+    zarn::bindControl(&V::mod3Amount),
+    zarn::bindControl(&V::mod4Amount),
+    zarn::bindControl(&V::mod5Amount),
+    zarn::bindControl(&V::xModControl),
+    zarn::bindControl(&V::yModControl),
+    zarn::bindControl(&V::portamento),
+    zarn::bindControl(&V::ampPan),
+    zarn::bindControl(&V::ampGaindB),
+    zarn::bindControl(&V::velocityToGaindB),
+    zarn::bindControl(&V::chorusOnEnum),
+    zarn::bindControl(&V::chorusRate),
+    zarn::bindControl(&V::chorusAmount),
+    zarn::bindControl(&V::chorusDryWet),
+    zarn::bindControl(&V::delayOnEnum),
+    zarn::bindControl(&V::delaySyncEnum),
+    zarn::bindControl(&V::delayTime),
+    zarn::bindControl(&V::delayFeedback),
+    zarn::bindControl(&V::delayHPCutoff),
+    zarn::bindControl(&V::delayDryWet),
+    zarn::bindControl(&V::LFO1ResetEnum),
+    zarn::bindControl(&V::LFO2ResetEnum),
+    zarn::bindControl(&V::LFO1SyncEnum),
+    zarn::bindControl(&V::LFO2SyncEnum),
+    zarn::bindControl(&V::LFO1WaveEnum),
+    zarn::bindControl(&V::LFO2WaveEnum),
+    zarn::bindControl(&V::LFO1RateControl),
+    zarn::bindControl(&V::LFO2RateControl),
+    zarn::bindControl(&V::LFO1RateSyncedControl),
+    zarn::bindControl(&V::LFO2RateSyncedControl),
+    zarn::bindControl(&V::masterVoldB),
+    zarn::bindControl(&V::osc1ModBipolAmount),
+    zarn::bindControl(&V::osc2ModBipolAmount),
+    zarn::bindControl(&V::osc3ModBipolAmount),
+    zarn::bindControl(&V::delayTimeSyncedControl),
 };
 
 // One value of the form T into a temporary; stored only when it parsed whole and finite.
@@ -165,7 +165,7 @@ bool writeAll(int fd, const std::string& text)
 
 } // namespace
 
-const SynthControlBinding& binding(int index)
+const zarn::SynthControlBinding& binding(int index)
 {
     return kValues[index];
 }
@@ -174,7 +174,7 @@ std::string format(const CSynthControls& controls)
 {
     std::ostringstream out;
     out.imbue(std::locale::classic()); // default state otherwise: precision 6, general
-    for (const SynthControlBinding& value : kValues)
+    for (const zarn::SynthControlBinding& value : kValues)
     {
         if (value.uintMember != nullptr)
             out << controls.*value.uintMember;
@@ -191,7 +191,7 @@ int read(std::istream& in, CSynthControls& into)
 {
     in.imbue(std::locale::classic());
     int count = 0;
-    for (const SynthControlBinding& value : kValues)
+    for (const zarn::SynthControlBinding& value : kValues)
     {
         bool stored = false;
         if (value.uintMember != nullptr)
@@ -211,7 +211,7 @@ void copyValues(const CSynthControls& from, CSynthControls& to, int count)
 {
     for (int i = 0; i < count && i < kValueCount; ++i)
     {
-        const SynthControlBinding& value = kValues[i];
+        const zarn::SynthControlBinding& value = kValues[i];
         if (value.uintMember != nullptr)
             to.*value.uintMember = from.*value.uintMember;
         else if (value.intMember != nullptr)
@@ -288,4 +288,4 @@ std::string savePath(const std::string& path)
     return path;
 }
 
-} // namespace patchfile
+} // namespace zarn::patchfile

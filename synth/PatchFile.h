@@ -16,15 +16,17 @@
 #include <iosfwd>
 #include <string>
 
+namespace zarn {
 struct SynthControlBinding;
+} // namespace zarn
 
-namespace patchfile {
+namespace zarn::patchfile {
 
 constexpr int kValueCount = 103;
 constexpr char kExtension[] = ".zrn";
 
 // The variable of the value on line index + 1 (0 <= index < kValueCount).
-const SynthControlBinding& binding(int index);
+const zarn::SynthControlBinding& binding(int index);
 
 // The whole file for these control values: 103 lines, each ended by CR LF.
 std::string format(const CSynthControls& controls);
@@ -60,4 +62,4 @@ std::string displayName(const std::string& path);
 // names ("~/.config/...", "/home/john.doe/...") do not count.
 std::string savePath(const std::string& path);
 
-} // namespace patchfile
+} // namespace zarn::patchfile

@@ -1,7 +1,6 @@
 // The engine's patch operations: the dialogs the update asks for, and the load and save
 // that they run. The update (audio thread) only records a press; the editor's timer runs
 // the dialog here on the UI thread, so audio keeps playing while the user chooses.
-#include "platform/DesktopFileChooser.h"
 #include "synth/PatchFile.h"
 #include "synth/VelmorSynthi.h"
 
@@ -15,7 +14,7 @@ zarn::FileChooserRequest patchRequest(zarn::FileChooserMode mode, const char* in
 {
     zarn::FileChooserRequest request;
     request.mode = mode;
-    request.title = mode == zarn::FileChooserMode::Save ? "Save Patch" : "Load Patch";
+    request.title = mode == zarn::FileChooserMode::kSave ? "Save Patch" : "Load Patch";
     request.filterName = "Zarn Patch";
     request.filterPattern = "*.zrn";
     if (initialFolder != nullptr)
@@ -43,8 +42,14 @@ void* CVelmorSynthi::handleGuiMessage(GuiMessageRecord* record)
     if (record != nullptr && record->message == kGuiTimerPing &&
         (saveDialogRequested.load() || loadDialogRequested.load()))
     {
-        zarn::DesktopFileChooser chooser(hostLog);
-        servicePatchRequests(chooser);
+        std::unique_ptr<zarn::FileChooser> chooser = fileChooserMaker ? fileChooserMaker(hostLog) : nullptr;
+        if (chooser != nullptr)
+            servicePatchRequests(*chooser);
+        else
+        { // no dialog to show: a press must not fire when a chooser turns up later
+            saveDialogRequested.store(false);
+            loadDialogRequested.store(false);
+        }
     }
     return nullptr;
 }
@@ -61,21 +66,21 @@ void CVelmorSynthi::servicePatchRequests(zarn::FileChooser& chooser)
 void CVelmorSynthi::savePatchDialog(zarn::FileChooser& chooser, const char* initialFolder)
 {
     std::string path;
-    if (chooser.choose(patchRequest(zarn::FileChooserMode::Save, initialFolder), path) && !path.empty())
+    if (chooser.choose(patchRequest(zarn::FileChooserMode::kSave, initialFolder), path) && !path.empty())
         savePatchFile(path);
 }
 
 void CVelmorSynthi::openPatchDialog(zarn::FileChooser& chooser, const char* initialFolder)
 {
     std::string path;
-    if (chooser.choose(patchRequest(zarn::FileChooserMode::Open, initialFolder), path) && !path.empty())
+    if (chooser.choose(patchRequest(zarn::FileChooserMode::kOpen, initialFolder), path) && !path.empty())
         loadPatchFile(path);
 }
 
 bool CVelmorSynthi::savePatchFile(const std::string& path)
 {
     // While the label exists a path without a folder does nothing at all.
-    if (patchTextLabel != nullptr && patchfile::nameStart(path) == std::string::npos)
+    if (patchTextLabel != nullptr && zarn::patchfile::nameStart(path) == std::string::npos)
         return false;
 
     CSynthControls snapshot;
@@ -83,7 +88,8 @@ bool CVelmorSynthi::savePatchFile(const std::string& path)
         std::lock_guard<zarn::AudioLock> hold(audioLock);
         snapshot = static_cast<const CSynthControls&>(*this);
     }
-    if (!patchfile::writeFileAtomically(patchfile::savePath(path), patchfile::format(snapshot)))
+    if (!zarn::patchfile::writeFileAtomically(zarn::patchfile::savePath(path),
+                                              zarn::patchfile::format(snapshot)))
         return false;
 
     if (patchTextLabel != nullptr)
@@ -96,19 +102,19 @@ bool CVelmorSynthi::savePatchFile(const std::string& path)
 
 bool CVelmorSynthi::loadPatchFile(const std::string& path)
 {
-    if (patchTextLabel != nullptr && patchfile::nameStart(path) == std::string::npos)
+    if (patchTextLabel != nullptr && zarn::patchfile::nameStart(path) == std::string::npos)
         return false;
 
     // Parse outside the lock; audio only waits for the copy and one update.
     CSynthControls parsed;
     int count = 0;
-    const bool opened = patchfile::readFile(path, parsed, count);
+    const bool opened = zarn::patchfile::readFile(path, parsed, count);
 
     // The values before a failure are taken, but the label names only a file that loaded
     // whole: a partial load leaves a sound that is not that file's.
-    const bool complete = opened && count == patchfile::kValueCount;
+    const bool complete = opened && count == zarn::patchfile::kValueCount;
     std::lock_guard<zarn::AudioLock> hold(audioLock);
-    patchfile::copyValues(parsed, *this, count);
+    zarn::patchfile::copyValues(parsed, *this, count);
     if (complete && patchTextLabel != nullptr)
         showPatchName(path);
     applyAllControls();
@@ -120,6 +126,6 @@ bool CVelmorSynthi::loadPatchFile(const std::string& path)
 
 void CVelmorSynthi::showPatchName(const std::string& path)
 {
-    copyLabelText(patchfile::displayName(path), editorState.patchName, sizeof editorState.patchName);
+    copyLabelText(zarn::patchfile::displayName(path), editorState.patchName, sizeof editorState.patchName);
     publishEditorState();
 }

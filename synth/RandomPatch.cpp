@@ -21,9 +21,9 @@ constexpr int itemCount(const char* items)
 
 // Every item of these lists can be drawn, so a random patch never holds a value without
 // an item text.
-constexpr int kOscillatorTypes = itemCount(controltext::kItemsOscillatorTypes);
-constexpr int kLfoWaveforms = itemCount(controltext::kItemsLfoWaveforms);
-constexpr int kModDestinations = itemCount(controltext::kItemsModDestinations);
+constexpr int kOscillatorTypes = itemCount(zarn::controltext::kItemsOscillatorTypes);
+constexpr int kLfoWaveforms = itemCount(zarn::controltext::kItemsLfoWaveforms);
+constexpr int kModDestinations = itemCount(zarn::controltext::kItemsModDestinations);
 
 constexpr int kModSources = 15;
 constexpr int kDrawnWaveforms = 17; // "Saw" to "Sharp"

@@ -76,6 +76,17 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     if (editorExchange.pending())
         publishEditorState();
 
+    // A voice LFO that no route reads only moves its phase; its sample is formed when a
+    // route starts reading it (the first pass reads the previous frame's sample).
+    const bool lfo1Heard = modMatrix.reads(&lfo1Out[0]);
+    if (lfo1Heard && lfo1Held)
+    {
+        for (int v = 0; v < kVoiceCount; ++v)
+            if (lfo1Skipped[v])
+                lfo1Out[v] = voices[v].lfo1.heldSample();
+        lfo1Held = false;
+    }
+
     modMatrix.process(lastVoiceIndex, kFirstPass);
 
     // The voices that sound this frame, in voice order.
@@ -86,13 +97,23 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         ampEnvOut[v] = 0.0;
         filterEnvOut[v] = 0.0;
         lfo1Out[v] = 0.0;
+        lfo1Skipped[v] = false;
         CSynthVoice& voice = voices[v];
         if (!voice.isActive())
             continue;
         ampEnvOut[v] = voice.ampEnvelope.process();
         filterEnvOut[v] = voice.filterEnvelope.process();
         voice.lfo1.updateTable();
-        lfo1Out[v] = voice.lfo1.renderSample(nullptr);
+        if (lfo1Heard)
+        {
+            lfo1Out[v] = voice.lfo1.renderSample(nullptr);
+        }
+        else
+        {
+            voice.lfo1.skipSample();
+            lfo1Skipped[v] = true;
+            lfo1Held = true;
+        }
         if (voice.isActive()) // the envelope may just have ended
             active[activeCount++] = v;
     }

@@ -1,6 +1,8 @@
 #include "synth/VelmorSynthi.h"
 
 #include "catalogue/SynthCatalogue.h"
+#include "vst3/ModuleEntry.h"
+#include "wavetables/TableSet.h"
 
 namespace {
 
@@ -15,6 +17,10 @@ CVelmorSynthi::CVelmorSynthi()
 {
     for (int& note : voiceNotes)
         note = -1;
+
+    // Built tables outlive their last instance until the module exits (or unloads).
+    zarn::wavetables::holdTableSets();
+    Steinberg::runAtModuleExit(&zarn::wavetables::releaseHeldTableSets);
 
     buildControlList();
 
@@ -73,7 +79,7 @@ CVelmorSynthi::~CVelmorSynthi() = default;
 
 bool CVelmorSynthi::buildControlList()
 {
-    return buildSynthControlList(*this, *this);
+    return zarn::buildSynthControlList(*this, *this);
 }
 
 // Oscillator rows: 0 the own sine copy, row k reads bank waveform k - 1 (k = 1..37).

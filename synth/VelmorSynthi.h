@@ -41,26 +41,8 @@
 
 #include <cstdint>
 #include <fstream>
-
-// Name map for code written from other descriptions of the engine (the names here hold):
-//   voice: oscSlot -> oscSlots, sevenOsc -> multiOsc, noiseOsc -> noise,
-//          slotType / filterType -> type, ampEnv -> ampEnvelope, filterEnv -> filterEnvelope,
-//          filterSlot -> filterSlots, keyValue -> key, velocityValue -> velocity
-//   engine: routeSources / routeDestinations -> modSources / modDestinations,
-//          oscOut[s][v] -> osc1Out..osc3Out (or oscOutputs[s][v]),
-//          filterOut[f][v] -> fil1Out, fil2Out (or filterOutputs[f][v]),
-//          smoothedCutoff[f] -> smoothedFil1Cutoff, smoothedFil2Cutoff,
-//          smoothedBipolar[s] -> smoothedOsc1Bipolar..smoothedOsc3Bipolar,
-//          oscToFilter1[s] / oscToFilter2[s] -> osc1ToFil1..osc3ToFil1 / osc1ToFil2..osc3ToFil2,
-//          filter1ToFilter2 -> fil1ToFil2, filter1ToAmp / filter2ToAmp -> fil1ToAmp / fil2ToAmp,
-//          masterVolIsDest / masterVolModulated -> masterVolIsDestination,
-//          constantSource -> constantOne, oscSlotTypes[s] / oscSlotType -> osc1SlotType..osc3SlotType,
-//          lfo1TableRow / lfo2TableRow -> lfo1Waveform / lfo2Waveform,
-//          syncedDelayTime -> delaySyncedTime, delays[0/1] -> delayLeft / delayRight,
-//          choruses[0/1] -> chorusLeft / chorusRight,
-//          saveEnumWasOn / saveButtonState -> saveEdgeState (load, rand likewise),
-//          modButtonState -> modButtonStates, leftButtonDown -> mouseButtonWasDown,
-//          frame count -> frameCounter.
+#include <functional>
+#include <memory>
 
 class CVelmorSynthi : public CPlugIn, public CSynthControls
 {
@@ -164,7 +146,7 @@ public:
     // work and the dialogs run outside it, so audio keeps playing while a dialog is open).
     //
     // Runs the dialogs that the update requested: save first, then load. The editor's
-    // timer calls it with the desktop chooser (platform/DesktopFileChooser.h).
+    // timer calls it with a chooser from fileChooserMaker.
     void servicePatchRequests(zarn::FileChooser& chooser);
     // Asks for a file and saves or loads it; a cancelled dialog does nothing.
     void savePatchDialog(zarn::FileChooser& chooser, const char* initialFolder);
@@ -177,9 +159,13 @@ public:
     bool loadPatchFile(const std::string& path);
     // Shows the patch name in the label (through editorState); audioLock held.
     void showPatchName(const std::string& path);
-    // UI thread: the editor's 50 ms timer ping runs the requested dialogs with the
-    // desktop chooser; every other message is the editor's.
+    // UI thread: the editor's 50 ms timer ping runs the requested dialogs with a chooser
+    // from fileChooserMaker; every other message is the editor's.
     void* handleGuiMessage(GuiMessageRecord* record) override;
+    // Makes the chooser for one round of dialogs, given the host's log. Handed in by whoever
+    // creates the engine (the module: the desktop's chooser; tests: a scripted one). Without
+    // one, requested dialogs are dropped. Set before the editor runs; UI thread only.
+    std::function<std::unique_ptr<zarn::FileChooser>(zarn::DebugLog* log)> fileChooserMaker;
     // ---- end patches ----
 
     // ---- fields, in the engine's declaration order ----
@@ -295,6 +281,11 @@ private:
     double glideExponent = 1.0;
     double glideFactorIn = -1.0;
     double glideFactorOut = 0.0;
+
+    // Voice LFOs that skipped their last sample (Render.cpp): lfo1Out holds 0 for them
+    // until a route reads it.
+    bool lfo1Skipped[kVoiceCount] = {};
+    bool lfo1Held = false;
 
     CEditorStateExchange editorExchange;
     // After voices: wires their shared memos once they are built.

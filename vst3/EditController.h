@@ -9,6 +9,10 @@
 #include "vst3/IEditController2.h"
 #include "vst3/ParameterContainer.h"
 
+namespace Steinberg {
+class CPluginView;
+}
+
 namespace Steinberg::Vst {
 
 class EditController : public ComponentBase, public IEditController, public IEditController2
@@ -61,6 +65,11 @@ public:
     tresult requestOpenEditor(FIDString name = ViewType::kEditor);
 
     IComponentHandler* getComponentHandler() const { return componentHandler.get(); }
+
+    // A view made by this controller is being destroyed (the controller forgets any pointer to it).
+    virtual void editorDestroyed(CPluginView*) {}
+    // One line for the controller's debug log; dropped unless the controller keeps one.
+    virtual void logLine(const char*) {}
 
     // The knob mode the host asked for last (shared by every controller of the module).
     static KnobMode getHostKnobMode() { return hostKnobMode; }

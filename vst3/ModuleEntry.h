@@ -13,5 +13,8 @@ bool enterModule(void* sharedLibraryHandle, ModuleHook initHook);
 bool exitModule(ModuleHook deinitHook);
 // The handle passed to the first entry, null outside an entry.
 void* getModuleHandle();
+// Adds a hook for the last exit, run after its end hook (once; a hook already listed is not
+// added again). Up to eight hooks; the list empties when they have run.
+void runAtModuleExit(ModuleHook hook);
 
 } // namespace Steinberg

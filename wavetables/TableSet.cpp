@@ -13,6 +13,7 @@ namespace {
 // Constant-initialised, so it exists before any instance is created.
 std::mutex registryMutex;
 TableSet* registryHead = nullptr; // guarded by registryMutex
+bool holding = false;             // guarded by registryMutex: unused sets stay built
 
 // The set is ~7 MB that the oscillators read at random; on huge pages it costs a handful of
 // page faults to create and few TLB entries to play.
@@ -72,7 +73,7 @@ void releaseTableSet(TableSet* set)
     if (set == nullptr)
         return;
     std::lock_guard<std::mutex> lock(registryMutex);
-    if (--set->references > 0)
+    if (--set->references > 0 || holding)
         return;
     for (TableSet** link = &registryHead; *link != nullptr; link = &(*link)->next)
     {
@@ -84,6 +85,38 @@ void releaseTableSet(TableSet* set)
     }
     freeSet(set);
 }
+
+void holdTableSets()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    holding = true;
+}
+
+bool releaseHeldTableSets()
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    holding = false;
+    for (TableSet** link = &registryHead; *link != nullptr;)
+    {
+        TableSet* set = *link;
+        if (set->references > 0)
+        {
+            link = &set->next;
+            continue;
+        }
+        *link = set->next;
+        freeSet(set);
+    }
+    return true;
+}
+
+namespace {
+// Library unload without a module exit (or a process that never entered the module).
+struct ReleaseAtUnload
+{
+    ~ReleaseAtUnload() { releaseHeldTableSets(); }
+} releaseAtUnload;
+} // namespace
 
 int liveTableSetCount()
 {

@@ -35,6 +35,13 @@ void releaseTableSet(TableSet* set);
 // Number of sets alive in the process (for tests and benchmarks).
 int liveTableSetCount();
 
+// From now on a set whose last bank goes stays built, so a host that creates, destroys and
+// creates again (scanning, undo, reloading a project) does not rebuild it; one set per rate.
+void holdTableSets();
+// Frees every held set that no bank uses and ends the hold (module exit). The sets still
+// held when the library is unloaded are freed then.
+bool releaseHeldTableSets();
+
 // Fills every table of the set from set.coefficients at set.rate.
 void buildTables(TableSet& set);
 

@@ -57,21 +57,21 @@ public:
     }
     void play(int voices)
     {
-        test::EventList notes;
+        zarn::test::EventList notes;
         for (int v = 0; v < voices; ++v)
             notes.noteOn(0, static_cast<int16>(48 + 3 * v), 0.8f);
         process(&notes);
     }
     void release(int voices)
     {
-        test::EventList notes;
+        zarn::test::EventList notes;
         for (int v = 0; v < voices; ++v)
             notes.noteOff(0, static_cast<int16>(48 + 3 * v));
         process(&notes);
     }
 
     Processor* processor = nullptr;
-    test::StereoBlock block{kBlock};
+    zarn::test::StereoBlock block{kBlock};
 };
 
 // Three oscillator slots (wavetable, four-oscillator stack, FM), both filters, chorus,
@@ -241,7 +241,7 @@ void ApplyAllUpdate(benchmark::State& state)
 // One block in which the host moves every control: one update per change, then the audio.
 void EveryControlInOneBlock(benchmark::State& state)
 {
-    class Changes : public test::StackObject<IParameterChanges>
+    class Changes : public zarn::test::StackObject<IParameterChanges>
     {
     public:
         int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
@@ -250,7 +250,7 @@ void EveryControlInOneBlock(benchmark::State& state)
             return &queues[static_cast<size_t>(index)];
         }
         IParamValueQueue* addParameterData(const ParamID&, int32&) override { return nullptr; }
-        std::vector<test::ValueQueue> queues;
+        std::vector<zarn::test::ValueQueue> queues;
     } changes;
     Instance instance;
     const int32 controls = instance.synth().controls.count();
@@ -262,7 +262,7 @@ void EveryControlInOneBlock(benchmark::State& state)
         ++round;
         for (int32 i = 0; i < controls; ++i)
         {
-            test::ValueQueue& q = changes.queues[static_cast<size_t>(i)];
+            zarn::test::ValueQueue& q = changes.queues[static_cast<size_t>(i)];
             q.id = static_cast<ParamID>(i);
             q.count = 1;
             q.values[0] = (round % 2 == 0) ? 0.25 : 0.3;
@@ -277,7 +277,7 @@ void GetState(benchmark::State& state)
     Instance instance;
     for (auto _ : state)
     {
-        test::MemoryStream out;
+        zarn::test::MemoryStream out;
         out.bytes.reserve(1024);
         instance.processor->getState(&out);
         benchmark::DoNotOptimize(out.bytes.data());
@@ -287,7 +287,7 @@ void GetState(benchmark::State& state)
 void SetState(benchmark::State& state)
 {
     Instance instance;
-    test::MemoryStream saved;
+    zarn::test::MemoryStream saved;
     instance.processor->getState(&saved);
     for (auto _ : state)
     {

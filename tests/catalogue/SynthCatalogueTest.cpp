@@ -23,7 +23,7 @@ struct CatalogueSynth : CPlugIn, CSynthControls
         changedIds.push_back(controlId);
         return true;
     }
-    bool buildControlList() override { return buildSynthControlList(*this, *this); }
+    bool buildControlList() override { return zarn::buildSynthControlList(*this, *this); }
 
     // What the synthesizer's constructor overwrites after the build, records untouched.
     void applyStartupSettings()
@@ -93,9 +93,9 @@ const void* boundPointer(const CControlDescriptor& d)
     }
 }
 
-const void* memberAddress(const SynthControlRow& row, CSynthControls& v)
+const void* memberAddress(const zarn::SynthControlRow& row, CSynthControls& v)
 {
-    const SynthControlBinding& b = row.binding;
+    const zarn::SynthControlBinding& b = row.binding;
     if (b.intMember)
         return &(v.*b.intMember);
     if (b.floatMember)
@@ -109,12 +109,12 @@ const void* memberAddress(const SynthControlRow& row, CSynthControls& v)
 
 TEST_F(BuiltCatalogue, EveryDescriptorCarriesItsRowAndTheSharedValues)
 {
-    const auto rows = synthControlRows();
+    const auto rows = zarn::synthControlRows();
     ASSERT_EQ(synth.controls.count(), 130);
     for (int32_t i = 0; i < 130; ++i)
     {
         SCOPED_TRACE(rows[i].variableName);
-        const SynthControlRow& row = rows[i];
+        const zarn::SynthControlRow& row = rows[i];
         const CControlDescriptor& d = *synth.controls.getAt(i);
         EXPECT_EQ(d.controlType, 100);
         EXPECT_EQ(d.controlId, row.controlId);
@@ -144,8 +144,8 @@ TEST_F(BuiltCatalogue, EveryDescriptorCarriesItsRowAndTheSharedValues)
         EXPECT_EQ(d.enumList, d.enumListBuffer);
         EXPECT_STREQ(d.extraText, "");
 
-        EXPECT_EQ(d.logTaper, row.taper == ControlTaper::Log);
-        EXPECT_EQ(d.voltOctaveTaper, row.taper == ControlTaper::VoltOctave);
+        EXPECT_EQ(d.logTaper, row.taper == zarn::ControlTaper::kLog);
+        EXPECT_EQ(d.voltOctaveTaper, row.taper == zarn::ControlTaper::kVoltOctave);
         EXPECT_FALSE(d.midiLearn);
         EXPECT_EQ(d.midiStatus, 176);
         EXPECT_EQ(d.midiControllerNumber, 3);
@@ -252,7 +252,7 @@ TEST_F(BuiltCatalogue, TailSetsTheFrameworkFields)
             EXPECT_STREQ(synth.presetNames[slot], "") << slot;
         }
         ASSERT_NE(synth.valueArrays[slot], nullptr) << slot;
-        for (int k = 0; k < kPresetArrayLength; ++k)
+        for (int k = 0; k < zarn::kPresetArrayLength; ++k)
             EXPECT_EQ(synth.valueArrays[slot][k], 0.0f);
     }
 }
@@ -383,11 +383,11 @@ TEST_F(BuiltCatalogue, HostStateSizeFollowsTheDataTypes)
 TEST(SynthCatalogueDescriptor, ACopyOwnsItsTextsAndSharesTheBoundVariable)
 {
     CSynthControls vars;
-    const SynthControlRow& row = synthControlRows()[23];
-    const CControlDescriptor d = makeSynthControlDescriptor(row, vars);
+    const zarn::SynthControlRow& row = zarn::synthControlRows()[23];
+    const CControlDescriptor d = zarn::makeSynthControlDescriptor(row, vars);
     CControlDescriptor copy(d);
     EXPECT_EQ(copy.units, copy.unitsBuffer);
-    EXPECT_STREQ(copy.units, controltext::kUnitsHertz);
+    EXPECT_STREQ(copy.units, zarn::controltext::kUnitsHertz);
     EXPECT_STREQ(copy.name, "Delay HP");
     EXPECT_EQ(copy.doubleVariable, &vars.delayHPCutoff);
 }

@@ -23,9 +23,9 @@ int itemCount(const char* items)
     return n;
 }
 
-const char* boundAddress(const SynthControlRow& row, const CSynthControls& v)
+const char* boundAddress(const zarn::SynthControlRow& row, const CSynthControls& v)
 {
-    const SynthControlBinding& b = row.binding;
+    const zarn::SynthControlBinding& b = row.binding;
     if (b.intMember)
         return reinterpret_cast<const char*>(&(v.*b.intMember));
     if (b.floatMember)
@@ -37,9 +37,9 @@ const char* boundAddress(const SynthControlRow& row, const CSynthControls& v)
     return nullptr;
 }
 
-double boundValue(const SynthControlRow& row, const CSynthControls& v)
+double boundValue(const zarn::SynthControlRow& row, const CSynthControls& v)
 {
-    const SynthControlBinding& b = row.binding;
+    const zarn::SynthControlBinding& b = row.binding;
     if (b.intMember)
         return v.*b.intMember;
     if (b.floatMember)
@@ -64,7 +64,7 @@ int expectedId(int index)
 
 int rowIndexOf(const char* variableName)
 {
-    const auto rows = synthControlRows();
+    const auto rows = zarn::synthControlRows();
     for (size_t i = 0; i < rows.size(); ++i)
         if (std::strcmp(rows[i].variableName, variableName) == 0)
             return static_cast<int>(i);
@@ -75,7 +75,7 @@ int rowIndexOf(const char* variableName)
 
 TEST(SynthControlTable, IdsFollowTheIndexRuleAndSkipTheGaps)
 {
-    const auto rows = synthControlRows();
+    const auto rows = zarn::synthControlRows();
     ASSERT_EQ(rows.size(), 130u);
     std::set<int> ids;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -94,10 +94,10 @@ TEST(SynthControlTable, IdsFollowTheIndexRuleAndSkipTheGaps)
 TEST(SynthControlTable, CountsByTypeTaperUnitsAndItems)
 {
     std::map<int, int> types;
-    std::map<ControlTaper, int> tapers;
+    std::map<zarn::ControlTaper, int> tapers;
     std::map<std::string, int> units;
     std::map<std::string, int> items;
-    for (const SynthControlRow& row : synthControlRows())
+    for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
         ++types[row.dataType];
         ++tapers[row.taper];
@@ -108,17 +108,17 @@ TEST(SynthControlTable, CountsByTypeTaperUnitsAndItems)
     EXPECT_EQ(types[kControlUint], 55);
     EXPECT_EQ(types[kControlInt], 17);
     EXPECT_EQ(types[kControlFloat], 1);
-    EXPECT_EQ(tapers[ControlTaper::Linear], 113);
-    EXPECT_EQ(tapers[ControlTaper::VoltOctave], 15);
-    EXPECT_EQ(tapers[ControlTaper::Log], 2);
-    EXPECT_EQ(units[controltext::kUnitsUnits], 115);
-    EXPECT_EQ(units[controltext::kUnitsSeconds], 8);
-    EXPECT_EQ(units[controltext::kUnitsHertz], 5);
-    EXPECT_EQ(units[controltext::kUnitsDecibels], 1);
-    EXPECT_EQ(units[controltext::kUnitsBlank], 1);
+    EXPECT_EQ(tapers[zarn::ControlTaper::kLinear], 113);
+    EXPECT_EQ(tapers[zarn::ControlTaper::kVoltOctave], 15);
+    EXPECT_EQ(tapers[zarn::ControlTaper::kLog], 2);
+    EXPECT_EQ(units[zarn::controltext::kUnitsUnits], 115);
+    EXPECT_EQ(units[zarn::controltext::kUnitsSeconds], 8);
+    EXPECT_EQ(units[zarn::controltext::kUnitsHertz], 5);
+    EXPECT_EQ(units[zarn::controltext::kUnitsDecibels], 1);
+    EXPECT_EQ(units[zarn::controltext::kUnitsBlank], 1);
     EXPECT_EQ(items.size(), 13u);
-    EXPECT_EQ(items[controltext::kItemsNone], 72);
-    EXPECT_EQ(items[controltext::kItemsOffOn], 25);
+    EXPECT_EQ(items[zarn::controltext::kItemsNone], 72);
+    EXPECT_EQ(items[zarn::controltext::kItemsOffOn], 25);
 }
 
 TEST(SynthControlTable, UnitsTextsAreSixtyFourCharactersOfWordAndSpaces)
@@ -129,9 +129,9 @@ TEST(SynthControlTable, UnitsTextsAreSixtyFourCharactersOfWordAndSpaces)
         const char* word;
     };
     const Case cases[] = {
-        {controltext::kUnitsUnits, "Units"}, {controltext::kUnitsSeconds, "s"},
-        {controltext::kUnitsHertz, "Hz"},    {controltext::kUnitsDecibels, "dB"},
-        {controltext::kUnitsBlank, ""},
+        {zarn::controltext::kUnitsUnits, "Units"}, {zarn::controltext::kUnitsSeconds, "s"},
+        {zarn::controltext::kUnitsHertz, "Hz"},    {zarn::controltext::kUnitsDecibels, "dB"},
+        {zarn::controltext::kUnitsBlank, ""},
     };
     for (const Case& c : cases)
     {
@@ -140,50 +140,50 @@ TEST(SynthControlTable, UnitsTextsAreSixtyFourCharactersOfWordAndSpaces)
         EXPECT_EQ(text.substr(0, std::strlen(c.word)), c.word);
         EXPECT_EQ(text.find_first_not_of(' ', std::strlen(c.word)), std::string::npos) << c.word;
     }
-    EXPECT_EQ(synthControlRows()[118].units, controltext::kUnitsDecibels);
-    EXPECT_EQ(synthControlRows()[119].units, controltext::kUnitsBlank);
+    EXPECT_EQ(zarn::synthControlRows()[118].units, zarn::controltext::kUnitsDecibels);
+    EXPECT_EQ(zarn::synthControlRows()[119].units, zarn::controltext::kUnitsBlank);
 }
 
 TEST(SynthControlTable, EnumRangesSpanTheirItemsAndOtherRowsCarryTheNeutralText)
 {
     size_t longest = 0;
-    for (const SynthControlRow& row : synthControlRows())
+    for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
         longest = std::max(longest, std::strlen(row.items));
         if (row.dataType == kControlUint)
         {
             EXPECT_EQ(row.minimum, 0.0) << row.variableName;
             EXPECT_EQ(row.maximum, itemCount(row.items) - 1) << row.variableName;
-            EXPECT_EQ(row.taper, ControlTaper::Linear) << row.variableName;
+            EXPECT_EQ(row.taper, zarn::ControlTaper::kLinear) << row.variableName;
         }
         else
         {
-            const bool synced = std::strcmp(row.items, controltext::kItemsNone) != 0;
+            const bool synced = std::strcmp(row.items, zarn::controltext::kItemsNone) != 0;
             EXPECT_EQ(synced, row.dataType == kControlInt &&
                                   (row.controlId == 180 || row.controlId == 181 || row.controlId == 193))
                 << row.variableName;
         }
         EXPECT_LE(row.minimum, row.defaultValue) << row.variableName;
         EXPECT_GE(row.maximum, row.defaultValue) << row.variableName;
-        if (row.taper == ControlTaper::VoltOctave)
+        if (row.taper == zarn::ControlTaper::kVoltOctave)
         {
             EXPECT_GT(row.minimum, 0.0) << row.variableName;
         }
     }
     EXPECT_EQ(longest, 282u);
-    EXPECT_EQ(itemCount(synthControlRows()[49].items), 35);
-    EXPECT_EQ(itemCount(synthControlRows()[128].items), 38);
-    EXPECT_EQ(synthControlRows()[84].maximum, 27.0);
-    EXPECT_EQ(synthControlRows()[128].maximum, 37.0);
+    EXPECT_EQ(itemCount(zarn::synthControlRows()[49].items), 35);
+    EXPECT_EQ(itemCount(zarn::synthControlRows()[128].items), 38);
+    EXPECT_EQ(zarn::synthControlRows()[84].maximum, 27.0);
+    EXPECT_EQ(zarn::synthControlRows()[128].maximum, 37.0);
 }
 
 TEST(SynthControlTable, EachRowBindsOneMemberOfItsTypeInDeclarationOrder)
 {
     CSynthControls vars;
     uintptr_t previous = 0;
-    for (const SynthControlRow& row : synthControlRows())
+    for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
-        const SynthControlBinding& b = row.binding;
+        const zarn::SynthControlBinding& b = row.binding;
         const int bound = (b.intMember != nullptr) + (b.floatMember != nullptr) +
                           (b.doubleMember != nullptr) + (b.uintMember != nullptr);
         ASSERT_EQ(bound, 1) << row.variableName;
@@ -234,11 +234,11 @@ TEST(SynthControlTable, NamesKeepTheProductsOwnSpellings)
     };
     for (const Case& c : cases)
     {
-        EXPECT_STREQ(synthControlRows()[c.index].variableName, c.variable);
-        EXPECT_STREQ(synthControlRows()[c.index].displayName, c.display);
+        EXPECT_STREQ(zarn::synthControlRows()[c.index].variableName, c.variable);
+        EXPECT_STREQ(zarn::synthControlRows()[c.index].displayName, c.display);
     }
     std::set<std::string> variables;
-    for (const SynthControlRow& row : synthControlRows())
+    for (const zarn::SynthControlRow& row : zarn::synthControlRows())
         variables.insert(row.variableName);
     EXPECT_EQ(variables.size(), 130u);
 }
@@ -246,13 +246,13 @@ TEST(SynthControlTable, NamesKeepTheProductsOwnSpellings)
 // Default positions the host shows, through each row's taper.
 TEST(SynthControlTable, DefaultNormalizedValuesFollowTheTapers)
 {
-    const auto normalizedDefault = [](const SynthControlRow& row) {
+    const auto normalizedDefault = [](const zarn::SynthControlRow& row) {
         const double span = row.maximum - row.minimum;
         switch (row.taper)
         {
-        case ControlTaper::Log:
+        case zarn::ControlTaper::kLog:
             return (std::pow(10.0, (row.defaultValue - row.minimum) / span) - 1.0) / 9.0;
-        case ControlTaper::VoltOctave:
+        case zarn::ControlTaper::kVoltOctave:
             return std::log2(row.defaultValue / row.minimum) / std::log2(row.maximum / row.minimum);
         default:
             return (row.defaultValue - row.minimum) / span;
@@ -288,6 +288,7 @@ TEST(SynthControlTable, DefaultNormalizedValuesFollowTheTapers)
     {
         const int index = rowIndexOf(c.variable);
         ASSERT_GE(index, 0) << c.variable;
-        EXPECT_NEAR(normalizedDefault(synthControlRows()[index]), c.normalized, c.tolerance) << c.variable;
+        EXPECT_NEAR(normalizedDefault(zarn::synthControlRows()[index]), c.normalized, c.tolerance)
+            << c.variable;
     }
 }

@@ -55,7 +55,7 @@ void operator delete[](void* p, std::size_t) noexcept
     std::free(p);
 }
 
-namespace test {
+namespace zarn::test {
 
 AllocationScope::AllocationScope()
 {
@@ -73,4 +73,4 @@ int AllocationScope::count() const
     return allocations;
 }
 
-} // namespace test
+} // namespace zarn::test

@@ -1,7 +1,7 @@
 #pragma once
 // Counts heap allocations made on the current thread while a scope is open.
 
-namespace test {
+namespace zarn::test {
 
 class AllocationScope
 {
@@ -11,4 +11,4 @@ public:
     int count() const;
 };
 
-} // namespace test
+} // namespace zarn::test

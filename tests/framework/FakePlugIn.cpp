@@ -1,11 +1,20 @@
 #include "FakePlugIn.h"
 
+#include "framework/PlugInFactory.h"
+
 CPlugIn* (*makeTestPlugIn)() = makeDefaultFakePlugIn;
 
-CPlugIn* createPlugInInstance()
+namespace {
+
+CPlugIn* makeConfiguredPlugIn()
 {
     return makeTestPlugIn != nullptr ? makeTestPlugIn() : nullptr;
 }
+
+// This test program's plug-in, registered before main() as the module registers its own.
+const bool registered = (zarn::setPlugInMaker(&makeConfiguredPlugIn), true);
+
+} // namespace
 
 CPlugIn* makeDefaultFakePlugIn()
 {
@@ -119,49 +128,49 @@ bool CFakePlugIn::processChannelBuffers(float**, float** out, uint32_t channels,
 
 bool CFakePlugIn::onControlChange(int32_t controlId)
 {
-    record(HookCall::ControlChange, controlId);
+    record(HookCall::kControlChange, controlId);
     return true;
 }
 
 bool CFakePlugIn::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
 {
-    record(HookCall::NoteOn, channel, note, velocity);
+    record(HookCall::kNoteOn, channel, note, velocity);
     return true;
 }
 
 bool CFakePlugIn::onNoteOff(int32_t channel, int32_t note, int32_t velocity, bool allNotesOff)
 {
-    record(HookCall::NoteOff, channel, note, velocity, allNotesOff ? 1 : 0);
+    record(HookCall::kNoteOff, channel, note, velocity, allNotesOff ? 1 : 0);
     return true;
 }
 
 bool CFakePlugIn::onModWheel(int32_t channel, int32_t value)
 {
-    record(HookCall::ModWheel, channel, value);
+    record(HookCall::kModWheel, channel, value);
     return true;
 }
 
 bool CFakePlugIn::onPitchBend(int32_t channel, int32_t bend, float normalized)
 {
-    record(HookCall::PitchBend, channel, bend, 0, 0, normalized);
+    record(HookCall::kPitchBend, channel, bend, 0, 0, normalized);
     return true;
 }
 
 bool CFakePlugIn::onMidiClock()
 {
-    record(HookCall::MidiClock);
+    record(HookCall::kMidiClock);
     return true;
 }
 
 bool CFakePlugIn::onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2)
 {
-    record(HookCall::MidiMessage, channel, status, data1, data2);
+    record(HookCall::kMidiMessage, channel, status, data1, data2);
     return true;
 }
 
 bool CFakePlugIn::setHostTempo(float bpm)
 {
-    record(HookCall::Tempo, 0, 0, 0, 0, bpm);
+    record(HookCall::kTempo, 0, 0, 0, 0, bpm);
     return true;
 }
 

@@ -10,14 +10,14 @@ struct HookCall
 {
     enum Kind
     {
-        NoteOn,
-        NoteOff,
-        ModWheel,
-        PitchBend,
-        MidiClock,
-        MidiMessage,
-        ControlChange,
-        Tempo
+        kNoteOn,
+        kNoteOff,
+        kModWheel,
+        kPitchBend,
+        kMidiClock,
+        kMidiMessage,
+        kControlChange,
+        kTempo
     };
     Kind kind;
     int32_t a = 0, b = 0, c = 0, d = 0;
@@ -76,6 +76,6 @@ private:
     int used[4] = {};
 };
 
-// Which plug-in createPlugInInstance() makes in this test binary; null makes it fail.
+// Which plug-in createPlugInInstance() makes in this test program; null makes it fail.
 extern CPlugIn* (*makeTestPlugIn)();
 CPlugIn* makeDefaultFakePlugIn();

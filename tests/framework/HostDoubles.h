@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace test {
+namespace zarn::test {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -241,4 +241,4 @@ struct StereoBlock
     ProcessData data;
 };
 
-} // namespace test
+} // namespace zarn::test

@@ -127,7 +127,7 @@ TEST(PlugIn, SetNormalizedStoresByTypeAndNotifies)
             break;
         }
         EXPECT_EQ(stored, c.expected) << "type " << c.type << " normalized " << c.normalized;
-        ASSERT_EQ(plugIn.countOf(HookCall::ControlChange), 1);
+        ASSERT_EQ(plugIn.countOf(HookCall::kControlChange), 1);
         EXPECT_EQ(plugIn.calls[0].a, 100);
     }
 }
@@ -137,7 +137,7 @@ TEST(PlugIn, SetNormalizedEdgeCases)
     CFakePlugIn plugIn;
     plugIn.addControl(kControlNone, 0.0f, 1.0f);
     plugIn.setNormalizedControlValue(0, 0.5f);
-    EXPECT_EQ(plugIn.countOf(HookCall::ControlChange), 1); // nothing stored, still notified
+    EXPECT_EQ(plugIn.countOf(HookCall::kControlChange), 1); // nothing stored, still notified
 
     plugIn.forget();
     plugIn.setNormalizedControlValue(1, 0.5f);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace test {
+namespace zarn::test {
 
 using Steinberg::Vst::Mesk2VST3::Processor;
 
@@ -43,4 +43,4 @@ protected:
     Processor* processor = nullptr;
 };
 
-} // namespace test
+} // namespace zarn::test

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace test {
+namespace zarn::test {
 
 using namespace Steinberg::Vst::Mesk2VST3;
 
@@ -241,4 +241,4 @@ TEST_F(ProcessorTest, InterfacesAndIdentity)
     EXPECT_EQ(processor->createView("editor"), nullptr);
 }
 
-} // namespace test
+} // namespace zarn::test

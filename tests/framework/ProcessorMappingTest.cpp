@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace test {
+namespace zarn::test {
 
 using namespace Steinberg::Vst::Mesk2VST3;
 
@@ -145,4 +145,4 @@ TEST_F(ProcessorTest, TimerPingResyncsParametersOnRequest)
     EXPECT_EQ(plugIn()->guiRefreshRequested.load(), 0);
 }
 
-} // namespace test
+} // namespace zarn::test

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace test {
+namespace zarn::test {
 
 using namespace Steinberg::Vst::Mesk2VST3;
 
@@ -29,12 +29,12 @@ TEST_F(ProcessorTest, RendersSubBlocksAndTimesEventsOnTheirGrid)
         uint32_t frame;
     };
     const Expect expected[] = {{60, 0}, {61, 0}, {62, 32}, {63, 32}, {64, 32}, {65, 96}};
-    ASSERT_EQ(plugIn()->countOf(HookCall::NoteOn), 6);
+    ASSERT_EQ(plugIn()->countOf(HookCall::kNoteOn), 6);
     int k = 0;
     for (int i = 0; i < plugIn()->callCount; ++i)
     {
         const HookCall& call = plugIn()->calls[i];
-        if (call.kind != HookCall::NoteOn)
+        if (call.kind != HookCall::kNoteOn)
             continue;
         EXPECT_EQ(call.b, expected[k].note);
         EXPECT_EQ(call.frame, expected[k].frame) << "note " << call.b;
@@ -59,7 +59,7 @@ TEST_F(ProcessorTest, ZeroFrameBlockAppliesChangesButPlaysNothing)
     block.data.inputEvents = &events;
     processor->process(block.data);
     EXPECT_EQ(plugIn()->floats[0], 5.0f);
-    EXPECT_EQ(plugIn()->countOf(HookCall::NoteOn), 0);
+    EXPECT_EQ(plugIn()->countOf(HookCall::kNoteOn), 0);
     EXPECT_EQ(plugIn()->framesRendered, 0u);
 }
 
@@ -114,19 +114,19 @@ TEST_F(ProcessorTest, PseudoParametersReachTheMidiHooks)
         float f;
     };
     const Case cases[] = {
-        {kPitchBendId, 0.0, HookCall::PitchBend, 0, -8192, 0, 0, -1.0f},
-        {kPitchBendId, 0.5, HookCall::PitchBend, 0, 0, 0, 0, 0.0f},
-        {kPitchBendId, 1.0, HookCall::PitchBend, 0, 8191, 0, 0, 1.0f},
-        {kPitchBendId, 0.25, HookCall::PitchBend, 0, -4095, 0, 0, -0.5f},
-        {kModWheelId, 1.0, HookCall::ModWheel, 0, 127, 0, 0, 0.0f},
-        {kMidiVolumeId, 1.0, HookCall::MidiMessage, 0, 0xB0, 7, 127, 0.0f},
-        {kMidiPanId, 0.5, HookCall::MidiMessage, 0, 0xB0, 10, 63, 0.0f},
-        {kMidiExpressionId, 0.0, HookCall::MidiMessage, 0, 0xB0, 11, 0, 0.0f},
-        {kSustainPedalId, 0.5, HookCall::MidiMessage, 0, 0xB0, 64, 0, 0.0f},
-        {kSustainPedalId, 0.51, HookCall::MidiMessage, 0, 0xB0, 64, 127, 0.0f},
-        {kChannelPressureId, 1.0, HookCall::MidiMessage, 0, 0xD0, 127, 0, 0.0f},
-        {kAllNotesOffId, 1.0, HookCall::NoteOff, 0, 0, 0, 1, 0.0f},
-        {kAssignButton2Id, 1.0, HookCall::ControlChange, 51, 0, 0, 0, 0.0f},
+        {kPitchBendId, 0.0, HookCall::kPitchBend, 0, -8192, 0, 0, -1.0f},
+        {kPitchBendId, 0.5, HookCall::kPitchBend, 0, 0, 0, 0, 0.0f},
+        {kPitchBendId, 1.0, HookCall::kPitchBend, 0, 8191, 0, 0, 1.0f},
+        {kPitchBendId, 0.25, HookCall::kPitchBend, 0, -4095, 0, 0, -0.5f},
+        {kModWheelId, 1.0, HookCall::kModWheel, 0, 127, 0, 0, 0.0f},
+        {kMidiVolumeId, 1.0, HookCall::kMidiMessage, 0, 0xB0, 7, 127, 0.0f},
+        {kMidiPanId, 0.5, HookCall::kMidiMessage, 0, 0xB0, 10, 63, 0.0f},
+        {kMidiExpressionId, 0.0, HookCall::kMidiMessage, 0, 0xB0, 11, 0, 0.0f},
+        {kSustainPedalId, 0.5, HookCall::kMidiMessage, 0, 0xB0, 64, 0, 0.0f},
+        {kSustainPedalId, 0.51, HookCall::kMidiMessage, 0, 0xB0, 64, 127, 0.0f},
+        {kChannelPressureId, 1.0, HookCall::kMidiMessage, 0, 0xD0, 127, 0, 0.0f},
+        {kAllNotesOffId, 1.0, HookCall::kNoteOff, 0, 0, 0, 1, 0.0f},
+        {kAssignButton2Id, 1.0, HookCall::kControlChange, 51, 0, 0, 0, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -192,10 +192,10 @@ TEST_F(ProcessorTest, TempoNeedsAValidContext)
         StereoBlock block(4);
         block.data.processContext = c.context ? &context : nullptr;
         processor->process(block.data);
-        EXPECT_EQ(plugIn()->countOf(HookCall::Tempo), c.delivered ? 1 : 0) << c.tempo;
+        EXPECT_EQ(plugIn()->countOf(HookCall::kTempo), c.delivered ? 1 : 0) << c.tempo;
         if (c.delivered)
         {
-            EXPECT_EQ(plugIn()->firstOf(HookCall::Tempo)->value, static_cast<float>(c.tempo));
+            EXPECT_EQ(plugIn()->firstOf(HookCall::kTempo)->value, static_cast<float>(c.tempo));
         }
     }
 }
@@ -216,18 +216,18 @@ TEST_F(ProcessorTest, RawMidiCarrierEvents)
     processor->process(block.data);
 
     const CFakePlugIn& p = *plugIn();
-    ASSERT_EQ(p.countOf(HookCall::PitchBend), 2);
+    ASSERT_EQ(p.countOf(HookCall::kPitchBend), 2);
     EXPECT_EQ(p.calls[0].a, 3);
     EXPECT_EQ(p.calls[0].b, -8192);
     EXPECT_EQ(p.calls[0].value, -1.0f);
     EXPECT_EQ(p.calls[1].b, 8191);
     EXPECT_EQ(p.calls[1].value, 1.0f);
-    EXPECT_EQ(p.calls[2].kind, HookCall::ModWheel);
+    EXPECT_EQ(p.calls[2].kind, HookCall::kModWheel);
     EXPECT_EQ(p.calls[2].b, 100);
-    EXPECT_EQ(p.calls[3].kind, HookCall::NoteOff);
+    EXPECT_EQ(p.calls[3].kind, HookCall::kNoteOff);
     EXPECT_EQ(p.calls[3].d, 1);
-    EXPECT_EQ(p.calls[4].kind, HookCall::MidiClock);
-    ASSERT_EQ(p.countOf(HookCall::MidiMessage), 1); // other texts do nothing
+    EXPECT_EQ(p.calls[4].kind, HookCall::kMidiClock);
+    ASSERT_EQ(p.countOf(HookCall::kMidiMessage), 1); // other texts do nothing
     EXPECT_EQ(p.calls[5].c, 7);
 }
 
@@ -246,7 +246,7 @@ TEST(ProcessorRawMidi, OtherControllersNeedPassAllMidi)
     StereoBlock block(1);
     block.data.inputEvents = &events;
     processor->process(block.data);
-    EXPECT_EQ(static_cast<CFakePlugIn*>(processor->getPlugIn())->countOf(HookCall::MidiMessage), 0);
+    EXPECT_EQ(static_cast<CFakePlugIn*>(processor->getPlugIn())->countOf(HookCall::kMidiMessage), 0);
     processor->release();
     makeTestPlugIn = makeDefaultFakePlugIn;
 }
@@ -265,10 +265,10 @@ TEST_F(ProcessorTest, NoteOffAndPolyPressure)
     block.data.inputEvents = &events;
     processor->process(block.data);
     const CFakePlugIn& p = *plugIn();
-    EXPECT_EQ(p.calls[0].kind, HookCall::NoteOff);
+    EXPECT_EQ(p.calls[0].kind, HookCall::kNoteOff);
     EXPECT_EQ(p.calls[0].c, 0);
     EXPECT_EQ(p.calls[0].d, 0);
-    EXPECT_EQ(p.calls[1].kind, HookCall::MidiMessage);
+    EXPECT_EQ(p.calls[1].kind, HookCall::kMidiMessage);
     EXPECT_EQ(p.calls[1].a, 2);
     EXPECT_EQ(p.calls[1].b, 0xA0);
     EXPECT_EQ(p.calls[1].c, 64);
@@ -328,10 +328,10 @@ TEST_F(ProcessorTest, LockedOutBlockIsSilentAndKeepsItsInput)
     StereoBlock next(16);
     processor->process(next.data);
     EXPECT_EQ(plugIn()->floats[0], 4.0f);
-    EXPECT_EQ(plugIn()->countOf(HookCall::Tempo), 1);
-    EXPECT_EQ(plugIn()->countOf(HookCall::NoteOn), 1);
-    EXPECT_EQ(plugIn()->countOf(HookCall::NoteOff), 1); // no hanging note
-    EXPECT_EQ(plugIn()->firstOf(HookCall::NoteOff)->frame, 0u);
+    EXPECT_EQ(plugIn()->countOf(HookCall::kTempo), 1);
+    EXPECT_EQ(plugIn()->countOf(HookCall::kNoteOn), 1);
+    EXPECT_EQ(plugIn()->countOf(HookCall::kNoteOff), 1); // no hanging note
+    EXPECT_EQ(plugIn()->firstOf(HookCall::kNoteOff)->frame, 0u);
 }
 
 TEST_F(ProcessorTest, ProcessAllocatesNothing)
@@ -371,7 +371,7 @@ TEST_F(ProcessorTest, ProcessAllocatesNothing)
         allocations = scope.count();
     }
     EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(plugIn()->countOf(HookCall::NoteOn), 3); // the stored one and two live ones
+    EXPECT_EQ(plugIn()->countOf(HookCall::kNoteOn), 3); // the stored one and two live ones
 }
 
 TEST_F(ProcessorTest, DenormalModeIsScopedToProcess)
@@ -500,4 +500,4 @@ TEST_F(ProcessorTest, EffectBypassCopiesAndMetersReportAtOffsetZero)
     EXPECT_FLOAT_EQ(static_cast<float>(meters2.queues[0].values[0]), 0.8f);
 }
 
-} // namespace test
+} // namespace zarn::test

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace test {
+namespace zarn::test {
 
 using namespace Steinberg::Vst::Mesk2VST3;
 
@@ -79,7 +79,7 @@ TEST_F(StateTest, ReadsBackValuesAndTellsThePlugInOnce)
     EXPECT_EQ(plugIn()->uints[0], 2u);
     EXPECT_TRUE(processor->isBypassed());
     EXPECT_EQ(plugIn()->restoredCount, 1);
-    EXPECT_EQ(plugIn()->countOf(HookCall::ControlChange), 1);
+    EXPECT_EQ(plugIn()->countOf(HookCall::kControlChange), 1);
 }
 
 TEST_F(StateTest, AnyNonZeroBypassReadsAsOn)
@@ -186,7 +186,7 @@ TEST_F(ProcessorTest, PresetRecallSetsPlugInAndControllerThenRestartsOnce)
     EXPECT_DOUBLE_EQ(processor->getParamNormalized(1), 0.5);
     EXPECT_NEAR(processor->getParamNormalized(4), (std::pow(10.0, 0.5) - 1.0) / 9.0, 1e-6);
     EXPECT_NEAR(processor->getParamNormalized(2), 0.5, 1e-3);
-    EXPECT_EQ(p.countOf(HookCall::ControlChange), p.controls.count());
+    EXPECT_EQ(p.countOf(HookCall::kControlChange), p.controls.count());
     EXPECT_EQ(p.restoredCount, 1);
     EXPECT_EQ(handler.restarts, 1);
     EXPECT_EQ(handler.lastFlags, kParamValuesChanged);
@@ -232,4 +232,4 @@ TEST(ProcessorDebugLog, WritesTheRecallTraceOnlyWhenAsked)
     EXPECT_EQ(text.str(), expected);
 }
 
-} // namespace test
+} // namespace zarn::test

@@ -26,16 +26,16 @@ double expectedDefault(const ControlRow& row)
 {
     const double min = static_cast<float>(row.min), max = static_cast<float>(row.max);
     const double def = static_cast<float>(row.def);
-    switch (row.type == Type::Enum ? Taper::Linear : row.taper)
+    switch (row.type == Type::kEnum ? Taper::kLinear : row.taper)
     {
-    case Taper::Log:
+    case Taper::kLog:
         return (std::pow(10.0, (def - min) / (max - min)) - 1.0) / 9.0;
-    case Taper::VoltOctave:
+    case Taper::kVoltOctave:
         return std::log2(def / min) / std::log2(max / min);
-    case Taper::Linear:
+    case Taper::kLinear:
         break;
     }
-    return row.type == Type::Enum ? 0.0 : (def - min) / (max - min); // a list starts at its first item
+    return row.type == Type::kEnum ? 0.0 : (def - min) / (max - min); // a list starts at its first item
 }
 
 std::map<ParamID, ParameterInfo> infoById(IEditController* controller)
@@ -81,7 +81,7 @@ TEST_F(CatalogueTest, ControlParametersCarryTitlesUnitsStepsAndDefaults)
         EXPECT_EQ(info.id, static_cast<ParamID>(row.index));
         EXPECT_EQ(ascii(info.title), row.title);
         EXPECT_EQ(info.unitId, 0);
-        if (row.type == Type::Enum)
+        if (row.type == Type::kEnum)
         {
             EXPECT_EQ(ascii(info.units), "");
             EXPECT_EQ(info.stepCount, static_cast<int32>(splitItems(row.items).size()) - 1);
@@ -94,7 +94,7 @@ TEST_F(CatalogueTest, ControlParametersCarryTitlesUnitsStepsAndDefaults)
             EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate);
         }
         // The volt/octave law runs on a fast logarithm: close to the exact law, not equal.
-        const double tolerance = row.taper == Taper::VoltOctave ? 5e-4 : 1e-6;
+        const double tolerance = row.taper == Taper::kVoltOctave ? 5e-4 : 1e-6;
         EXPECT_NEAR(info.defaultNormalizedValue, expectedDefault(row), tolerance);
         EXPECT_NEAR(controller->getParamNormalized(info.id), info.defaultNormalizedValue, 1e-12);
     }
@@ -106,7 +106,7 @@ TEST_F(CatalogueTest, EnumerationsListTheirItemTexts)
     ASSERT_TRUE(instance);
     for (const ControlRow& row : controlRows())
     {
-        if (row.type != Type::Enum)
+        if (row.type != Type::kEnum)
             continue;
         const std::vector<std::string> items = splitItems(row.items);
         EXPECT_EQ(row.max, static_cast<double>(items.size() - 1)) << row.title;
@@ -125,13 +125,13 @@ TEST_F(CatalogueTest, NumbersShowWithoutDecimalsForIntegersAndWithTwoOtherwise)
     IEditController* controller = instance->controller();
     for (const ControlRow& row : controlRows())
     {
-        if (row.type == Type::Enum)
+        if (row.type == Type::kEnum)
             continue;
         SCOPED_TRACE(row.title);
         const ParamID id = static_cast<ParamID>(row.index);
         const std::string atDefault = paramString(controller, id, controller->getParamNormalized(id));
         const size_t point = atDefault.find('.');
-        if (row.type == Type::Int)
+        if (row.type == Type::kInt)
         {
             EXPECT_EQ(point, std::string::npos) << atDefault;
             // The three division controls are numbers to the host, not division names.
@@ -157,7 +157,7 @@ TEST_F(CatalogueTest, EveryEnumItemAndIntegerStepReachesItsVariable)
     const std::vector<int> copies = {32, 33, 42, 46, 47};
     for (const ControlRow& row : controlRows())
     {
-        if (row.type != Type::Enum && row.type != Type::Int)
+        if (row.type != Type::kEnum && row.type != Type::kInt)
             continue;
         if (std::find(copies.begin(), copies.end(), row.index) != copies.end())
             continue;
@@ -377,8 +377,8 @@ TEST_F(CatalogueTest, RecallingTheFactoryPresetSetsEveryDefaultAndSilencesTheVoi
         EXPECT_NEAR(values[static_cast<size_t>(row.index)], row.def, 1e-5 * (row.max - row.min));
         // Lists report the recalled item's position, not their first item.
         const double expected =
-            row.type == Type::Enum ? (row.def - row.min) / (row.max - row.min) : expectedDefault(row);
-        const double tolerance = row.taper == Taper::VoltOctave ? 5e-4 : 1e-5;
+            row.type == Type::kEnum ? (row.def - row.min) / (row.max - row.min) : expectedDefault(row);
+        const double tolerance = row.taper == Taper::kVoltOctave ? 5e-4 : 1e-5;
         EXPECT_NEAR(instance->controller()->getParamNormalized(static_cast<ParamID>(row.index)), expected,
                     tolerance);
     }

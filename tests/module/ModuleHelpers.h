@@ -81,15 +81,15 @@ inline double listValue(int item, int items)
 
 enum class Type
 {
-    Int,
-    Float,
-    Double,
-    Enum
+    kInt,
+    kFloat,
+    kDouble,
+    kEnum
 };
 
 inline size_t stateWidth(Type type)
 {
-    return type == Type::Double ? 8 : 4;
+    return type == Type::kDouble ? 8 : 4;
 }
 
 // Reads the control values of a state whose controls have the given types, in order.
@@ -104,28 +104,28 @@ inline std::vector<double> stateValues(const std::vector<uint8_t>& state, const 
         const uint8_t* p = state.data() + at;
         switch (type)
         {
-        case Type::Int:
+        case Type::kInt:
         {
             int32_t v;
             std::memcpy(&v, p, 4);
             values.push_back(v);
             break;
         }
-        case Type::Float:
+        case Type::kFloat:
         {
             float v;
             std::memcpy(&v, p, 4);
             values.push_back(v);
             break;
         }
-        case Type::Double:
+        case Type::kDouble:
         {
             double v;
             std::memcpy(&v, p, 8);
             values.push_back(v);
             break;
         }
-        case Type::Enum:
+        case Type::kEnum:
         {
             uint32_t v;
             std::memcpy(&v, p, 4);

@@ -79,23 +79,23 @@ TEST(ScriptedFileChooser, AnswersInOrderAndRecordsEveryRequest)
     chooser.answerCancel();
 
     std::string path = "unchanged";
-    EXPECT_TRUE(chooser.choose(patchRequest(FileChooserMode::Save, "Save As"), path));
+    EXPECT_TRUE(chooser.choose(patchRequest(FileChooserMode::kSave, "Save As"), path));
     EXPECT_EQ(path, "/tmp/a.zrn");
     path = "unchanged";
-    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::Open), path));
-    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::Open), path)); // script used up
+    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::kOpen), path));
+    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::kOpen), path)); // script used up
     EXPECT_EQ(path, "unchanged");
 
     ASSERT_EQ(chooser.requests.size(), 3u);
-    EXPECT_EQ(chooser.requests[0].mode, FileChooserMode::Save);
+    EXPECT_EQ(chooser.requests[0].mode, FileChooserMode::kSave);
     EXPECT_EQ(chooser.requests[0].title, "Save As");
-    EXPECT_EQ(chooser.requests[1].mode, FileChooserMode::Open);
+    EXPECT_EQ(chooser.requests[1].mode, FileChooserMode::kOpen);
 }
 
 TEST(DesktopFileChooserArguments, ZenityAndKdialogVectors)
 {
-    FileChooserRequest open = patchRequest(FileChooserMode::Open);
-    FileChooserRequest save = patchRequest(FileChooserMode::Save, "Save As");
+    FileChooserRequest open = patchRequest(FileChooserMode::kOpen);
+    FileChooserRequest save = patchRequest(FileChooserMode::kSave, "Save As");
     save.initialFolder = "/home/john.doe/patches";
 
     EXPECT_EQ(DesktopFileChooser::buildArguments("/usr/bin/zenity", open),
@@ -122,7 +122,7 @@ TEST_F(ChooserProgramTest, ZenityIsPreferredAndItsAnswerComesBackVerbatim)
 
     DesktopFileChooser chooser(nullptr, folder.string());
     std::string path;
-    ASSERT_TRUE(chooser.choose(patchRequest(FileChooserMode::Open, "Open \"it\"; $(echo hi) `id`"), path));
+    ASSERT_TRUE(chooser.choose(patchRequest(FileChooserMode::kOpen, "Open \"it\"; $(echo hi) `id`"), path));
     EXPECT_EQ(path, "/home/john.doe/My Patches/pad; $(rm -rf x).zrn");
 
     // The title reached the program as one argument, untouched by any shell.
@@ -140,7 +140,7 @@ TEST_F(ChooserProgramTest, KdialogServesWhenZenityIsMissing)
 
     DesktopFileChooser chooser(nullptr, folder.string());
     std::string path;
-    ASSERT_TRUE(chooser.choose(patchRequest(FileChooserMode::Save, "Save As"), path));
+    ASSERT_TRUE(chooser.choose(patchRequest(FileChooserMode::kSave, "Save As"), path));
     EXPECT_EQ(path, "/tmp/new patch");
     const auto args = receivedArguments();
     ASSERT_EQ(args.size(), 5u);
@@ -164,7 +164,7 @@ TEST_F(ChooserProgramTest, CancelOrFailureChoosesNothing)
         setenv("ZARN_TEST_ANSWER", c.answer, 1);
         setenv("ZARN_TEST_STATUS", c.status, 1);
         std::string path = "unchanged";
-        EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::Open), path));
+        EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::kOpen), path));
         EXPECT_EQ(path, "unchanged");
     }
 }
@@ -192,7 +192,7 @@ TEST_F(ChooserProgramTest, NoChooserInstalledDropsTheRequestAndLogs)
 
     DesktopFileChooser chooser(&log, (folder / "empty").string());
     std::string path = "unchanged";
-    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::Save, "Save As"), path));
+    EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::kSave, "Save As"), path));
     EXPECT_EQ(path, "unchanged");
     log.close();
 
@@ -204,5 +204,5 @@ TEST_F(ChooserProgramTest, NoChooserInstalledDropsTheRequestAndLogs)
 
     // Without a log the same request is dropped quietly.
     DesktopFileChooser quiet(nullptr, (folder / "empty").string());
-    EXPECT_FALSE(quiet.choose(patchRequest(FileChooserMode::Open), path));
+    EXPECT_FALSE(quiet.choose(patchRequest(FileChooserMode::kOpen), path));
 }

@@ -22,7 +22,7 @@ void* __libc_memalign(size_t, size_t);
 namespace {
 
 thread_local bool probing = false;
-thread_local rtprobe::Counts probeCounts;
+thread_local zarn::rtprobe::Counts probeCounts;
 
 template <class F>
 F next(const char* name)
@@ -211,7 +211,7 @@ size_t fread(void* buffer, size_t size, size_t count, FILE* file)
 
 } // extern "C"
 
-namespace rtprobe {
+namespace zarn::rtprobe {
 
 Scope::Scope()
 {
@@ -229,4 +229,4 @@ Counts Scope::counts() const
     return probeCounts;
 }
 
-} // namespace rtprobe
+} // namespace zarn::rtprobe

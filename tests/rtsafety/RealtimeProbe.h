@@ -7,7 +7,7 @@
 // The counters come from interposed C-library entry points defined in RealtimeProbe.cpp,
 // so this only works in a build without a sanitizer that intercepts the same calls.
 
-namespace rtprobe {
+namespace zarn::rtprobe {
 
 struct Counts
 {
@@ -27,4 +27,4 @@ public:
     Counts counts() const;
 };
 
-} // namespace rtprobe
+} // namespace zarn::rtprobe

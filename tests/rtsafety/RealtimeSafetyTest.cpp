@@ -55,7 +55,7 @@ private:
 
 // Block n of the phrase: a chord every half second, a melody line over it, and three
 // control moves that step through every control's range (enumerations included).
-void writeBlock(int n, int32 controls, test::EventList& events, test::ParameterChanges& changes)
+void writeBlock(int n, int32 controls, zarn::test::EventList& events, zarn::test::ParameterChanges& changes)
 {
     static constexpr int16 kChords[4][3] = {{48, 52, 55}, {45, 48, 52}, {41, 45, 48}, {43, 47, 50}};
     const int chordLength = static_cast<int>(0.5 * kRate / kBlock);
@@ -98,16 +98,16 @@ TEST(RealtimeSafety, LongAutomatedPhraseNeitherAllocatesNorBlocksNorTouchesFiles
     ASSERT_NE(plugIn, nullptr);
     const int32 controls = plugIn->controls.count();
 
-    test::StereoBlock block(kBlock);
+    zarn::test::StereoBlock block(kBlock);
     ProcessContext context{};
     context.state = ProcessContext::kTempoValid;
     block.data.processContext = &context;
-    test::EventList events;
-    test::ParameterChanges changes;
+    zarn::test::EventList events;
+    zarn::test::ParameterChanges changes;
     block.data.inputEvents = &events;
     block.data.inputParameterChanges = &changes;
 
-    rtprobe::Counts total;
+    zarn::rtprobe::Counts total;
     double peak = 0.0;
     for (int n = 0; n < kPhraseBlocks; ++n)
     {
@@ -119,9 +119,9 @@ TEST(RealtimeSafety, LongAutomatedPhraseNeitherAllocatesNorBlocksNorTouchesFiles
         const bool uiHolds = n >= 1000 && n < 1010;
         UiHold* hold = uiHolds ? new UiHold(plugIn->audioLock) : nullptr;
         {
-            rtprobe::Scope probe;
+            zarn::rtprobe::Scope probe;
             processor->process(block.data);
-            const rtprobe::Counts c = probe.counts();
+            const zarn::rtprobe::Counts c = probe.counts();
             total.allocations += c.allocations;
             total.frees += c.frees;
             total.lockWaits += c.lockWaits;
@@ -148,13 +148,13 @@ TEST(RealtimeSafety, LongAutomatedPhraseNeitherAllocatesNorBlocksNorTouchesFiles
 TEST(RealtimeSafety, ProbeSeesAllocationsLocksAndFiles)
 {
     std::mutex mutex;
-    rtprobe::Scope probe;
+    zarn::rtprobe::Scope probe;
     delete new int(1);
     mutex.lock();
     mutex.unlock();
     if (FILE* file = std::fopen("/dev/null", "w"))
         std::fclose(file);
-    const rtprobe::Counts c = probe.counts();
+    const zarn::rtprobe::Counts c = probe.counts();
     EXPECT_GE(c.allocations, 1);
     EXPECT_GE(c.frees, 1);
     EXPECT_GE(c.lockWaits, 1);

@@ -43,15 +43,15 @@ struct AudioThreadResult
 // pitch-bend moves, and a tempo that drifts.
 void playBlocks(Processor& processor, const std::atomic<bool>& stop, AudioThreadResult& result)
 {
-    test::StereoBlock block(kBlock);
+    zarn::test::StereoBlock block(kBlock);
     ProcessContext context{};
     context.state = ProcessContext::kTempoValid;
     block.data.processContext = &context;
     const int32 controls = processor.getPlugIn()->controls.count();
     for (long n = 0; !stop.load(std::memory_order_relaxed); ++n)
     {
-        test::EventList events;
-        test::ParameterChanges changes;
+        zarn::test::EventList events;
+        zarn::test::ParameterChanges changes;
         const int16 pitch = static_cast<int16>(36 + (n * 7) % 48);
         events.noteOn(static_cast<int32>(n % kBlock), pitch, 0.7f);
         events.noteOff(static_cast<int32>((n * 13) % kBlock), static_cast<int16>(36 + ((n - 5) * 7) % 48));
@@ -87,7 +87,7 @@ TEST(ConcurrentHost, UiCallsDuringAudioKeepInstanceConsistent)
     processor->setProcessing(true);
     ASSERT_NE(processor->getPlugIn(), nullptr);
 
-    test::MemoryStream initial;
+    zarn::test::MemoryStream initial;
     ASSERT_EQ(processor->getState(&initial), kResultOk);
 
     std::atomic<bool> stop{false};
@@ -103,7 +103,7 @@ TEST(ConcurrentHost, UiCallsDuringAudioKeepInstanceConsistent)
         {
         case 0:
         {
-            test::MemoryStream restore(initial.bytes);
+            zarn::test::MemoryStream restore(initial.bytes);
             EXPECT_EQ(processor->setState(&restore), kResultOk);
             break;
         }
@@ -113,9 +113,9 @@ TEST(ConcurrentHost, UiCallsDuringAudioKeepInstanceConsistent)
         case 2:
         {
             // A state saved mid-performance must restore.
-            test::MemoryStream saved;
+            zarn::test::MemoryStream saved;
             ASSERT_EQ(processor->getState(&saved), kResultOk);
-            test::MemoryStream again(saved.bytes);
+            zarn::test::MemoryStream again(saved.bytes);
             if (processor->setState(&again) != kResultOk)
                 ++refusedStates;
             break;

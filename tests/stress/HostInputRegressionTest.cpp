@@ -2,8 +2,8 @@
 // aborted under UndefinedBehaviorSanitizer. In any build they must render finite audio.
 
 #include "framework/Processor.h"
-#include "framework/Vst2Abi.h"
 #include "tests/framework/HostDoubles.h"
+#include "vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +49,12 @@ TEST(HostInputRegression, PseudoParametersAndVelocitiesBeyondTheirRange)
     const double values[] = {1.0e37, -1.0e300, 3.5, -0.5};
     for (double value : values)
     {
-        test::StereoBlock block(512);
-        test::ParameterChanges changes;
+        zarn::test::StereoBlock block(512);
+        zarn::test::ParameterChanges changes;
         for (ParamID id :
              {kPitchBendId, kModWheelId, kMidiVolumeId, kMidiPanId, kMidiExpressionId, kChannelPressureId})
             changes.set(id, value);
-        test::EventList events;
+        zarn::test::EventList events;
         events.noteOn(0, 60, static_cast<float>(value));
         events.noteOn(1, 64, std::numeric_limits<float>::quiet_NaN());
         events.noteOff(300, 60, std::numeric_limits<float>::infinity());
@@ -77,8 +77,8 @@ TEST(HostInputRegression, NegativeEventOffsetsPlayAtOnce)
     processor->setupProcessing(setup);
     processor->setActive(true);
 
-    test::StereoBlock block(256);
-    test::EventList events;
+    zarn::test::StereoBlock block(256);
+    zarn::test::EventList events;
     events.noteOn(40, 57, 1.0f);
     events.noteOn(std::numeric_limits<int32>::min(), 60, 1.0f);
     events.noteOn(-1, 64, 1.0f);
@@ -184,8 +184,8 @@ TEST(HostInputRegression, SampleRatesNoIntCanHoldAreRefused)
     processor->setActive(true);
     EXPECT_EQ(processor->getPlugIn()->sampleRate, 48000);
 
-    test::StereoBlock block(512);
-    test::EventList notes;
+    zarn::test::StereoBlock block(512);
+    zarn::test::EventList notes;
     notes.noteOn(0, 60, 0.8f);
     block.data.inputEvents = &notes;
     processor->process(block.data);

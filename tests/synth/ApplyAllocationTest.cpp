@@ -58,7 +58,7 @@ void operator delete[](void* p, std::size_t) noexcept
 
 TEST(ApplyAllocation, UpdatesAllocateNothing)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     synth->audioRunning = true;
     synth->onNoteOn(0, 60, 100);
     allocationCount = 0;

@@ -88,18 +88,18 @@ bool giveContext(CVelmorSynthi& s, const std::string& name)
     return true;
 }
 
-synthtest::Stereo playPhrase(const std::function<void(CVelmorSynthi&)>& change)
+zarn::synthtest::Stereo playPhrase(const std::function<void(CVelmorSynthi&)>& change)
 {
     zarn::pinRandomSeed(7);
     zarn::seedRandom(7);
-    auto synth = synthtest::makeSynth();
+    auto synth = zarn::synthtest::makeSynth();
     synth->sampleRate = kRate;
     useEverything(*synth);
     change(*synth);
     synth->prepareForAudio();
-    synthtest::Stereo out;
+    zarn::synthtest::Stereo out;
     auto play = [&](int frames) {
-        const synthtest::Stereo part = synthtest::render(*synth, frames);
+        const zarn::synthtest::Stereo part = zarn::synthtest::render(*synth, frames);
         out.left.insert(out.left.end(), part.left.begin(), part.left.end());
         out.right.insert(out.right.end(), part.right.begin(), part.right.end());
     };
@@ -121,7 +121,7 @@ synthtest::Stereo playPhrase(const std::function<void(CVelmorSynthi&)>& change)
     return out;
 }
 
-double largestDifference(const synthtest::Stereo& a, const synthtest::Stereo& b)
+double largestDifference(const zarn::synthtest::Stereo& a, const zarn::synthtest::Stereo& b)
 {
     double d = 0.0;
     for (size_t i = 0; i < a.left.size(); ++i)
@@ -132,9 +132,9 @@ double largestDifference(const synthtest::Stereo& a, const synthtest::Stereo& b)
     return d;
 }
 
-void writeValue(CVelmorSynthi& s, const SynthControlRow& row, double value)
+void writeValue(CVelmorSynthi& s, const zarn::SynthControlRow& row, double value)
 {
-    const SynthControlBinding& b = row.binding;
+    const zarn::SynthControlBinding& b = row.binding;
     if (b.doubleMember)
         s.*b.doubleMember = value;
     else if (b.floatMember)
@@ -145,9 +145,9 @@ void writeValue(CVelmorSynthi& s, const SynthControlRow& row, double value)
         s.*b.uintMember = static_cast<uint32_t>(value);
 }
 
-double readValue(const CVelmorSynthi& s, const SynthControlRow& row)
+double readValue(const CVelmorSynthi& s, const zarn::SynthControlRow& row)
 {
-    const SynthControlBinding& b = row.binding;
+    const zarn::SynthControlBinding& b = row.binding;
     if (b.doubleMember)
         return s.*b.doubleMember;
     if (b.floatMember)
@@ -192,11 +192,11 @@ const std::set<std::string> kActions = {
 
 TEST(ApplyControlSweep, EveryControlIsHeardAtItsExtremesUnlessSilentByDesign)
 {
-    const synthtest::Stereo plain = playPhrase([](CVelmorSynthi&) {});
-    ASSERT_GT(synthtest::peak(plain.left), 0.01);
+    const zarn::synthtest::Stereo plain = playPhrase([](CVelmorSynthi&) {});
+    ASSERT_GT(zarn::synthtest::peak(plain.left), 0.01);
 
     int checked = 0;
-    for (const SynthControlRow& row : synthControlRows())
+    for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
         const std::string name = row.variableName;
         if (kActions.count(name))
@@ -204,23 +204,23 @@ TEST(ApplyControlSweep, EveryControlIsHeardAtItsExtremesUnlessSilentByDesign)
         auto base = [&](CVelmorSynthi& s) {
             giveContext(s, name);
         };
-        auto probe = synthtest::makeSynth();
+        auto probe = zarn::synthtest::makeSynth();
         useEverything(*probe);
         const bool ownContext = giveContext(*probe, name);
         const double current = readValue(*probe, row);
-        const synthtest::Stereo reference = ownContext ? playPhrase(base) : plain;
+        const zarn::synthtest::Stereo reference = ownContext ? playPhrase(base) : plain;
 
         bool heard = false;
         for (double extreme : {row.minimum, row.maximum})
         {
             if (extreme == current)
                 continue;
-            const synthtest::Stereo changed = playPhrase([&](CVelmorSynthi& s) {
+            const zarn::synthtest::Stereo changed = playPhrase([&](CVelmorSynthi& s) {
                 base(s);
                 writeValue(s, row, extreme);
             });
             const double difference = largestDifference(changed, reference);
-            EXPECT_TRUE(std::isfinite(synthtest::peak(changed.left))) << name << " = " << extreme;
+            EXPECT_TRUE(std::isfinite(zarn::synthtest::peak(changed.left))) << name << " = " << extreme;
             if (kSilentByDesign.count(name))
             {
                 EXPECT_EQ(difference, 0.0) << name << " = " << extreme << " changed the sound";

@@ -75,10 +75,10 @@ TEST(EnumMapping, ReadModes)
         WaveReadMode mode;
     };
     const Case cases[] = {
-        {2, 0, WaveReadMode::difference}, {2, 1, WaveReadMode::product}, {2, 2, WaveReadMode::plain},
-        {1, 0, WaveReadMode::plain},      {1, 1, WaveReadMode::plain},   {0, 1, WaveReadMode::keep},
-        {3, 0, WaveReadMode::keep},       {4, 1, WaveReadMode::keep},    {5, 0, WaveReadMode::keep},
-        {6, 1, WaveReadMode::keep},
+        {2, 0, WaveReadMode::kDifference}, {2, 1, WaveReadMode::kProduct}, {2, 2, WaveReadMode::kPlain},
+        {1, 0, WaveReadMode::kPlain},      {1, 1, WaveReadMode::kPlain},   {0, 1, WaveReadMode::kKeep},
+        {3, 0, WaveReadMode::kKeep},       {4, 1, WaveReadMode::kKeep},    {5, 0, WaveReadMode::kKeep},
+        {6, 1, WaveReadMode::kKeep},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mode, waveReadModeForItems(c.type, c.operation))
@@ -89,7 +89,7 @@ TEST(EnumMapping, ReadModes)
 
 TEST(EnumMappingStage, ArithmeticReadModesReachEveryVoice)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     struct Case
     {
         uint32_t operation;
@@ -109,7 +109,7 @@ TEST(EnumMappingStage, ArithmeticReadModesReachEveryVoice)
 
 TEST(EnumMappingStage, OtherTypesKeepTheLastReadMode)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     synth->osc3TypeEnum = 2;
     synth->osc3OperationEnum = 1;
     synth->applyAllControls();
@@ -128,7 +128,7 @@ TEST(EnumMappingStage, OtherTypesKeepTheLastReadMode)
 
 TEST(EnumMappingStage, MappedControlsFollowTheirEnumerations)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     synth->osc2WaveEnum = 25;
     synth->osc3WaveEnum = 25;
     synth->LFO1WaveEnum = 2;
@@ -145,7 +145,7 @@ TEST(EnumMappingStage, MappedControlsFollowTheirEnumerations)
 
 TEST(EnumMappingStage, FmRatiosReachTheFmGenerators)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     synth->osc2TypeEnum = 4;
     synth->osc2CarRatioEnum = 9;
     synth->osc2ModRatioEnum = 16;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using synthtest::makePreparedSynth;
+using zarn::synthtest::makePreparedSynth;
 
 TEST(ApplyGlobalSettings, MasterGainFromDecibels)
 {
@@ -78,8 +78,8 @@ TEST(ApplyGlobalSettings, ChorusDelayHasNoEffect)
     b->applyAllControls();
     a->onNoteOn(0, 60, 100);
     b->onNoteOn(0, 60, 100);
-    const auto outA = synthtest::render(*a, 4000);
-    const auto outB = synthtest::render(*b, 4000);
+    const auto outA = zarn::synthtest::render(*a, 4000);
+    const auto outB = zarn::synthtest::render(*b, 4000);
     EXPECT_EQ(outA.left, outB.left);
     EXPECT_EQ(outA.right, outB.right);
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using synthtest::makePreparedSynth;
+using zarn::synthtest::makePreparedSynth;
 
 namespace {
 
@@ -183,24 +183,24 @@ TEST(ApplyModDestinations, OscillatorTable)
 {
     enum Which
     {
-        None,
-        WavePitch,
-        MultiPitch,
-        FmPitch,
-        WaveOffset,
-        MultiSpread,
-        FmIndex,
-        NoiseColor,
-        WaveVol,
-        MultiVol,
-        FmVol,
-        NoiseVol
+        kNone,
+        kWavePitch,
+        kMultiPitch,
+        kFmPitch,
+        kWaveOffset,
+        kMultiSpread,
+        kFmIndex,
+        kNoiseColor,
+        kWaveVol,
+        kMultiVol,
+        kFmVol,
+        kNoiseVol
     };
     // Row: kind (0 pitch, 1 modulation, 2 volume); columns: type 0..6.
     const Which table[3][7] = {
-        {None, WavePitch, WavePitch, MultiPitch, FmPitch, None, None},
-        {None, None, WaveOffset, MultiSpread, FmIndex, NoiseColor, None},
-        {None, WaveVol, WaveVol, MultiVol, FmVol, NoiseVol, None},
+        {kNone, kWavePitch, kWavePitch, kMultiPitch, kFmPitch, kNone, kNone},
+        {kNone, kNone, kWaveOffset, kMultiSpread, kFmIndex, kNoiseColor, kNone},
+        {kNone, kWaveVol, kWaveVol, kMultiVol, kFmVol, kNoiseVol, kNone},
     };
     auto synth = makePreparedSynth();
     CVelmorSynthi& s = *synth;
@@ -222,7 +222,7 @@ TEST(ApplyModDestinations, OscillatorTable)
                 const Which which = table[kind][type];
                 const std::string where = "kind " + std::to_string(kind) + " slot " + std::to_string(slot) +
                                           " type " + std::to_string(type);
-                if (which == None)
+                if (which == kNone)
                 {
                     EXPECT_FALSE(r.enabled) << where;
                     EXPECT_EQ(s.modDestinations[3][0], nullptr) << "disabled rows are not written";
@@ -241,50 +241,50 @@ TEST(ApplyModDestinations, OscillatorTable)
                     double* expected = nullptr;
                     switch (which)
                     {
-                    case WavePitch:
+                    case kWavePitch:
                         expected = &o.waveTableOsc.pitchMod;
                         break;
-                    case MultiPitch:
+                    case kMultiPitch:
                         expected = &o.multiOsc.pitchMod;
                         break;
-                    case FmPitch:
+                    case kFmPitch:
                         expected = &o.fmOsc.pitchMod;
                         break;
-                    case WaveOffset:
+                    case kWaveOffset:
                         expected = &o.waveTableOsc.secondReadOffsetMod;
                         break;
-                    case MultiSpread:
+                    case kMultiSpread:
                         expected = &o.multiOsc.spreadMod;
                         EXPECT_TRUE(o.multiOsc.spreadModOn);
                         expectedFlags = 12;
                         break;
-                    case FmIndex:
+                    case kFmIndex:
                         expected = &o.fmOsc.indexModulation;
                         break;
-                    case NoiseColor:
+                    case kNoiseColor:
                         expected = &o.noise.colorMod;
                         break;
-                    case WaveVol:
+                    case kWaveVol:
                         expected = &o.waveTableOsc.boostAmount;
                         EXPECT_TRUE(o.waveTableOsc.boostOn);
                         expectedFlags = 12;
                         break;
-                    case MultiVol:
+                    case kMultiVol:
                         expected = &o.multiOsc.boostAmount;
                         EXPECT_TRUE(o.multiOsc.boostOn);
                         expectedFlags = 12;
                         break;
-                    case FmVol:
+                    case kFmVol:
                         expected = &o.fmOsc.boostAmount;
                         EXPECT_TRUE(o.fmOsc.boostOn);
                         expectedFlags = 12;
                         break;
-                    case NoiseVol:
+                    case kNoiseVol:
                         expected = &o.noise.boostAmount;
                         EXPECT_TRUE(o.noise.boostOn);
                         expectedFlags = 12;
                         break;
-                    case None:
+                    case kNone:
                         break;
                     }
                     EXPECT_EQ(r.destinations[v], expected) << where << " voice " << v;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-using synthtest::makePreparedSynth;
+using zarn::synthtest::makePreparedSynth;
 
 namespace {
 
@@ -40,7 +40,7 @@ int zeroCrossingsOfLfo2(CVelmorSynthi& synth, int frames)
     double previous = synth.lfo2Out;
     for (int i = 0; i < frames; ++i)
     {
-        synthtest::render(synth, 1);
+        zarn::synthtest::render(synth, 1);
         if ((previous < 0.0) != (synth.lfo2Out < 0.0))
             ++crossings;
         previous = synth.lfo2Out;
@@ -73,7 +73,7 @@ TEST(ApplyModulationSound, LfoOnTheCutoffMovesTheSpectrum)
         }
         synth->applyAllControls();
         synth->onNoteOn(0, 45, 100);
-        return synthtest::render(*synth, 44100).left;
+        return zarn::synthtest::render(*synth, 44100).left;
     };
     const double still = spreadOf(brightnessPerWindow(render(false), 2205));
     const double moving = spreadOf(brightnessPerWindow(render(true), 2205));
@@ -107,11 +107,11 @@ TEST(ApplyModulationSound, TempoSetsTheSyncedDelayTime)
         synth->applyAllControls();
         synth->setHostTempo(tempo);
         // Let the delay length glide to its target before playing.
-        synthtest::render(*synth, 88200);
+        zarn::synthtest::render(*synth, 88200);
         synth->onNoteOn(0, 60, 127);
-        synthtest::render(*synth, 441);
+        zarn::synthtest::render(*synth, 441);
         synth->onNoteOff(0, 60, 0, false);
-        const auto out = synthtest::render(*synth, 44100);
+        const auto out = zarn::synthtest::render(*synth, 44100);
         const int echo = 441 + firstAbove(out.left, 2000, 0.01); // frames after the note-on
         EXPECT_NEAR(echo, seconds * 44100.0, 100.0) << tempo << " BPM";
     }
@@ -126,7 +126,7 @@ TEST(ApplyModulationSound, MasterVolumeRouteScalesTheOutput)
         synth->mod1Amount = amount;
         synth->applyAllControls();
         synth->onNoteOn(0, 57, 100);
-        return synthtest::peak(synthtest::render(*synth, 8000).left, 4000);
+        return zarn::synthtest::peak(zarn::synthtest::render(*synth, 8000).left, 4000);
     };
     const double plain = render(0.0);
     ASSERT_GT(plain, 0.0);
@@ -157,7 +157,7 @@ TEST(ApplyModulationSound, FeedbackRoutesStayFinite)
         synth->applyAllControls();
         for (int note : {36, 60, 84})
             synth->onNoteOn(0, note, 127);
-        const auto out = synthtest::render(*synth, 44100);
+        const auto out = zarn::synthtest::render(*synth, 44100);
         for (size_t i = 0; i < out.left.size(); ++i)
         {
             ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i]))

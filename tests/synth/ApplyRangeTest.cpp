@@ -8,7 +8,7 @@
 
 #include <limits>
 
-using synthtest::makePreparedSynth;
+using zarn::synthtest::makePreparedSynth;
 
 TEST(ApplyRange, NumbersAreClampedAndNonFiniteValuesRefused)
 {
@@ -80,9 +80,9 @@ TEST(ApplyRange, EveryDefaultIsLeftAsItIs)
     auto synth = makePreparedSynth();
     CSynthControls before = *synth;
     synth->applyAllControls();
-    for (const SynthControlRow& row : synthControlRows())
+    for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
-        const SynthControlBinding& b = row.binding;
+        const zarn::SynthControlBinding& b = row.binding;
         if (b.doubleMember)
         {
             EXPECT_EQ(before.*b.doubleMember, synth.get()->*b.doubleMember) << row.variableName;

@@ -69,7 +69,7 @@ TEST(TempoSync, DelayTimesAt120Bpm)
 
 TEST(TempoSyncStage, SyncedValuesReachLfosAndDelays)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     synth->LFO1SyncEnum = 1;
     synth->LFO1RateSyncedControl = 5;
     synth->LFO2SyncEnum = 1;
@@ -102,7 +102,7 @@ TEST(TempoSyncStage, SyncedValuesReachLfosAndDelays)
 
 TEST(TempoSyncStage, RateKnobPairsFollowTheSwitches)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     uint32_t serial = 0;
     CEditorState shown;
     synth->readEditorState(shown, serial);
@@ -122,7 +122,7 @@ TEST(TempoSyncStage, RateKnobPairsFollowTheSwitches)
 
 TEST(TempoSyncStage, UnusableTempoKeepsThePreviousTiming)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     synth->setHostTempo(100.0f);
     const double rate = synth->lfo1SyncedRate;
     const double delay = synth->delaySyncedTime;
@@ -139,7 +139,7 @@ TEST(TempoSyncStage, UnusableTempoKeepsThePreviousTiming)
 
 TEST(TempoSyncStage, SlowTempoKeepsTheDelayInsideItsLine)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     synth->delaySyncEnum = 1;
     synth->delayTimeSyncedControl = 8;
     synth->setHostTempo(1.0f);

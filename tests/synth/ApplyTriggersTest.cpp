@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using synthtest::makePreparedSynth;
+using zarn::synthtest::makePreparedSynth;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using synthtest::makePreparedSynth;
+using zarn::synthtest::makePreparedSynth;
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-using synthtest::makePreparedSynth;
-using synthtest::makeSynth;
-using synthtest::render;
+using zarn::synthtest::makePreparedSynth;
+using zarn::synthtest::makeSynth;
+using zarn::synthtest::render;
 
 TEST(AudioPreparation, EveryObjectGetsTheHostRate)
 {

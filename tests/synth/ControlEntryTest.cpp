@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-using synthtest::makePreparedSynth;
+using zarn::synthtest::makePreparedSynth;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 TEST(EditorState, ReadSeesEachPublishedStateOnce)
 {
-    auto synth = synthtest::makeSynth();
+    auto synth = zarn::synthtest::makeSynth();
     CEditorState seen;
     uint32_t serial = 0;
     // An editor that just opened gets the current state, then only changes.
@@ -31,7 +31,7 @@ TEST(EditorState, ReadSeesEachPublishedStateOnce)
 
 TEST(EditorState, ConcurrentReadsNeverSeeAHalfWrittenState)
 {
-    auto synth = synthtest::makeSynth();
+    auto synth = zarn::synthtest::makeSynth();
     // The reader may run before the first publish below: start from a state it accepts.
     std::strcpy(synth->editorState.patchName, "start");
     std::strcpy(synth->editorState.valueText, "start");

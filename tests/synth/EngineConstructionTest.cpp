@@ -6,20 +6,7 @@
 #include <cstring>
 #include <memory>
 
-using synthtest::makeSynth;
-
-TEST(EngineConstruction, CreatePlugInInstanceGivesTheSynthesizer)
-{
-    std::unique_ptr<CPlugIn> plugIn(createPlugInInstance());
-    ASSERT_NE(plugIn, nullptr);
-    EXPECT_NE(dynamic_cast<CVelmorSynthi*>(plugIn.get()), nullptr);
-    EXPECT_TRUE(plugIn->isInstrument);
-    EXPECT_TRUE(plugIn->passAllMidi);
-    EXPECT_TRUE(plugIn->hasEditor);
-    EXPECT_FALSE(plugIn->wantsBufferCalls);
-    EXPECT_EQ(plugIn->knobMode, 2);
-    EXPECT_STREQ(plugIn->presetNames[0], "Factory Preset");
-}
+using zarn::synthtest::makeSynth;
 
 TEST(EngineConstruction, ControlListHoldsTheCatalogueInOrder)
 {

@@ -109,7 +109,7 @@ uint64_t hashBits(uint64_t h, float x)
 uint64_t renderPhrase(void (*setUp)(CVelmorSynthi&), double& energy)
 {
     zarn::pinRandomSeed(kSeed);
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     setUp(*synth);
     zarn::seedRandom(kSeed);
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-using synthtest::makePreparedSynth;
-using synthtest::render;
+using zarn::synthtest::makePreparedSynth;
+using zarn::synthtest::render;
 
 namespace {
 

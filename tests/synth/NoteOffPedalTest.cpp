@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using synthtest::makePreparedSynth;
+using zarn::synthtest::makePreparedSynth;
 
 namespace {
 

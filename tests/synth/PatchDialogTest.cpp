@@ -27,7 +27,7 @@ protected:
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
-        synth = synthtest::makePreparedSynth();
+        synth = zarn::synthtest::makePreparedSynth();
         synth->patchTextLabel = &label;
         synth->audioRunning = true;
     }
@@ -64,7 +64,7 @@ TEST_F(PatchDialogs, EverySwitchEdgeOpensOneDialogWithThePatchFilter)
     ASSERT_EQ(chooser.requests.size(), 2u);
     for (const auto& request : chooser.requests)
     {
-        EXPECT_EQ(request.mode, FileChooserMode::Save);
+        EXPECT_EQ(request.mode, FileChooserMode::kSave);
         EXPECT_EQ(request.title, "Save Patch");
         EXPECT_EQ(request.filterName, "Zarn Patch");
         EXPECT_EQ(request.filterPattern, "*.zrn");
@@ -78,21 +78,21 @@ TEST_F(PatchDialogs, EverySwitchEdgeOpensOneDialogWithThePatchFilter)
     flip(synth->loadEnum, 7);
     synth->servicePatchRequests(chooser);
     ASSERT_EQ(chooser.requests.size(), 3u);
-    EXPECT_EQ(chooser.requests[2].mode, FileChooserMode::Open);
+    EXPECT_EQ(chooser.requests[2].mode, FileChooserMode::kOpen);
     EXPECT_EQ(chooser.requests[2].title, "Load Patch");
     EXPECT_EQ(chooser.requests[2].filterPattern, "*.zrn");
 }
 
 TEST_F(PatchDialogs, NoDialogBeforeAudioHasRunAndThePressIsNotKept)
 {
-    auto fresh = synthtest::makePreparedSynth();
+    auto fresh = zarn::synthtest::makePreparedSynth();
     fresh->saveEnum = 1;
     fresh->onControlChange(0);
     fresh->servicePatchRequests(chooser);
     EXPECT_TRUE(chooser.requests.empty());
 
     // Audio starts after 88,200 rendered frames; the absorbed press opens nothing later.
-    synthtest::render(*fresh, CVelmorSynthi::kAudioRunningFrames + 1);
+    zarn::synthtest::render(*fresh, CVelmorSynthi::kAudioRunningFrames + 1);
     ASSERT_TRUE(fresh->audioRunning);
     fresh->onControlChange(0);
     fresh->servicePatchRequests(chooser);
@@ -107,7 +107,7 @@ TEST_F(PatchDialogs, NoDialogBeforeAudioHasRunAndThePressIsNotKept)
 TEST_F(PatchDialogs, CancelChangesNothing)
 {
     const std::string before = synth->editorState.patchName;
-    const std::string patchBefore = patchfile::format(*synth);
+    const std::string patchBefore = zarn::patchfile::format(*synth);
     synth->guiRefreshRequested.store(0);
     chooser.answerCancel();
     chooser.answerCancel();
@@ -117,7 +117,7 @@ TEST_F(PatchDialogs, CancelChangesNothing)
     synth->servicePatchRequests(chooser);
 
     EXPECT_EQ(chooser.requests.size(), 2u);
-    EXPECT_EQ(patchfile::format(*synth), patchBefore);
+    EXPECT_EQ(zarn::patchfile::format(*synth), patchBefore);
     EXPECT_EQ(synth->editorState.patchName, before);
     EXPECT_EQ(synth->guiRefreshRequested.load(), 0);
     EXPECT_TRUE(fs::is_empty(folder));
@@ -129,7 +129,7 @@ TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
     CSynthControls other = *synth;
     other.masterVoldB = -3.0;
     other.osc2TypeEnum = 4;
-    std::ofstream(folder / "other.zrn", std::ios::binary) << patchfile::format(other);
+    std::ofstream(folder / "other.zrn", std::ios::binary) << zarn::patchfile::format(other);
 
     // Both switches changed without an update, as a restored host state leaves them.
     synth->saveEnum = 1;
@@ -141,13 +141,13 @@ TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
     synth->servicePatchRequests(chooser);
 
     ASSERT_EQ(chooser.requests.size(), 2u);
-    EXPECT_EQ(chooser.requests[0].mode, FileChooserMode::Save);
-    EXPECT_EQ(chooser.requests[1].mode, FileChooserMode::Open);
+    EXPECT_EQ(chooser.requests[0].mode, FileChooserMode::kSave);
+    EXPECT_EQ(chooser.requests[1].mode, FileChooserMode::kOpen);
 
     // The save holds the sound from before the load; the load reached the engine.
     CSynthControls saved;
     int count = 0;
-    ASSERT_TRUE(patchfile::readFile(pathOf("kept.zrn"), saved, count));
+    ASSERT_TRUE(zarn::patchfile::readFile(pathOf("kept.zrn"), saved, count));
     EXPECT_EQ(saved.masterVoldB, -9.0);
     EXPECT_EQ(synth->masterVoldB, -3.0);
     EXPECT_EQ(synth->osc2TypeEnum, 4u);
@@ -160,7 +160,7 @@ TEST_F(PatchDialogs, LoadWaitsForTheAudioLock)
 {
     CSynthControls other = *synth;
     other.masterVoldB = 6.0;
-    std::ofstream(folder / "wait.zrn", std::ios::binary) << patchfile::format(other);
+    std::ofstream(folder / "wait.zrn", std::ios::binary) << zarn::patchfile::format(other);
 
     std::atomic<bool> done{false};
     synth->audioLock.lock(); // as the audio thread holds it for a block
@@ -176,25 +176,45 @@ TEST_F(PatchDialogs, LoadWaitsForTheAudioLock)
     EXPECT_EQ(synth->masterVoldB, 6.0);
 }
 
-TEST_F(PatchDialogs, TheEditorTimerPingRunsTheDesktopChooser)
+TEST_F(PatchDialogs, TheEditorTimerPingRunsTheHandedInChooser)
 {
-    // A stand-in "zenity" on the search path that answers with a file of our folder.
-    const fs::path bin = folder / "bin";
-    fs::create_directories(bin);
-    const fs::path script = bin / "zenity";
-    std::ofstream(script) << "#!/bin/sh\necho '" << pathOf("from-timer.zrn") << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
-    const char* oldPath = std::getenv("PATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    ::setenv("PATH", bin.c_str(), 1);
+    int made = 0;
+    zarn::DebugLog* logSeen = nullptr;
+    synth->fileChooserMaker = [&](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
+        ++made;
+        logSeen = log;
+        auto scripted = std::make_unique<ScriptedFileChooser>();
+        scripted->answerWith(pathOf("from-timer.zrn"));
+        return scripted;
+    };
+    zarn::DebugLog* const hostLog = reinterpret_cast<zarn::DebugLog*>(&label); // only compared
+    synth->hostLog = hostLog;
 
     GuiMessageRecord ping;
     ping.message = kGuiTimerPing;
-    synth->handleGuiMessage(&ping); // nothing requested: no dialog, no file
-    EXPECT_FALSE(fs::exists(pathOf("from-timer.zrn")));
+    synth->handleGuiMessage(&ping); // nothing requested: no chooser, no file
+    EXPECT_EQ(made, 0);
 
     flip(synth->saveEnum, 1);
     synth->handleGuiMessage(&ping);
-    ::setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(logSeen, hostLog);
     EXPECT_TRUE(fs::exists(pathOf("from-timer.zrn")));
+    synth->hostLog = nullptr;
+}
+
+TEST_F(PatchDialogs, WithoutAChooserARequestedDialogIsDropped)
+{
+    GuiMessageRecord ping;
+    ping.message = kGuiTimerPing;
+    flip(synth->saveEnum, 1);
+    synth->handleGuiMessage(&ping); // no chooser handed in
+
+    int made = 0;
+    synth->fileChooserMaker = [&](zarn::DebugLog*) -> std::unique_ptr<zarn::FileChooser> {
+        ++made;
+        return std::make_unique<ScriptedFileChooser>();
+    };
+    synth->handleGuiMessage(&ping);
+    EXPECT_EQ(made, 0); // the old press does not open a dialog later
 }

@@ -53,9 +53,9 @@ protected:
 CSynthControls distinctPatch()
 {
     CSynthControls controls;
-    for (int i = 0; i < patchfile::kValueCount; ++i)
+    for (int i = 0; i < zarn::patchfile::kValueCount; ++i)
     {
-        const SynthControlBinding& b = patchfile::binding(i);
+        const zarn::SynthControlBinding& b = zarn::patchfile::binding(i);
         if (b.uintMember)
             controls.*b.uintMember = static_cast<uint32_t>(i + 40);
         else if (b.intMember)
@@ -75,12 +75,12 @@ CSynthControls distinctPatch()
 }
 
 void expectPatchValuesEqual(const CSynthControls& a, const CSynthControls& b, int from = 0,
-                            int to = patchfile::kValueCount)
+                            int to = zarn::patchfile::kValueCount)
 {
     for (int i = from; i < to; ++i)
     {
         SCOPED_TRACE("line " + std::to_string(i + 1));
-        const SynthControlBinding& v = patchfile::binding(i);
+        const zarn::SynthControlBinding& v = zarn::patchfile::binding(i);
         if (v.uintMember)
             EXPECT_EQ(a.*v.uintMember, b.*v.uintMember);
         else if (v.intMember)
@@ -98,7 +98,7 @@ struct CommaDecimal : std::numpunct<char>
     std::string do_grouping() const override { return "\3"; }
 };
 
-constexpr const char* kFreshPatchLines[patchfile::kValueCount] = {
+constexpr const char* kFreshPatchLines[zarn::patchfile::kValueCount] = {
     "1", "0", "0", "0", "0",     "0",   "0",   "0",   "0",     "0",   "0",   "0",    "0",    "0", "0",
     "0", "0", "0", "0", "0",     "0",   "0",   "0",   "0",     "0",   "0",   "0",    "0",    "0", "0",
     "1", "0", "1", "1", "1",     "0",   "0",   "0",   "1",     "0",   "1",   "1000", "1000", "0", "0",
@@ -115,7 +115,7 @@ TEST_F(PatchFolder, FreshInstanceWritesTheStartUpPatchByteForByte)
     for (const char* line : kFreshPatchLines)
         expected += std::string(line) + "\r\n";
 
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     const fs::path file = folder / "fresh.zrn";
     ASSERT_TRUE(synth->savePatchFile(file.string()));
     EXPECT_EQ(slurp(file), expected);
@@ -139,15 +139,15 @@ TEST(PatchFormat, DoublesUseSixSignificantDigitsInEveryLocale)
         SCOPED_TRACE(c.written);
         CSynthControls controls;
         controls.osc1Cents = c.value; // line 7
-        std::istringstream lines(patchfile::format(controls));
+        std::istringstream lines(zarn::patchfile::format(controls));
         std::string line;
         for (int i = 0; i < 7; ++i)
             std::getline(lines, line);
         EXPECT_EQ(line, std::string(c.written) + "\r");
 
         CSynthControls readBack;
-        std::istringstream in(patchfile::format(controls));
-        EXPECT_EQ(patchfile::read(in, readBack), patchfile::kValueCount);
+        std::istringstream in(zarn::patchfile::format(controls));
+        EXPECT_EQ(zarn::patchfile::read(in, readBack), zarn::patchfile::kValueCount);
         EXPECT_EQ(std::stod(c.written), readBack.osc1Cents);
     }
     std::locale::global(previous);
@@ -157,19 +157,19 @@ TEST(PatchFormat, DoublesUseSixSignificantDigitsInEveryLocale)
 TEST_F(PatchFolder, SaveThenLoadGivesBackEveryValue)
 {
     const CSynthControls saved = distinctPatch();
-    auto source = synthtest::makeSynth();
+    auto source = zarn::synthtest::makeSynth();
     static_cast<CSynthControls&>(*source) = saved;
     const fs::path file = folder / "all.zrn";
     ASSERT_TRUE(source->savePatchFile(file.string()));
 
     CSynthControls loaded;
     int count = -1;
-    ASSERT_TRUE(patchfile::readFile(file.string(), loaded, count));
-    EXPECT_EQ(count, patchfile::kValueCount);
+    ASSERT_TRUE(zarn::patchfile::readFile(file.string(), loaded, count));
+    EXPECT_EQ(count, zarn::patchfile::kValueCount);
     expectPatchValuesEqual(loaded, saved);
 
     // Through the engine: only the patch values change, the other 27 controls stay.
-    auto target = synthtest::makePreparedSynth();
+    auto target = zarn::synthtest::makePreparedSynth();
     target->randEnum = 1;
     target->saveEnum = 1;
     target->loadEnum = 1;
@@ -192,7 +192,7 @@ TEST(PatchRead, RulesForShortAndUnreadableValues)
 {
     // Each case: the text, how many values it stores, and a check on what was stored.
     const CSynthControls sentinel = distinctPatch();
-    const std::string full = patchfile::format(CSynthControls{});
+    const std::string full = zarn::patchfile::format(CSynthControls{});
     std::vector<std::string> fullLines;
     {
         std::istringstream in(full);
@@ -233,7 +233,7 @@ TEST(PatchRead, RulesForShortAndUnreadableValues)
         SCOPED_TRACE(c.name);
         CSynthControls controls = sentinel;
         std::istringstream in(c.text);
-        EXPECT_EQ(patchfile::read(in, controls), c.stored);
+        EXPECT_EQ(zarn::patchfile::read(in, controls), c.stored);
         expectPatchValuesEqual(controls, sentinel, c.stored);
     }
 }
@@ -244,7 +244,7 @@ TEST(PatchRead, NumbersEndWhereTheyStopAndSignsWrap)
     // "-1" in an unsigned slot wraps; "2.5" in a signed slot gives 2 and ".5" then fails the
     // next signed slot, so nothing after it is read.
     std::istringstream in("-1 0 7\n2.5\n1\n");
-    EXPECT_EQ(patchfile::read(in, controls), 4);
+    EXPECT_EQ(zarn::patchfile::read(in, controls), 4);
     EXPECT_EQ(controls.osc1TypeEnum, 4294967295u);
     EXPECT_EQ(controls.osc2TypeEnum, 0u);
     EXPECT_EQ(controls.osc3TypeEnum, 7u);
@@ -254,7 +254,7 @@ TEST(PatchRead, NumbersEndWhereTheyStopAndSignsWrap)
     // The fraction of a signed value at line 6 becomes the double of line 7.
     CSynthControls shifted = distinctPatch();
     std::istringstream in2("0 0 0 0 0 2.5 9\n");
-    EXPECT_EQ(patchfile::read(in2, shifted), 8);
+    EXPECT_EQ(zarn::patchfile::read(in2, shifted), 8);
     EXPECT_EQ(shifted.osc3Oct, 2);
     EXPECT_EQ(shifted.osc1Cents, 0.5);
     EXPECT_EQ(shifted.osc2Cents, 9.0);
@@ -263,7 +263,7 @@ TEST(PatchRead, NumbersEndWhereTheyStopAndSignsWrap)
 TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
 {
     const CSynthControls sentinel = distinctPatch();
-    const std::string good = patchfile::format(CSynthControls{});
+    const std::string good = zarn::patchfile::format(CSynthControls{});
     std::vector<std::string> texts;
     for (size_t cut = 0; cut <= good.size(); ++cut)
         texts.push_back(good.substr(0, cut));
@@ -290,9 +290,9 @@ TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
         spit(file, texts[i]);
         CSynthControls controls = sentinel;
         int count = -1;
-        ASSERT_TRUE(patchfile::readFile(file.string(), controls, count));
+        ASSERT_TRUE(zarn::patchfile::readFile(file.string(), controls, count));
         ASSERT_GE(count, 0);
-        ASSERT_LE(count, patchfile::kValueCount);
+        ASSERT_LE(count, zarn::patchfile::kValueCount);
         expectPatchValuesEqual(controls, sentinel, count);
         if (HasFailure())
             break;
@@ -301,9 +301,9 @@ TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
     // A folder and a missing file open nothing or read nothing.
     CSynthControls controls = sentinel;
     int count = -1;
-    EXPECT_FALSE(patchfile::readFile((folder / "missing.zrn").string(), controls, count));
+    EXPECT_FALSE(zarn::patchfile::readFile((folder / "missing.zrn").string(), controls, count));
     EXPECT_EQ(count, 0);
-    patchfile::readFile(folder.string(), controls, count);
+    zarn::patchfile::readFile(folder.string(), controls, count);
     EXPECT_EQ(count, 0);
     expectPatchValuesEqual(controls, sentinel);
 }
@@ -332,16 +332,16 @@ TEST(PatchPaths, NamesAndExtensions)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(patchfile::displayName(c.path), c.shown);
-        EXPECT_EQ(patchfile::savePath(c.path), c.saved);
+        EXPECT_EQ(zarn::patchfile::displayName(c.path), c.shown);
+        EXPECT_EQ(zarn::patchfile::savePath(c.path), c.saved);
     }
     const std::string longPath = "/" + std::string(200, 'd') + "/" + std::string(200, 'f');
-    EXPECT_EQ(patchfile::savePath(longPath), longPath + ".zrn"); // no 260-character limit
+    EXPECT_EQ(zarn::patchfile::savePath(longPath), longPath + ".zrn"); // no 260-character limit
 }
 
 TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     int label = 0;
     synth->patchTextLabel = &label;
     const std::string before = synth->editorState.patchName;
@@ -365,7 +365,7 @@ TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
     spit(target, "old contents that are longer than nothing at all");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(synth->savePatchFile((folder / "pad").string()));
-    EXPECT_EQ(slurp(target), patchfile::format(*synth));
+    EXPECT_EQ(slurp(target), zarn::patchfile::format(*synth));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_STREQ(synth->editorState.patchName, "pad");
@@ -373,7 +373,7 @@ TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
 
 TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
 
@@ -400,7 +400,7 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
     // A load that takes values shows the name and reaches the sound in the same call.
     CSynthControls loud = *synth;
     loud.masterVoldB = 0.0;
-    spit(folder / "loud.zrn", patchfile::format(loud));
+    spit(folder / "loud.zrn", zarn::patchfile::format(loud));
     EXPECT_TRUE(synth->loadPatchFile((folder / "loud.zrn").string()));
     EXPECT_STREQ(synth->editorState.patchName, "loud");
     EXPECT_EQ(synth->masterVoldB, 0.0);
@@ -411,7 +411,7 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
     CSynthControls partial = *synth;
     partial.osc1TypeEnum = 3;
     partial.osc2TypeEnum = 4;
-    const std::string whole = patchfile::format(partial);
+    const std::string whole = zarn::patchfile::format(partial);
     size_t cut = 0;
     for (int line = 0; line < 2; ++line)
         cut = whole.find("\r\n", cut) + 2;
@@ -427,129 +427,129 @@ TEST(PatchFormat, EveryLineHoldsItsOwnVariableInItsOwnForm)
     // The file order and form written out by name, independent of the reader's own table:
     // a swap of two neighbours that share a default, or an int slot turned double, shows here.
     using V = CSynthControls;
-    const SynthControlBinding byLine[patchfile::kValueCount] = {
-        bindControl(&V::osc1TypeEnum),
-        bindControl(&V::osc2TypeEnum),
-        bindControl(&V::osc3TypeEnum),
-        bindControl(&V::osc1Oct),
-        bindControl(&V::osc2Oct),
-        bindControl(&V::osc3Oct),
-        bindControl(&V::osc1Cents),
-        bindControl(&V::osc2Cents),
-        bindControl(&V::osc3Cents),
-        bindControl(&V::osc1Semi),
-        bindControl(&V::osc2Semi),
-        bindControl(&V::osc3Semi),
-        bindControl(&V::osc1WaveEnum),
-        bindControl(&V::osc2WaveEnum),
-        bindControl(&V::osc3WaveEnum),
-        bindControl(&V::osc1ModAmount),
-        bindControl(&V::osc2ModAmount),
-        bindControl(&V::osc3ModAmount),
-        bindControl(&V::osc1VoldB),
-        bindControl(&V::osc2VoldB),
-        bindControl(&V::osc3VoldB),
-        bindControl(&V::osc1CarRatioEnum),
-        bindControl(&V::osc2CarRatioEnum),
-        bindControl(&V::osc3CarRatioEnum),
-        bindControl(&V::osc1ModRatioEnum),
-        bindControl(&V::osc2ModRatioEnum),
-        bindControl(&V::osc3ModRatioEnum),
-        bindControl(&V::osc1OperationEnum),
-        bindControl(&V::osc2OperationEnum),
-        bindControl(&V::osc3OperationEnum),
-        bindControl(&V::fil1TypeEnum),
-        bindControl(&V::fil2TypeEnum),
-        bindControl(&V::osc1Fil1Enum),
-        bindControl(&V::osc2Fil1Enum),
-        bindControl(&V::osc3Fil1Enum),
-        bindControl(&V::osc1Fil2Enum),
-        bindControl(&V::osc2Fil2Enum),
-        bindControl(&V::osc3Fil2Enum),
-        bindControl(&V::fil1Fil2Enum),
-        bindControl(&V::fil1AmpEnum),
-        bindControl(&V::fil2AmpEnum),
-        bindControl(&V::fil1CutoffControl),
-        bindControl(&V::fil2CutoffControl),
-        bindControl(&V::fil1Res),
-        bindControl(&V::fil2Res),
-        bindControl(&V::fil1EnvAmount),
-        bindControl(&V::fil2EnvAmount),
-        bindControl(&V::fil1DrivedB),
-        bindControl(&V::fil2DrivedB),
-        bindControl(&V::ampEnvAtt),
-        bindControl(&V::ampEnvDec),
-        bindControl(&V::ampEnvSus),
-        bindControl(&V::ampEnvRel),
-        bindControl(&V::filEnvAtt),
-        bindControl(&V::filEnvDec),
-        bindControl(&V::filEnvSus),
-        bindControl(&V::filEnvRel),
-        bindControl(&V::mod1SourceEnum),
-        bindControl(&V::mod2SourceEnum),
-        bindControl(&V::mod3SourceEnum),
-        bindControl(&V::mod4SourceEnum),
-        bindControl(&V::mod5SourceEnum),
-        bindControl(&V::mod1DestEnum),
-        bindControl(&V::mod2DestEnum),
-        bindControl(&V::mod3DestEnum),
-        bindControl(&V::mod4DestEnum),
-        bindControl(&V::mod5DestEnum),
-        bindControl(&V::mod1Amount),
-        bindControl(&V::mod2Amount),
-        bindControl(&V::mod3Amount),
-        bindControl(&V::mod4Amount),
-        bindControl(&V::mod5Amount),
-        bindControl(&V::xModControl),
-        bindControl(&V::yModControl),
-        bindControl(&V::portamento),
-        bindControl(&V::ampPan),
-        bindControl(&V::ampGaindB),
-        bindControl(&V::velocityToGaindB),
-        bindControl(&V::chorusOnEnum),
-        bindControl(&V::chorusRate),
-        bindControl(&V::chorusAmount),
-        bindControl(&V::chorusDryWet),
-        bindControl(&V::delayOnEnum),
-        bindControl(&V::delaySyncEnum),
-        bindControl(&V::delayTime),
-        bindControl(&V::delayFeedback),
-        bindControl(&V::delayHPCutoff),
-        bindControl(&V::delayDryWet),
-        bindControl(&V::LFO1ResetEnum),
-        bindControl(&V::LFO2ResetEnum),
-        bindControl(&V::LFO1SyncEnum),
-        bindControl(&V::LFO2SyncEnum),
-        bindControl(&V::LFO1WaveEnum),
-        bindControl(&V::LFO2WaveEnum),
-        bindControl(&V::LFO1RateControl),
-        bindControl(&V::LFO2RateControl),
-        bindControl(&V::LFO1RateSyncedControl),
-        bindControl(&V::LFO2RateSyncedControl),
-        bindControl(&V::masterVoldB),
-        bindControl(&V::osc1ModBipolAmount),
-        bindControl(&V::osc2ModBipolAmount),
-        bindControl(&V::osc3ModBipolAmount),
-        bindControl(&V::delayTimeSyncedControl),
+    const zarn::SynthControlBinding byLine[zarn::patchfile::kValueCount] = {
+        zarn::bindControl(&V::osc1TypeEnum),
+        zarn::bindControl(&V::osc2TypeEnum),
+        zarn::bindControl(&V::osc3TypeEnum),
+        zarn::bindControl(&V::osc1Oct),
+        zarn::bindControl(&V::osc2Oct),
+        zarn::bindControl(&V::osc3Oct),
+        zarn::bindControl(&V::osc1Cents),
+        zarn::bindControl(&V::osc2Cents),
+        zarn::bindControl(&V::osc3Cents),
+        zarn::bindControl(&V::osc1Semi),
+        zarn::bindControl(&V::osc2Semi),
+        zarn::bindControl(&V::osc3Semi),
+        zarn::bindControl(&V::osc1WaveEnum),
+        zarn::bindControl(&V::osc2WaveEnum),
+        zarn::bindControl(&V::osc3WaveEnum),
+        zarn::bindControl(&V::osc1ModAmount),
+        zarn::bindControl(&V::osc2ModAmount),
+        zarn::bindControl(&V::osc3ModAmount),
+        zarn::bindControl(&V::osc1VoldB),
+        zarn::bindControl(&V::osc2VoldB),
+        zarn::bindControl(&V::osc3VoldB),
+        zarn::bindControl(&V::osc1CarRatioEnum),
+        zarn::bindControl(&V::osc2CarRatioEnum),
+        zarn::bindControl(&V::osc3CarRatioEnum),
+        zarn::bindControl(&V::osc1ModRatioEnum),
+        zarn::bindControl(&V::osc2ModRatioEnum),
+        zarn::bindControl(&V::osc3ModRatioEnum),
+        zarn::bindControl(&V::osc1OperationEnum),
+        zarn::bindControl(&V::osc2OperationEnum),
+        zarn::bindControl(&V::osc3OperationEnum),
+        zarn::bindControl(&V::fil1TypeEnum),
+        zarn::bindControl(&V::fil2TypeEnum),
+        zarn::bindControl(&V::osc1Fil1Enum),
+        zarn::bindControl(&V::osc2Fil1Enum),
+        zarn::bindControl(&V::osc3Fil1Enum),
+        zarn::bindControl(&V::osc1Fil2Enum),
+        zarn::bindControl(&V::osc2Fil2Enum),
+        zarn::bindControl(&V::osc3Fil2Enum),
+        zarn::bindControl(&V::fil1Fil2Enum),
+        zarn::bindControl(&V::fil1AmpEnum),
+        zarn::bindControl(&V::fil2AmpEnum),
+        zarn::bindControl(&V::fil1CutoffControl),
+        zarn::bindControl(&V::fil2CutoffControl),
+        zarn::bindControl(&V::fil1Res),
+        zarn::bindControl(&V::fil2Res),
+        zarn::bindControl(&V::fil1EnvAmount),
+        zarn::bindControl(&V::fil2EnvAmount),
+        zarn::bindControl(&V::fil1DrivedB),
+        zarn::bindControl(&V::fil2DrivedB),
+        zarn::bindControl(&V::ampEnvAtt),
+        zarn::bindControl(&V::ampEnvDec),
+        zarn::bindControl(&V::ampEnvSus),
+        zarn::bindControl(&V::ampEnvRel),
+        zarn::bindControl(&V::filEnvAtt),
+        zarn::bindControl(&V::filEnvDec),
+        zarn::bindControl(&V::filEnvSus),
+        zarn::bindControl(&V::filEnvRel),
+        zarn::bindControl(&V::mod1SourceEnum),
+        zarn::bindControl(&V::mod2SourceEnum),
+        zarn::bindControl(&V::mod3SourceEnum),
+        zarn::bindControl(&V::mod4SourceEnum),
+        zarn::bindControl(&V::mod5SourceEnum),
+        zarn::bindControl(&V::mod1DestEnum),
+        zarn::bindControl(&V::mod2DestEnum),
+        zarn::bindControl(&V::mod3DestEnum),
+        zarn::bindControl(&V::mod4DestEnum),
+        zarn::bindControl(&V::mod5DestEnum),
+        zarn::bindControl(&V::mod1Amount),
+        zarn::bindControl(&V::mod2Amount),
+        zarn::bindControl(&V::mod3Amount),
+        zarn::bindControl(&V::mod4Amount),
+        zarn::bindControl(&V::mod5Amount),
+        zarn::bindControl(&V::xModControl),
+        zarn::bindControl(&V::yModControl),
+        zarn::bindControl(&V::portamento),
+        zarn::bindControl(&V::ampPan),
+        zarn::bindControl(&V::ampGaindB),
+        zarn::bindControl(&V::velocityToGaindB),
+        zarn::bindControl(&V::chorusOnEnum),
+        zarn::bindControl(&V::chorusRate),
+        zarn::bindControl(&V::chorusAmount),
+        zarn::bindControl(&V::chorusDryWet),
+        zarn::bindControl(&V::delayOnEnum),
+        zarn::bindControl(&V::delaySyncEnum),
+        zarn::bindControl(&V::delayTime),
+        zarn::bindControl(&V::delayFeedback),
+        zarn::bindControl(&V::delayHPCutoff),
+        zarn::bindControl(&V::delayDryWet),
+        zarn::bindControl(&V::LFO1ResetEnum),
+        zarn::bindControl(&V::LFO2ResetEnum),
+        zarn::bindControl(&V::LFO1SyncEnum),
+        zarn::bindControl(&V::LFO2SyncEnum),
+        zarn::bindControl(&V::LFO1WaveEnum),
+        zarn::bindControl(&V::LFO2WaveEnum),
+        zarn::bindControl(&V::LFO1RateControl),
+        zarn::bindControl(&V::LFO2RateControl),
+        zarn::bindControl(&V::LFO1RateSyncedControl),
+        zarn::bindControl(&V::LFO2RateSyncedControl),
+        zarn::bindControl(&V::masterVoldB),
+        zarn::bindControl(&V::osc1ModBipolAmount),
+        zarn::bindControl(&V::osc2ModBipolAmount),
+        zarn::bindControl(&V::osc3ModBipolAmount),
+        zarn::bindControl(&V::delayTimeSyncedControl),
     };
     // u: unsigned, s: signed, d: double (45, 9 and 49 of them).
     const std::string forms = "uuusssdddsssuuudddddduuuuuuuuuuuuuuuuuuuudddddddddddddddduuuuuuuuu"
                               "uddddddddddduddduudddduuuuuuddssdddds";
-    ASSERT_EQ(forms.size(), static_cast<size_t>(patchfile::kValueCount));
+    ASSERT_EQ(forms.size(), static_cast<size_t>(zarn::patchfile::kValueCount));
 
     // Line n holds n, or n + 0.25 where a double belongs: a double read into an integer slot
     // would leave ".25" to the next value and stop the read there.
     std::string text;
-    for (int i = 0; i < patchfile::kValueCount; ++i)
+    for (int i = 0; i < zarn::patchfile::kValueCount; ++i)
         text += std::to_string(i + 1) + (forms[i] == 'd' ? ".25" : "") + "\r\n";
 
     CSynthControls controls;
     std::istringstream in(text);
-    ASSERT_EQ(patchfile::read(in, controls), patchfile::kValueCount);
-    for (int i = 0; i < patchfile::kValueCount; ++i)
+    ASSERT_EQ(zarn::patchfile::read(in, controls), zarn::patchfile::kValueCount);
+    for (int i = 0; i < zarn::patchfile::kValueCount; ++i)
     {
         SCOPED_TRACE("line " + std::to_string(i + 1));
-        const SynthControlBinding& b = byLine[i];
+        const zarn::SynthControlBinding& b = byLine[i];
         switch (forms[i])
         {
         case 'u':
@@ -565,16 +565,16 @@ TEST(PatchFormat, EveryLineHoldsItsOwnVariableInItsOwnForm)
             EXPECT_EQ(controls.*b.doubleMember, i + 1.25);
         }
     }
-    EXPECT_EQ(patchfile::format(controls), text);
+    EXPECT_EQ(zarn::patchfile::format(controls), text);
 }
 
 TEST_F(PatchFolder, LoadOpensExactlyThePathItIsGiven)
 {
     // Only a save completes a name without a dot; a load of "pad" must not find "pad.zrn".
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     CSynthControls quiet = *synth;
     quiet.masterVoldB = -40.0;
-    spit(folder / "pad.zrn", patchfile::format(quiet));
+    spit(folder / "pad.zrn", zarn::patchfile::format(quiet));
     EXPECT_FALSE(synth->loadPatchFile((folder / "pad").string()));
     EXPECT_EQ(synth->masterVoldB, -9.0);
     EXPECT_TRUE(synth->loadPatchFile((folder / "pad.zrn").string()));

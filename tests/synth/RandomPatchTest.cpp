@@ -31,9 +31,9 @@ double curved(int r)
 }
 
 // Every control value as the catalogue row sees it, as a double.
-double valueOf(const CSynthControls& c, const SynthControlRow& row)
+double valueOf(const CSynthControls& c, const zarn::SynthControlRow& row)
 {
-    const SynthControlBinding& b = row.binding;
+    const zarn::SynthControlBinding& b = row.binding;
     if (b.doubleMember)
         return c.*b.doubleMember;
     if (b.intMember)
@@ -43,11 +43,11 @@ double valueOf(const CSynthControls& c, const SynthControlRow& row)
     return c.*b.floatMember;
 }
 
-bool isPatchValue(const SynthControlRow& row)
+bool isPatchValue(const zarn::SynthControlRow& row)
 {
-    for (int i = 0; i < patchfile::kValueCount; ++i)
+    for (int i = 0; i < zarn::patchfile::kValueCount; ++i)
     {
-        const SynthControlBinding& b = patchfile::binding(i);
+        const zarn::SynthControlBinding& b = zarn::patchfile::binding(i);
         if ((b.doubleMember && b.doubleMember == row.binding.doubleMember) ||
             (b.intMember && b.intMember == row.binding.intMember) ||
             (b.uintMember && b.uintMember == row.binding.uintMember))
@@ -60,7 +60,7 @@ bool isPatchValue(const SynthControlRow& row)
 
 TEST(RandomPatch, DrawsInTheFixedOrderFromTheSharedGenerator)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     const std::vector<int> r = drawsFrom(99, 95);
     zarn::seedRandom(99);
     synth->randomizePatch();
@@ -96,7 +96,7 @@ TEST(RandomPatch, EveryDrawLandsInItsOwnControl)
 {
     // The whole draw table, control by control, with exact values: a swap of two draws of
     // the same kind (X and Y, the two resonances, an LFO's reset and sync) shows here.
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     const std::vector<int> r = drawsFrom(31337, 94);
     zarn::seedRandom(31337);
     synth->randomizePatch();
@@ -211,9 +211,9 @@ TEST(RandomPatch, EveryDrawLandsInItsOwnControl)
 
 TEST(RandomPatch, OneDrawPerSwitchEdgeAlsoBeforeAudio)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     ASSERT_FALSE(synth->audioRunning);
-    auto reference = synthtest::makePreparedSynth();
+    auto reference = zarn::synthtest::makePreparedSynth();
 
     struct Step
     {
@@ -234,13 +234,13 @@ TEST(RandomPatch, OneDrawPerSwitchEdgeAlsoBeforeAudio)
         synth->randEnum = step.randEnum;
         synth->onControlChange(0);
         EXPECT_EQ(zarn::randomInt(), nextInReference);
-        EXPECT_EQ(patchfile::format(*synth), patchfile::format(*reference));
+        EXPECT_EQ(zarn::patchfile::format(*synth), zarn::patchfile::format(*reference));
     }
 }
 
 TEST(RandomPatch, FixedValuesRoutingAndUntouchedControls)
 {
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     // Every control outside the patch, and the delay division, holds a marker value.
     synth->delayTimeSyncedControl = 3;
     synth->chorusDelay = 0.04;
@@ -257,7 +257,7 @@ TEST(RandomPatch, FixedValuesRoutingAndUntouchedControls)
     zarn::seedRandom(4242);
     synth->randomizePatch();
 
-    for (const SynthControlRow& row : synthControlRows())
+    for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
         if (!isPatchValue(row) || row.binding.intMember == &CSynthControls::delayTimeSyncedControl)
         {
@@ -284,7 +284,7 @@ TEST(RandomPatch, AThousandPatchesInARowArePlayableAndBounded)
 {
     constexpr double kLoudest = 1e6; // +120 dBFS
     zarn::pinRandomSeed(77);
-    auto synth = synthtest::makePreparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth();
     synth->audioRunning = true;
     double loudest = 0.0;
     int loudestPatch = -1;
@@ -296,7 +296,7 @@ TEST(RandomPatch, AThousandPatchesInARowArePlayableAndBounded)
         synth->onControlChange(0);
 
         // Every patch value within its control's range, the routing complete.
-        for (const SynthControlRow& row : synthControlRows())
+        for (const zarn::SynthControlRow& row : zarn::synthControlRows())
         {
             if (!isPatchValue(row))
                 continue;
@@ -316,10 +316,10 @@ TEST(RandomPatch, AThousandPatchesInARowArePlayableAndBounded)
         // A short phrase: a chord held, then released.
         synth->onNoteOn(0, 48 + n % 24, 100);
         synth->onNoteOn(0, 55 + n % 12, 64);
-        const auto held = synthtest::render(*synth, 384);
+        const auto held = zarn::synthtest::render(*synth, 384);
         synth->onNoteOff(0, 48 + n % 24, 0, false);
         synth->onNoteOff(0, 55 + n % 12, 0, false);
-        const auto released = synthtest::render(*synth, 128);
+        const auto released = zarn::synthtest::render(*synth, 128);
         for (const auto* block : {&held, &released})
             for (size_t i = 0; i < block->left.size(); ++i)
             {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <limits>
 
-using synthtest::fundamentalHz;
-using synthtest::makePreparedSynth;
-using synthtest::peak;
-using synthtest::render;
+using zarn::synthtest::fundamentalHz;
+using zarn::synthtest::makePreparedSynth;
+using zarn::synthtest::peak;
+using zarn::synthtest::render;
 
 TEST(Render, FundamentalMatchesTheNote)
 {

@@ -42,7 +42,7 @@ std::vector<double> peaksPerSecond(CVelmorSynthi& synth, int seconds)
     std::vector<double> peaks;
     for (int s = 0; s < seconds; ++s)
     {
-        const auto out = synthtest::render(synth, 44100);
+        const auto out = zarn::synthtest::render(synth, 44100);
         double p = 0.0;
         for (size_t i = 0; i < out.left.size(); ++i)
         {
@@ -63,7 +63,7 @@ TEST(Runaway, ModulatedResonanceSoundsLikeThePanelsHighest)
     {
         SCOPED_TRACE(type);
         auto play = [type](bool resonanceRoute) {
-            auto synth = synthtest::makePreparedSynth();
+            auto synth = zarn::synthtest::makePreparedSynth();
             synth->fil1TypeEnum = type;
             synth->fil1Res = 1.0; // capped at 0.99 on the way to the ladder
             synth->fil1CutoffControl = 800.0;
@@ -128,7 +128,7 @@ TEST(Runaway, FeedbackRoutesStayBounded)
     {
         SCOPED_TRACE(c.name);
         auto play = [&c](bool routed) {
-            auto synth = synthtest::makePreparedSynth();
+            auto synth = zarn::synthtest::makePreparedSynth();
             synth->osc2TypeEnum = c.osc2Type;
             synth->osc2Fil1Enum = 1;
             synth->fil1TypeEnum = c.filterType;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace synthtest {
+namespace zarn::synthtest {
 
 inline std::unique_ptr<CVelmorSynthi> makeSynth()
 {
@@ -92,4 +92,4 @@ inline double fundamentalHz(const std::vector<float>& x, size_t from, double sam
     return sampleRate / (bestLag + shift);
 }
 
-} // namespace synthtest
+} // namespace zarn::synthtest

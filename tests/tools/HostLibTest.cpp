@@ -144,14 +144,14 @@ TEST(WavWriterTest, FloatKeepsSamplesAndPcmClipsAtFullScale)
     const std::string path = tempPath("out.wav");
     std::string error;
 
-    ASSERT_TRUE(writeWav(path, audio, 48000, WavFormat::Float32, error)) << error;
+    ASSERT_TRUE(writeWav(path, audio, 48000, WavFormat::kFloat32, error)) << error;
     SF_INFO info;
     EXPECT_EQ(readWav(path, info), audio);
     EXPECT_EQ(info.samplerate, 48000);
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 
-    ASSERT_TRUE(writeWav(path, audio, 44100, WavFormat::Pcm16, error)) << error;
+    ASSERT_TRUE(writeWav(path, audio, 44100, WavFormat::kPcm16, error)) << error;
     const std::vector<float> pcm = readWav(path, info);
     std::remove(path.c_str());
     EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -165,7 +165,7 @@ TEST(WavWriterTest, FloatKeepsSamplesAndPcmClipsAtFullScale)
 TEST(WavWriterTest, UnwritablePathReportsAnError)
 {
     std::string error;
-    EXPECT_FALSE(writeWav("/nonexistent-dir/x.wav", {0.0f, 0.0f}, 44100, WavFormat::Float32, error));
+    EXPECT_FALSE(writeWav("/nonexistent-dir/x.wav", {0.0f, 0.0f}, 44100, WavFormat::kFloat32, error));
     EXPECT_FALSE(error.empty());
 }
 

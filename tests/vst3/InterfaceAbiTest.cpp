@@ -17,6 +17,7 @@
 #include "vst3/IParameterChanges.h"
 #include "vst3/IPlugFrame.h"
 #include "vst3/IPluginFactory3.h"
+#include "vst3/IRunLoop.h"
 #include "vst3/IUnitHandler.h"
 #include "vst3/IUnitInfo.h"
 
@@ -58,6 +59,9 @@ const IidCase kIids[] = {
     {"IHostApplication", IHostApplication::iid, {0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5}},
     {"IPlugView", IPlugView::iid, {0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29}},
     {"IPlugFrame", IPlugFrame::iid, {0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3}},
+    {"IRunLoop", Linux::IRunLoop::iid, {0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389}},
+    {"IEventHandler", Linux::IEventHandler::iid, {0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983}},
+    {"ITimerHandler", Linux::ITimerHandler::iid, {0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9}},
 };
 
 TEST(InterfaceAbi, IidsAreTheWordsInBigEndianOrder)

@@ -39,6 +39,31 @@ TEST(ModuleEntry, HooksRunOnOutermostEntryAndExitOnly)
     EXPECT_EQ(deinitCalls, 1);
 }
 
+int exitHookCalls = 0;
+bool exitHook()
+{
+    ++exitHookCalls;
+    return true;
+}
+
+TEST(ModuleEntry, ExitHooksRunOnceAtTheLastExit)
+{
+    exitHookCalls = deinitCalls = 0;
+    EXPECT_TRUE(enterModule(nullptr, initHook));
+    EXPECT_TRUE(enterModule(nullptr, initHook));
+    runAtModuleExit(exitHook);
+    runAtModuleExit(exitHook); // listed once
+    EXPECT_TRUE(exitModule(deinitHook));
+    EXPECT_EQ(exitHookCalls, 0);
+    EXPECT_TRUE(exitModule(deinitHook));
+    EXPECT_EQ(exitHookCalls, 1);
+    EXPECT_EQ(deinitCalls, 1);
+    // the list emptied: a later entry and exit runs only what was added again
+    EXPECT_TRUE(enterModule(nullptr, initHook));
+    EXPECT_TRUE(exitModule(deinitHook));
+    EXPECT_EQ(exitHookCalls, 1);
+}
+
 TEST(ModuleEntry, FailedStartLeavesTheModuleClosed)
 {
     initResult = false;

@@ -86,6 +86,31 @@ TEST_F(TableSharing, TablesLiveUntilTheLastBankGoes)
     EXPECT_EQ(liveTableSetCount(), 0);
 }
 
+// Held (as the engine holds them until module exit), a set outlives its last bank, a later
+// bank at that rate builds nothing, and the release frees only what no bank uses.
+TEST_F(TableSharing, HeldSetsOutliveTheirBanksUntilReleased)
+{
+    using zarn::wavetables::holdTableSets;
+    using zarn::wavetables::releaseHeldTableSets;
+    holdTableSets();
+    auto bank = std::make_unique<CWaveTableBank>();
+    bank->build(44100.0);
+    bank.reset();
+    EXPECT_EQ(liveTableSetCount(), 1);
+    bank = std::make_unique<CWaveTableBank>();
+    bank->build(44100.0);
+    EXPECT_EQ(largeAllocations.load(), 1);
+    auto other = std::make_unique<CWaveTableBank>();
+    other->build(48000.0);
+    other.reset();
+    EXPECT_EQ(liveTableSetCount(), 2);
+    EXPECT_TRUE(releaseHeldTableSets());
+    EXPECT_EQ(liveTableSetCount(), 1); // the 44.1 kHz bank still plays from its set
+    EXPECT_GT(bank->tables[0][0][128], 0.0);
+    bank.reset();
+    EXPECT_EQ(liveTableSetCount(), 0); // no longer held
+}
+
 TEST_F(TableSharing, RebuildReleasesTheOldTablesFirst)
 {
     auto bank = std::make_unique<CWaveTableBank>();

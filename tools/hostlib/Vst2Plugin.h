@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 namespace zarn::host {
 

@@ -10,7 +10,7 @@ bool writeWav(const std::string& path, const std::vector<float>& interleavedSter
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 2;
-    info.format = SF_FORMAT_WAV | (format == WavFormat::Float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+    info.format = SF_FORMAT_WAV | (format == WavFormat::kFloat32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
 
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)

@@ -6,8 +6,8 @@ namespace zarn::host {
 
 enum class WavFormat
 {
-    Float32,
-    Pcm16
+    kFloat32,
+    kPcm16
 };
 
 // Writes interleaved stereo frames as a WAV file. PCM output clips at full scale

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace wavegen {
+namespace zarn::wavegen {
 namespace {
 
 double roundedSix(double v)
@@ -173,4 +173,4 @@ std::vector<double> evaluate(const Spectrum& s, int harmonics)
     return table;
 }
 
-} // namespace wavegen
+} // namespace zarn::wavegen

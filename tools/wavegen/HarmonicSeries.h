@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace wavegen {
+namespace zarn::wavegen {
 
 constexpr int kMaxHarmonic = 800;
 constexpr double kPi = 3.14159265358979323846;
@@ -72,4 +72,4 @@ std::string literal(double value, bool seven);
 // Direct evaluation of a band's table (as the bank builds it) for tuning.
 std::vector<double> evaluate(const Spectrum& s, int harmonics);
 
-} // namespace wavegen
+} // namespace zarn::wavegen

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace wavegen {
+namespace zarn::wavegen {
 namespace {
 
 bool evenOnly(int n)
@@ -645,4 +645,4 @@ Spectrum recipe(int pair)
     }
 }
 
-} // namespace wavegen
+} // namespace zarn::wavegen

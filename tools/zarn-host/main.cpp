@@ -221,7 +221,7 @@ int main(int argc, char** argv)
         }
     }
 
-    const WavFormat wavFormat = format == "pcm16" ? WavFormat::Pcm16 : WavFormat::Float32;
+    const WavFormat wavFormat = format == "pcm16" ? WavFormat::kPcm16 : WavFormat::kFloat32;
     if (!writeWav(outputPath, audio, static_cast<int>(std::lround(sampleRate)), wavFormat, error))
     {
         std::fprintf(stderr, "zarn-host: cannot write %s: %s\n", outputPath.c_str(), error.c_str());

@@ -1,0 +1,486 @@
+// The editor window on X11: a child of the host's window on a display connection of our own,
+// drawn with cairo into an off-screen pixmap that is copied to the window (no flicker), and
+// popups as override-redirect windows on the same connection. The host's run loop watches the
+// connection's descriptor and calls processEvents; nothing here runs on another thread.
+#include "platform/Window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace zarn::platform {
+namespace {
+
+class X11Window;
+
+// One display connection, shared by a child window and the popups it opens.
+struct Connection
+{
+    Display* display = nullptr;
+    std::vector<X11Window*> windows;
+
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    X11Window* find(Window id) const;
+    void dispatchPending();
+};
+
+// Catches the errors of one request batch without leaving a handler of ours behind: the host
+// keeps its own handler for the rest of the process.
+int errorsCaught = 0;
+int catchError(Display*, XErrorEvent*)
+{
+    ++errorsCaught;
+    return 0;
+}
+
+bool windowExists(Display* display, Window window)
+{
+    errorsCaught = 0;
+    XErrorHandler previous = XSetErrorHandler(catchError);
+    XWindowAttributes attributes;
+    const Status ok = XGetWindowAttributes(display, window, &attributes);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return ok != 0 && errorsCaught == 0;
+}
+
+uint32_t modifierBits(unsigned int state)
+{
+    uint32_t bits = 0;
+    if (state & Button1Mask)
+        bits |= kWindowLeftButton;
+    if (state & Button2Mask)
+        bits |= kWindowMiddleButton;
+    if (state & Button3Mask)
+        bits |= kWindowRightButton;
+    if (state & ShiftMask)
+        bits |= kWindowShift;
+    if (state & ControlMask)
+        bits |= kWindowControl;
+    if (state & Mod1Mask)
+        bits |= kWindowAlt;
+    return bits;
+}
+
+uint32_t buttonBit(unsigned int button)
+{
+    switch (button)
+    {
+    case Button1:
+        return kWindowLeftButton;
+    case Button2:
+        return kWindowMiddleButton;
+    case Button3:
+        return kWindowRightButton;
+    case 8:
+        return kWindowButton4;
+    case 9:
+        return kWindowButton5;
+    default:
+        return 0;
+    }
+}
+
+// Latin-1 keysyms are their code points; Unicode keysyms carry theirs in the low 24 bits.
+uint32_t keysymToCharacter(KeySym keysym)
+{
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+        return static_cast<uint32_t>(keysym);
+    if ((keysym & 0xff000000) == 0x01000000)
+        return static_cast<uint32_t>(keysym & 0x00ffffff);
+    switch (keysym)
+    {
+    case XK_Return:
+    case XK_KP_Enter:
+        return '\r';
+    case XK_Tab:
+        return '\t';
+    case XK_BackSpace:
+        return 0x08;
+    case XK_Escape:
+        return 0x1b;
+    default:
+        return 0;
+    }
+}
+
+class X11Window final : public IWindow
+{
+public:
+    X11Window(std::shared_ptr<Connection> connection, Window window, int width, int height,
+              IWindowListener& listener, bool popup)
+        : connection(std::move(connection))
+        , window(window)
+        , width(width)
+        , height(height)
+        , listener(&listener)
+        , popup(popup)
+    {
+        this->connection->windows.push_back(this);
+        dirty = cairo_region_create();
+        createSurfaces();
+        invalidate({0.0, 0.0, static_cast<double>(width), static_cast<double>(height)});
+    }
+
+    ~X11Window() override
+    {
+        auto& list = connection->windows;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        destroySurfaces();
+        cairo_region_destroy(dirty);
+        if (popup)
+            XUngrabPointer(connection->display, CurrentTime);
+        XDestroyWindow(connection->display, window);
+        XFlush(connection->display);
+    }
+
+    Window id() const { return window; }
+
+    // ---- IWindow ----
+    void invalidate(const WindowRect& region) override
+    {
+        const int left = std::max(0, static_cast<int>(std::floor(region.left)));
+        const int top = std::max(0, static_cast<int>(std::floor(region.top)));
+        const int right = std::min(width, static_cast<int>(std::ceil(region.right)));
+        const int bottom = std::min(height, static_cast<int>(std::ceil(region.bottom)));
+        if (right <= left || bottom <= top)
+            return;
+        const cairo_rectangle_int_t rect{left, top, right - left, bottom - top};
+        cairo_region_union_rectangle(dirty, &rect);
+    }
+
+    void flush() override
+    {
+        if (cairo_region_is_empty(dirty) || backBuffer == nullptr)
+            return;
+        // Many small rectangles cost more in clip set-up than one pass over their bounds.
+        constexpr int kMaxRectangles = 8;
+        std::vector<cairo_rectangle_int_t> rects;
+        const int count = cairo_region_num_rectangles(dirty);
+        if (count > kMaxRectangles)
+        {
+            cairo_rectangle_int_t extents;
+            cairo_region_get_extents(dirty, &extents);
+            rects.push_back(extents);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                cairo_rectangle_int_t r;
+                cairo_region_get_rectangle(dirty, i, &r);
+                rects.push_back(r);
+            }
+        }
+        cairo_region_destroy(dirty);
+        dirty = cairo_region_create();
+        for (const auto& r : rects)
+        {
+            cairo_t* context = cairo_create(backBuffer);
+            cairo_rectangle(context, r.x, r.y, r.width, r.height);
+            cairo_clip(context);
+            listener->onWindowDraw(context,
+                                   {static_cast<double>(r.x), static_cast<double>(r.y),
+                                    static_cast<double>(r.x + r.width), static_cast<double>(r.y + r.height)});
+            cairo_destroy(context);
+            present(r.x, r.y, r.width, r.height);
+        }
+        needsFullDraw = false;
+        XFlush(connection->display);
+    }
+
+    void setSize(int newWidth, int newHeight) override
+    {
+        newWidth = std::max(1, newWidth);
+        newHeight = std::max(1, newHeight);
+        if (newWidth == width && newHeight == height)
+            return;
+        width = newWidth;
+        height = newHeight;
+        XResizeWindow(connection->display, window, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
+        destroySurfaces();
+        createSurfaces();
+        cairo_region_destroy(dirty);
+        dirty = cairo_region_create();
+        invalidate({0.0, 0.0, static_cast<double>(width), static_cast<double>(height)});
+        XFlush(connection->display);
+    }
+
+    uint32_t currentButtons() const override
+    {
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(connection->display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
+            return 0;
+        return modifierBits(mask);
+    }
+
+    bool currentMouseLocation(double& x, double& y) const override
+    {
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(connection->display, window, &root, &child, &rootX, &rootY, &winX, &winY, &mask))
+            return false;
+        x = winX;
+        y = winY;
+        return true;
+    }
+
+    int eventDescriptor() const override { return ConnectionNumber(connection->display); }
+
+    void processEvents() override { connection->dispatchPending(); }
+
+    std::unique_ptr<IWindow> createPopup(int x, int y, int popupWidth, int popupHeight,
+                                         IWindowListener& popupListener) override
+    {
+        Display* display = connection->display;
+        const int screen = DefaultScreen(display);
+        Window root = RootWindow(display, screen);
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, root, x, y, &rootX, &rootY, &child);
+        popupWidth = std::max(1, popupWidth);
+        popupHeight = std::max(1, popupHeight);
+
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.event_mask = kEventMask;
+        attributes.background_pixel = BlackPixel(display, screen);
+        Window popupWindow =
+            XCreateWindow(display, root, rootX, rootY, static_cast<unsigned>(popupWidth),
+                          static_cast<unsigned>(popupHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWEventMask | CWBackPixel, &attributes);
+        XMapRaised(display, popupWindow);
+        XSync(display, False);
+        auto result = std::make_unique<X11Window>(connection, popupWindow, popupWidth, popupHeight,
+                                                  popupListener, true);
+        // Every click comes to the popup while it is open (our other windows included), so one
+        // outside it can dismiss it.
+        XGrabPointer(display, popupWindow, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        XFlush(display);
+        return result;
+    }
+
+    void handle(const XEvent& event)
+    {
+        switch (event.type)
+        {
+        case Expose:
+            if (needsFullDraw)
+                flush();
+            else
+            {
+                present(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            }
+            break;
+        case ButtonPress:
+            onButtonPress(event.xbutton);
+            break;
+        case ButtonRelease:
+            onButtonRelease(event.xbutton);
+            break;
+        case MotionNotify:
+        {
+            XEvent latest = event;
+            // Only the newest position of a burst matters.
+            while (XCheckTypedWindowEvent(connection->display, window, MotionNotify, &latest))
+            {}
+            listener->onWindowMouseMoved(latest.xmotion.x, latest.xmotion.y,
+                                         modifierBits(latest.xmotion.state));
+            break;
+        }
+        case KeyPress:
+        {
+            XKeyEvent key = event.xkey;
+            char text[8];
+            KeySym keysym = NoSymbol;
+            XLookupString(&key, text, sizeof(text), &keysym, nullptr);
+            listener->onWindowKeyDown(keysymToCharacter(keysym), static_cast<uint32_t>(keysym),
+                                      modifierBits(key.state));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    static constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
+                                       PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                                       StructureNotifyMask;
+
+private:
+    bool outside(int x, int y) const { return x < 0 || y < 0 || x >= width || y >= height; }
+
+    void onButtonPress(const XButtonEvent& button)
+    {
+        if (popup && outside(button.x, button.y))
+        {
+            listener->onWindowClosed();
+            return;
+        }
+        const uint32_t modifiers = modifierBits(button.state) & (kWindowShift | kWindowControl | kWindowAlt);
+        if (button.button == Button4 || button.button == Button5)
+        {
+            listener->onWindowMouseWheel(button.x, button.y, button.button == Button4 ? 1.0f : -1.0f,
+                                         modifiers);
+            return;
+        }
+        const uint32_t bit = buttonBit(button.button);
+        if (bit == 0)
+            return;
+        uint32_t buttons = bit | modifiers;
+        // A second press of the same button soon after, close by, is a double click.
+        constexpr Time kDoubleClickMs = 400;
+        constexpr int kDoubleClickSlop = 4;
+        if (bit == lastPressButton && button.time - lastPressTime <= kDoubleClickMs &&
+            std::abs(button.x - lastPressX) <= kDoubleClickSlop &&
+            std::abs(button.y - lastPressY) <= kDoubleClickSlop)
+        {
+            buttons |= kWindowDoubleClick;
+            lastPressButton = 0;
+        }
+        else
+        {
+            lastPressButton = bit;
+            lastPressTime = button.time;
+            lastPressX = button.x;
+            lastPressY = button.y;
+        }
+        listener->onWindowMouseDown(button.x, button.y, buttons);
+    }
+
+    void onButtonRelease(const XButtonEvent& button)
+    {
+        const uint32_t bit = buttonBit(button.button);
+        if (bit == 0)
+            return;
+        const uint32_t modifiers = modifierBits(button.state) & (kWindowShift | kWindowControl | kWindowAlt);
+        listener->onWindowMouseUp(button.x, button.y, bit | modifiers);
+    }
+
+    void createSurfaces()
+    {
+        Display* display = connection->display;
+        // The child inherits the host window's visual, which need not be the screen's default.
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, window, &attributes);
+        Visual* visual = attributes.visual;
+        front = cairo_xlib_surface_create(display, window, visual, width, height);
+        pixmap = XCreatePixmap(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                               static_cast<unsigned>(attributes.depth));
+        backBuffer = cairo_xlib_surface_create(display, pixmap, visual, width, height);
+        needsFullDraw = true;
+    }
+
+    void destroySurfaces()
+    {
+        if (backBuffer != nullptr)
+            cairo_surface_destroy(backBuffer);
+        if (front != nullptr)
+            cairo_surface_destroy(front);
+        if (pixmap != 0)
+            XFreePixmap(connection->display, pixmap);
+        backBuffer = nullptr;
+        front = nullptr;
+        pixmap = 0;
+    }
+
+    // Copies a drawn part of the back buffer to the screen.
+    void present(int x, int y, int w, int h)
+    {
+        if (front == nullptr || backBuffer == nullptr)
+            return;
+        cairo_t* context = cairo_create(front);
+        cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(context, backBuffer, 0, 0);
+        cairo_rectangle(context, x, y, w, h);
+        cairo_fill(context);
+        cairo_destroy(context);
+        cairo_surface_flush(front);
+    }
+
+    std::shared_ptr<Connection> connection;
+    Window window = 0;
+    int width = 0;
+    int height = 0;
+    IWindowListener* listener = nullptr;
+    bool popup = false;
+    bool needsFullDraw = true;
+    cairo_region_t* dirty = nullptr;
+    cairo_surface_t* front = nullptr;
+    cairo_surface_t* backBuffer = nullptr;
+    Pixmap pixmap = 0;
+    uint32_t lastPressButton = 0;
+    Time lastPressTime = 0;
+    int lastPressX = 0;
+    int lastPressY = 0;
+};
+
+X11Window* Connection::find(Window id) const
+{
+    for (X11Window* w : windows)
+        if (w->id() == id)
+            return w;
+    return nullptr;
+}
+
+void Connection::dispatchPending()
+{
+    // A listener may close a popup while we dispatch: look each window up again per event.
+    while (XPending(display) > 0)
+    {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (X11Window* target = find(event.xany.window))
+            target->handle(event);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<IWindow> createX11ChildWindow(uintptr_t parent, int width, int height,
+                                              IWindowListener& listener)
+{
+    if (parent == 0)
+        return nullptr;
+    auto connection = std::make_shared<Connection>();
+    connection->display = XOpenDisplay(nullptr);
+    if (connection->display == nullptr)
+        return nullptr;
+    Display* display = connection->display;
+    const Window parentWindow = static_cast<Window>(parent);
+    if (!windowExists(display, parentWindow))
+        return nullptr;
+    width = std::max(1, width);
+    height = std::max(1, height);
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = X11Window::kEventMask;
+    attributes.background_pixel = BlackPixel(display, screen);
+    const Window window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWEventMask | CWBackPixel, &attributes);
+    XMapWindow(display, window);
+    XFlush(display);
+    return std::make_unique<X11Window>(connection, window, width, height, listener, false);
+}
+
+} // namespace zarn::platform

@@ -1,0 +1,52 @@
+// The editor side of the Processor that needs no view: the timer's resync and its request flag.
+#include "ProcessorFixture.h"
+
+#include "vst3/Parameter.h"
+
+#include <cmath>
+
+namespace zarn::test {
+
+namespace {
+
+// Raises a new refresh request while the resync is busy setting parameters.
+class RequestDuringResync : public Steinberg::FObject
+{
+public:
+    explicit RequestDuringResync(CPlugIn* plugIn) : plugIn(plugIn) {}
+    void update(Steinberg::FUnknown*, Steinberg::int32) override { plugIn->requestGuiRefresh(); }
+
+private:
+    CPlugIn* plugIn;
+};
+
+} // namespace
+
+TEST_F(ProcessorTest, ResyncInvertsTheLogTaper)
+{
+    plugIn()->doubles[1] = 0.5; // "Level", log taper, 0..1
+    plugIn()->requestGuiRefresh();
+    processor->receiveText("VSTGUITimerPing");
+    const double v = processor->getParamNormalized(4);
+    EXPECT_NEAR(v, (std::sqrt(10.0) - 1.0) / 9.0, 1e-6);
+    // The parameter's plain value is the plug-in's value again, so the knob stays put.
+    EXPECT_NEAR(processor->normalizedParamToPlain(4, v), 0.5, 1e-6);
+}
+
+TEST_F(ProcessorTest, RequestRaisedDuringResyncIsKeptForTheNextTick)
+{
+    RequestDuringResync listener(plugIn());
+    Parameter* parameter = processor->getParameterObject(0);
+    ASSERT_NE(parameter, nullptr);
+    parameter->addDependent(&listener);
+    plugIn()->ints[0] = 5;
+    plugIn()->requestGuiRefresh();
+    processor->receiveText("VSTGUITimerPing");
+    parameter->removeDependent(&listener);
+    EXPECT_DOUBLE_EQ(processor->getParamNormalized(0), 0.5);
+    EXPECT_EQ(plugIn()->guiRefreshRequested.load(), 1);
+    processor->receiveText("VSTGUITimerPing");
+    EXPECT_EQ(plugIn()->guiRefreshRequested.load(), 0);
+}
+
+} // namespace zarn::test

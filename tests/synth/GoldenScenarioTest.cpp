@@ -1,0 +1,188 @@
+// More pinned renders, for what the speed work skips or caches: voice stealing, the
+// sustain pedal, release tails into silence, routes that change while notes sound (the
+// first pass reading a voice LFO that had no listener), and random patches. Each scenario
+// is hashed bit for bit like GoldenRenderTest; the hashes were recorded from the engine
+// before the skips and caches existed.
+#include "SynthTestSupport.h"
+
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kSeed = 77031;
+
+uint64_t hashBits(uint64_t h, float x)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+    {
+        h ^= (bits >> (8 * i)) & 0xffu;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+void setRoute(CVelmorSynthi& s, int r, uint32_t source, uint32_t destination, double amount)
+{
+    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
+                            &s.mod5SourceEnum};
+    uint32_t* destinations[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
+                                 &s.mod5DestEnum};
+    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
+    *sources[r] = source;
+    *destinations[r] = destination;
+    *amounts[r] = amount;
+}
+
+void pedal(CVelmorSynthi& s, bool down)
+{
+    s.onMidiMessage(0, 0xB0, 64, down ? 127 : 0);
+}
+
+// Eighteen notes on twelve voices (six steals), every third released early; the pedal
+// holds a second wave of notes past their note-offs; everything ends in release tails
+// through chorus and delay, then silence.
+void stealPedalTails(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.chorusOnEnum = 1;
+        s.delayOnEnum = 1;
+        s.delayFeedback = 0.5;
+        s.ampEnvRel = 0.3;
+        s.fil1EnvAmount = 0.4;
+        s.applyAllControls();
+    }
+    if (frame % 600 == 0 && frame / 600 < 18)
+        s.onNoteOn(0, 36 + 5 * (frame / 600) % 50, 30 + 5 * (frame / 600));
+    if (frame % 1800 == 900 && frame < 12000)
+        s.onNoteOff(0, 36 + 5 * (frame / 1800 * 3) % 50, 0, false);
+    if (frame == 14000)
+        pedal(s, true);
+    if (frame == 15000 || frame == 15500)
+        s.onNoteOn(0, 60 + frame % 7, 90);
+    if (frame == 16000)
+        for (int n = 0; n < 128; ++n)
+            s.onNoteOff(0, n, 0, false);
+    if (frame == 22000)
+        pedal(s, false);
+    if (frame == 30000)
+        s.onNoteOff(0, 0, 0, true); // all notes off
+}
+
+// A sound whose routes change while twelve notes sound: none, then the voice LFO into
+// both LFO rates (first pass) and pitch, then LFO2 and the envelopes, then none again.
+void routesChange(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.osc2TypeEnum = 3;
+        s.osc2ModAmount = 0.3;
+        s.fil1TypeEnum = 2;
+        s.fil1EnvAmount = 0.3;
+        s.LFO1RateControl = 5.0;
+        s.applyAllControls();
+    }
+    if (frame < 12 * 400 && frame % 400 == 0)
+        s.onNoteOn(0, 45 + 2 * (frame / 400), 100);
+    if (frame == 8000 || frame == 8001)
+    {
+        setRoute(s, 0, 8, 26, 0.7); // LFO1 -> LFO1 rate
+        setRoute(s, 1, 8, 27, 0.6); // LFO1 -> LFO2 rate
+        setRoute(s, 2, 8, 1, 0.4);  // LFO1 -> osc 1 pitch
+        s.applyAllControls();
+    }
+    if (frame == 16000)
+    {
+        setRoute(s, 0, 9, 10, 0.5); // LFO2 -> filter 1 cutoff
+        setRoute(s, 1, 6, 16, 0.5); // amp envelope -> amp gain
+        setRoute(s, 2, 7, 2, 0.3);  // filter envelope -> osc 2 pitch
+        setRoute(s, 3, 8, 17, 0.8); // LFO1 -> pan
+        s.applyAllControls();
+    }
+    if (frame == 24000)
+    {
+        for (int r = 0; r < 5; ++r)
+            setRoute(s, r, 0, 0, 0.0);
+        s.applyAllControls();
+    }
+    if (frame == 30000)
+    {
+        setRoute(s, 4, 8, 26, 0.9); // LFO1 -> LFO1 rate again, after frames without a reader
+        s.applyAllControls();
+    }
+    if (frame == 36000)
+        for (int n = 0; n < 128; ++n)
+            s.onNoteOff(0, n, 0, false);
+}
+
+// A random patch, staggered notes, a second random patch while they sound, releases.
+template <int kDraw>
+void randomPatches(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0 || frame == 20000)
+    {
+        zarn::seedRandom(kSeed + kDraw * 31 + frame);
+        s.randomizePatch();
+        s.applyAllControls();
+    }
+    if (frame % 900 == 0 && frame / 900 < 14)
+        s.onNoteOn(0, 40 + 4 * (frame / 900) % 48, 50 + 5 * (frame / 900));
+    if (frame == 30000)
+        for (int n = 0; n < 128; n += 2)
+            s.onNoteOff(0, n, 0, false);
+}
+
+struct Scenario
+{
+    const char* name;
+    void (*events)(CVelmorSynthi&, int frame);
+    int frames;
+    uint64_t hash;
+};
+
+uint64_t renderScenario(const Scenario& c)
+{
+    zarn::pinRandomSeed(kSeed);
+    auto synth = zarn::synthtest::makePreparedSynth();
+    zarn::seedRandom(kSeed);
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < c.frames; ++i)
+    {
+        c.events(*synth, i);
+        float in[2] = {0.0f, 0.0f};
+        float out[2] = {0.0f, 0.0f};
+        synth->processFrame(in, out, 2, 2);
+        hash = hashBits(hashBits(hash, out[0]), out[1]);
+    }
+    zarn::unpinRandomSeed();
+    return hash;
+}
+
+const Scenario kScenarios[] = {
+    {"steal-pedal-tails", stealPedalTails, 66150, 0xc2366b454b4dfc25ull},
+    {"routes-change", routesChange, 44100, 0xbd041b2920dbe113ull},
+    {"random-1", randomPatches<1>, 40000, 0xfd814d2a49c856aeull},
+    {"random-2", randomPatches<2>, 40000, 0x97095ea1980d1a22ull},
+    {"random-3", randomPatches<3>, 40000, 0xda47c519ed882ab1ull},
+    {"random-4", randomPatches<4>, 40000, 0x66a1d6878a05e7b5ull},
+    {"random-5", randomPatches<5>, 40000, 0x68c6631b796691f4ull},
+    {"random-6", randomPatches<6>, 40000, 0xecca0a8d33d3d97cull},
+};
+
+TEST(GoldenScenario, RendersBitIdentical)
+{
+    for (const Scenario& c : kScenarios)
+    {
+        const uint64_t hash = renderScenario(c);
+        EXPECT_EQ(hash, c.hash) << c.name << std::hex << ": rendered 0x" << hash;
+    }
+}
+
+} // namespace

@@ -1,0 +1,364 @@
+// The editor window in a real X server (the test runs under Xvfb): embedding, drawing through
+// the back buffer, pointer input, popups, and the editor bridge on a host's run loop.
+// gtest first: Xlib defines macros (None, Bool) that its templates would trip over.
+#include <gtest/gtest.h>
+
+#include "X11HostDoubles.h"
+
+#include "platform/Window.h"
+#include "vst3/EditController.h"
+#include "vstgui/VSTGUIEditor.h"
+
+#include <X11/Xlib.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace zarn::platform;
+
+namespace zarn::test {
+
+namespace {
+
+// Paints its whole area in one colour and records what it is told.
+class Recorder : public IWindowListener
+{
+public:
+    explicit Recorder(uint32_t colour = 0xD02040) : colour(colour) {}
+
+    void onWindowDraw(cairo_t* context, const WindowRect&) override
+    {
+        ++draws;
+        cairo_set_source_rgb(context, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                             (colour & 0xFF) / 255.0);
+        cairo_paint(context);
+    }
+    void onWindowMouseDown(double x, double y, uint32_t buttons) override
+    {
+        log.push_back({'D', x, y, buttons});
+    }
+    void onWindowMouseUp(double x, double y, uint32_t buttons) override
+    {
+        log.push_back({'U', x, y, buttons});
+    }
+    void onWindowMouseMoved(double x, double y, uint32_t buttons) override
+    {
+        log.push_back({'M', x, y, buttons});
+    }
+    bool onWindowMouseWheel(double x, double y, float distance, uint32_t buttons) override
+    {
+        log.push_back({distance > 0 ? 'W' : 'w', x, y, buttons});
+        return true;
+    }
+    bool onWindowKeyDown(uint32_t, uint32_t, uint32_t) override { return false; }
+    void onWindowClosed() override { ++closed; }
+
+    struct Entry
+    {
+        char kind;
+        double x;
+        double y;
+        uint32_t buttons;
+    };
+    const Entry* first(char kind) const
+    {
+        for (const auto& e : log)
+            if (e.kind == kind)
+                return &e;
+        return nullptr;
+    }
+
+    uint32_t colour;
+    int draws = 0;
+    int closed = 0;
+    std::vector<Entry> log;
+};
+
+// Lets the X server deliver what the test caused, then dispatches it.
+void settle(IWindow& window)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        window.processEvents();
+    }
+}
+
+bool haveDisplay()
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr)
+        return false;
+    XCloseDisplay(d);
+    return true;
+}
+
+} // namespace
+
+class X11Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveDisplay())
+            GTEST_SKIP() << "no X display (the CTest entry runs this under xvfb-run)";
+    }
+};
+
+TEST_F(X11Test, ChildWindowDrawsIntoTheHostWindow)
+{
+    HostWindow host(300, 200);
+    Recorder recorder;
+    auto window = createX11ChildWindow(host.id(), 200, 100, recorder);
+    ASSERT_NE(window, nullptr);
+    EXPECT_GE(window->eventDescriptor(), 0);
+    settle(*window);
+    window->flush();
+    settle(*window);
+    EXPECT_GE(recorder.draws, 1);
+    EXPECT_EQ(host.pixel(10, 10), 0xD02040u);
+    EXPECT_EQ(host.pixel(199, 99), 0xD02040u);
+    EXPECT_EQ(host.pixel(250, 150), 0xFFFFFFu); // the host's own white beyond the child
+
+    // Nothing invalid: a flush draws nothing; an invalid strip draws once.
+    const int before = recorder.draws;
+    window->flush();
+    EXPECT_EQ(recorder.draws, before);
+    window->invalidate({5, 5, 20, 20});
+    window->invalidate({10, 10, 30, 30});
+    window->flush();
+    EXPECT_GT(recorder.draws, before);
+}
+
+TEST_F(X11Test, MissingParentGivesNoWindow)
+{
+    Recorder recorder;
+    EXPECT_EQ(createX11ChildWindow(0, 100, 100, recorder), nullptr);
+    EXPECT_EQ(createX11ChildWindow(0x7FFFFF0, 100, 100, recorder), nullptr);
+}
+
+TEST_F(X11Test, PointerReachesTheListener)
+{
+    HostWindow host(300, 200);
+    Pointer pointer;
+    if (!pointer.available())
+        GTEST_SKIP() << "no XTest extension";
+    Recorder recorder;
+    auto window = createX11ChildWindow(host.id(), 200, 100, recorder);
+    ASSERT_NE(window, nullptr);
+    settle(*window);
+    int rx = 0, ry = 0;
+    host.toRoot(40, 30, rx, ry);
+    pointer.moveTo(rx, ry);
+    pointer.press(1);
+    settle(*window);
+    EXPECT_EQ(window->currentButtons() & kWindowLeftButton, kWindowLeftButton);
+    double mx = 0, my = 0;
+    ASSERT_TRUE(window->currentMouseLocation(mx, my));
+    EXPECT_EQ(mx, 40);
+    EXPECT_EQ(my, 30);
+    pointer.moveTo(rx + 10, ry + 5);
+    pointer.release(1);
+    pointer.press(3);
+    pointer.release(3);
+    pointer.press(4);
+    pointer.release(4);
+    settle(*window);
+    EXPECT_EQ(window->currentButtons() & (kWindowLeftButton | kWindowRightButton), 0u);
+
+    const auto* down = recorder.first('D');
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->x, 40);
+    EXPECT_EQ(down->y, 30);
+    EXPECT_EQ(down->buttons & kWindowLeftButton, kWindowLeftButton);
+    bool dragged = false;
+    for (const auto& e : recorder.log)
+        dragged = dragged || (e.kind == 'M' && (e.buttons & kWindowLeftButton));
+    EXPECT_TRUE(dragged);
+    const auto* up = recorder.first('U');
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->x, 50);
+    EXPECT_EQ(up->y, 35);
+    bool rightDown = false;
+    for (const auto& e : recorder.log)
+        rightDown = rightDown || (e.kind == 'D' && (e.buttons & kWindowRightButton));
+    EXPECT_TRUE(rightDown);
+    EXPECT_NE(recorder.first('W'), nullptr); // wheel up
+}
+
+TEST_F(X11Test, PopupClosesOnAClickOutside)
+{
+    HostWindow host(300, 200);
+    Pointer pointer;
+    if (!pointer.available())
+        GTEST_SKIP() << "no XTest extension";
+    Recorder recorder;
+    auto window = createX11ChildWindow(host.id(), 300, 200, recorder);
+    ASSERT_NE(window, nullptr);
+    settle(*window);
+    Recorder menu(0x2040D0);
+    auto popup = window->createPopup(20, 20, 80, 60, menu);
+    ASSERT_NE(popup, nullptr);
+    popup->flush();
+    settle(*window);
+    EXPECT_EQ(host.pixel(30, 30), 0x2040D0u);
+    int rx = 0, ry = 0;
+    host.toRoot(30, 30, rx, ry);
+    pointer.moveTo(rx, ry);
+    pointer.press(1);
+    pointer.release(1);
+    settle(*window);
+    EXPECT_NE(menu.first('D'), nullptr);
+    EXPECT_EQ(menu.closed, 0);
+    host.toRoot(250, 150, rx, ry);
+    pointer.moveTo(rx, ry);
+    pointer.press(1);
+    pointer.release(1);
+    settle(*window);
+    EXPECT_EQ(menu.closed, 1);
+    EXPECT_EQ(recorder.first('D'), nullptr); // the dismissing click is the popup's
+    popup.reset();
+    settle(*window);
+}
+
+// ---- the editor bridge on a host's run loop ----
+
+namespace {
+
+class LoggingController : public Steinberg::Vst::EditController
+{
+public:
+    void logLine(const char* text) override { lines.push_back(text); }
+    void editorDestroyed(Steinberg::CPluginView*) override { ++destroyed; }
+    std::vector<std::string> lines;
+    int destroyed = 0;
+};
+
+class TestEditor : public Steinberg::Vst::VSTGUIEditor
+{
+public:
+    TestEditor(Steinberg::Vst::EditController* controller, Steinberg::ViewRect* size)
+        : VSTGUIEditor(controller, size)
+    {}
+    ~TestEditor() override { closeWindow(); }
+    bool open(IWindow& window) override
+    {
+        ++opens;
+        openedOn = &window;
+        setWindowListener(&recorder);
+        return !failOpen;
+    }
+    void close() override
+    {
+        ++closes;
+        setWindowListener(nullptr);
+    }
+    void onIdleTimer() override { ++ticks; }
+
+    Recorder recorder;
+    IWindow* openedOn = nullptr;
+    bool failOpen = false;
+    int opens = 0;
+    int closes = 0;
+    int ticks = 0;
+};
+
+Steinberg::ViewRect editorSize()
+{
+    Steinberg::ViewRect r;
+    r.right = 240;
+    r.bottom = 120;
+    return r;
+}
+
+} // namespace
+
+TEST_F(X11Test, EditorNeedsTheHostRunLoop)
+{
+    HostWindow host(300, 200);
+    auto* controller = new LoggingController;
+    auto size = editorSize();
+    auto* editor = new TestEditor(controller, &size);
+    PlainFrame frame;
+    editor->setFrame(&frame);
+    EXPECT_EQ(editor->attached(reinterpret_cast<void*>(host.id()), "X11EmbedWindowID"), kResultFalse);
+    EXPECT_EQ(editor->opens, 0);
+    ASSERT_EQ(controller->lines.size(), 1u);
+    EXPECT_NE(controller->lines[0].find("IRunLoop"), std::string::npos);
+    EXPECT_EQ(editor->attached(reinterpret_cast<void*>(host.id()), "HWND"), kResultFalse);
+    editor->release();
+    EXPECT_EQ(controller->destroyed, 1);
+    controller->release();
+}
+
+TEST_F(X11Test, EditorRunsOnTheHostLoopAndLeavesItClean)
+{
+    HostWindow host(300, 200);
+    auto* controller = new LoggingController;
+    auto size = editorSize();
+    auto* editor = new TestEditor(controller, &size);
+    RunLoopFrame loop;
+    editor->setFrame(&loop);
+    for (int round = 0; round < 10; ++round)
+    {
+        ASSERT_EQ(editor->attached(reinterpret_cast<void*>(host.id()), "X11EmbedWindowID"), kResultOk);
+        ASSERT_NE(loop.eventHandler, nullptr);
+        ASSERT_NE(loop.timer, nullptr);
+        EXPECT_EQ(loop.fd, editor->getWindow()->eventDescriptor());
+        EXPECT_EQ(loop.interval, 50u);
+        for (int i = 0; i < 3; ++i)
+            loop.pump(true);
+        EXPECT_EQ(host.pixel(100, 100), 0xD02040u);
+        EXPECT_EQ(host.pixel(260, 150), 0xFFFFFFu);
+        EXPECT_EQ(editor->removed(), kResultOk);
+        EXPECT_EQ(loop.eventHandler, nullptr);
+        EXPECT_EQ(loop.timer, nullptr);
+    }
+    EXPECT_EQ(editor->opens, 10);
+    EXPECT_EQ(editor->closes, 10);
+    EXPECT_EQ(editor->ticks, 30);
+    EXPECT_EQ(loop.registrations, loop.unregistrations);
+    EXPECT_TRUE(controller->lines.empty());
+
+    // A failed open leaves nothing registered and no window.
+    editor->failOpen = true;
+    EXPECT_EQ(editor->attached(reinterpret_cast<void*>(host.id()), "X11EmbedWindowID"), kResultFalse);
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_EQ(loop.eventHandler, nullptr);
+    EXPECT_EQ(loop.timer, nullptr);
+    editor->setFrame(nullptr);
+    editor->release();
+    EXPECT_EQ(loop.refs, 1u);
+    controller->release();
+}
+
+TEST_F(X11Test, EditorOnAWindowMadeElsewhereIdlesByItself)
+{
+    HostWindow host(300, 200);
+    auto* controller = new LoggingController;
+    auto size = editorSize();
+    auto* editor = new TestEditor(controller, &size);
+    auto window = createX11ChildWindow(host.id(), 240, 120, editor->windowListener());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(editor->openInWindow(std::move(window)));
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
+    {
+        editor->idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // About six ticks of 50 ms in 300 ms; loose bounds, this is no speed test.
+    EXPECT_GE(editor->ticks, 2);
+    EXPECT_LE(editor->ticks, 8);
+    EXPECT_EQ(host.pixel(20, 20), 0xD02040u);
+    editor->closeWindow();
+    EXPECT_FALSE(editor->isOpen());
+    editor->closeWindow(); // safe twice
+    editor->release();
+    controller->release();
+}
+
+} // namespace zarn::test

@@ -1,0 +1,589 @@
+// zarn-gui-host: opens a plug-in's editor the way a Linux DAW does - a top-level X11 window of
+// its own as the parent, an IPlugFrame answering IRunLoop from a poll() loop - then runs a
+// script against it: screenshots, clicks and drags through XTest, close-and-reopen rounds.
+// It reports what the plug-in told the host (beginEdit/performEdit/endEdit) and the timer.
+#include <CLI/CLI.hpp>
+
+#include <cairo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/hostlib/PluginInstance.h"
+#include "tools/hostlib/PluginModule.h"
+#include "vst3/IPlugFrame.h"
+#include "vst3/IPlugView.h"
+#include "vst3/IRunLoop.h"
+
+// Xlib last: its macros (None, Bool, Status) would clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+using namespace zarn::host;
+using namespace Steinberg;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// ---- the host's side of the editor: edits recorded, a run loop on poll() ----
+
+class EditRecorder final : public Vst::IComponentHandler
+{
+public:
+    tresult queryInterface(const TUID _iid, void** obj) override
+    {
+        return answerSingleInterface<Vst::IComponentHandler>(this, _iid, obj);
+    }
+    uint32 addRef() override { return 2; }
+    uint32 release() override { return 1; }
+    tresult beginEdit(Vst::ParamID id) override
+    {
+        std::printf("beginEdit %u\n", id);
+        ++begins;
+        return kResultOk;
+    }
+    tresult performEdit(Vst::ParamID id, Vst::ParamValue value) override
+    {
+        std::printf("performEdit %u %.6f\n", id, value);
+        ++performs;
+        return kResultOk;
+    }
+    tresult endEdit(Vst::ParamID id) override
+    {
+        std::printf("endEdit %u\n", id);
+        ++ends;
+        return kResultOk;
+    }
+    tresult restartComponent(int32) override { return kResultOk; }
+
+    int begins = 0;
+    int performs = 0;
+    int ends = 0;
+};
+
+class HostFrame final : public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    tresult queryInterface(const TUID _iid, void** obj) override
+    {
+        if (queryInterfaceAs<IPlugFrame>(this, _iid, obj) ||
+            queryInterfaceAs<Linux::IRunLoop>(this, _iid, obj) ||
+            queryInterfaceAs<FUnknown>(static_cast<IPlugFrame*>(this), _iid, obj))
+            return kResultOk;
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 addRef() override { return 2; }
+    uint32 release() override { return 1; }
+    tresult resizeView(IPlugView* view, ViewRect* size) override
+    {
+        if (view == nullptr || size == nullptr)
+            return kInvalidArgument;
+        std::printf("resizeView %dx%d\n", size->getWidth(), size->getHeight());
+        return view->onSize(size);
+    }
+    tresult registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        if (handler == nullptr)
+            return kInvalidArgument;
+        handler->addRef();
+        handlers.push_back({handler, fd});
+        return kResultOk;
+    }
+    tresult unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        for (auto it = handlers.begin(); it != handlers.end(); ++it)
+            if (it->handler == handler)
+            {
+                it->handler->release();
+                handlers.erase(it);
+                return kResultOk;
+            }
+        return kResultFalse;
+    }
+    tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+    {
+        if (handler == nullptr || ms == 0)
+            return kInvalidArgument;
+        handler->addRef();
+        timers.push_back({handler, ms, Clock::now() + std::chrono::milliseconds(ms)});
+        lastInterval = ms;
+        return kResultOk;
+    }
+    tresult unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        for (auto it = timers.begin(); it != timers.end(); ++it)
+            if (it->handler == handler)
+            {
+                it->handler->release();
+                timers.erase(it);
+                return kResultOk;
+            }
+        return kResultFalse;
+    }
+
+    // Runs the loop for `duration`: descriptors through poll(), timers when due.
+    void run(std::chrono::milliseconds duration)
+    {
+        const auto end = Clock::now() + duration;
+        while (Clock::now() < end)
+        {
+            auto wake = end;
+            for (const auto& t : timers)
+                wake = std::min(wake, t.due);
+            std::vector<pollfd> fds;
+            for (const auto& h : handlers)
+                fds.push_back({h.fd, POLLIN, 0});
+            const auto wait =
+                std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now()).count();
+            const int ready = poll(fds.data(), fds.size(), wait > 0 ? static_cast<int>(wait) : 0);
+            if (ready > 0)
+            {
+                // Copy: a handler may unregister itself.
+                const auto current = handlers;
+                for (size_t i = 0; i < fds.size() && i < current.size(); ++i)
+                    if (fds[i].revents & POLLIN)
+                        current[i].handler->onFDIsSet(current[i].fd);
+            }
+            const auto now = Clock::now();
+            for (size_t i = 0; i < timers.size(); ++i)
+                if (timers[i].due <= now)
+                {
+                    timers[i].due = now + std::chrono::milliseconds(timers[i].interval);
+                    ++ticks;
+                    timers[i].handler->onTimer();
+                }
+        }
+    }
+
+    size_t registered() const { return handlers.size() + timers.size(); }
+
+    struct Handler
+    {
+        Linux::IEventHandler* handler;
+        int fd;
+    };
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        Linux::TimerInterval interval;
+        Clock::time_point due;
+    };
+    std::vector<Handler> handlers;
+    std::vector<Timer> timers;
+    long ticks = 0;
+    Linux::TimerInterval lastInterval = 0;
+};
+
+// ---- the DAW's window and the user's hand ----
+
+struct TopLevel
+{
+    Display* display = nullptr;
+    Window window = 0;
+
+    bool create(int width, int height)
+    {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return false;
+        const int screen = DefaultScreen(display);
+        window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 0, BlackPixel(display, screen),
+                                     WhitePixel(display, screen));
+        XStoreName(display, window, "zarn-gui-host");
+        XSelectInput(display, window, StructureNotifyMask);
+        XMapWindow(display, window);
+        XEvent event;
+        do
+            XNextEvent(display, &event);
+        while (event.type != MapNotify);
+        return true;
+    }
+    ~TopLevel()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+    void toRoot(int x, int y, int& rx, int& ry) const
+    {
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rx, &ry, &child);
+    }
+    // The size of the plug-in's window inside ours; false when there is none.
+    bool childSize(int& width, int& height) const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count) || count == 0)
+            return false;
+        XWindowAttributes attributes;
+        const bool ok = XGetWindowAttributes(display, children[0], &attributes) != 0;
+        XFree(children);
+        width = attributes.width;
+        height = attributes.height;
+        return ok && attributes.map_state == IsViewable;
+    }
+    // What the screen shows of the window, written as a PNG; the number of distinct colours.
+    int screenshot(const std::string& path, int width, int height) const
+    {
+        int rx = 0, ry = 0;
+        toRoot(0, 0, rx, ry);
+        XImage* image = XGetImage(display, DefaultRootWindow(display), rx, ry, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return -1;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        auto* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        std::set<uint32_t> colours;
+        for (int y = 0; y < height; ++y)
+        {
+            auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+            for (int x = 0; x < width; ++x)
+            {
+                const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+                row[x] = pixel;
+                if (colours.size() < 100000)
+                    colours.insert(pixel);
+            }
+        }
+        XDestroyImage(image);
+        cairo_surface_mark_dirty(surface);
+        const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surface);
+        return written ? static_cast<int>(colours.size()) : -1;
+    }
+};
+
+class Hand
+{
+public:
+    Hand()
+    {
+        display = XOpenDisplay(nullptr);
+        int a = 0, b = 0, c = 0, d = 0;
+        ok = display != nullptr && XTestQueryExtension(display, &a, &b, &c, &d);
+    }
+    ~Hand()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    bool ok = false;
+    void move(int rx, int ry)
+    {
+        XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+        XSync(display, False);
+    }
+    void button(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+
+private:
+    Display* display = nullptr;
+};
+
+bool parseInts(const std::string& text, std::vector<int>& out, size_t count)
+{
+    out.clear();
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        const size_t comma = text.find(',', start);
+        const std::string part =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        char* end = nullptr;
+        const long value = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || *end != '\0')
+            return false;
+        out.push_back(static_cast<int>(value));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return out.size() == count;
+}
+
+// A copy of the bundle whose resources are the fixture's folder, the library linked in place:
+// the module finds its resources beside itself, as it would in an installed bundle.
+std::string fixtureBundle(const std::string& bundle, const std::string& description, std::string& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::absolute(bundle);
+    const fs::path target =
+        fs::temp_directory_path() / ("zarn-gui-host-" + std::to_string(getpid())) / source.filename();
+    std::error_code ec;
+    fs::remove_all(target.parent_path(), ec);
+    fs::create_directories(target / "Contents" / "x86_64-linux", ec);
+    fs::create_directories(target / "Contents" / "Resources", ec);
+    for (const auto& entry : fs::directory_iterator(source / "Contents" / "x86_64-linux", ec))
+        fs::create_symlink(entry.path(), target / "Contents" / "x86_64-linux" / entry.path().filename(), ec);
+    const fs::path fixture = fs::absolute(description);
+    for (const auto& entry : fs::directory_iterator(fixture.parent_path(), ec))
+        if (entry.path().extension() == ".png")
+            fs::create_symlink(entry.path(), target / "Contents" / "Resources" / entry.path().filename(), ec);
+    fs::copy_file(fixture, target / "Contents" / "Resources" / "zimb.uidesc",
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec)
+    {
+        error = "cannot make the fixture bundle: " + ec.message();
+        return {};
+    }
+    return target.string();
+}
+
+struct Action
+{
+    enum Kind
+    {
+        Click,
+        Drag,
+        Screenshot
+    } kind;
+    std::vector<int> points;
+    std::string path;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Opens a plug-in's editor in an X11 window of its own, as a Linux DAW does."};
+    std::string bundle;
+    std::string description;
+    std::string expectSize;
+    int openClose = 0;
+    int settleMs = 300;
+    int runMs = 0;
+    std::vector<Action> actions;
+    app.add_option("bundle", bundle, "the plug-in bundle (Name.vst3) or its library")->required();
+    app.add_option("--description", description,
+                   "a GUI description (and the PNG images beside it) to use instead of the bundle's");
+    app.add_option("--expect-size", expectSize, "fail unless the editor is WxH")
+        ->check([](const std::string& s) {
+            int w = 0, h = 0;
+            return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 ? std::string() : std::string("WxH expected");
+        });
+    app.add_option("--open-close", openClose,
+                   "close and reopen the editor this many times before the script");
+    app.add_option("--settle-ms", settleMs, "run loop time after opening and after each action");
+    app.add_option("--run-ms", runMs, "run loop time at the end, for counting timer ticks");
+    app.add_option_function<std::string>(
+           "--click",
+           [&](const std::string& v) {
+               actions.push_back({Action::Click, {}, v});
+           },
+           "press and release at X,Y")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option_function<std::string>(
+           "--drag",
+           [&](const std::string& v) {
+               actions.push_back({Action::Drag, {}, v});
+           },
+           "press at X1,Y1, move to X2,Y2 in steps, release")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option_function<std::string>(
+           "--screenshot",
+           [&](const std::string& v) {
+               actions.push_back({Action::Screenshot, {}, v});
+           },
+           "write what the window shows as a PNG")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    CLI11_PARSE(app, argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    for (auto& action : actions)
+    {
+        if (action.kind == Action::Screenshot)
+            continue;
+        if (!parseInts(action.path, action.points, action.kind == Action::Click ? 2 : 4))
+        {
+            std::fprintf(stderr, "bad coordinates: %s\n", action.path.c_str());
+            return 2;
+        }
+    }
+
+    std::string error;
+    std::string path = bundle;
+    if (!description.empty())
+    {
+        path = fixtureBundle(bundle, description, error);
+        if (path.empty())
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
+    auto module = PluginModule::load(path, error);
+    if (!module)
+    {
+        std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
+        return 1;
+    }
+    const ClassInfo* cls = module->audioProcessorClass();
+    if (cls == nullptr)
+    {
+        std::fprintf(stderr, "no audio processor class\n");
+        return 1;
+    }
+    auto instance = PluginInstance::create(*module, *cls, error);
+    if (!instance)
+    {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    EditRecorder edits;
+    instance->controller()->setComponentHandler(&edits);
+
+    int status = 0;
+    {
+        IPtr<IPlugView> view(instance->controller()->createView("editor"), false);
+        if (!view)
+        {
+            std::fprintf(stderr, "the plug-in offers no editor\n");
+            return 1;
+        }
+        if (view->isPlatformTypeSupported("X11EmbedWindowID") != kResultTrue)
+        {
+            std::fprintf(stderr, "the editor does not embed in X11\n");
+            return 1;
+        }
+        ViewRect size;
+        view->getSize(&size);
+        const int width = size.getWidth();
+        const int height = size.getHeight();
+        std::printf("size %dx%d\n", width, height);
+
+        TopLevel top;
+        if (width <= 0 || height <= 0 || !top.create(width, height))
+        {
+            std::fprintf(stderr, "no X display, or an empty editor size\n");
+            return 1;
+        }
+        HostFrame frame;
+        view->setFrame(&frame);
+        const auto parent = reinterpret_cast<void*>(static_cast<uintptr_t>(top.window));
+        for (int round = 0; round < openClose; ++round)
+        {
+            if (view->attached(parent, "X11EmbedWindowID") != kResultOk)
+            {
+                std::fprintf(stderr, "attached failed in round %d\n", round);
+                return 1;
+            }
+            frame.run(std::chrono::milliseconds(60));
+            view->removed();
+            if (frame.registered() != 0)
+            {
+                std::fprintf(stderr, "removed left %zu run-loop registrations\n", frame.registered());
+                status = 1;
+            }
+        }
+        if (openClose > 0)
+            std::printf("open-close %d rounds\n", openClose);
+
+        if (view->attached(parent, "X11EmbedWindowID") != kResultOk)
+        {
+            std::fprintf(stderr, "attached failed\n");
+            return 1;
+        }
+        frame.run(std::chrono::milliseconds(settleMs));
+        int childWidth = 0, childHeight = 0;
+        if (top.childSize(childWidth, childHeight))
+            std::printf("window %dx%d mapped\n", childWidth, childHeight);
+        else
+        {
+            std::printf("window not mapped\n");
+            status = 1;
+        }
+        if (!expectSize.empty())
+        {
+            int w = 0, h = 0;
+            std::sscanf(expectSize.c_str(), "%dx%d", &w, &h);
+            if (w != width || h != height || w != childWidth || h != childHeight)
+            {
+                std::fprintf(stderr, "expected %dx%d\n", w, h);
+                status = 1;
+            }
+        }
+
+        Hand hand;
+        for (const auto& action : actions)
+        {
+            if (action.kind == Action::Screenshot)
+            {
+                const int colours = top.screenshot(action.path, width, height);
+                std::printf("screenshot %s colours %d\n", action.path.c_str(), colours);
+                if (colours < 0)
+                    status = 1;
+                continue;
+            }
+            if (!hand.ok)
+            {
+                std::fprintf(stderr, "no XTest extension\n");
+                return 1;
+            }
+            int rx = 0, ry = 0;
+            top.toRoot(action.points[0], action.points[1], rx, ry);
+            const int before[3] = {edits.begins, edits.performs, edits.ends};
+            hand.move(rx, ry);
+            frame.run(std::chrono::milliseconds(60));
+            hand.button(true);
+            frame.run(std::chrono::milliseconds(60));
+            if (action.kind == Action::Drag)
+            {
+                int tx = 0, ty = 0;
+                top.toRoot(action.points[2], action.points[3], tx, ty);
+                constexpr int kSteps = 8;
+                for (int step = 1; step <= kSteps; ++step)
+                {
+                    hand.move(rx + (tx - rx) * step / kSteps, ry + (ty - ry) * step / kSteps);
+                    frame.run(std::chrono::milliseconds(30));
+                }
+            }
+            hand.button(false);
+            frame.run(std::chrono::milliseconds(settleMs));
+            std::printf("%s %s: begin %d perform %d end %d\n", action.kind == Action::Drag ? "drag" : "click",
+                        action.path.c_str(), edits.begins - before[0], edits.performs - before[1],
+                        edits.ends - before[2]);
+        }
+
+        if (runMs > 0)
+        {
+            const long ticksBefore = frame.ticks;
+            const auto start = Clock::now();
+            frame.run(std::chrono::milliseconds(runMs));
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+            std::printf("timer %llu ms, %ld ticks in %lld ms\n",
+                        static_cast<unsigned long long>(frame.lastInterval), frame.ticks - ticksBefore,
+                        static_cast<long long>(elapsed));
+        }
+        view->removed();
+        if (frame.registered() != 0)
+        {
+            std::fprintf(stderr, "removed left %zu run-loop registrations\n", frame.registered());
+            status = 1;
+        }
+        view->setFrame(nullptr);
+    }
+    if (!description.empty())
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(path).parent_path(), ec);
+    }
+    return status;
+}

@@ -1,0 +1,249 @@
+// The dispatcher opcodes of the VST 2 adapter. All but effProcessEvents come on
+// the host's UI thread.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "vst2/Vst2Adapter.h"
+#include "vst2/Vst2Support.h"
+
+namespace zarn::vst2 {
+
+intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    switch (opcode)
+    {
+    case effOpen:
+        return 0;
+    case effSetProgram:
+        setProgram(static_cast<int32_t>(value));
+        return 0;
+    case effGetProgram:
+        return currentProgram;
+    case effGetProgramName:
+        copyText(static_cast<char*>(ptr), programNames[static_cast<size_t>(currentProgram)],
+                 kVstMaxProgNameLen);
+        return 0;
+    case effGetProgramNameIndexed:
+        if (index < 0 || index >= effect.numPrograms)
+            return 0;
+        copyText(static_cast<char*>(ptr), programNames[static_cast<size_t>(index)], kVstMaxProgNameLen);
+        return 1;
+    case effGetParamLabel:
+    case effGetParamDisplay:
+    case effGetParamName:
+        parameterText(index, opcode, static_cast<char*>(ptr));
+        return 0;
+    case effCanBeAutomated:
+        return index >= 0 && index < effect.numParams &&
+               (paramFlags[static_cast<size_t>(index)] & ParameterInfo::kCanAutomate) != 0;
+    case effString2Parameter:
+    {
+        if (index < 0 || index >= effect.numParams || !ptr)
+            return 0;
+        String128 text{};
+        const char* in = static_cast<const char*>(ptr);
+        for (size_t i = 0; i < 127 && in[i]; ++i)
+            text[i] = static_cast<char16>(static_cast<unsigned char>(in[i]));
+        ParamValue normalized = 0.0;
+        if (controller->getParamValueByString(paramIds[static_cast<size_t>(index)], text, normalized) !=
+            kResultOk)
+            return 0;
+        setParameter(index, static_cast<float>(normalized));
+        return 1;
+    }
+    case effSetSampleRate:
+        if (opt > 0.0f)
+            sampleRate = opt;
+        return 0;
+    case effSetBlockSize:
+        if (value > 0)
+            blockSize = static_cast<int32_t>(value);
+        return 0;
+    case effSetBlockSizeAndSampleRate:
+        if (value > 0)
+            blockSize = static_cast<int32_t>(value);
+        if (opt > 0.0f)
+            sampleRate = opt;
+        return 0;
+    case effMainsChanged:
+        if (value)
+            resume();
+        else
+            suspend();
+        return 0;
+    case effGetChunk:
+        return getChunk(static_cast<void**>(ptr));
+    case effSetChunk:
+        return setChunk(ptr, value);
+    case effProcessEvents:
+        processEvents(static_cast<const VstEvents*>(ptr));
+        return 1;
+    case effGetOutputProperties:
+    {
+        if (index != 0 || !ptr)
+            return 0;
+        auto* pin = static_cast<VstPinProperties*>(ptr);
+        std::memset(pin, 0, sizeof *pin);
+        copyText(pin->label, effectName.empty() ? "Output" : effectName + " Out", kVstMaxLabelLen - 1);
+        copyText(pin->shortLabel, "Out", kVstMaxShortLabelLen - 1);
+        pin->flags = kVstPinIsActive | kVstPinIsStereo;
+        pin->arrangementType = kSpeakerArrStereo;
+        return 1;
+    }
+    case effGetPlugCategory:
+        return kPlugCategSynth;
+    case effGetEffectName:
+        copyText(static_cast<char*>(ptr), effectName, kVstMaxEffectNameLen);
+        return 1;
+    case effGetProductString:
+        copyText(static_cast<char*>(ptr), effectName, kVstMaxProductStrLen);
+        return 1;
+    case effGetVendorString:
+        copyText(static_cast<char*>(ptr), vendorName, kVstMaxVendorStrLen);
+        return 1;
+    case effGetVendorVersion:
+        return vendorVersion;
+    case effCanDo:
+    {
+        const char* what = static_cast<const char*>(ptr);
+        if (!what)
+            return 0;
+        return std::strcmp(what, "receiveVstEvents") == 0 || std::strcmp(what, "receiveVstMidiEvent") == 0;
+    }
+    case effGetTailSize:
+        return processor->getTailSamples();
+    case effGetVstVersion:
+        return kVstVersion;
+    case effSetProcessPrecision:
+        return value == 0; // 32-bit only
+    case effGetNumMidiInputChannels:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+void Vst2Adapter::parameterText(int32_t index, int opcode, char* text)
+{
+    if (!text)
+        return;
+    text[0] = '\0';
+    if (index < 0 || index >= effect.numParams)
+        return;
+    const ParamID id = paramIds[static_cast<size_t>(index)];
+    String128 wide{};
+    if (opcode == effGetParamDisplay)
+    {
+        controller->getParamStringByValue(id, values[static_cast<size_t>(index)].load(), wide);
+    }
+    else
+    {
+        ParameterInfo info{};
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            if (controller->getParameterInfo(i, info) == kResultOk && info.id == id)
+                break;
+        }
+        std::memcpy(wide, opcode == effGetParamName ? info.title : info.units, sizeof wide);
+    }
+    copyText(text, narrow(wide), kVstMaxParamStrLen);
+}
+
+void Vst2Adapter::setProgram(int32_t program)
+{
+    if (program < 0 || program >= effect.numPrograms)
+        return;
+    currentProgram = program;
+    if (!hasProgramParam)
+        return;
+    const int32_t last = effect.numPrograms - 1;
+    // The recall sets the plug-in and the controller and asks for a restart,
+    // which refreshes the values the host reads.
+    controller->setParamNormalized(programParam, last > 0 ? double(program) / last : 0.0);
+    refreshValues();
+}
+
+void Vst2Adapter::resume()
+{
+    if (processing.load())
+        return;
+    scratch.assign(static_cast<size_t>(blockSize) * 2, 0.0f);
+    ProcessSetup setup{kRealtime, kSample32, blockSize, sampleRate};
+    processor->setupProcessing(setup);
+    component->setActive(true);
+    processor->setProcessing(true);
+    events.clear();
+    processing.store(true);
+}
+
+void Vst2Adapter::suspend()
+{
+    if (!processing.exchange(false))
+        return;
+    processor->setProcessing(false);
+    component->setActive(false);
+}
+
+// While suspended no buffer carries the host's edits to the processor; hand
+// them over in an empty block so a chunk saved now already holds them.
+void Vst2Adapter::flushPendingChanges()
+{
+    changes->clear();
+    for (size_t i = 0; i < paramIds.size(); ++i)
+        if (dirty[i].exchange(false))
+            changes->set(paramIds[i], values[i].load());
+    if (changes->getParameterCount() == 0)
+        return;
+    float silence[2] = {};
+    float* channels[2] = {&silence[0], &silence[1]};
+    AudioBusBuffers output;
+    output.numChannels = 2;
+    output.channelBuffers32 = channels;
+    ProcessData data;
+    data.numSamples = 0;
+    data.numOutputs = 1;
+    data.outputs = &output;
+    data.inputParameterChanges = changes.get();
+    context = ProcessContext{};
+    context.tempo = lastTempo;
+    context.sampleRate = sampleRate;
+    data.processContext = &context;
+    processor->process(data);
+    changes->clear();
+}
+
+intptr_t Vst2Adapter::getChunk(void** data)
+{
+    if (!data)
+        return 0;
+    if (!processing.load())
+        flushPendingChanges();
+    chunk.clear();
+    ChunkStream stream(chunk);
+    if (component->getState(&stream) != kResultOk)
+    {
+        *data = nullptr;
+        return 0;
+    }
+    *data = chunk.data();
+    return static_cast<intptr_t>(chunk.size());
+}
+
+intptr_t Vst2Adapter::setChunk(const void* data, intptr_t size)
+{
+    if (!data || size <= 0)
+        return 0;
+    std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    ChunkStream forComponent(bytes);
+    const bool ok = component->setState(&forComponent) == kResultOk;
+    ChunkStream forController(bytes);
+    controller->setComponentState(&forController);
+    // Discard edits made before the chunk: the chunk's values win.
+    for (size_t i = 0; i < paramIds.size(); ++i)
+        dirty[i].store(false);
+    refreshValues();
+    return ok ? 1 : 0;
+}
+
+} // namespace zarn::vst2
