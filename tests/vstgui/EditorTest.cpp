@@ -124,10 +124,10 @@ TEST(Editor, PageSliderEditsItsParameterAndLeavesItsBindingWhenThePageGoes)
     EXPECT_EQ(f.controller->handler.summary(), "begin 1, perform 1, end 1");
     ParameterChangeListener* binding = f.editor->getParameterChangeListener(1);
     ASSERT_NE(binding, nullptr);
-    EXPECT_EQ(binding->getControls().size(), 2u);
+    EXPECT_EQ(binding->getControls().size(), 3u);
     f.controller->setParamNormalized(5, 1.0);
     f.tick();
-    EXPECT_EQ(binding->getControls().size(), 1u);
+    EXPECT_EQ(binding->getControls().size(), 2u);
 }
 
 TEST(Editor, PadDragIsOneGroupEditOfXAndY)
@@ -212,4 +212,29 @@ TEST(Editor, MissingDescriptionOpensNothing)
     wrongTemplate->release();
     editor->release();
     controller->release();
+}
+
+TEST(Editor, TextEditShowsTheParameterAndSendsWhatTheControllerCanRead)
+{
+    EditorFixture f;
+    auto* edit = f.viewAt<CTextEdit>(240, 20);
+    ASSERT_NE(edit, nullptr);
+    f.controller->setParamNormalized(1, 0.25);
+    EXPECT_STREQ(edit->getText(), "0.2500");
+    auto type = [&](const char* text) {
+        f.window->click(240, 20);
+        for (int i = 0; i < 10; ++i)
+            f.window->key(0, 0xff08);
+        for (const char* c = text; *c != '\0'; ++c)
+            f.window->key(static_cast<uint32_t>(*c), static_cast<uint32_t>(*c));
+        f.window->key(0, 0xff0d);
+    };
+    type("0.75");
+    EXPECT_EQ(f.controller->handler.summary(), "begin 1, perform 1, end 1");
+    EXPECT_DOUBLE_EQ(f.controller->getParamNormalized(1), 0.75);
+    f.controller->handler.clear();
+    type("loud");
+    EXPECT_EQ(f.controller->handler.summary(), "begin 1, end 1") << "unreadable text sends no value";
+    EXPECT_DOUBLE_EQ(f.controller->getParamNormalized(1), 0.75);
+    EXPECT_STREQ(edit->getText(), "0.7500") << "the parameter's value shows again";
 }
