@@ -238,3 +238,18 @@ TEST(Editor, TextEditShowsTheParameterAndSendsWhatTheControllerCanRead)
     EXPECT_DOUBLE_EQ(f.controller->getParamNormalized(1), 0.75);
     EXPECT_STREQ(edit->getText(), "0.7500") << "the parameter's value shows again";
 }
+
+TEST(Editor, AControlThatGoesDuringADragEndsItsGesture)
+{
+    EditorFixture f;
+    f.window->mouseDown(160, 100); // the slider on page A
+    f.window->mouseMove(180, 100);
+    f.controller->setParamNormalized(5, 1.0); // the host switches the page under the pointer
+    f.tick();
+    const std::string summary = f.controller->handler.summary();
+    EXPECT_EQ(summary.rfind("begin 1", 0), 0u) << summary;
+    EXPECT_EQ(summary.substr(summary.size() - 5), "end 1") << summary;
+    f.window->mouseMove(200, 100);
+    f.window->mouseUp(200, 100);
+    EXPECT_EQ(f.controller->handler.summary(), summary) << "nothing after the page went";
+}
