@@ -253,3 +253,19 @@ TEST(Editor, AControlThatGoesDuringADragEndsItsGesture)
     f.window->mouseUp(200, 100);
     EXPECT_EQ(f.controller->handler.summary(), summary) << "nothing after the page went";
 }
+
+TEST(Editor, ARetaggedControlMovesToTheNewTagsBinding)
+{
+    EditorFixture f;
+    auto* knob = f.viewAt<CAnimKnob>(30, 30); // on tag 0
+    ASSERT_NE(knob, nullptr);
+    knob->setTag(3);
+    EXPECT_FALSE(f.editor->getParameterChangeListener(0)->containsControl(knob));
+    ASSERT_NE(f.editor->getParameterChangeListener(3), nullptr);
+    EXPECT_TRUE(f.editor->getParameterChangeListener(3)->containsControl(knob));
+    f.window->drag(30, 30, 30, 10);
+    EXPECT_EQ(f.controller->handler.summary(), "begin 3, perform 3, end 3");
+    knob->setTag(999); // no parameter: unbound
+    EXPECT_EQ(f.editor->getParameterChangeListener(999), nullptr);
+    EXPECT_FALSE(f.editor->getParameterChangeListener(3)->containsControl(knob));
+}
