@@ -43,7 +43,17 @@ public:
         if (index >= 0)
             menu.selectEntry(index);
     }
-    void onWindowMouseMoved(double x, double y, uint32_t) override { hovered = entryAt(x, y); }
+    void onWindowMouseMoved(double x, double y, uint32_t) override
+    {
+        const int32_t index = entryAt(x, y);
+        if (index == hovered)
+            return;
+        hovered = index;
+        // Redrawn at the menu's next idle tick.
+        if (menu.popup != nullptr)
+            menu.popup->invalidate(
+                {0, 0, width, static_cast<double>(menu.getPopupEntryHeight() * menu.getNbEntries())});
+    }
     bool onWindowMouseWheel(double, double, float, uint32_t) override { return false; }
     bool onWindowKeyDown(uint32_t, uint32_t virtualKey, uint32_t) override
     {

@@ -86,6 +86,10 @@ TEST(Editor, OptionMenuListsTheItemsAndAChoiceIsOneEdit)
     zarn::toolkit::ImageWindow* popup = f.window->openPopups()[0];
     EXPECT_EQ(popup->popupY(), 80);
     EXPECT_GT(popup->countNonBlankPixels(), 0);
+    const int popupDraws = popup->flushCount();
+    popup->mouseMove(10, 1.5 * COptionMenu::kPopupEntryHeight);
+    f.tick();
+    EXPECT_EQ(popup->flushCount(), popupDraws + 1) << "the row under the pointer is highlighted";
     popup->click(10, 2.5 * COptionMenu::kPopupEntryHeight);
     EXPECT_EQ(f.controller->handler.summary(), "begin 2, perform 2, end 2");
     EXPECT_DOUBLE_EQ(f.controller->getParamNormalized(2), 1.0);
