@@ -1,5 +1,5 @@
 // The editor window on X11: a child of the host's window on a display connection of our own,
-// drawn with cairo into an off-screen pixmap that is copied to the window (no flicker), and
+// drawn with cairo into an off-screen image that is copied to the window (no flicker), and
 // popups as override-redirect windows on the same connection. The host's run loop watches the
 // connection's descriptor and calls processEvents; nothing here runs on another thread.
 #include "platform/Window.h"
@@ -382,31 +382,69 @@ private:
         // The child inherits the host window's visual, which need not be the screen's default.
         XWindowAttributes attributes;
         XGetWindowAttributes(display, window, &attributes);
-        Visual* visual = attributes.visual;
-        front = cairo_xlib_surface_create(display, window, visual, width, height);
-        pixmap = XCreatePixmap(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                               static_cast<unsigned>(attributes.depth));
-        backBuffer = cairo_xlib_surface_create(display, pixmap, visual, width, height);
+        // Views draw into client memory; finished regions go to the server. cairo's own xlib
+        // backend keeps buffers per display connection that it never frees, so on the usual
+        // 24-bit true-colour visuals the pixels go up with XPutImage instead.
+        backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        const Visual* visual = attributes.visual;
+        if ((attributes.depth == 24 || attributes.depth == 32) && visual->red_mask == 0xFF0000 &&
+            visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF)
+        {
+            image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                 0, reinterpret_cast<char*>(cairo_image_surface_get_data(backBuffer)),
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                                 cairo_image_surface_get_stride(backBuffer));
+            if (image != nullptr && (image->bits_per_pixel != 32 || image->byte_order != LSBFirst))
+                releaseImage();
+        }
+        if (image != nullptr)
+            gc = XCreateGC(display, window, 0, nullptr);
+        else
+            front = cairo_xlib_surface_create(display, window, attributes.visual, width, height);
         needsFullDraw = true;
+    }
+
+    void releaseImage()
+    {
+        image->data = nullptr; // cairo's memory: not Xlib's to free
+        XDestroyImage(image);
+        image = nullptr;
     }
 
     void destroySurfaces()
     {
-        if (backBuffer != nullptr)
-            cairo_surface_destroy(backBuffer);
+        if (image != nullptr)
+            releaseImage();
+        if (gc != nullptr)
+            XFreeGC(connection->display, gc);
         if (front != nullptr)
             cairo_surface_destroy(front);
-        if (pixmap != 0)
-            XFreePixmap(connection->display, pixmap);
-        backBuffer = nullptr;
+        if (backBuffer != nullptr)
+            cairo_surface_destroy(backBuffer);
+        gc = nullptr;
         front = nullptr;
-        pixmap = 0;
+        backBuffer = nullptr;
     }
 
     // Copies a drawn part of the back buffer to the screen.
     void present(int x, int y, int w, int h)
     {
-        if (front == nullptr || backBuffer == nullptr)
+        if (backBuffer == nullptr)
+            return;
+        x = std::max(0, x);
+        y = std::max(0, y);
+        w = std::min(w, width - x);
+        h = std::min(h, height - y);
+        if (w <= 0 || h <= 0)
+            return;
+        cairo_surface_flush(backBuffer);
+        if (image != nullptr)
+        {
+            XPutImage(connection->display, window, gc, image, x, y, x, y, static_cast<unsigned>(w),
+                      static_cast<unsigned>(h));
+            return;
+        }
+        if (front == nullptr)
             return;
         cairo_t* context = cairo_create(front);
         cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
@@ -425,9 +463,10 @@ private:
     bool popup = false;
     bool needsFullDraw = true;
     cairo_region_t* dirty = nullptr;
-    cairo_surface_t* front = nullptr;
+    cairo_surface_t* front = nullptr; // only for visuals XPutImage cannot take our pixels on
     cairo_surface_t* backBuffer = nullptr;
-    Pixmap pixmap = 0;
+    XImage* image = nullptr;
+    GC gc = nullptr;
     uint32_t lastPressButton = 0;
     Time lastPressTime = 0;
     int lastPressX = 0;

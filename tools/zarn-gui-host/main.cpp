@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -432,6 +433,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
+    // Kept loaded to the end, as DAWs keep their plug-ins: the module's process-long allocations
+    // (its runtime's exception pool) stay reachable for leak checks instead of unloaded with it.
+    dlopen(PluginModule::libraryPath(path).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     const ClassInfo* cls = module->audioProcessorClass();
     if (cls == nullptr)
     {
