@@ -330,3 +330,59 @@ TEST(Fonts, CleanupIsSafeTwice)
     EXPECT_EQ(kNormalFont->getSize(), 12);
     EXPECT_STREQ(kNormalFont->getFamily(), "Liberation Sans");
 }
+
+TEST(VuMeter, FallsOffByTheStepPerDrawAndAsksForRedrawsUntilItMeetsTheValue)
+{
+    zarn::test::ResourceFolder resources;
+    FrameFixture f;
+    auto* on = new CBitmap(CResourceDescription("button.png"));
+    auto* off = new CBitmap(CResourceDescription("knob.png"));
+    auto* meter = new CVuMeter(CRect(0, 0, 20, 40), on, off, 10);
+    on->forget();
+    off->forget();
+    f.frame->addView(meter);
+    meter->setValue(1.f);
+    f.tick();
+    EXPECT_FLOAT_EQ(meter->getOldValue(), 1.f);
+    meter->setValue(0.f);
+    int draws = 0;
+    while (meter->getOldValue() > 0.f && draws < 20)
+    {
+        const int before = f.window.flushCount();
+        f.tick();
+        ASSERT_EQ(f.window.flushCount(), before + 1) << "a falling meter redraws every tick";
+        ++draws;
+    }
+    EXPECT_EQ(draws, 10);
+    const int settled = f.window.flushCount();
+    f.tick();
+    EXPECT_EQ(f.window.flushCount(), settled);
+}
+
+TEST(Frame, MovesWithoutAPressReachTheViewUnderThePointerOnlyWithNoButtonHeld)
+{
+    struct MoveCounter : public CView
+    {
+        using CView::CView;
+        CMouseEventResult onMouseMoved(CPoint&, const CButtonState& buttons) override
+        {
+            ++moves;
+            lastButtons = buttons;
+            return kMouseEventHandled;
+        }
+        int moves = 0;
+        int32_t lastButtons = -1;
+    };
+    FrameFixture f;
+    auto* view = new MoveCounter(CRect(10, 10, 50, 50));
+    f.frame->addView(view);
+    f.window.setButtons(zarn::platform::kWindowShift);
+    f.window.mouseMove(20, 20);
+    EXPECT_EQ(view->moves, 1);
+    EXPECT_EQ(view->lastButtons, kShift);
+    f.window.mouseMove(80, 80);
+    EXPECT_EQ(view->moves, 1);
+    f.window.setButtons(zarn::platform::kWindowLeftButton);
+    f.window.mouseMove(20, 20); // a drag that began outside every view
+    EXPECT_EQ(view->moves, 1);
+}

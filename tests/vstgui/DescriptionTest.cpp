@@ -193,3 +193,58 @@ TEST(Description, ReadsItsFileAndImagesFromTheResourceFolderIgnoringCase)
     EXPECT_FALSE(missing.parse());
     EXPECT_EQ(missing.createView("Editor", nullptr), nullptr);
 }
+
+namespace {
+
+// Records what the description asks, in order.
+class OrderController : public IController
+{
+public:
+    void valueChanged(CControl*) override {}
+    CView* createView(const UIAttributes& attributes, const IUIDescription*) override
+    {
+        const std::string* name = attributes.getAttributeValue("custom-view-name");
+        calls.push_back("create " + (name != nullptr ? *name : std::string("-")));
+        if (name != nullptr && *name == "mine")
+            return new CTextLabel(CRect(0, 0, 1, 1), "made here");
+        return nullptr;
+    }
+    CView* verifyView(CView* view, const UIAttributes& attributes, const IUIDescription*) override
+    {
+        const std::string* title = attributes.getAttributeValue("title");
+        auto* label = dynamic_cast<CTextLabel*>(view);
+        // The class's attributes are in place before the view is verified.
+        calls.push_back("verify " + (title != nullptr ? *title : std::string("-")) +
+                        " text=" + (label != nullptr ? label->getText() : ""));
+        return view;
+    }
+    IController* createSubController(UTF8StringPtr name, const IUIDescription*) override
+    {
+        calls.push_back(std::string("sub ") + name);
+        return nullptr;
+    }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST(Description, BuildsCustomViewThenAttributesThenChildrenThenVerifies)
+{
+    UIDescription d(CResourceDescription("test.uidesc"));
+    ASSERT_TRUE(d.parseText(description("<view class=\"CViewContainer\" size=\"50, 50\" sub-controller=\"S\">"
+                                        "<view class=\"CTextLabel\" custom-view-name=\"mine\" title=\"T1\""
+                                        " origin=\"3, 4\" size=\"10, 10\"/>"
+                                        "<view class=\"CTextLabel\" title=\"T2\" size=\"10, 10\"/>"
+                                        "</view>")));
+    OrderController controller;
+    CView* view = d.createView("Main", &controller);
+    ASSERT_NE(view, nullptr);
+    const std::vector<std::string> expected = {
+        "create -",          "sub S",    "create -",          "create mine",
+        "verify T1 text=T1", "create -", "verify T2 text=T2", "verify - text=",
+        "verify - text="};
+    EXPECT_EQ(controller.calls, expected);
+    auto* inner = static_cast<CViewContainer*>(static_cast<CViewContainer*>(view)->getView(0));
+    EXPECT_EQ(inner->getView(0)->getViewSize(), CRect(3, 4, 13, 14)) << "the node's origin wins";
+    view->forget();
+}

@@ -157,14 +157,14 @@ TEST(Editor, CloseTellsTheDelegateFirstAndReopenBuildsAgain)
     EXPECT_EQ(f.controller->events, (std::vector<std::string>{"didOpen", "willClose"}));
     EXPECT_EQ(f.editor->getFrame(), nullptr);
     EXPECT_EQ(f.editor->getParameterChangeListener(0), nullptr);
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 10; ++round)
     {
         auto window = std::make_unique<zarn::toolkit::ImageWindow>(300, 200);
         window->setListener(&f.editor->windowListener());
         ASSERT_TRUE(f.editor->openInWindow(std::move(window)));
         f.editor->closeWindow();
     }
-    EXPECT_EQ(f.controller->events.size(), 8u);
+    EXPECT_EQ(f.controller->events.size(), 22u);
 }
 
 TEST(Editor, RebuildRequestRunsAtTheNextTick)
