@@ -45,15 +45,28 @@ int catchError(Display*, XErrorEvent*)
     return 0;
 }
 
-bool windowExists(Display* display, Window window)
+// Runs `requests` with errors caught and waited for; true when none came. The connection is ours
+// alone, so any error still pending on it (a drawing request that met a window the host has just
+// destroyed) is ours to catch here too.
+template <class Requests>
+bool withErrorsCaught(Display* display, Requests&& requests)
 {
     errorsCaught = 0;
     XErrorHandler previous = XSetErrorHandler(catchError);
-    XWindowAttributes attributes;
-    const Status ok = XGetWindowAttributes(display, window, &attributes);
+    requests();
     XSync(display, False);
     XSetErrorHandler(previous);
-    return ok != 0 && errorsCaught == 0;
+    return errorsCaught == 0;
+}
+
+bool windowExists(Display* display, Window window)
+{
+    Status ok = 0;
+    const bool clean = withErrorsCaught(display, [&] {
+        XWindowAttributes attributes;
+        ok = XGetWindowAttributes(display, window, &attributes);
+    });
+    return clean && ok != 0;
 }
 
 uint32_t modifierBits(unsigned int state)
@@ -140,10 +153,13 @@ public:
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         destroySurfaces();
         cairo_region_destroy(dirty);
+        Display* display = connection->display;
         if (popup)
-            XUngrabPointer(connection->display, CurrentTime);
-        XDestroyWindow(connection->display, window);
-        XFlush(connection->display);
+            XUngrabPointer(display, CurrentTime);
+        // A host may destroy its window (and ours with it) before it removes the view: an
+        // error here must not reach the host's handler, which may end the process.
+        if (alive)
+            withErrorsCaught(display, [&] { XDestroyWindow(display, window); });
     }
 
     Window id() const { return window; }
@@ -163,7 +179,7 @@ public:
 
     void flush() override
     {
-        if (cairo_region_is_empty(dirty) || backBuffer == nullptr)
+        if (!alive || cairo_region_is_empty(dirty) || backBuffer == nullptr)
             return;
         // Many small rectangles cost more in clip set-up than one pass over their bounds.
         constexpr int kMaxRectangles = 8;
@@ -205,7 +221,7 @@ public:
     {
         newWidth = std::max(1, newWidth);
         newHeight = std::max(1, newHeight);
-        if (newWidth == width && newHeight == height)
+        if (!alive || (newWidth == width && newHeight == height))
             return;
         width = newWidth;
         height = newHeight;
@@ -221,6 +237,8 @@ public:
 
     uint32_t currentButtons() const override
     {
+        if (!alive)
+            return 0;
         Window root = 0;
         Window child = 0;
         int rootX = 0, rootY = 0, x = 0, y = 0;
@@ -232,6 +250,8 @@ public:
 
     bool currentMouseLocation(double& x, double& y) const override
     {
+        if (!alive)
+            return false;
         Window root = 0;
         Window child = 0;
         int rootX = 0, rootY = 0, winX = 0, winY = 0;
@@ -307,6 +327,11 @@ public:
                                          modifierBits(latest.xmotion.state));
             break;
         }
+        case DestroyNotify:
+            // Gone with the host's window: no request may name it again.
+            if (event.xdestroywindow.window == window)
+                alive = false;
+            break;
         case KeyPress:
         {
             XKeyEvent key = event.xkey;
@@ -429,7 +454,7 @@ private:
     // Copies a drawn part of the back buffer to the screen.
     void present(int x, int y, int w, int h)
     {
-        if (backBuffer == nullptr)
+        if (!alive || backBuffer == nullptr)
             return;
         x = std::max(0, x);
         y = std::max(0, y);
@@ -461,6 +486,7 @@ private:
     int height = 0;
     IWindowListener* listener = nullptr;
     bool popup = false;
+    bool alive = true;
     bool needsFullDraw = true;
     cairo_region_t* dirty = nullptr;
     cairo_surface_t* front = nullptr; // only for visuals XPutImage cannot take our pixels on
@@ -518,8 +544,10 @@ std::unique_ptr<IWindow> createX11ChildWindow(uintptr_t parent, int width, int h
                                         static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
                                         CopyFromParent, CWEventMask | CWBackPixel, &attributes);
     XMapWindow(display, window);
-    XFlush(display);
-    return std::make_unique<X11Window>(connection, window, width, height, listener, false);
+    auto created = std::make_unique<X11Window>(connection, window, width, height, listener, false);
+    // Everything made before the host may act on its window again.
+    XSync(display, False);
+    return created;
 }
 
 } // namespace zarn::platform
