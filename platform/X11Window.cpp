@@ -26,6 +26,7 @@ struct Connection
 {
     Display* display = nullptr;
     std::vector<X11Window*> windows;
+    uint32_t sideButtons = 0; // kWindowButton4/5 held, followed from the press and release events
 
     ~Connection()
     {
@@ -245,7 +246,8 @@ public:
         unsigned int mask = 0;
         if (!XQueryPointer(connection->display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
             return 0;
-        return modifierBits(mask);
+        // The core protocol's state has no bits for the side buttons (X buttons 8 and 9).
+        return modifierBits(mask) | connection->sideButtons;
     }
 
     bool currentMouseLocation(double& x, double& y) const override
@@ -371,6 +373,7 @@ private:
         const uint32_t bit = buttonBit(button.button);
         if (bit == 0)
             return;
+        connection->sideButtons |= bit & (kWindowButton4 | kWindowButton5);
         uint32_t buttons = bit | modifiers;
         // A second press of the same button soon after, close by, is a double click.
         constexpr Time kDoubleClickMs = 400;
@@ -397,6 +400,7 @@ private:
         const uint32_t bit = buttonBit(button.button);
         if (bit == 0)
             return;
+        connection->sideButtons &= ~bit;
         const uint32_t modifiers = modifierBits(button.state) & (kWindowShift | kWindowControl | kWindowAlt);
         listener->onWindowMouseUp(button.x, button.y, bit | modifiers);
     }

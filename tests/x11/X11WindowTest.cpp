@@ -192,7 +192,12 @@ TEST_F(X11Test, PointerReachesTheListener)
     pointer.release(3);
     pointer.press(4);
     pointer.release(4);
+    pointer.press(8);
     settle(*window);
+    EXPECT_EQ(window->currentButtons() & kWindowButton4, kWindowButton4); // the 4th (side) button
+    pointer.release(8);
+    settle(*window);
+    EXPECT_EQ(window->currentButtons() & kWindowButton4, 0u);
     EXPECT_EQ(window->currentButtons() & (kWindowLeftButton | kWindowRightButton), 0u);
 
     const auto* down = recorder.first('D');
