@@ -8,6 +8,10 @@ bundle=$2
 fixture=$3
 work=$4
 mkdir -p "$work"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no X display: run under xvfb-run (the CTest entry does when it is installed)"
+  exit 77
+fi
 failures=0
 fail() {
   echo "FAIL: $*" >&2
