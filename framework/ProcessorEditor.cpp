@@ -4,7 +4,6 @@
 #include "framework/Processor.h"
 
 #include "framework/EditorHooks.h"
-#include "framework/FastApprox.h"
 #include "framework/PointString.h"
 #include "framework/SubControllerName.h"
 #include "framework/VST3EditorVyk.h"
