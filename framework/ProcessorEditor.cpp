@@ -96,6 +96,8 @@ void Processor::editorDestroyed(CPluginView* view)
         customView = nullptr;
     if (view == static_cast<CPluginView*>(editor))
     {
+        if (guiMessage.editor == editor)
+            guiMessage.editor = nullptr;
         editor = nullptr;
         alphaWheelKnob = nullptr;
     }
