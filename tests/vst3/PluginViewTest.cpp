@@ -5,8 +5,6 @@
 
 using namespace Steinberg;
 
-// The raw-vtable calls below are how a C host reaches the view.
-
 namespace {
 
 class Frame final : public IPlugFrame
@@ -99,6 +97,7 @@ TEST(PluginView, SlotsAsACHostCallsThem)
     const ViewRect initial = sized(810, 560);
     auto* view = new CPluginView(&initial);
     IPlugView* asView = view;
+    // Raw vtable slots, as a C host reaches the view.
     void** vtable = *reinterpret_cast<void***>(asView);
     // After FUnknown's three: isPlatformTypeSupported, attached, removed, onWheel, onKeyDown,
     // onKeyUp, getSize, onSize, onFocus, setFrame, canResize, checkSizeConstraint.
