@@ -284,7 +284,8 @@ public:
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.event_mask = kEventMask;
-        attributes.background_pixel = BlackPixel(display, screen);
+        // No background of its own: the server clears nothing before our first draw (no flash).
+        attributes.background_pixmap = None;
         Window popupWindow =
             XCreateWindow(display, root, rootX, rootY, static_cast<unsigned>(popupWidth),
                           static_cast<unsigned>(popupHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
@@ -540,13 +541,13 @@ std::unique_ptr<IWindow> createX11ChildWindow(uintptr_t parent, int width, int h
         return nullptr;
     width = std::max(1, width);
     height = std::max(1, height);
-    const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes{};
     attributes.event_mask = X11Window::kEventMask;
-    attributes.background_pixel = BlackPixel(display, screen);
+    // No background of its own: the server clears nothing before our first draw (no flash).
+    attributes.background_pixmap = None;
     const Window window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
                                         static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                                        CopyFromParent, CWEventMask | CWBackPixel, &attributes);
+                                        CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
     XMapWindow(display, window);
     auto created = std::make_unique<X11Window>(connection, window, width, height, listener, false);
     // Everything made before the host may act on its window again.
