@@ -184,6 +184,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         ampEnvOut[v] = 0.0;
         filterEnvOut[v] = 0.0;
         lfo1Out[v] = 0.0;
+        const bool skippedBefore = lfo1Skipped[v];
         lfo1Skipped[v] = false;
         CSynthVoice& voice = voices[v];
         if (!voice.isActive())
@@ -199,7 +200,11 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         }
         else
         {
-            voice.lfo1.skipSample();
+            // with nothing updated since the last skip, only the read position moved
+            if (lfo1Still && skippedBefore)
+                voice.lfo1.skipSampleAgain();
+            else
+                voice.lfo1.skipSample();
             lfo1Skipped[v] = true;
             lfo1Held = true;
         }
