@@ -151,13 +151,19 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     // The update steps (pitch to increment and band, cutoff to coefficients) read the
     // settings, the glide and the routes. While the settings stand still since the last
     // frame, a step that neither glide nor a route feeds would repeat itself: skipped.
+    // The routes change only with the settings: what they feed and read is looked up then.
     const bool settled = settingsSerial == renderedSerial;
     renderedSerial = settingsSerial;
-    const RoutedSteps routed = routedSteps();
+    if (!settled)
+    {
+        routed = routedSteps();
+        routed.lfo1Heard = modMatrix.reads(&lfo1Out[0]);
+        routed.lfo2Heard = modMatrix.reads(&lfo2Out);
+    }
 
     // An LFO that no route reads only moves its phase; its sample is formed when a route
     // starts reading it (the first pass reads the previous frame's sample).
-    const bool lfo1Heard = modMatrix.reads(&lfo1Out[0]);
+    const bool lfo1Heard = routed.lfo1Heard;
     if (lfo1Heard && lfo1Held)
     {
         for (int v = 0; v < kVoiceCount; ++v)
@@ -165,7 +171,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
                 lfo1Out[v] = voices[v].lfo1.heldSample();
         lfo1Held = false;
     }
-    const bool lfo2Heard = modMatrix.reads(&lfo2Out);
+    const bool lfo2Heard = routed.lfo2Heard;
     if (lfo2Heard && lfo2Skipped)
     {
         lfo2Out = lfo2.heldSample();
