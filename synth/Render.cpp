@@ -159,6 +159,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         routed = routedSteps();
         routed.lfo1Heard = modMatrix.reads(&lfo1Out[0]);
         routed.lfo2Heard = modMatrix.reads(&lfo2Out);
+        routed.anyLive = modMatrix.anyLive();
     }
 
     // An LFO that no route reads only moves its phase; its sample is formed when a route
@@ -179,7 +180,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     }
     const bool lfo1Still = settled && !routed.lfo1;
 
-    modMatrix.process(lastVoiceIndex, kFirstPass);
+    if (routed.anyLive)
+        modMatrix.process(lastVoiceIndex, kFirstPass);
 
     // The voices that sound this frame, in voice order.
     int active[kVoiceCount];
@@ -232,10 +234,12 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
 
     followControls();
 
-    modMatrix.zeroDestinations(kFirstPass);
+    if (routed.anyLive)
+        modMatrix.zeroDestinations(kFirstPass);
     // Per-voice routes feed only the voices that sound: the others' inputs are cleared by
     // the zeroing pass unread, as before.
-    modMatrix.process(lastVoiceIndex, kSecondPass, active, activeCount);
+    if (routed.anyLive)
+        modMatrix.process(lastVoiceIndex, kSecondPass, active, activeCount);
 
     const double bipolar[CSynthVoice::kOscSlots] = {smoothedOsc1Bipolar, smoothedOsc2Bipolar,
                                                     smoothedOsc3Bipolar};
@@ -392,7 +396,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
         out[1] = outRight;
 
-    modMatrix.zeroDestinations(kSecondPass);
+    if (routed.anyLive)
+        modMatrix.zeroDestinations(kSecondPass);
     // Idle from the next frame on when this frame already began in the quiet state (so its
     // output is what every following frame gives) and ends in it, the settings unchanged.
     const bool quietNow = voiceOutputsClear && !runaway && quiet();
