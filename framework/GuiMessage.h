@@ -6,12 +6,13 @@
 // The member record only ever points at texts and colours its Processor keeps alive, so a
 // field left over from an earlier message never leads to freed memory.
 
+#include "vstgui/CBaseObject.h"
+
 #include <cstdint>
 #include <string>
 
 namespace VSTGUI {
-struct CColor;
-class IControlListener;
+class CControlListener;
 } // namespace VSTGUI
 
 namespace Steinberg::Vst::Mesk2VST3 {
@@ -58,7 +59,7 @@ struct GuiMessageRecord
     const char* reservedText = nullptr;
     Steinberg::Vst::Mesk2VST3::VST3EditorVyk* editor = nullptr;
     void* parentWindow = nullptr;
-    VSTGUI::IControlListener* controlListener = nullptr;
+    VSTGUI::CControlListener* controlListener = nullptr;
     void* reservedHandle = nullptr;
     void* moduleHandle = nullptr;
     uint8_t replyFlag = 0; // any non-zero byte reads as yes
@@ -75,4 +76,7 @@ struct GuiRequestTexts
     std::string bitmapName;
     std::string handleBitmapName;
     std::string offBitmapName;
+    VSTGUI::CColor backColor;
+    VSTGUI::CColor frameColor;
+    VSTGUI::CColor fontColor;
 };

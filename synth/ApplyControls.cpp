@@ -1,6 +1,6 @@
 // The apply-all-controls update: every run turns all control variables into DSP settings,
 // whatever changed, in nine stages in a fixed order:
-//   1 value read-out (comes with the editor)                2 triggers and switches
+//   1 value read-out (ValueReadoutStage.cpp)                 2 triggers and switches
 //   3 enumeration mapping (EnumMapping.cpp)                  4 tempo sync (TempoSync.cpp)
 //   5 route sources, 6 destination flags, 7 route destinations (ModRoutes.cpp)
 //   8 per-voice settings (VoiceSettings.cpp)                 9 LFO2, amounts, effects, gain
@@ -20,6 +20,7 @@
 void CVelmorSynthi::applyAllControls()
 {
     ++settingsSerial;
+    applyValueReadout();
     applyTriggersAndSwitches();
     keepControlsInRange();
     FmRatios ratios;

@@ -8,6 +8,8 @@
 // spins, which is safe because the owner holds the flag only for a small copy. The editor
 // applies the fields in the order listed: patch label, rate knobs, value read-out.
 
+#include "synth/ValueReadout.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -20,8 +22,20 @@ struct CEditorState
     // LFO1Rate, LFO1RateSynced, LFO2Rate, LFO2RateSynced, delayTime, delayTimeSynced:
     // the plain knobs show while their sync switch is off, the synced ones while it is on.
     bool rateKnobVisible[kRateKnobs] = {true, false, true, false, true, false};
-    char valueText[64] = {};        // the read-out label's text
-    bool valueLabelVisible = false; // hidden first, then given its text, then shown
+    // The value read-out, as the last update saw it: which press it answers and the value
+    // with its format. The editor composes the label's text from it (ValueReadout.h) and
+    // shows the label only while that press is still the current one.
+    // The switches the read-out's hit map reads at a press, as the last update saw them.
+    zarn::readout::Switches switches;
+    struct ValueReadout
+    {
+        uint32_t selection = 0; // readoutSelection when the update ran; 0: no report
+        int32_t kind = 0;       // 0 number, 1 integer, 2 LFO division, 3 delay division
+        double value = 0.0;     // kind 0
+        int32_t index = 0;      // kinds 1 to 3
+        const char* unit = "";  // a static text of the hit map
+        double precision = 1.0; // kind 0: steps per unit
+    } readout;
 };
 
 class CEditorStateExchange

@@ -3,6 +3,7 @@
 // the dialog here on the UI thread, so audio keeps playing while the user chooses.
 #include "synth/PatchFile.h"
 #include "synth/VelmorSynthi.h"
+#include "vstgui/CParamDisplay.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,21 +38,35 @@ void copyLabelText(const std::string& text, char* buffer, size_t size)
 
 // ---- UI thread, audioLock not held on entry ----
 
-void* CVelmorSynthi::handleGuiMessage(GuiMessageRecord* record)
+void CVelmorSynthi::runRequestedDialogs()
 {
-    if (record != nullptr && record->message == kGuiTimerPing &&
-        (saveDialogRequested.load() || loadDialogRequested.load()))
+    if (patchDialog == nullptr || !patchDialog->isOpen())
     {
-        std::unique_ptr<zarn::FileChooser> chooser = fileChooserMaker ? fileChooserMaker(hostLog) : nullptr;
-        if (chooser != nullptr)
-            servicePatchRequests(*chooser);
-        else
+        if (!saveDialogRequested.load() && !loadDialogRequested.load())
+            return;
+        if (patchDialog == nullptr && fileChooserMaker)
+            patchDialog = fileChooserMaker(hostLog);
+        if (patchDialog == nullptr)
         { // no dialog to show: a press must not fire when a chooser turns up later
             saveDialogRequested.store(false);
             loadDialogRequested.store(false);
+            return;
         }
+        // Save before load when both were pressed; presses while a dialog is open wait.
+        if (saveDialogRequested.exchange(false))
+            patchDialog->start(patchRequest(zarn::FileChooserMode::kSave, nullptr));
+        else if (loadDialogRequested.exchange(false))
+            patchDialog->start(patchRequest(zarn::FileChooserMode::kOpen, nullptr));
     }
-    return nullptr;
+    // A desktop dialog answers on a later tick; the host's UI thread never waits for it.
+    std::string path;
+    if (patchDialog->poll(path) == zarn::FileChooser::Answer::kChosen && !path.empty())
+    {
+        if (patchDialog->currentRequest().mode == zarn::FileChooserMode::kSave)
+            savePatchFile(path);
+        else
+            loadPatchFile(path);
+    }
 }
 
 void CVelmorSynthi::servicePatchRequests(zarn::FileChooser& chooser)
@@ -128,4 +143,7 @@ void CVelmorSynthi::showPatchName(const std::string& path)
 {
     copyLabelText(zarn::patchfile::displayName(path), editorState.patchName, sizeof editorState.patchName);
     publishEditorState();
+    // the dialogs that load and save run on the UI thread, which owns the label
+    if (patchTextLabel != nullptr)
+        patchTextLabel->setText(editorState.patchName);
 }

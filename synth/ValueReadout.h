@@ -22,6 +22,7 @@ struct Switches
     uint32_t filterType[2] = {0, 0};
     uint32_t lfoSync[2] = {0, 0};
     uint32_t delaySync = 0;
+    bool operator==(const Switches&) const = default;
 };
 
 enum class Gate : uint8_t

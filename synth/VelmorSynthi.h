@@ -33,14 +33,23 @@
 #include "dsp/HighPassDelay.h"
 #include "dsp/ModMatrix.h"
 #include "dsp/WaveTableOsc.h"
+#include "framework/GuiHelper.h"
 #include "framework/PlugIn.h"
 #include "platform/FileChooser.h"
 #include "synth/EditorState.h"
 #include "synth/SynthVoice.h"
 #include "wavetables/WaveTableBank.h"
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
+
+namespace VSTGUI {
+class CAnimKnob;
+class COptionMenu;
+class CTextLabel;
+class CView;
+} // namespace VSTGUI
 #include <functional>
 #include <memory>
 
@@ -63,6 +72,8 @@ public:
     // ---- UI thread (lifecycle), audioLock held by the adapter ----
     bool prepareForAudio() override;
     bool buildControlList() override;
+    // Also audio thread (bypass): every voice idle, filters, chorus and delay empty.
+    void clearAudioState() override;
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     bool processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels) override;
@@ -88,6 +99,8 @@ public:
     // Thread of the caller (audio thread for control and tempo changes, UI thread with
     // audioLock held for prepareForAudio and the preset recall): one full update.
     void applyAllControls();
+    // Stage 1: reports the read-out's value in editorState while a read-out runs.
+    void applyValueReadout();
     // UI thread, audioLock held: the restored switch values count as already seen, so a
     // reloaded project never draws a random patch, opens a dialog or clears a route.
     void onStateRestored() override;
@@ -157,16 +170,33 @@ public:
     // Reads a patch file, takes the values before the first unreadable one, then runs one
     // update and asks for a GUI refresh. True when all 103 values were read.
     bool loadPatchFile(const std::string& path);
-    // Shows the patch name in the label (through editorState); audioLock held.
+    // Shows the patch name in the label (and in editorState); UI thread, audioLock held.
     void showPatchName(const std::string& path);
-    // UI thread: the editor's 50 ms timer ping runs the requested dialogs with a chooser
-    // from fileChooserMaker; every other message is the editor's.
-    void* handleGuiMessage(GuiMessageRecord* record) override;
-    // Makes the chooser for one round of dialogs, given the host's log. Handed in by whoever
+    // The editor's timer: opens a requested dialog with a chooser from fileChooserMaker and
+    // picks up its answer on a later tick (the host's UI thread never waits for the user).
+    void runRequestedDialogs();
+    // Makes the chooser for the patch dialogs, given the host's log. Handed in by whoever
     // creates the engine (the module: the desktop's chooser; tests: a scripted one). Without
     // one, requested dialogs are dropped. Set before the editor runs; UI thread only.
     std::function<std::unique_ptr<zarn::FileChooser>(zarn::DebugLog* log)> fileChooserMaker;
+    // The chooser of the patch dialogs, made on the first request.
+    std::unique_ptr<zarn::FileChooser> patchDialog;
     // ---- end patches ----
+
+    // ---- editor (EditorViews.cpp): UI thread ----
+    // The host's GUI messages: the custom views by name, the views forgotten when the
+    // editor closes, the timer tick; no editor of its own.
+    void* handleGuiMessage(GuiMessageRecord* record) override;
+    VSTGUI::CView* makeEditorView(const GuiMessageRecord& record);
+    void forgetEditorViews();
+    // Every 50 ms: dialogs, then what the engine published, then the mouse.
+    void onEditorTimer();
+    void showPublishedState();
+    void followMouseForReadout();
+    // A new left press at (x, y) in editor pixels: chooses the control to read out and
+    // places the still hidden label over it.
+    void showValueAtClick(int x, int y);
+    CGuiHelper guiHelper;
 
     // ---- fields, in the engine's declaration order ----
     int midiChannel = 16; // 16 accepts every channel
@@ -217,32 +247,29 @@ public:
     bool audioRunning = false; // set once more than kAudioRunningFrames frames were rendered
     int frameCounter = 0;
 
-    // Editor views: UI thread only, opaque until the editor exists; the audio thread never
-    // touches them (it writes editorState instead).
-    void* tabControllers[kTabControllerCount] = {};
-    void* initPatchTestMenu = nullptr;
-    void* patchTextLabel = nullptr;
-    void* valueLabel = nullptr;
-    void* frameMenu = nullptr;
-    void* rateKnobs[kRateKnobCount] = {};
+    // Editor views (EditorViews.cpp): UI thread only, set while an editor is open and
+    // cleared when it closes; the audio thread never touches them (it writes editorState).
+    VSTGUI::COptionMenu* tabControllerMenus[kTabControllerCount] = {};
+    VSTGUI::COptionMenu* initPatchTestMenu = nullptr;
+    VSTGUI::CTextLabel* patchTextLabel = nullptr;
+    VSTGUI::CTextLabel* valueLabel = nullptr;
+    VSTGUI::COptionMenu* frameMenu = nullptr;
+    VSTGUI::CAnimKnob* rateKnobs[kRateKnobCount] = {};
 
     bool sustainPedalDown = false;
     bool sustainPedalWasDown = false;
+
+    // The value read-out (ValueReadout.h). The editor's timer chooses the control on a
+    // press and ends the read-out on the release; the update reports the chosen value.
+    // readoutSelection is the one field both sides share: 0 while no read-out runs, else
+    // press number * kReadoutRowSlots + hit-map row, so a report names the press it answers.
+    static constexpr uint32_t kReadoutRowSlots = 64;
+    std::atomic<uint32_t> readoutSelection{0};
+    // Editor timer only (UI thread).
     bool mouseButtonWasDown = false;
-    bool valueShown = false;
-    char valueUnit[8] = {}; // "dB", "Hz", "s" or empty
-    struct ShownValue
-    {
-        int* asInt = nullptr;       // kinds 1..3
-        double* asDouble = nullptr; // kind 0
-    } shownValue;
-    int shownValueKind = 0;
-    struct Point
-    {
-        double x = 0.0;
-        double y = 0.0;
-    } mouseLocation;
-    double shownValuePrecision = 1.0;
+    uint32_t readoutPresses = 0;
+    uint32_t editorStateSerial = 0;
+    CEditorState shownEditorState;
     double osc1Out[kVoiceCount] = {};
     double osc2Out[kVoiceCount] = {};
     double osc3Out[kVoiceCount] = {};

@@ -42,6 +42,7 @@ Vst2Adapter::Vst2Adapter(HostCallback hostCallback, int32_t uniqueId) : host(hos
 
 Vst2Adapter::~Vst2Adapter()
 {
+    editor.reset(); // the view holds the controller: close it before the instance goes
     suspend();
     if (controller)
         controller->setComponentHandler(nullptr);
@@ -80,6 +81,11 @@ bool Vst2Adapter::open(IPluginFactory* factory, const TUID classId)
     midiMapping = queryTo<IMidiMapping>(controller.get());
     unitInfo = queryTo<IUnitInfo>(controller.get());
     controller->setComponentHandler(static_cast<IComponentHandler*>(this));
+    if (Vst2Editor::available(controller.get()))
+    {
+        effect.flags |= effFlagsHasEditor;
+        editor = std::make_unique<Vst2Editor>(controller.get());
+    }
 
     SpeakerArrangement stereo = SpeakerArr::kStereo;
     if (processor->setBusArrangements(nullptr, 0, &stereo, 1) != kResultOk)
@@ -138,6 +144,8 @@ void Vst2Adapter::readParameters()
         dirty[i].store(false);
     }
     changes = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
+    outputChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
+    flushChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
     effect.numParams = static_cast<int32_t>(n);
 
     // The mapping is fixed once the controller is initialised: resolve it now so
@@ -292,9 +300,10 @@ void Vst2Adapter::processReplacingProc(AEffect* e, float** inputs, float** outpu
     if (!adapter || !outputs || frames <= 0)
         return;
     adapter->beginBuffer();
-    for (int32_t done = 0; done < frames; done += adapter->blockSize)
+    const int32_t block = adapter->blockSize.load();
+    for (int32_t done = 0; done < frames; done += block)
     {
-        const int32_t n = std::min(adapter->blockSize, frames - done);
+        const int32_t n = std::min(block, frames - done);
         adapter->renderSlice(outputs[0] + done, outputs[1] + done, done, n, done + n == frames);
     }
     adapter->endBuffer();

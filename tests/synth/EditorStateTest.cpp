@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 TEST(EditorState, ReadSeesEachPublishedStateOnce)
@@ -34,7 +35,7 @@ TEST(EditorState, ConcurrentReadsNeverSeeAHalfWrittenState)
     auto synth = zarn::synthtest::makeSynth();
     // The reader may run before the first publish below: start from a state it accepts.
     std::strcpy(synth->editorState.patchName, "start");
-    std::strcpy(synth->editorState.valueText, "start");
+    synth->editorState.readout.index = -1;
     synth->publishEditorState(); // no reader yet: goes out at once
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
@@ -42,13 +43,16 @@ TEST(EditorState, ConcurrentReadsNeverSeeAHalfWrittenState)
         CEditorState seen;
         uint32_t serial = 0;
         while (!done.load())
-            if (synth->readEditorState(seen, serial) && std::strcmp(seen.patchName, seen.valueText) != 0)
+            if (synth->readEditorState(seen, serial) &&
+                std::strcmp(seen.patchName,
+                            seen.readout.index < 0 ? "start" : std::to_string(seen.readout.index).c_str()) !=
+                    0)
                 ++torn;
     });
     for (int i = 0; i < 20000; ++i)
     {
         std::snprintf(synth->editorState.patchName, sizeof synth->editorState.patchName, "%d", i);
-        std::snprintf(synth->editorState.valueText, sizeof synth->editorState.valueText, "%d", i);
+        synth->editorState.readout.index = i;
         synth->publishEditorState();
         float in[2] = {}, out[2] = {};
         synth->processFrame(in, out, 2, 2); // retries a publish the reader blocked

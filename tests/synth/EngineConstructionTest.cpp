@@ -53,8 +53,7 @@ TEST(EngineConstruction, FreshEngineState)
     EXPECT_EQ(synth->smoothedFil2Cutoff, 1000.0);
     EXPECT_EQ(synth->smoothedOsc1Bipolar, 0.5);
     EXPECT_EQ(synth->smoothedOsc3Bipolar, 0.5);
-    EXPECT_EQ(synth->shownValuePrecision, 1.0);
-    EXPECT_STREQ(synth->valueUnit, "");
+    EXPECT_EQ(synth->readoutSelection.load(), 0u);
     EXPECT_EQ(synth->valueLabel, nullptr);
     EXPECT_EQ(synth->patchTextLabel, nullptr);
     for (void* knob : synth->rateKnobs)

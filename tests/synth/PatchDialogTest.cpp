@@ -1,6 +1,8 @@
 #include "SynthTestSupport.h"
 #include "synth/PatchFile.h"
 
+#include "vstgui/CParamDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -42,7 +44,7 @@ protected:
 
     std::string pathOf(const char* name) const { return (folder / name).string(); }
 
-    int label = 0;
+    VSTGUI::CTextLabel label{VSTGUI::CRect(0, 0, 106, 18), "PATCH"};
     fs::path folder;
     std::unique_ptr<CVelmorSynthi> synth;
     ScriptedFileChooser chooser;

@@ -2,6 +2,8 @@
 #include "SynthTestSupport.h"
 #include "catalogue/SynthCatalogue.h"
 
+#include "vstgui/CParamDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -342,7 +344,7 @@ TEST(PatchPaths, NamesAndExtensions)
 TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
 {
     auto synth = zarn::synthtest::makePreparedSynth();
-    int label = 0;
+    VSTGUI::CTextLabel label(VSTGUI::CRect(0, 0, 106, 18), "PATCH");
     synth->patchTextLabel = &label;
     const std::string before = synth->editorState.patchName;
 
@@ -382,7 +384,7 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
     EXPECT_TRUE(fs::exists(folder / "bare.zrn"));
 
     // With the label a path without a folder does nothing: no file, no refresh.
-    int label = 0;
+    VSTGUI::CTextLabel label(VSTGUI::CRect(0, 0, 106, 18), "PATCH");
     synth->patchTextLabel = &label;
     synth->guiRefreshRequested.store(0);
     EXPECT_FALSE(synth->savePatchFile("other"));

@@ -44,12 +44,12 @@ constexpr Rgb groundTop = hex(0x181B21);
 constexpr Rgb panel = hex(0x16191E);
 constexpr Rgb panelEdge = hex(0x2B3038);
 constexpr Rgb well = hex(0x0B0C0F);
-constexpr Rgb track = hex(0x272B32);
+constexpr Rgb track = hex(0x323741);
 constexpr Rgb knobTop = hex(0x3C414A);
 constexpr Rgb knobBottom = hex(0x1A1D22);
 constexpr Rgb pointer = hex(0xEEF2F6);
 constexpr Rgb text = hex(0xC9D1DA);
-constexpr Rgb display = hex(0xB4CAD8); // pale windows behind the menus written in marine blue
+constexpr Rgb display = hex(0x93A9B8); // pale windows behind the menus written in marine blue
 constexpr Rgb textDim = hex(0x7D8794);
 constexpr Rgb white = hex(0xFFFFFF);
 

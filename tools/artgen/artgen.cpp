@@ -231,7 +231,7 @@ void displayBox(cairo_t* cr, double x, double y, double w, double h)
 {
     roundedRect(cr, x + 0.5, y + 0.5, w - 1.0, h - 1.0, 3.0);
     cairo_pattern_t* fill = cairo_pattern_create_linear(0.0, y, 0.0, y + h);
-    const Rgb top = mix(palette::display, palette::white, 0.25);
+    const Rgb top = mix(palette::display, palette::white, 0.12);
     cairo_pattern_add_color_stop_rgb(fill, 0.0, top.r, top.g, top.b);
     cairo_pattern_add_color_stop_rgb(fill, 1.0, palette::display.r, palette::display.g, palette::display.b);
     cairo_set_source(cr, fill);

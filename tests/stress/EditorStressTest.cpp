@@ -1,0 +1,151 @@
+// The editor opened and closed twenty times while the host's audio thread plays notes and
+// automation: the synthesizer's views are made, ticked with a scripted mouse and forgotten
+// on the UI thread while the engine publishes read-outs and rate knobs from the audio
+// thread. Under ThreadSanitizer (scripts/run-tsan.sh) this proves the hand-over.
+
+#include "framework/Processor.h"
+#include "synth/VelmorSynthi.h"
+#include "tests/support/HostDoubles.h"
+#include "vstgui/ImageWindow.h"
+#include "vstgui/vstgui.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace Steinberg::Vst::Mesk2VST3;
+
+constexpr int32 kBlock = 128;
+
+class NullListener : public VSTGUI::CControlListener
+{
+public:
+    void valueChanged(VSTGUI::CControl*) override {}
+};
+
+struct Node
+{
+    const char* name;
+    int32_t tag;
+    int left, top, width, height;
+    const char* bitmap;
+};
+
+const Node kNodes[] = {
+    {"Osc1TabController", 48, 455, 191, 6, 5, ""},
+    {"Osc2TabController", 93, 341, 193, 40, 7, ""},
+    {"Osc3TabController", 94, 384, 194, 40, 9, ""},
+    {"Filter1TabController", 52, 401, 215, 9, 20, ""},
+    {"Filter2TabController", 53, 428, 189, 8, 20, ""},
+    {"getFrameVC", -1, 279, 192, 40, 20, ""},
+    {"InitPatchTest", 129, 400, 276, 12, 20, ""},
+    {"PatchTextLabel", -1, 189, 454, 106, 18, ""},
+    {"globalValueTagVC", -1, 386, 199, 40, 17, ""},
+    {"LFO1RateVC", 77, 527, 387, 45, 45, "dimknob45.png"},
+    {"LFO1RateSyncedVC", 114, 527, 387, 45, 45, "dimknobbluegreen45.png"},
+    {"LFO2RateVC", 78, 675, 388, 45, 45, "dimknob45.png"},
+    {"LFO2RateSyncedVC", 115, 675, 388, 45, 45, "dimknobbluegreen45.png"},
+    {"delayTimeVC", 22, 522, 497, 40, 40, "dimknobbluegreen40bipol.png"},
+    {"delayTimeSyncedVC", 127, 522, 497, 40, 40, "dimknobbluegreen40bipol.png"},
+};
+
+// Automation on the controls the editor shows: master level, LFO sync, oscillator type.
+void playBlocks(Processor& processor, const std::atomic<bool>& stop, std::atomic<long>& blocks)
+{
+    zarn::test::StereoBlock block(kBlock);
+    for (long n = 0; !stop.load(std::memory_order_relaxed); ++n)
+    {
+        zarn::test::EventList events;
+        zarn::test::ParameterChanges changes;
+        events.noteOn(0, static_cast<int16>(48 + n % 24), 0.7f);
+        events.noteOff(kBlock / 2, static_cast<int16>(48 + (n + 12) % 24));
+        changes.set(118, 0.5 + 0.4 * std::sin(0.1 * static_cast<double>(n))); // masterVoldB
+        changes.set(108, (n / 20) % 2 == 0 ? 0.0 : 1.0);                      // LFO1SyncEnum
+        changes.set(93, static_cast<double>(n % 6) / 5.0);                    // Osc 2 Type Enum
+        block.data.inputEvents = &events;
+        block.data.inputParameterChanges = &changes;
+        processor.process(block.data);
+        blocks.fetch_add(1, std::memory_order_relaxed);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+TEST(EditorStress, OpenAndCloseTwentyTimesWhileAudioPlays)
+{
+    auto* processor = new Processor;
+    ASSERT_EQ(processor->initialize(nullptr), kResultOk);
+    ProcessSetup setup{kRealtime, kSample32, kBlock, 44100.0};
+    processor->setupProcessing(setup);
+    processor->setActive(true);
+    processor->setProcessing(true);
+    auto* synth = dynamic_cast<CVelmorSynthi*>(processor->getPlugIn());
+    ASSERT_NE(synth, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::thread audio(playBlocks, std::ref(*processor), std::cref(stop), std::ref(blocks));
+
+    NullListener listener;
+    int shown = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        zarn::toolkit::ImageWindow window(810, 560);
+        auto* frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, 810, 560), nullptr);
+        window.setListener(frame);
+        frame->open(&window);
+        for (const Node& node : kNodes)
+        {
+            GuiMessageRecord record;
+            record.message = kGuiCustomView;
+            record.customViewName = node.name;
+            record.controlTag = node.tag;
+            record.controlListener = node.tag >= 0 ? &listener : nullptr;
+            record.rectLeft = node.left;
+            record.rectTop = node.top;
+            record.rectRight = node.left + node.width;
+            record.rectBottom = node.top + node.height;
+            record.bitmapName = node.bitmap;
+            record.heightOfOneImage = node.height;
+            record.subPixmaps = 120;
+            auto* view = static_cast<VSTGUI::CView*>(synth->handleGuiMessage(&record));
+            ASSERT_NE(view, nullptr);
+            frame->addView(view);
+        }
+        // hold the master knob for a while, then let go; tick as the editor's timer does
+        window.setMouseLocation(759, 500);
+        for (int tick = 0; tick < 12; ++tick)
+        {
+            window.setButtons(tick < 9 ? uint32_t(zarn::platform::kWindowLeftButton) : 0u);
+            processor->receiveText("VSTGUITimerPing");
+            frame->idle();
+            shown += synth->valueLabel->isVisible() ? 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_FALSE(synth->valueLabel->isVisible());
+        GuiMessageRecord closing;
+        closing.message = kGuiWillClose;
+        synth->handleGuiMessage(&closing);
+        EXPECT_EQ(synth->valueLabel, nullptr);
+        frame->close();
+        // ticks between editors reach no view
+        processor->receiveText("VSTGUITimerPing");
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT(blocks.load(), 0);
+    EXPECT_GT(shown, 0) << "the read-out never followed the automation";
+
+    processor->setProcessing(false);
+    processor->setActive(false);
+    processor->terminate();
+    processor->release();
+}
+
+} // namespace
