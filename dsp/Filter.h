@@ -61,8 +61,20 @@ protected:
     }
 
 private:
-    void refreshModFactor();
-    void refreshPrewarpedGain();
+    // Inline: a modulated filter takes both every sample, mostly answered by the shared memos.
+    void refreshModFactor()
+    {
+        cachedModSemitones = cutoffModSemitones;
+        cachedModFactor = sharedModFactor ? sharedModFactor->factor(cutoffModSemitones)
+                                          : CSemitoneMemo::compute(cutoffModSemitones);
+    }
+    void refreshPrewarpedGain()
+    {
+        cachedCutoff = cutoff;
+        cachedRate = sampleRate;
+        cachedGain = sharedPrewarp ? sharedPrewarp->gain(cutoff, sampleRate)
+                                   : CPrewarpMemo::compute(cutoff, sampleRate);
+    }
 
     double cachedModSemitones = 0.0;
     double cachedModFactor = 1.0;

@@ -107,7 +107,11 @@ protected:
     static constexpr double kMaxFrequency = 20480.0;
 
 private:
-    void refreshPitchFactor(double s);
+    void refreshPitchFactor(double s)
+    {
+        cachedPitchSum = s;
+        cachedPitchFactor = sharedPitch ? sharedPitch->factor(s) : CSemitoneMemo::compute(s);
+    }
 
     double cachedPitchSum = 0.0;
     double cachedPitchFactor = 1.0;

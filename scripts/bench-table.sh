@@ -39,20 +39,26 @@ first = next(n for n in runs if n.startswith("FirstInstance"))
 memory = next(n for n in runs if n.startswith("MemoryPerInstance"))
 held = next(n for n in runs if n.startswith("HeldChord30s"))
 tails = next(n for n in runs if n.startswith("ReleaseTails30s"))
+held12 = next(n for n in runs if n.startswith("HeldChord12Voices30s"))
+silence = next(n for n in runs if n.startswith("SilenceAfterTails30s"))
 rows = [
     ("Light sound (start-up), 1 / 4 / 12 voices, real-time multiple",
-     " / ".join(rt("LightSound/%d" % v) for v in (1, 4, 12)), ">= 100x at 12 voices"),
+     " / ".join(rt("LightSound/%d" % v) for v in (1, 4, 12)), ">= 250x at 4, >= 100x at 12 voices"),
     ("Heavy sound (3 slots, 2 filters, chorus, delay, 5 routes), 1 / 4 / 12 voices",
-     " / ".join(rt("HeavySound/%d" % v) for v in (1, 4, 12)), ">= 33x at 12 voices"),
+     " / ".join(rt("HeavySound/%d" % v) for v in (1, 4, 12)), ">= 25x at 12 voices (33x the goal)"),
     ("First instance created (tables built)", "%.1f ms" % ms(first), ""),
-    ("Second instance created", "%.2f ms" % ms("SecondInstance"), "< 5 ms"),
+    ("Second instance created", "%.2f ms" % ms("SecondInstance"), "< 1 ms"),
+    ("Instance created after every earlier one was destroyed", "%.2f ms" % ms("InstanceAfterAllClosed"),
+     "< 1 ms"),
     ("Heap per instance (beside the shared tables)", "%.1f MB" % runs[memory]["MB"], ""),
     ("One apply-all update", us("ApplyAllUpdate"), "< 20 µs"),
     ("One 256-frame block carrying a change of all 130 controls", us("EveryControlInOneBlock"), ""),
     ("getState", us("GetState"), ""),
     ("setState", us("SetState"), ""),
     ("30 s of release tails / 30 s of a held chord (chorus and delay on)",
-     "%.2f" % (ms(tails) / ms(held)), "<= 1.5"),
+     "%.2f" % (ms(tails) / ms(held)), "<= 1"),
+    ("30 s of silence after the tails / 30 s of twelve held voices (chorus and delay on)",
+     "%.1f %%" % (100.0 * ms(silence) / ms(held12)), "< 2 %"),
 ]
 lines = [
     "Measured by `scripts/bench-table.sh` (Google Benchmark, `bench/suite`) in one run: "

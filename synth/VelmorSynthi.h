@@ -314,8 +314,12 @@ private:
         bool lfo2 = false;
         bool osc[CSynthVoice::kOscSlots] = {};
         bool filter[CSynthVoice::kFilterSlots] = {};
+        bool lfo1Heard = false; // a running route reads the voice LFOs
+        bool lfo2Heard = false; // or LFO 2
+        bool anyLive = false;   // any route runs at all
     };
     RoutedSteps routedSteps() const;
+    RoutedSteps routed; // for the routes as they stand at renderedSerial
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
     double glideAtRate(double factor);
