@@ -4,13 +4,13 @@ void Cfilter::refreshModFactor()
 {
     cachedModSemitones = cutoffModSemitones;
     cachedModFactor = sharedModFactor ? sharedModFactor->factor(cutoffModSemitones)
-                                      : CSemitoneMemo::compute(cutoffModSemitones);
+                                      : zarn::CSemitoneMemo::compute(cutoffModSemitones);
 }
 
 void Cfilter::refreshPrewarpedGain()
 {
     cachedCutoff = cutoff;
     cachedRate = sampleRate;
-    cachedGain =
-        sharedPrewarp ? sharedPrewarp->gain(cutoff, sampleRate) : CPrewarpMemo::compute(cutoff, sampleRate);
+    cachedGain = sharedPrewarp ? sharedPrewarp->gain(cutoff, sampleRate)
+                               : zarn::CPrewarpMemo::compute(cutoff, sampleRate);
 }

@@ -24,8 +24,8 @@ public:
     double cutoff = 1000.0; // Hz, effective
     double cutoffModSemitones = 0.0;
     // Owner's setup: memos shared with the same filter of the other voices (may be null).
-    CSemitoneMemo* sharedModFactor = nullptr;
-    CPrewarpMemo* sharedPrewarp = nullptr;
+    zarn::CSemitoneMemo* sharedModFactor = nullptr;
+    zarn::CPrewarpMemo* sharedPrewarp = nullptr;
 
 protected:
     ~Cfilter() = default;

@@ -41,7 +41,7 @@ void CMoogLadder::reset()
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
-void CLadderCoefficients::compute(double gIn, double KIn)
+void zarn::CLadderCoefficients::compute(double gIn, double KIn)
 {
     g = gIn;
     K = KIn;
@@ -60,8 +60,8 @@ void CMoogLadder::rebuildCoefficients(double g, double K)
     coefficientsK = K;
     coefficientsType = filterType;
 
-    CLadderCoefficients own;
-    CLadderCoefficients& c = sharedCoefficients ? *sharedCoefficients : own;
+    zarn::CLadderCoefficients own;
+    zarn::CLadderCoefficients& c = sharedCoefficients ? *sharedCoefficients : own;
     if (!(g == c.g && K == c.K))
         c.compute(g, K);
 

@@ -9,6 +9,8 @@
 #include "dsp/Filter.h"
 #include "dsp/VAOnePoleFilter.h"
 
+namespace zarn {
+
 // Stage gains and feedback normalisation for one prewarped gain g and resonance K; the
 // same ladder of every voice shares one (see CurveMemo.h for why equal keys are safe).
 struct CLadderCoefficients
@@ -21,6 +23,8 @@ struct CLadderCoefficients
 
     void compute(double gIn, double KIn);
 };
+
+} // namespace zarn
 
 class CMoogLadder : public Cfilter
 {
@@ -92,12 +96,12 @@ public:
     bool boostOn = false;
     double cutoffMod = 0.0; // 96 semitones per unit
     // Owner's setup: coefficients shared with the same ladder of the other voices (may be null).
-    CLadderCoefficients* sharedCoefficients = nullptr;
+    zarn::CLadderCoefficients* sharedCoefficients = nullptr;
 
 private:
     void rebuildCoefficients(double g, double K);
 
-    CExpGain boost{24.0};
+    zarn::CExpGain boost{24.0};
     // Coefficients are rebuilt only when the prewarped gain, K or the response moved.
     double coefficientsGain = -1.0;
     double coefficientsK = -1.0;

@@ -11,7 +11,7 @@ COscillator::COscillator()
 void COscillator::refreshPitchFactor(double s)
 {
     cachedPitchSum = s;
-    cachedPitchFactor = sharedPitch ? sharedPitch->factor(s) : CSemitoneMemo::compute(s);
+    cachedPitchFactor = sharedPitch ? sharedPitch->factor(s) : zarn::CSemitoneMemo::compute(s);
 }
 
 void COscillator::reset()

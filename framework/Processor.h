@@ -209,7 +209,7 @@ private:
     ParameterContainer lcdParameters;
     VSTGUI::CKnobVyk* alphaWheelKnob = nullptr;
     GuiMessageRecord guiMessage;
-    GuiRequestTexts guiTexts;
+    zarn::GuiRequestTexts guiTexts;
 
     // Audio-thread storage for blocks that could not take the lock; sized before audio runs.
     std::vector<PendingParameter> pendingParameters;

@@ -136,7 +136,7 @@ VSTGUI::CView* Processor::createCustomView(const char* name, const VSTGUI::UIAtt
     // The plug-in's request. Every text and colour the record points at is a copy the Processor
     // keeps, so no field is left pointing into this node once the description is gone.
     GuiMessageRecord& r = guiMessage;
-    GuiRequestTexts& t = guiTexts;
+    zarn::GuiRequestTexts& t = guiTexts;
     r.message = kGuiCustomView;
     t.customViewName = viewName;
     r.customViewName = t.customViewName.c_str();

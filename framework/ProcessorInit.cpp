@@ -20,13 +20,13 @@ float initialValueOf(const CControlDescriptor& control)
 {
     switch (control.dataType)
     {
-    case kControlInt:
+    case zarn::kControlInt:
         return control.initialIntValue;
-    case kControlFloat:
+    case zarn::kControlFloat:
         return control.initialFloatValue;
-    case kControlDouble:
+    case zarn::kControlDouble:
         return control.initialDoubleValue;
-    case kControlUint:
+    case zarn::kControlUint:
         return control.initialUintValue;
     default:
         return 0.0f;
@@ -109,7 +109,7 @@ void Processor::addParametersFromControls()
         if (control == nullptr)
             continue;
         const ParamID id = static_cast<ParamID>(i);
-        if (control->controlType == kControlTypeMeter)
+        if (control->controlType == zarn::kControlTypeMeter)
         {
             parameters.addParameter(new PeakParameter(ParameterInfo::kIsReadOnly, id, Text16(control->name)));
             meterIndices.push_back(i);
@@ -118,7 +118,7 @@ void Processor::addParametersFromControls()
         if (!control->isHostParameter())
             continue;
         Parameter* parameter = nullptr;
-        if (control->dataType == kControlUint)
+        if (control->dataType == zarn::kControlUint)
         {
             auto* list = new StringListParameter(Text16(control->name), id, nullptr,
                                                  ParameterInfo::kCanAutomate | ParameterInfo::kIsList, 0);
@@ -142,7 +142,7 @@ void Processor::addParametersFromControls()
             else
                 parameter = new RangeParameter(title, id, units, min, max, initial, 0,
                                                ParameterInfo::kCanAutomate, 0);
-            parameter->setPrecision(control->dataType == kControlInt ? 0 : 2);
+            parameter->setPrecision(control->dataType == zarn::kControlInt ? 0 : 2);
         }
         parameters.addParameter(parameter);
         if (control->guiFlags[31] == 1)

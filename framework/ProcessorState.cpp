@@ -66,13 +66,13 @@ bool readStoredValue(IBStreamer& streamer, int32_t dataType, StoredValue& value)
 {
     switch (dataType)
     {
-    case kControlInt:
+    case zarn::kControlInt:
         return streamer.readInt32(value.i);
-    case kControlFloat:
+    case zarn::kControlFloat:
         return streamer.readFloat(value.f);
-    case kControlDouble:
+    case zarn::kControlDouble:
         return streamer.readDouble(value.d);
-    case kControlUint:
+    case zarn::kControlUint:
         return streamer.readInt32u(value.u);
     default:
         return true;
@@ -83,13 +83,13 @@ double plainValueOf(const StoredValue& value, int32_t dataType)
 {
     switch (dataType)
     {
-    case kControlInt:
+    case zarn::kControlInt:
         return value.i;
-    case kControlFloat:
+    case zarn::kControlFloat:
         return value.f;
-    case kControlDouble:
+    case zarn::kControlDouble:
         return value.d;
-    case kControlUint:
+    case zarn::kControlUint:
         return value.u;
     default:
         return 0.0;
@@ -98,8 +98,8 @@ double plainValueOf(const StoredValue& value, int32_t dataType)
 
 bool isStoredType(int32_t dataType)
 {
-    return dataType == kControlInt || dataType == kControlFloat || dataType == kControlDouble ||
-           dataType == kControlUint;
+    return dataType == zarn::kControlInt || dataType == zarn::kControlFloat ||
+           dataType == zarn::kControlDouble || dataType == zarn::kControlUint;
 }
 
 } // namespace
@@ -120,16 +120,16 @@ tresult Processor::getState(IBStream* state)
         StoredValue& value = values[static_cast<size_t>(i)];
         switch (control->dataType)
         {
-        case kControlInt:
+        case zarn::kControlInt:
             value.i = control->intVariable ? *control->intVariable : 0;
             break;
-        case kControlFloat:
+        case zarn::kControlFloat:
             value.f = control->floatVariable ? *control->floatVariable : 0.0f;
             break;
-        case kControlDouble:
+        case zarn::kControlDouble:
             value.d = control->doubleVariable ? *control->doubleVariable : 0.0;
             break;
-        case kControlUint:
+        case zarn::kControlUint:
             value.u = control->uintVariable ? *control->uintVariable : 0u;
             break;
         default:
@@ -151,16 +151,16 @@ tresult Processor::getState(IBStream* state)
         bool written = true;
         switch (control->dataType)
         {
-        case kControlInt:
+        case zarn::kControlInt:
             written = streamer.writeInt32(value.i);
             break;
-        case kControlFloat:
+        case zarn::kControlFloat:
             written = streamer.writeFloat(value.f);
             break;
-        case kControlDouble:
+        case zarn::kControlDouble:
             written = streamer.writeDouble(value.d);
             break;
-        case kControlUint:
+        case zarn::kControlUint:
             written = streamer.writeInt32u(value.u);
             break;
         default:
@@ -208,19 +208,19 @@ tresult Processor::setState(IBStream* state)
         const double max = control->maxValue;
         switch (control->dataType)
         {
-        case kControlInt:
+        case zarn::kControlInt:
             if (control->intVariable)
                 *control->intVariable = clampInt(value.i, min, max);
             break;
-        case kControlFloat:
+        case zarn::kControlFloat:
             if (control->floatVariable)
                 *control->floatVariable = clampTo(value.f, min, max);
             break;
-        case kControlDouble:
+        case zarn::kControlDouble:
             if (control->doubleVariable)
                 *control->doubleVariable = clampTo(value.d, min, max);
             break;
-        case kControlUint:
+        case zarn::kControlUint:
             if (control->uintVariable)
                 *control->uintVariable = clampUint(value.u, min, max);
             break;

@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // One instance for the whole run. Between inputs it goes back to its start-up sound
     // with every note off and is prepared again, as a host restores a reused instance.
     static const std::unique_ptr<CVelmorSynthi> synth = std::make_unique<CVelmorSynthi>();
-    static const CSynthControls startup = *synth;
-    static_cast<CSynthControls&>(*synth) = startup;
+    static const zarn::CSynthControls startup = *synth;
+    static_cast<zarn::CSynthControls&>(*synth) = startup;
     synth->onNoteOff(0, 0, 0, true);
     synth->sampleRate = 44100;
     synth->prepareForAudio();
