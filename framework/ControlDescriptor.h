@@ -88,3 +88,15 @@ private:
     void copyTextsFrom(const CControlDescriptor& other);
     void copyFieldsFrom(const CControlDescriptor& other);
 };
+
+// The VST 3 adapter works with the data types throughout: it names them unqualified.
+namespace Steinberg::Vst::Mesk2VST3 {
+using zarn::ControlDataType;
+using zarn::kControlDouble;
+using zarn::kControlFloat;
+using zarn::kControlInt;
+using zarn::kControlNone;
+using zarn::kControlTypeMeter;
+using zarn::kControlTypeParameter;
+using zarn::kControlUint;
+} // namespace Steinberg::Vst::Mesk2VST3

@@ -84,3 +84,7 @@ struct GuiRequestTexts
 };
 
 } // namespace zarn
+
+namespace Steinberg::Vst::Mesk2VST3 {
+using zarn::GuiRequestTexts;
+} // namespace Steinberg::Vst::Mesk2VST3

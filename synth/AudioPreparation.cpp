@@ -7,6 +7,7 @@
 // ---- UI thread (setupProcessing, setActive); the adapter holds audioLock ----
 bool CVelmorSynthi::prepareForAudio()
 {
+    ++settingsSerial;
     const double rate = static_cast<double>(sampleRate);
     // A rate that is not a positive number would make every increment and period
     // meaningless; keep the objects at the rate they already hold.
@@ -53,6 +54,24 @@ bool CVelmorSynthi::prepareForAudio()
 
     applyAllControls();
     return true;
+}
+
+void CVelmorSynthi::clearAudioState()
+{
+    for (CSynthVoice& voice : voices)
+    {
+        for (CExpEnvelope* envelope : {&voice.ampEnvelope, &voice.filterEnvelope})
+        {
+            envelope->active = false;
+            envelope->output = 0.0;
+            envelope->state = 0;
+            envelope->sustainReached = false;
+        }
+        voice.released = true;
+        voice.held = false;
+        silenceRunawayState(voice);
+    }
+    silenceEffects();
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----

@@ -72,6 +72,8 @@ public:
     // ---- UI thread (lifecycle), audioLock held by the adapter ----
     bool prepareForAudio() override;
     bool buildControlList() override;
+    // Also audio thread (bypass): every voice idle, filters, chorus and delay empty.
+    void clearAudioState() override;
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     bool processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels) override;
@@ -170,13 +172,15 @@ public:
     bool loadPatchFile(const std::string& path);
     // Shows the patch name in the label (and in editorState); UI thread, audioLock held.
     void showPatchName(const std::string& path);
-    // The editor's timer: runs the dialogs the update requested, with a chooser from
-    // fileChooserMaker.
+    // The editor's timer: opens a requested dialog with a chooser from fileChooserMaker and
+    // picks up its answer on a later tick (the host's UI thread never waits for the user).
     void runRequestedDialogs();
-    // Makes the chooser for one round of dialogs, given the host's log. Handed in by whoever
+    // Makes the chooser for the patch dialogs, given the host's log. Handed in by whoever
     // creates the engine (the module: the desktop's chooser; tests: a scripted one). Without
     // one, requested dialogs are dropped. Set before the editor runs; UI thread only.
     std::function<std::unique_ptr<zarn::FileChooser>(zarn::DebugLog* log)> fileChooserMaker;
+    // The chooser of the patch dialogs, made on the first request.
+    std::unique_ptr<zarn::FileChooser> patchDialog;
     // ---- end patches ----
 
     // ---- editor (EditorViews.cpp): UI thread ----
@@ -292,10 +296,26 @@ public:
     // What the editor should show; see publishEditorState.
     zarn::CEditorState editorState;
 
+    // Moves whenever the update, audio preparation or a note may have changed what the
+    // voices' update steps read; the render skips those steps while it stands still and
+    // neither glide nor a route moves their inputs (Render.cpp). Anything else that
+    // writes voice settings directly must advance it.
+    uint32_t settingsSerial = 1;
+    // True while processFrame takes the silent frames' short path.
+    bool isIdle() const { return idle; }
+
 private:
     template <class Osc> // CWaveTableOsc or CSevenOsc
     void installOscillatorTables(Osc& osc);
     void installLfoTables(CWaveTableOsc& lfo);
+    struct RoutedSteps
+    {
+        bool lfo1 = false;
+        bool lfo2 = false;
+        bool osc[CSynthVoice::kOscSlots] = {};
+        bool filter[CSynthVoice::kFilterSlots] = {};
+    };
+    RoutedSteps routedSteps() const;
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
     double glideAtRate(double factor);
@@ -309,6 +329,22 @@ private:
     // until a route reads it.
     bool lfo1Skipped[kVoiceCount] = {};
     bool lfo1Held = false;
+    bool lfo2Skipped = false;
+    uint32_t renderedSerial = 0; // settingsSerial at the last frame
+    bool idle = false;           // silent frames until settingsSerial leaves idleSerial
+    uint32_t idleSerial = 0;
+    float idleOutput[2] = {};
+    bool quietBefore = false;
+    uint32_t quietSerial = 0;
+    bool quiet() const;
+    bool followersStill() const;
+    struct
+    {
+        bool followers = false;
+        bool chorus = false;
+        bool delay = false;
+    } idleStill;
+    void followControls();
 
     zarn::CEditorStateExchange editorExchange;
     // After voices: wires their shared memos once they are built.
