@@ -33,7 +33,7 @@ void CVelmorSynthi::applyValueReadout()
     if (rowIndex >= uint32_t(zarn::readout::kRowCount))
         return;
     const zarn::readout::Row& row = zarn::readout::rows()[rowIndex];
-    CEditorState::ValueReadout& report = editorState.readout;
+    zarn::CEditorState::ValueReadout& report = editorState.readout;
     report.selection = selection;
     report.kind = int32_t(row.kind);
     report.unit = row.unit;

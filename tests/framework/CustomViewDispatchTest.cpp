@@ -74,7 +74,7 @@ CPlugIn* makeRequestPlugIn()
 {
     auto* plugIn = new RequestPlugIn;
     for (int i = 0; i < 3; ++i)
-        plugIn->addControl(kControlFloat, 0.0f, 1.0f);
+        plugIn->addControl(zarn::kControlFloat, 0.0f, 1.0f);
     return plugIn;
 }
 

@@ -128,7 +128,7 @@ TEST_F(PatchDialogs, CancelChangesNothing)
 TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
 {
     // A patch to load that differs from the current sound.
-    CSynthControls other = *synth;
+    zarn::CSynthControls other = *synth;
     other.masterVoldB = -3.0;
     other.osc2TypeEnum = 4;
     std::ofstream(folder / "other.zrn", std::ios::binary) << zarn::patchfile::format(other);
@@ -147,7 +147,7 @@ TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
     EXPECT_EQ(chooser.requests[1].mode, FileChooserMode::kOpen);
 
     // The save holds the sound from before the load; the load reached the engine.
-    CSynthControls saved;
+    zarn::CSynthControls saved;
     int count = 0;
     ASSERT_TRUE(zarn::patchfile::readFile(pathOf("kept.zrn"), saved, count));
     EXPECT_EQ(saved.masterVoldB, -9.0);
@@ -160,7 +160,7 @@ TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
 
 TEST_F(PatchDialogs, LoadWaitsForTheAudioLock)
 {
-    CSynthControls other = *synth;
+    zarn::CSynthControls other = *synth;
     other.masterVoldB = 6.0;
     std::ofstream(folder / "wait.zrn", std::ios::binary) << zarn::patchfile::format(other);
 
