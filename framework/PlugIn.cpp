@@ -127,21 +127,7 @@ void CPlugIn::setNormalizedControlValue(int32_t index, float normalized)
 double CPlugIn::getPlainControlValue(int32_t index) const
 {
     const CControlDescriptor* record = controls.getAt(index);
-    if (record == nullptr)
-        return 0.0;
-    switch (record->dataType)
-    {
-    case zarn::kControlInt:
-        return record->intVariable ? *record->intVariable : 0.0;
-    case zarn::kControlFloat:
-        return record->floatVariable ? *record->floatVariable : 0.0;
-    case zarn::kControlDouble:
-        return record->doubleVariable ? *record->doubleVariable : 0.0;
-    case zarn::kControlUint:
-        return record->uintVariable ? *record->uintVariable : 0.0;
-    default:
-        return 0.0;
-    }
+    return record != nullptr ? zarn::plainValueOf(*record) : 0.0;
 }
 
 void CPlugIn::setPlainControlValue(int32_t index, double plain)

@@ -127,10 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int block = 0; block < blocks && !in.empty(); ++block)
     {
         const int32 frames = in.below(8) == 0 ? 0 : static_cast<int32>(in.below(kMaxBlock + 1));
-        zarn::test::ParameterChanges changes;
+        // Reused: they are large and every field that counts is set again.
+        static zarn::test::ParameterChanges changes;
+        changes.count = 0;
         for (uint32 n = in.below(12); n > 0; --n)
             changes.set(drawParameterId(in), drawParameterValue(in), drawOffset(in, frames));
-        zarn::test::EventList events;
+        static zarn::test::EventList events;
+        events.count = 0;
         for (uint32 n = in.below(24); n > 0; --n)
             drawEvent(in, frames, events);
         ProcessContext context;
