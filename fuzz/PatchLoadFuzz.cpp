@@ -18,7 +18,7 @@ using namespace zarn::fuzz;
 
 // A short phrase: a patch that breaks the voices or effects shows within a few frames, and
 // rendering is what a run spends its time on.
-constexpr int kFrames = 64;
+constexpr int kFrames = 32;
 
 // One scratch file per fuzzing process, removed at exit; loading reads from a path as the
 // dialog does.

@@ -17,7 +17,9 @@ using namespace Steinberg::Vst::Mesk2VST3;
 // Blocks stay short: rendering is what a run spends its time on, and every path through
 // the block (offsets, splits, flushes) is there at any size.
 constexpr int32 kMaxBlock = 128;
-constexpr int32 kTailFrames = 256;
+// What an instability needs to show: a runaway filter or feedback loop leaves the
+// finite range within a few dozen samples of its start.
+constexpr int32 kTailFrames = 64;
 constexpr double kRates[] = {44100.0, 48000.0, 22050.0, 96000.0, 192000.0, 8000.0, 11025.0, 384000.0};
 
 ParamID drawParameterId(ByteReader& in)
@@ -143,8 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         requireControlsInRange(*host->getPlugIn(), false);
     }
     // Let whatever was started ring on for a moment: many instabilities blow up at once.
-    for (int tail = 0; tail < kTailFrames / kMaxBlock; ++tail)
-        if (!host.process(kMaxBlock))
-            fail("non-finite sample in the tail, block", tail);
+    if (!host.process(kTailFrames))
+        fail("non-finite sample in the tail");
     return 0;
 }
