@@ -21,14 +21,16 @@ using namespace zarn::fuzz;
 constexpr int kFrames = 32;
 
 // One scratch file per fuzzing process, removed at exit; loading reads from a path as the
-// dialog does.
+// dialog does. In memory where the system has a tmpfs there: rewriting a file on a disk
+// file system every input cost a fifth of the run.
 struct ScratchFile
 {
     ScratchFile()
     {
         const char* dir = std::getenv("TMPDIR");
-        path = std::string(dir != nullptr ? dir : "/tmp") + "/zarn-fuzz-patch-" + std::to_string(getpid()) +
-               ".zrn";
+        if (dir == nullptr)
+            dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        path = std::string(dir) + "/zarn-fuzz-patch-" + std::to_string(getpid()) + ".zrn";
     }
     ~ScratchFile() { std::remove(path.c_str()); }
     std::string path;

@@ -20,6 +20,8 @@ constexpr int32 kMaxBlock = 128;
 // What an instability needs to show: a runaway filter or feedback loop leaves the
 // finite range within a few dozen samples of its start.
 constexpr int32 kTailFrames = 64;
+// Most inputs keep the start-up rate: a change of rate sizes the delay lines afresh (up to
+// megabytes at the highest rates), which would cost more than the rest of the input.
 constexpr double kRates[] = {44100.0, 48000.0, 22050.0, 96000.0, 192000.0, 8000.0, 11025.0, 384000.0};
 
 ParamID drawParameterId(ByteReader& in)
@@ -124,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static HostedProcessor host(44100.0, kMaxBlock);
     static const std::vector<unsigned char> startup = host.state();
     ByteReader in(data, size);
-    host.reset(kRates[in.below(sizeof kRates / sizeof kRates[0])], startup);
+    const uint32 rate = in.below(4 * (sizeof kRates / sizeof kRates[0]));
+    host.reset(rate < sizeof kRates / sizeof kRates[0] ? kRates[rate] : 44100.0, startup);
     const int blocks = 1 + static_cast<int>(in.below(8));
     for (int block = 0; block < blocks && !in.empty(); ++block)
     {
