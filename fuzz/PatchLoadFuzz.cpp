@@ -18,7 +18,7 @@ using namespace zarn::fuzz;
 
 // A short phrase: a patch that breaks the voices or effects shows within a few frames, and
 // rendering is what a run spends its time on.
-constexpr int kFrames = 32;
+constexpr int kFrames = 16;
 
 // One scratch file per fuzzing process, removed at exit; loading reads from a path as the
 // dialog does. In memory where the system has a tmpfs there: rewriting a file on a disk

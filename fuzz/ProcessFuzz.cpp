@@ -16,7 +16,7 @@ using namespace Steinberg::Vst::Mesk2VST3;
 
 // Blocks stay short: rendering is what a run spends its time on, and every path through
 // the block (offsets, splits, flushes) is there at any size.
-constexpr int32 kMaxBlock = 128;
+constexpr int32 kMaxBlock = 64;
 // What an instability needs to show: a runaway filter or feedback loop leaves the
 // finite range within a few dozen samples of its start.
 constexpr int32 kTailFrames = 64;

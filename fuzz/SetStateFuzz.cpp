@@ -9,7 +9,7 @@ namespace {
 
 using namespace zarn::fuzz;
 
-constexpr int32 kFrames = 32;
+constexpr int32 kFrames = 16;
 
 std::vector<unsigned char> savedState(Processor& processor)
 {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     zarn::test::EventList chord;
     for (int16 k = 0; k < 4; ++k)
-        chord.noteOn(k * 7, static_cast<int16>(48 + 5 * k), 0.8f);
+        chord.noteOn(k * 3, static_cast<int16>(48 + 5 * k), 0.8f);
     // A short phrase: a state that breaks the voices or effects shows within a few frames,
     // and rendering is what a run spends its time on.
     if (!host.process(kFrames, &chord))

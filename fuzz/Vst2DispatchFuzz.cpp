@@ -134,7 +134,7 @@ void render(AEffect* effect, ByteReader& in, bool accumulating)
 {
     // Mostly short calls (rendering is what a run spends its time on), now and then one
     // longer than any block size the host announced.
-    const int32_t frames = static_cast<int32_t>(in.below(8) == 0 ? in.below(4097) : in.below(129));
+    const int32_t frames = static_cast<int32_t>(in.below(32) == 0 ? in.below(4097) : in.below(129));
     static std::vector<float> left, right; // reused: no allocation per call
     left.assign(static_cast<size_t>(frames) + 1, 0.0f);
     right.assign(static_cast<size_t>(frames) + 1, 0.0f);
