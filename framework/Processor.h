@@ -208,6 +208,8 @@ private:
     void recallFactoryPreset(int32 presetIndex);
     tresult initializeChecked(FUnknown* context);
     void handleText(const char8* text);
+    // Tells the plug-in the editor opened or closes (kGuiDidOpen, kGuiWillClose).
+    void sendEditorNotice(uint32 message);
     tresult setupProcessingChecked(ProcessSetup& setup);
     tresult restoreState(IBStream* state);
     tresult restoreControllerState(IBStream* state);

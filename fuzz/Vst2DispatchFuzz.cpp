@@ -133,8 +133,8 @@ void* pointerFor(int32_t opcode, ByteReader& in, intptr_t& value, PointerArgumen
 void render(AEffect* effect, ByteReader& in, bool accumulating)
 {
     // Mostly short calls (rendering is what a run spends its time on), now and then one
-    // longer than any block size the host announced.
-    const int32_t frames = static_cast<int32_t>(in.below(32) == 0 ? in.below(4097) : in.below(129));
+    // longer than the block size the reset announces (512), cut into slices.
+    const int32_t frames = static_cast<int32_t>(in.below(32) == 0 ? in.below(1025) : in.below(65));
     static std::vector<float> left, right; // reused: no allocation per call
     left.assign(static_cast<size_t>(frames) + 1, 0.0f);
     right.assign(static_cast<size_t>(frames) + 1, 0.0f);
