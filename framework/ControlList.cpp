@@ -25,13 +25,6 @@ void CControlList::append(CControlDescriptor record)
     byPosition.push_back(node);
 }
 
-void CControlList::reindex()
-{
-    byPosition.clear();
-    for (Node* node = head; node != nullptr; node = node->next)
-        byPosition.push_back(node);
-}
-
 int32_t CControlList::count() const
 {
     return static_cast<int32_t>(byPosition.size());
@@ -47,7 +40,8 @@ CControlDescriptor* CControlList::getAt(int32_t index) const
 void CControlList::remove(CControlDescriptor record)
 {
     Node* previous = nullptr;
-    for (Node* node = head; node != nullptr; previous = node, node = node->next)
+    size_t position = 0;
+    for (Node* node = head; node != nullptr; previous = node, node = node->next, ++position)
     {
         if (node->record.controlId != record.controlId)
             continue;
@@ -56,7 +50,7 @@ void CControlList::remove(CControlDescriptor record)
         else
             previous->next = node->next;
         delete node;
-        reindex();
+        byPosition.erase(byPosition.begin() + static_cast<std::ptrdiff_t>(position));
         return;
     }
 }

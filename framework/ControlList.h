@@ -36,7 +36,6 @@ private:
     Node* head = nullptr;
     // The nodes in list order: the audio thread reads controls by position every block
     // (values, meters), which a walk from the head made quadratic in the control count.
-    // Rebuilt by every change of the list (never on the audio thread).
+    // Kept in step by every change of the list (never on the audio thread).
     std::vector<Node*> byPosition;
-    void reindex();
 };
