@@ -19,8 +19,9 @@ public:
         if (amount != lastAmount)
         {
             lastAmount = amount;
-            // A non-finite or absurd input must not turn the output into inf or NaN:
-            // +-8 units already spans far more than any audible range.
+            // The input is held to the range its control states, one unit each way: a
+            // route fed by its own output (an oscillator into its own volume, a filter
+            // into its own drive) then stays bounded, and a NaN input means no change.
             double a = amount;
             if (!(a >= -kLimit))
                 a = (a != a) ? 0.0 : -kLimit;
@@ -32,7 +33,7 @@ public:
     }
 
 private:
-    static constexpr double kLimit = 8.0;
+    static constexpr double kLimit = 1.0;
     double dbPerUnit;
     double lastAmount = 0.0;
     double lastGain = 1.0;

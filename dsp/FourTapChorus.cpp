@@ -23,6 +23,13 @@ CFourTapChorus::CFourTapChorus()
     lfo.start();
 }
 
+void CFourTapChorus::setSampleRate(double fs)
+{
+    lfo.setSampleRate(fs);
+    const double scale = fs / 44100.0;
+    frameScale = (scale > 0.0 && scale <= 1e3) ? scale : 1.0; // NaN or absurd rates: as at 44.1 kHz
+}
+
 void CFourTapChorus::setRate(double hz)
 {
     rate = hz;
@@ -65,8 +72,8 @@ double CFourTapChorus::process(double x)
     double u = 0.5 * m + 0.5;
     double v = 0.5 * q + 0.5;
 
-    double d = std::fabs(depthModulation + depthSmoothed) * 500.0;
-    double b = baseDelay + delayOffset;
+    double d = std::fabs(depthModulation + depthSmoothed) * 500.0 * frameScale;
+    double b = (baseDelay + delayOffset) * frameScale;
 
     double tap1 = readTap(0, clampTapDelay(b + d * u, b));
     double tap2 = readTap(1, clampTapDelay(b + d * v, b));

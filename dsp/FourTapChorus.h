@@ -2,7 +2,7 @@
 // One channel of a four-tap chorus. Taps sweep between 400 and 400 + 500 depth samples,
 // driven by the main (u) and quadrature (v) outputs of a sine CLFO:
 //   taps at b + d u, b + d v, b + d (1 - u), b + d (1 - v);  out = mean(taps) w + (1 - w) x
-// Delays are sample counts at every rate; only the LFO's speed follows the rate.
+// The delays are those counts at 44.1 kHz and the same times in seconds at other rates.
 
 #include "dsp/LFO.h"
 
@@ -19,7 +19,7 @@ public:
     void setDryWet(double value) { mixTarget = value; }
     void setAmount(double value) { depthTarget = value; }
     void setRate(double hz);
-    void setSampleRate(double fs) { lfo.setSampleRate(fs); } // call setRate afterwards
+    void setSampleRate(double fs); // call setRate afterwards
     // The base delay is fixed at 400 samples; the delay control has no effect here.
     void setDelay(double /*seconds*/) {}
 
@@ -42,6 +42,8 @@ public:
     bool rateModulated = false;
     double rateModulation = 0.0; // 48 semitones per unit
     CLFO lfo;
+    // Delay samples at the current rate per delay sample at 44.1 kHz (exactly 1 there).
+    double frameScale = 1.0;
 
 private:
     double readTap(int tap, double delay);

@@ -1,19 +1,36 @@
 #include "dsp/HighPassDelay.h"
 #include "dsp/UnitRange.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+
+namespace {
+
+int32_t samplesFor(double fs)
+{
+    const double samples = std::ceil(CHighPassDelay::kLongestSeconds * fs);
+    if (!(samples >= 2.0))
+        return 2; // the shortest line that interpolates between two slots
+    if (samples > CHighPassDelay::kMostSamples)
+        return CHighPassDelay::kMostSamples;
+    return static_cast<int32_t>(samples);
+}
+
+} // namespace
 
 CHighPassDelay::CHighPassDelay()
 {
     highPass.filterType = 1;
     highPass.reset();
+    ringLength = samplesFor(sampleRate);
+    ring.assign(static_cast<size_t>(ringLength), 0.0);
 }
 
 void CHighPassDelay::setDelaySeconds(double seconds)
 {
-    double longest = kRingSize / sampleRate;
-    delayTarget = sampleRate * std::fmin(seconds, longest);
+    delayTarget = sampleRate * std::fmin(seconds, kLongestSeconds);
+    if (delayTarget > ringLength)
+        delayTarget = ringLength; // rates above kMostSamples per second
     if (!(delayTarget >= 0.0))
         delayTarget = 0.0; // negative or NaN times would glide the line out of its ring
 }
@@ -29,11 +46,18 @@ void CHighPassDelay::setSampleRate(double fs)
 {
     sampleRate = fs;
     highPass.setSampleRate(fs);
+    const int32_t length = samplesFor(fs);
+    if (length == ringLength)
+        return;
+    ring.assign(static_cast<size_t>(length), 0.0);
+    ringLength = length;
+    writeIndex = 0;
+    readIndex = 0;
 }
 
 void CHighPassDelay::clear()
 {
-    std::memset(ring, 0, sizeof(ring));
+    std::fill(ring.begin(), ring.end(), 0.0);
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
@@ -53,22 +77,22 @@ double CHighPassDelay::process(double x)
     delaySmoothed = (delaySmoothed - delayTarget) * 0.9999 + delayTarget;
 
     double D = delaySmoothed * ft;
-    if (D > kRingSize - 1)
-        D = kRingSize - 1;
+    if (D > ringLength - 1)
+        D = ringLength - 1;
     else if (!(D >= 0.0))
         D = 0.0; // NaN or negative: never read outside the ring
 
     int n = static_cast<int>(D);
     readIndex = writeIndex - n;
     if (readIndex < 0)
-        readIndex += kRingSize;
+        readIndex += ringLength;
     readFraction = D - n;
-    int before = (readIndex == 0) ? kRingSize - 1 : readIndex - 1;
+    int before = (readIndex == 0) ? ringLength - 1 : readIndex - 1;
     double tap = (1.0 - readFraction) * ring[readIndex] + readFraction * ring[before];
 
     double g = clampUnit(feedbackModulation + feedback);
     ring[writeIndex] = g * tap + x;
-    if (++writeIndex >= kRingSize)
+    if (++writeIndex >= ringLength)
         writeIndex = 0;
 
     if (highPassModulated)

@@ -2,17 +2,22 @@
 // One channel of a feedback delay whose wet output passes a TPT one-pole high-pass:
 //   tap = ring[D samples ago];  ring[w] = clamp(fb, 0, 1) tap + x
 //   out = (1 - w) x + w highPass(tap)
-// The length glides to its target (0.9999 per sample); the line holds 44100 samples at
-// every rate. Only the wet output is filtered, not the circulating repeats.
+// The length glides to its target (0.9999 per sample); the line holds the longest time
+// the delay control can ask for at the current rate. Only the wet output is filtered, not
+// the circulating repeats.
 
 #include "dsp/VAOnePoleFilter.h"
 
 #include <cstdint>
+#include <vector>
 
 class CHighPassDelay
 {
 public:
-    static constexpr int kRingSize = 44100;
+    // The delay-time control's top; 44,100 samples at 44.1 kHz.
+    static constexpr double kLongestSeconds = 1.0;
+    // Above 768 kHz the line stops growing and the longest delay shortens with the rate.
+    static constexpr int32_t kMostSamples = 768000;
 
     CHighPassDelay();
 
@@ -21,14 +26,18 @@ public:
     void setDryWet(double value) { dryWet = value; }
     void setDelaySeconds(double seconds); // call after setSampleRate
     void setHighPassCutoff(double hz);    // call after setSampleRate
+    // Also sizes the line for the rate (allocates when its length changes; the resized
+    // line starts empty). Not on the audio thread.
     void setSampleRate(double fs);
     // Empties the line; indices, glide, settings and the filter's state stay.
     void clear();
+    int32_t ringSize() const { return ringLength; }
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     double process(double x);
 
-    double ring[kRingSize] = {};
+    std::vector<double> ring;
+    int32_t ringLength = 0;
     double feedback = 0.0;
     double dryWet = 0.0;
     double delaySmoothed = 10000.0;

@@ -2,7 +2,7 @@
 // Four-pole ladder of TPT one-pole stages with zero-delay global feedback:
 //   sigma = sum(stage_i.z1 * beta_i);  u = (x - K sigma) / (1 + K G^4)
 //   y = (A u + B y1 + C y2 + D y3 + E y4) * outputGain * boost
-// Six responses from the mix weights (LP24, LP12, BP24, BP12, HP24, HP12); K in 0..4;
+// Six responses from the mix weights (LP24, LP12, BP24, BP12, HP24, HP12); K in 0..3.96;
 // no saturation anywhere.
 
 #include "dsp/ExpGain.h"
@@ -25,6 +25,10 @@ struct CLadderCoefficients
 class CMoogLadder : public Cfilter
 {
 public:
+    // K = 4 puts the poles on the unit circle and the ladder then grows without bound; a
+    // modulated resonance stops at the panel's highest, the resonance control's 0.99.
+    static constexpr double kHighestResonance = 4.0 * 0.99;
+
     CMoogLadder();
 
     // ---- any thread that applies controls ----
@@ -43,8 +47,8 @@ public:
         cutoffModSemitones = 96.0 * cutoffMod + cutoffOffsetSemitones;
         Cfilter::cutoffControl = cutoffInput;
         double K = 4.0 * resonanceMod + resonanceControl;
-        if (K > 4.0)
-            K = 4.0;
+        if (K > kHighestResonance)
+            K = kHighestResonance;
         if (!(K >= 0.0))
             K = 0.0; // also a NaN resonance
         resonanceK = K;

@@ -42,4 +42,15 @@ bool parsePointText(std::string_view text, int32_t& x, int32_t& y)
     return true;
 }
 
+bool parsePointString(std::string_view text, VSTGUI::CPoint& point)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!parsePointText(text, x, y))
+        return false;
+    point.x = x;
+    point.y = y;
+    return true;
+}
+
 } // namespace zarn

@@ -25,13 +25,14 @@
 #include "vst3/ProgramList.h"
 #include "vst3/SingleComponentEffect.h"
 #include "vst3/Unit.h"
+#include "vstgui/VST3Editor.h"
 
 #include <atomic>
 #include <vector>
 
 namespace VSTGUI {
 class CKnobVyk;
-}
+} // namespace VSTGUI
 
 namespace Steinberg::Vst::Mesk2VST3 {
 
@@ -63,7 +64,10 @@ enum PseudoParameterId : ParamID
 constexpr ProgramListID kFactoryPresetListId = kFactoryPresetsId;
 constexpr int32 kSubBlockFrames = 32;
 
-class Processor : public SingleComponentEffect, public IMidiMapping, public IUnitInfo
+class Processor : public SingleComponentEffect,
+                  public IMidiMapping,
+                  public IUnitInfo,
+                  public VSTGUI::VST3EditorDelegate
 {
 public:
     static const FUID cid;
@@ -111,6 +115,17 @@ public:
     void syncParametersFromPlugIn();
     void editorDestroyed(CPluginView* view) override;
     void logLine(const char* text) override;
+    // The editor delegate: custom views by name (the framework's own, else the plug-in's),
+    // sub-controllers by name, and the editor's opening and closing told to the plug-in.
+    VSTGUI::CView* createCustomView(const char* name, const VSTGUI::UIAttributes& attributes,
+                                    const VSTGUI::IUIDescription* description,
+                                    VSTGUI::VST3Editor* editor) override;
+    VSTGUI::IController* createSubController(const char* name, const VSTGUI::IUIDescription* description,
+                                             VSTGUI::VST3Editor* editor) override;
+    // The same with the new controller's parent given (the editor's controller, or null).
+    VSTGUI::IController* createSubController(const char* name, VSTGUI::IController* parent);
+    void didOpen(VSTGUI::VST3Editor* editor) override;
+    void willClose(VSTGUI::VST3Editor* editor) override;
 
     // ---- UI thread: MIDI mapping ----
     tresult getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
@@ -149,6 +164,8 @@ public:
     double getJoystickY() const { return joystickY; }
     const std::vector<int32>& getMeterIndices() const { return meterIndices; }
     ParameterContainer& getLcdParameters() { return lcdParameters; }
+    VST3EditorVyk* getEditor() const { return editor; }
+    CZimbCustomView* getCustomView() const { return customView; }
 
 private:
     struct PendingParameter

@@ -15,49 +15,6 @@ std::vector<uint8_t> ByteReader::rest()
     return bytes;
 }
 
-HostedProcessor::HostedProcessor(double sampleRate, int32 maxBlock)
-{
-    processor = new Processor;
-    processor->initialize(nullptr);
-    SpeakerArrangement stereo = SpeakerArr::kStereo;
-    processor->setBusArrangements(nullptr, 0, &stereo, 1);
-    ProcessSetup setup{kRealtime, kSample32, maxBlock, sampleRate};
-    processor->setupProcessing(setup);
-    processor->setActive(true);
-    processor->setProcessing(true);
-    if (processor->getPlugIn() == nullptr)
-        fail("no plug-in after set-up");
-}
-
-HostedProcessor::~HostedProcessor()
-{
-    processor->setProcessing(false);
-    processor->setActive(false);
-    processor->terminate();
-    processor->release();
-}
-
-bool HostedProcessor::process(int32 frames, IEventList* events, IParameterChanges* changes,
-                              ProcessContext* context)
-{
-    float* channels[2] = {left, right};
-    AudioBusBuffers bus;
-    bus.numChannels = 2;
-    bus.channelBuffers32 = channels;
-    ProcessData data;
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numOutputs = 1;
-    data.outputs = &bus;
-    data.inputEvents = events;
-    data.inputParameterChanges = changes;
-    data.processContext = context;
-    processor->process(data);
-    const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
-    return allFinite(left, n) && allFinite(right, n);
-}
-
 void fail(const char* what, long detail)
 {
     std::fprintf(stderr, "fuzz finding: %s (%ld)\n", what, detail);
@@ -87,10 +44,20 @@ bool within(double value, float minValue, float maxValue)
 
 void requireControlsInRange(const CPlugIn& plugIn, bool enumerations)
 {
-    const int32_t count = plugIn.controls.count();
-    for (int32_t i = 0; i < count; ++i)
+    // The list's structure is fixed once the plug-in is built, and reaching a record by
+    // position walks the list from its head: keep the records of the plug-in last seen.
+    static const CPlugIn* seen = nullptr;
+    static std::vector<const CControlDescriptor*> records;
+    if (seen != &plugIn)
     {
-        const CControlDescriptor* c = plugIn.controls.getAt(i);
+        seen = &plugIn;
+        records.clear();
+        for (int32_t i = 0; i < plugIn.controls.count(); ++i)
+            records.push_back(plugIn.controls.getAt(i));
+    }
+    for (int32_t i = 0; i < static_cast<int32_t>(records.size()); ++i)
+    {
+        const CControlDescriptor* c = records[static_cast<size_t>(i)];
         if (c == nullptr)
             continue;
         bool ok = true;

@@ -1,9 +1,11 @@
 #pragma once
-// What the fuzz targets share: a reader that draws typed values from the fuzzer's bytes,
-// a processor brought up as a host brings it up, and the checks whose failure is a
-// finding (the target aborts, so libFuzzer keeps the input).
+// What the fuzz targets share: a reader that draws typed values from the fuzzer's bytes
+// and the checks whose failure is a finding (the target aborts, so libFuzzer keeps the
+// input). The processor a host brings up is tests/support/HostedProcessor.h: each target
+// keeps one for the whole run and resets it between inputs as a host would.
 
 #include "framework/Processor.h"
+#include "tests/support/HostedProcessor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@ namespace zarn::fuzz {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using Steinberg::Vst::Mesk2VST3::Processor;
+using zarn::test::HostedProcessor;
 
 // Reads values from the input front to back; once the bytes run out every read gives 0.
 class ByteReader
@@ -47,32 +50,6 @@ private:
     const uint8_t* data;
     size_t size;
     size_t position = 0;
-};
-
-// A processor initialized, set up (stereo, 32-bit) and active, as a host leaves it before
-// its first process call. Released with its plug-in by the destructor.
-class HostedProcessor
-{
-public:
-    static constexpr int32 kMaxBlock = 1024;
-
-    explicit HostedProcessor(double sampleRate = 44100.0, int32 maxBlock = kMaxBlock);
-    ~HostedProcessor();
-    HostedProcessor(const HostedProcessor&) = delete;
-    HostedProcessor& operator=(const HostedProcessor&) = delete;
-
-    Processor& operator*() const { return *processor; }
-    Processor* operator->() const { return processor; }
-
-    // One block of `frames` (<= kMaxBlock) with these inputs; false when an output
-    // sample is not finite.
-    bool process(int32 frames, IEventList* events = nullptr, IParameterChanges* changes = nullptr,
-                 ProcessContext* context = nullptr);
-
-private:
-    Processor* processor = nullptr;
-    float left[kMaxBlock] = {};
-    float right[kMaxBlock] = {};
 };
 
 // Writes what went wrong to stderr and aborts: libFuzzer reports and keeps the input.

@@ -16,6 +16,10 @@ namespace {
 
 using namespace zarn::fuzz;
 
+// A short phrase: a patch that breaks the voices or effects shows within a few frames, and
+// rendering is what a run spends its time on.
+constexpr int kFrames = 64;
+
 // One scratch file per fuzzing process, removed at exit; loading reads from a path as the
 // dialog does.
 struct ScratchFile
@@ -59,8 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
-    static CVelmorSynthi keeper; // holds the shared tables, as a host's first instance does
-    auto synth = std::make_unique<CVelmorSynthi>();
+    // One instance for the whole run. Between inputs it goes back to its start-up sound
+    // with every note off and is prepared again, as a host restores a reused instance.
+    static const std::unique_ptr<CVelmorSynthi> synth = std::make_unique<CVelmorSynthi>();
+    static const CSynthControls startup = *synth;
+    static_cast<CSynthControls&>(*synth) = startup;
+    synth->onNoteOff(0, 0, 0, true);
     synth->sampleRate = 44100;
     synth->prepareForAudio();
     synth->loadPatchFile(scratchPath());
@@ -68,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (int k = 0; k < 4; ++k)
         synth->onNoteOn(0, 43 + 7 * k, 100);
-    if (!renderFinite(*synth, 4096))
+    if (!renderFinite(*synth, kFrames))
         fail("non-finite sample while notes hold");
     for (int k = 0; k < 4; ++k)
         synth->onNoteOff(0, 43 + 7 * k, 0, false);
-    if (!renderFinite(*synth, 4096))
+    if (!renderFinite(*synth, kFrames))
         fail("non-finite sample in the release");
     return 0;
 }

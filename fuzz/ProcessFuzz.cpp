@@ -4,7 +4,7 @@
 // finite samples and leave every float and double control inside its range.
 
 #include "fuzz/FuzzSupport.h"
-#include "tests/framework/HostDoubles.h"
+#include "tests/support/HostDoubles.h"
 
 #include <cmath>
 #include <limits>
@@ -14,6 +14,10 @@ namespace {
 using namespace zarn::fuzz;
 using namespace Steinberg::Vst::Mesk2VST3;
 
+// Blocks stay short: rendering is what a run spends its time on, and every path through
+// the block (offsets, splits, flushes) is there at any size.
+constexpr int32 kMaxBlock = 128;
+constexpr int32 kTailFrames = 256;
 constexpr double kRates[] = {44100.0, 48000.0, 22050.0, 96000.0, 192000.0, 8000.0, 11025.0, 384000.0};
 
 ParamID drawParameterId(ByteReader& in)
@@ -114,14 +118,15 @@ void drawContext(ByteReader& in, ProcessContext& context)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static HostedProcessor keeper; // holds the shared tables, as a host's first instance does
+    // One instance for the whole run, reset between inputs as a host reuses an instance.
+    static HostedProcessor host(44100.0, kMaxBlock);
+    static const std::vector<unsigned char> startup = host.state();
     ByteReader in(data, size);
-    HostedProcessor host(kRates[in.below(sizeof kRates / sizeof kRates[0])]);
+    host.reset(kRates[in.below(sizeof kRates / sizeof kRates[0])], startup);
     const int blocks = 1 + static_cast<int>(in.below(8));
     for (int block = 0; block < blocks && !in.empty(); ++block)
     {
-        const int32 frames =
-            in.below(8) == 0 ? 0 : static_cast<int32>(in.below(HostedProcessor::kMaxBlock + 1));
+        const int32 frames = in.below(8) == 0 ? 0 : static_cast<int32>(in.below(kMaxBlock + 1));
         zarn::test::ParameterChanges changes;
         for (uint32 n = in.below(12); n > 0; --n)
             changes.set(drawParameterId(in), drawParameterValue(in), drawOffset(in, frames));
@@ -134,9 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fail("non-finite sample in block", block);
         requireControlsInRange(*host->getPlugIn(), false);
     }
-    // Let whatever was started ring on: instabilities take a while to blow up.
-    for (int tail = 0; tail < 4; ++tail)
-        if (!host.process(HostedProcessor::kMaxBlock))
+    // Let whatever was started ring on for a moment: many instabilities blow up at once.
+    for (int tail = 0; tail < kTailFrames / kMaxBlock; ++tail)
+        if (!host.process(kMaxBlock))
             fail("non-finite sample in the tail, block", tail);
     return 0;
 }

@@ -3,11 +3,13 @@
 // getState as a stream that setState accepts and that reproduces itself.
 
 #include "fuzz/FuzzSupport.h"
-#include "tests/framework/HostDoubles.h"
+#include "tests/support/HostDoubles.h"
 
 namespace {
 
 using namespace zarn::fuzz;
+
+constexpr int32 kFrames = 32;
 
 std::vector<unsigned char> savedState(Processor& processor)
 {
@@ -21,8 +23,10 @@ std::vector<unsigned char> savedState(Processor& processor)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static HostedProcessor keeper; // holds the shared tables, as a host's first instance does
-    HostedProcessor host;
+    // One instance for the whole run, reset between inputs as a host reuses an instance.
+    static HostedProcessor host;
+    static const std::vector<unsigned char> startup = host.state();
+    host.reset(44100.0, startup);
     zarn::test::MemoryStream in(std::vector<unsigned char>(data, data + size));
     const bool accepted = host->setState(&in) == kResultOk;
     requireControlsInRange(*host->getPlugIn(), accepted);
@@ -33,11 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zarn::test::EventList chord;
     for (int16 k = 0; k < 4; ++k)
         chord.noteOn(k * 7, static_cast<int16>(48 + 5 * k), 0.8f);
-    if (!host.process(512, &chord))
+    // A short phrase: a state that breaks the voices or effects shows within a few frames,
+    // and rendering is what a run spends its time on.
+    if (!host.process(kFrames, &chord))
         fail("non-finite sample after setState");
-    for (int block = 0; block < 3; ++block)
-        if (!host.process(1024))
-            fail("non-finite sample after setState, block", block);
+    if (!host.process(kFrames))
+        fail("non-finite sample after setState, second block");
 
     requireControlsInRange(*host->getPlugIn(), false);
     if (!accepted)

@@ -7,6 +7,7 @@
 #include "vst2/Vst2Abi.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -131,7 +132,9 @@ void* pointerFor(int32_t opcode, ByteReader& in, intptr_t& value, PointerArgumen
 
 void render(AEffect* effect, ByteReader& in, bool accumulating)
 {
-    const int32_t frames = static_cast<int32_t>(in.below(4097));
+    // Mostly short calls (rendering is what a run spends its time on), now and then one
+    // longer than any block size the host announced.
+    const int32_t frames = static_cast<int32_t>(in.below(8) == 0 ? in.below(4097) : in.below(129));
     std::vector<float> left(static_cast<size_t>(frames) + 1, 0.0f),
         right(static_cast<size_t>(frames) + 1, 0.0f);
     float* outputs[2] = {left.data(), right.data()};
@@ -144,6 +147,63 @@ void render(AEffect* effect, ByteReader& in, bool accumulating)
         fail("non-finite sample from the VST 2 process call", frames);
 }
 
+// The state the effect had when it was opened, as its chunk.
+std::vector<uint8_t> initialChunk;
+
+void closeEffect();
+
+AEffect* openEffect()
+{
+    AEffect* effect = VSTPluginMain(&hostCallback);
+    if (effect == nullptr)
+        fail("VSTPluginMain refused a version 2400 host");
+    void* chunk = nullptr;
+    const intptr_t size = effect->dispatcher(effect, effGetChunk, 0, 0, &chunk, 0.0f);
+    if (size <= 0 || chunk == nullptr)
+        fail("no chunk from a fresh effect");
+    initialChunk.assign(static_cast<uint8_t*>(chunk), static_cast<uint8_t*>(chunk) + size);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::atexit(closeEffect);
+    return effect;
+}
+
+AEffect* openedEffect = nullptr;
+
+void closeEffect()
+{
+    if (openedEffect != nullptr)
+        openedEffect->dispatcher(openedEffect, effClose, 0, 0, nullptr, 0.0f);
+    openedEffect = nullptr;
+}
+
+// What a host does before it reuses an effect: suspend, set the rate and block size up
+// again, restore the first state, resume, and send all notes off.
+void resetEffect(AEffect* effect)
+{
+    openedEffect = effect;
+    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetBypass, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
+    std::vector<uint8_t> chunk = initialChunk; // the effect may keep reading while it parses
+    effect->dispatcher(effect, effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data(), 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+
+    VstMidiEvent allNotesOff{};
+    allNotesOff.type = kVstMidiType;
+    allNotesOff.byteSize = sizeof allNotesOff;
+    allNotesOff.midiData[0] = static_cast<char>(0xB0);
+    allNotesOff.midiData[1] = 123;
+    std::vector<uint8_t> record(offsetof(VstEvents, events) + 2 * sizeof(VstEvent*), 0);
+    auto* list = reinterpret_cast<VstEvents*>(record.data());
+    list->numEvents = 1;
+    list->events[0] = reinterpret_cast<VstEvent*>(&allNotesOff);
+    effect->dispatcher(effect, effProcessEvents, 0, 0, list, 0.0f);
+    float left[1] = {}, right[1] = {};
+    float* outputs[2] = {left, right};
+    effect->processReplacing(effect, nullptr, outputs, 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -154,11 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     hostTime.tempo = in.below(4) == 0 ? in.raw<double>() : 60.0 + 180.0 * in.unit();
     hostTime.flags = in.below(4) == 0 ? in.raw<int32_t>() : kVstTempoValid;
 
-    static AEffect* keeper = VSTPluginMain(&hostCallback); // holds the shared tables
-    (void)keeper;
-    AEffect* effect = VSTPluginMain(&hostCallback);
-    if (effect == nullptr)
-        fail("VSTPluginMain refused a version 2400 host");
+    // One effect for the whole run, reset between inputs as a host reuses an instance.
+    static AEffect* const effect = openEffect();
+    resetEffect(effect);
 
     for (int step = 0; step < 64 && !in.empty(); ++step)
     {
@@ -181,13 +239,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             int32_t opcode = static_cast<int32_t>(in.below(4) == 0 ? in.raw<int32_t>() : in.below(80));
             if (opcode == effClose)
-                opcode = effOpen; // closing ends the instance: done once, below
+                opcode = effOpen; // closing ends the instance: done once, at exit
             const int32_t index = in.below(2) == 0 ? in.raw<int32_t>() : static_cast<int32_t>(in.below(140));
             intptr_t value = in.below(2) == 0 ? in.raw<intptr_t>() : static_cast<intptr_t>(in.below(4096));
             const float opt = in.below(2) == 0 ? in.raw<float>() : static_cast<float>(in.below(200000));
-            // Block sizes beyond a million frames would only test the allocator's limit.
-            if (opcode == effSetBlockSize || opcode == effSetBlockSizeAndSampleRate)
-                value %= 1 << 20;
+            // Until the adapter refuses block sizes that no int32 holds, such a size turns
+            // its slice loop endless (a size of 2^32 becomes 0): sizes stop at 1,048,576.
+            if ((opcode == effSetBlockSize || opcode == effSetBlockSizeAndSampleRate) && value > (1 << 20))
+                value = 1 << 20;
             PointerArguments args;
             // A pointer that faults if touched: opcodes without one must leave it alone.
             void* ptr = reinterpret_cast<void*>(static_cast<uintptr_t>(0x10 + in.below(0x1000)));
@@ -198,6 +257,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         }
     }
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
     return 0;
 }

@@ -13,6 +13,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_BUILD_TESTS=ON
 cmake --build build --parallel "$(nproc)"
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
-scripts/run-sanitizers.sh
+scripts/run-sanitizers.sh address
 scripts/run-fuzz.sh
-scripts/run-tsan.sh
+scripts/run-sanitizers.sh thread

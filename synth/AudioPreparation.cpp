@@ -48,6 +48,8 @@ bool CVelmorSynthi::prepareForAudio()
 
     smoothedX = 0.0;
     smoothedY = 0.0;
+    glideExponent = 44100.0 / rate;
+    glideFactorIn = -1.0;
 
     applyAllControls();
     return true;

@@ -108,13 +108,16 @@ bool CVelmorSynthi::loadPatchFile(const std::string& path)
     int count = 0;
     const bool opened = zarn::patchfile::readFile(path, parsed, count);
 
+    // The values before a failure are taken, but the label names only a file that loaded
+    // whole: a partial load leaves a sound that is not that file's.
+    const bool complete = opened && count == zarn::patchfile::kValueCount;
     std::lock_guard<zarn::AudioLock> hold(audioLock);
     zarn::patchfile::copyValues(parsed, *this, count);
-    if (count > 0 && patchTextLabel != nullptr)
+    if (complete && patchTextLabel != nullptr)
         showPatchName(path);
     applyAllControls();
     requestGuiRefresh();
-    return opened && count == zarn::patchfile::kValueCount;
+    return complete;
 }
 
 // ---- audioLock held ----

@@ -20,6 +20,17 @@ constexpr double kMasterVolRangeDb = 24.0;
 constexpr uint8_t kFirstPass = 0;
 constexpr uint8_t kSecondPass = 1;
 
+// The master volume input held to one unit each way, as every gain modulation is; a NaN
+// input leaves the volume as it is.
+inline double masterVolUnits(double mod)
+{
+    if (mod > 1.0)
+        return 1.0;
+    if (mod >= -1.0)
+        return mod;
+    return mod != mod ? 0.0 : -1.0;
+}
+
 inline double followControl(double smoothed, double control)
 {
     return (control - smoothed) * kControlStep + smoothed;
@@ -128,7 +139,9 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     const bool toFilter1[CSynthVoice::kOscSlots] = {osc1ToFil1, osc2ToFil1, osc3ToFil1};
     const bool toFilter2[CSynthVoice::kOscSlots] = {osc1ToFil2, osc2ToFil2, osc3ToFil2};
     const bool gliding = portamento != 0.0;
-    const double glide = portamento * kGlideSlope + kGlideBase;
+    double glide = portamento * kGlideSlope + kGlideBase;
+    if (glideExponent != 1.0)
+        glide = glideAtRate(glide);
 
     // The voices run stage by stage (oscillators, filter 1, then filter 2 and amplifier)
     // rather than voice by voice: a voice's filters and amplifier are one long chain of
@@ -249,22 +262,37 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     }
 
     const double masterVolFactor =
-        masterVolIsDestination ? std::pow(10.0, masterVolMod * kMasterVolRangeDb / 20.0) : 1.0;
-    double outLeft = left * masterGain * masterVolFactor;
-    double outRight = right * masterGain * masterVolFactor;
+        masterVolIsDestination ? std::pow(10.0, masterVolUnits(masterVolMod) * kMasterVolRangeDb / 20.0)
+                               : 1.0;
+    // Checked in the width the host receives: a finite double beyond the float range
+    // would reach it as an infinity.
+    float outLeft = static_cast<float>(left * masterGain * masterVolFactor);
+    float outRight = static_cast<float>(right * masterGain * masterVolFactor);
     if (!std::isfinite(outLeft) || !std::isfinite(outRight))
     {
         silenceEffects();
-        outLeft = 0.0;
-        outRight = 0.0;
+        outLeft = 0.0f;
+        outRight = 0.0f;
     }
 
-    out[0] = static_cast<float>(outLeft);
+    out[0] = outLeft;
     if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
-        out[1] = static_cast<float>(outRight);
+        out[1] = outRight;
 
     modMatrix.zeroDestinations(kSecondPass);
     return true;
+}
+
+// The glide factor is per frame at 44.1 kHz; at another rate the same time in seconds
+// takes factor^(44100 / rate) per frame. One pow per change of the factor.
+double CVelmorSynthi::glideAtRate(double factor)
+{
+    if (factor != glideFactorIn)
+    {
+        glideFactorIn = factor;
+        glideFactorOut = std::pow(factor, glideExponent);
+    }
+    return glideFactorOut;
 }
 
 // The voice's filters, the state of its oscillators' outputs and its amplifier input

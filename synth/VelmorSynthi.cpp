@@ -12,6 +12,20 @@ constexpr double kGlideStartHz = 100.0;
 
 } // namespace
 
+// Oscillator rows: 0 the own sine copy, row k reads bank waveform k - 1 (k = 1..37).
+// installWaveTable(set, n) fills row n + 2 and every row above it, so the calls must run
+// in increasing n for each row to keep its own waveform. A four-oscillator stack takes
+// the same calls and hands them to its inner oscillators.
+template <class Osc>
+void CVelmorSynthi::installOscillatorTables(Osc& osc)
+{
+    osc.installFirstWaveTable(waveTableBank.tables[0]);
+    osc.installSecondWaveTable(waveTableBank.tables[1]);
+    for (int n = 1; n <= 35; ++n)
+        osc.installWaveTable(waveTableBank.tables[n + 1], n);
+    osc.installSineTable(waveTableBank.sineTable);
+}
+
 // ---- the thread that creates the instance ----
 CVelmorSynthi::CVelmorSynthi()
 {
@@ -80,27 +94,6 @@ CVelmorSynthi::~CVelmorSynthi() = default;
 bool CVelmorSynthi::buildControlList()
 {
     return zarn::buildSynthControlList(*this, *this);
-}
-
-// Oscillator rows: 0 the own sine copy, row k reads bank waveform k - 1 (k = 1..37).
-// installWaveTable(set, n) fills row n + 2 and every row above it, so the calls must run
-// in increasing n for each row to keep its own waveform.
-void CVelmorSynthi::installOscillatorTables(CWaveTableOsc& osc)
-{
-    osc.installFirstWaveTable(waveTableBank.tables[0]);
-    osc.installSecondWaveTable(waveTableBank.tables[1]);
-    for (int n = 1; n <= 35; ++n)
-        osc.installWaveTable(waveTableBank.tables[n + 1], n);
-    osc.installSineTable(waveTableBank.sineTable);
-}
-
-void CVelmorSynthi::installOscillatorTables(CSevenOsc& osc)
-{
-    osc.installFirstWaveTable(waveTableBank.tables[0]);
-    osc.installSecondWaveTable(waveTableBank.tables[1]);
-    for (int n = 1; n <= 35; ++n)
-        osc.installWaveTable(waveTableBank.tables[n + 1], n);
-    osc.installSineTable(waveTableBank.sineTable);
 }
 
 // LFO rows: 0 sine, 1 and 2 bank waveforms 0 and 1 (saw), 3 square (12), 4 triangle (13),

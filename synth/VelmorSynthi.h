@@ -293,11 +293,17 @@ public:
     CEditorState editorState;
 
 private:
-    void installOscillatorTables(CWaveTableOsc& osc);
-    void installOscillatorTables(CSevenOsc& osc);
+    template <class Osc> // CWaveTableOsc or CSevenOsc
+    void installOscillatorTables(Osc& osc);
     void installLfoTables(CWaveTableOsc& lfo);
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
+    double glideAtRate(double factor);
+
+    // 44100 / the prepared rate: the glide's per-frame factor is raised to this power.
+    double glideExponent = 1.0;
+    double glideFactorIn = -1.0;
+    double glideFactorOut = 0.0;
 
     // Voice LFOs that skipped their last sample (Render.cpp): lfo1Out holds 0 for them
     // until a route reads it.

@@ -42,6 +42,7 @@ Vst2Adapter::Vst2Adapter(HostCallback hostCallback, int32_t uniqueId) : host(hos
 
 Vst2Adapter::~Vst2Adapter()
 {
+    editor.reset(); // the view holds the controller: close it before the instance goes
     suspend();
     if (controller)
         controller->setComponentHandler(nullptr);
@@ -80,6 +81,11 @@ bool Vst2Adapter::open(IPluginFactory* factory, const TUID classId)
     midiMapping = queryTo<IMidiMapping>(controller.get());
     unitInfo = queryTo<IUnitInfo>(controller.get());
     controller->setComponentHandler(static_cast<IComponentHandler*>(this));
+    if (Vst2Editor::available(controller.get()))
+    {
+        effect.flags |= effFlagsHasEditor;
+        editor = std::make_unique<Vst2Editor>(controller.get());
+    }
 
     SpeakerArrangement stereo = SpeakerArr::kStereo;
     if (processor->setBusArrangements(nullptr, 0, &stereo, 1) != kResultOk)

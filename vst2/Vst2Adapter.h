@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vst2/Vst2Abi.h"
+#include "vst2/Vst2Editor.h"
 #include "vst2/Vst2ProcessLists.h"
 #include "vst3/IAudioProcessor.h"
 #include "vst3/IComponent.h"
@@ -112,7 +113,8 @@ private:
     std::unique_ptr<Vst2ParameterChanges> changes;
     Vst2EventList events;
     ProcessContext context{};
-    std::vector<uint8_t> chunk; // must outlive effGetChunk until the next call
+    std::vector<uint8_t> chunk;         // must outlive effGetChunk until the next call
+    std::unique_ptr<Vst2Editor> editor; // only when the plug-in offers one
 };
 
 } // namespace zarn::vst2

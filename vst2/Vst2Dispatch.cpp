@@ -119,6 +119,26 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         return value == 0; // 32-bit only
     case effGetNumMidiInputChannels:
         return 16;
+    case effEditGetRect:
+    {
+        if (ptr == nullptr || !editor)
+            return 0;
+        ERect* rect = nullptr;
+        if (!editor->getRect(rect))
+            return 0;
+        *static_cast<ERect**>(ptr) = rect;
+        return 1;
+    }
+    case effEditOpen:
+        return editor && editor->open(ptr) ? 1 : 0;
+    case effEditClose:
+        if (editor)
+            editor->close();
+        return 0;
+    case effEditIdle:
+        if (editor)
+            editor->idle();
+        return 0;
     default:
         return 0;
     }

@@ -93,18 +93,16 @@ void CParamDisplay::drawBack(CDrawContext* context, CBitmap* newBack)
         bitmap->draw(context, size);
         return;
     }
-    if ((style & kNoDrawStyle) != 0)
+    // A transparent display draws neither its back colour nor its frame.
+    if ((style & kNoDrawStyle) != 0 || transparent)
         return;
     const bool round = (style & kRoundRectStyle) != 0;
-    if (!transparent)
-    {
-        context->setFillColor(backColor);
-        if (round)
-            context->drawRoundRect(size, roundRectRadius, kDrawFilled);
-        else
-            context->drawRect(size, kDrawFilled);
-    }
-    if ((style & kNoFrame) == 0 && frameWidth > 0.)
+    context->setFillColor(backColor);
+    if (round)
+        context->drawRoundRect(size, roundRectRadius, kDrawFilled);
+    else
+        context->drawRect(size, kDrawFilled);
+    if ((style & (kNoFrame | k3DIn | k3DOut)) == 0 && frameWidth > 0.)
     {
         context->setFrameColor(frameColor);
         context->setLineWidth(frameWidth);

@@ -21,8 +21,8 @@ public:
     ~CParamDisplay() override;
 
     void draw(CDrawContext* context) override;
-    // Background: the bitmap, else the back colour (unless transparent), then the frame unless
-    // kNoFrame; corners rounded by the round-rect radius with kRoundRectStyle.
+    // Background: the bitmap; else, unless transparent, the back colour and the frame (not with
+    // kNoFrame); corners rounded by the round-rect radius with kRoundRectStyle.
     virtual void drawBack(CDrawContext* context, CBitmap* newBack = nullptr);
     virtual void drawText(CDrawContext* context, UTF8StringPtr text);
 

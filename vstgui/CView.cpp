@@ -440,9 +440,25 @@ CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& b
 CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
     CView* view = mouseDownView;
-    if (view == nullptr)
-        return kMouseEventNotHandled;
     CPoint local(where.x - size.left, where.y - size.top);
+    if (view == nullptr)
+    {
+        // No view holds the mouse and no button is down: the move goes to the topmost view under
+        // the pointer (a drag begun outside every view reaches none).
+        if (buttons.getButtonState() != 0)
+            return kMouseEventNotHandled;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+        {
+            CView* child = *it;
+            if (!child->isVisible() || !child->getMouseEnabled() || !child->hitTest(local, buttons))
+                continue;
+            child->remember();
+            const CMouseEventResult result = child->onMouseMoved(local, buttons);
+            child->forget();
+            return result;
+        }
+        return kMouseEventNotHandled;
+    }
     view->remember();
     const CMouseEventResult result = view->onMouseMoved(local, buttons);
     view->forget();

@@ -56,6 +56,7 @@ public:
     // ---- geometry ----
     virtual void setViewSize(const CRect& rect, bool invalidate = true);
     const CRect& getViewSize() const { return size; }
+    CRect& getViewSize(CRect& rect) const { return rect = size; }
     CCoord getWidth() const { return size.getWidth(); }
     CCoord getHeight() const { return size.getHeight(); }
     virtual void setMouseableArea(const CRect& rect) { mouseableArea = rect; }
@@ -152,6 +153,8 @@ public:
 
     // A press answered kMouseEventHandled makes that child the mouse-down view: the following
     // moves and the release go to it until a move answers neither Handled nor NotImplemented.
+    // Without a mouse-down view, a move with no button held goes to the topmost view under the
+    // pointer.
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;

@@ -2,6 +2,7 @@
 
 #include "vst3/EditController.h"
 #include "vst3/IRunLoop.h"
+#include "vstgui/CFrame.h"
 
 #include <atomic>
 
@@ -167,8 +168,9 @@ tresult VSTGUIEditor::attached(void* parent, FIDString type)
     runLoop->addRef();
     runLoopTimer = new RunLoopTimer(this);
     runLoop->registerTimer(runLoopTimer, idleRate);
-    if (!open(*window))
+    if (!openViews())
     {
+        windowEvents->target = nullptr;
         unregisterFromRunLoop();
         window.reset();
         systemWindow = nullptr;
@@ -222,8 +224,9 @@ bool VSTGUIEditor::openInWindow(std::unique_ptr<zarn::platform::IWindow> newWind
     if (!newWindow || window != nullptr)
         return false;
     window = std::move(newWindow);
-    if (!open(*window))
+    if (!openViews())
     {
+        windowEvents->target = nullptr;
         window.reset();
         return false;
     }
@@ -236,9 +239,21 @@ void VSTGUIEditor::closeWindow()
 {
     if (window == nullptr)
         return;
-    close();
+    // No event reaches views that are being torn down.
     windowEvents->target = nullptr;
+    close();
     window.reset();
+}
+
+bool VSTGUIEditor::openViews()
+{
+    if (!open(*window))
+        return false;
+    // An editor that did not hook up a listener of its own gets its frame's events.
+    if (windowEvents->target == nullptr)
+        if (auto* editorInterface = dynamic_cast<VSTGUI::VSTGUIEditorInterface*>(this))
+            windowEvents->target = editorInterface->getFrame();
+    return true;
 }
 
 void VSTGUIEditor::runIdleTimer()

@@ -30,8 +30,9 @@ public:
 
     EditController* getController() const { return controller; }
 
-    // Build the views into `window`; false leaves nothing open. The toolkit's frame hooks itself
-    // up with setWindowListener here and unhooks in close().
+    // Build the views into `window`; false leaves nothing open. The window's events go to the
+    // listener set here with setWindowListener, else to the editor's frame when the editor is a
+    // VSTGUIEditorInterface with one.
     virtual bool open(zarn::platform::IWindow& window) = 0;
     // Tear the views down; the window is destroyed after this returns.
     virtual void close() = 0;
@@ -72,6 +73,7 @@ private:
     class RunLoopEvents;
     class RunLoopTimer;
 
+    bool openViews();
     void runIdleTimer();
     void unregisterFromRunLoop();
 

@@ -1,4 +1,4 @@
-// The toolkit in one include: views, controls, drawing and bitmaps.
+// The toolkit in one include: views, controls, drawing, bitmaps, descriptions and the editor.
 #pragma once
 
 #include "vstgui/CBaseObject.h"
@@ -14,4 +14,8 @@
 #include "vstgui/CView.h"
 #include "vstgui/CVuMeter.h"
 #include "vstgui/CXYPad.h"
+#include "vstgui/Controllers.h"
 #include "vstgui/IController.h"
+#include "vstgui/UIDescription.h"
+#include "vstgui/UIViewSwitchContainer.h"
+#include "vstgui/VST3Editor.h"

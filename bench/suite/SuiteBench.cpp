@@ -6,7 +6,9 @@
 
 #include "framework/Processor.h"
 #include "synth/VelmorSynthi.h"
-#include "tests/framework/HostDoubles.h"
+#include "tests/support/HostDoubles.h"
+#include "tests/support/HostedProcessor.h"
+#include "tests/synth/SynthTestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -27,24 +29,7 @@ constexpr double kRate = 44100.0;
 class Instance
 {
 public:
-    Instance()
-    {
-        processor = new Processor;
-        processor->initialize(nullptr);
-        ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
-        processor->setupProcessing(setup);
-        processor->setActive(true);
-        processor->setProcessing(true);
-    }
-    ~Instance()
-    {
-        processor->setProcessing(false);
-        processor->setActive(false);
-        processor->terminate();
-        processor->release();
-    }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
+    Instance() : host(kRate, kBlock), processor(host.get()) {}
 
     CVelmorSynthi& synth() const { return *static_cast<CVelmorSynthi*>(processor->getPlugIn()); }
 
@@ -70,38 +55,10 @@ public:
         process(&notes);
     }
 
-    Processor* processor = nullptr;
+    zarn::test::HostedProcessor host;
+    Processor* processor;
     zarn::test::StereoBlock block{kBlock};
 };
-
-// Three oscillator slots (wavetable, four-oscillator stack, FM), both filters, chorus,
-// delay and five modulation routes.
-void makeHeavy(CVelmorSynthi& s)
-{
-    std::lock_guard<zarn::AudioLock> hold(s.audioLock);
-    s.osc1TypeEnum = 1;
-    s.osc2TypeEnum = 3;
-    s.osc3TypeEnum = 4;
-    s.osc2ModAmount = 0.5;
-    s.fil1TypeEnum = 1;
-    s.fil2TypeEnum = 2;
-    s.chorusOnEnum = 1;
-    s.delayOnEnum = 1;
-    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
-                            &s.mod5SourceEnum};
-    uint32_t* targets[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
-                            &s.mod5DestEnum};
-    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
-    const uint32_t sourceItems[5] = {8, 9, 7, 11, 12};   // LFO1, LFO2, filter envelope, velocity, X
-    const uint32_t targetItems[5] = {10, 2, 11, 16, 19}; // filter 1, osc 2 pitch, filter 2, amp gain, chorus
-    for (int r = 0; r < 5; ++r)
-    {
-        *sources[r] = sourceItems[r];
-        *targets[r] = targetItems[r];
-        *amounts[r] = 0.5;
-    }
-    s.applyAllControls();
-}
 
 // Seconds of audio rendered per second of work.
 void reportRealtime(benchmark::State& state, int64_t blocksPerIteration)
@@ -159,7 +116,7 @@ void Render(benchmark::State& state, bool heavy)
 {
     Instance instance;
     if (heavy)
-        makeHeavy(instance.synth());
+        zarn::synthtest::setHeavySound(instance.synth());
     instance.play(static_cast<int>(state.range(0)));
     constexpr int64_t kBlocks = static_cast<int64_t>(kRate / kBlock); // about one second
     for (auto _ : state)

@@ -1,6 +1,7 @@
 // Engine figures: instance creation, and one second of audio at 44.1 kHz as a multiple
 // of real time ("x_realtime") for 1, 4 and 12 voices on the start-up and a heavy sound.
 #include "synth/VelmorSynthi.h"
+#include "tests/synth/SynthTestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
@@ -19,47 +20,11 @@ struct DenormalsOff
     ~DenormalsOff() { _mm_setcsr(saved); }
 };
 
-std::unique_ptr<CVelmorSynthi> preparedSynth()
-{
-    auto synth = std::make_unique<CVelmorSynthi>();
-    synth->sampleRate = kRate;
-    synth->prepareForAudio();
-    return synth;
-}
-
-// Three oscillator slots (wavetable, multi, FM), both filters, chorus, delay, five routes.
-void makeHeavy(CVelmorSynthi& s)
-{
-    s.osc1TypeEnum = 1;
-    s.osc2TypeEnum = 3;
-    s.osc3TypeEnum = 4;
-    s.osc2ModAmount = 0.5;
-    s.fil1TypeEnum = 1;
-    s.fil2TypeEnum = 2;
-    s.chorusOnEnum = 1;
-    s.delayOnEnum = 1;
-    const uint32_t sources[5] = {8, 9, 7, 11, 12}; // LFO1, LFO2, FilterEnv, Velocity, X
-    const uint32_t targets[5] = {10, 2, 11, 16,
-                                 19}; // Filter1Freq, Osc2Pitch, Filter2Freq, AmpGain, ChorusAmount
-    uint32_t* sourceVars[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
-                               &s.mod5SourceEnum};
-    uint32_t* targetVars[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
-                               &s.mod5DestEnum};
-    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
-    for (int r = 0; r < 5; ++r)
-    {
-        *sourceVars[r] = sources[r];
-        *targetVars[r] = targets[r];
-        *amounts[r] = 0.5;
-    }
-    s.onControlChange(0);
-}
-
 void renderOneSecond(benchmark::State& state, bool heavy, int staggerFrames = 0)
 {
-    auto synth = preparedSynth();
+    auto synth = zarn::synthtest::makePreparedSynth(kRate);
     if (heavy)
-        makeHeavy(*synth);
+        zarn::synthtest::setHeavySound(*synth);
     DenormalsOff denormalsOff;
     float in[2] = {0.0f, 0.0f};
 

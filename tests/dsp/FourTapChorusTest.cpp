@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -134,3 +135,49 @@ TEST(FourTapChorus, ExtremeDepthNeverReadsOutsideTheRing)
 }
 
 } // namespace
+
+// The base delay and the depth sweep are 400 and 500 samples at 44.1 kHz and the same
+// times in seconds at every other rate.
+TEST(FourTapChorus, DelaysAreTheSameInSecondsAtEveryRate)
+{
+    for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        SCOPED_TRACE(rate);
+        auto chorus = std::make_unique<CFourTapChorus>();
+        chorus->setSampleRate(rate);
+        chorus->setRate(1.0);
+        chorus->setAmount(0.0);
+        chorus->setDryWet(1.0);
+        chorus->mixSmoothed = 1.0;
+        // Without depth every tap reads the base delay: an impulse comes back once,
+        // spread over the two slots around it.
+        double weighted = 0.0, total = 0.0;
+        for (int i = 0; i < static_cast<int>(rate * 0.02); ++i)
+        {
+            const double y = chorus->process(i == 0 ? 1.0 : 0.0);
+            weighted += i * y;
+            total += y;
+        }
+        EXPECT_NEAR(weighted / total / rate, 400.0 / 44100.0, 1e-9);
+
+        // Full depth: the taps spread over 400 to 900 samples' worth of 44.1 kHz.
+        chorus->depthSmoothed = 1.0;
+        chorus->depthTarget = 1.0;
+        double longest = 0.0, shortest = 1e9;
+        for (int i = 0; i < static_cast<int>(rate); ++i)
+        {
+            const int32_t write = chorus->writeIndex;
+            chorus->process(0.0);
+            for (int t = 0; t < 4; ++t)
+            {
+                const int32_t back =
+                    (write - chorus->tapIndex[t] + CFourTapChorus::kRingSize) % CFourTapChorus::kRingSize;
+                const double seconds = (back + chorus->tapFraction[t]) / rate;
+                longest = std::max(longest, seconds);
+                shortest = std::min(shortest, seconds);
+            }
+        }
+        EXPECT_NEAR(shortest, 400.0 / 44100.0, 2.0 / rate);
+        EXPECT_NEAR(longest, 900.0 / 44100.0, 2.0 / rate);
+    }
+}

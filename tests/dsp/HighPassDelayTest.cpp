@@ -41,7 +41,7 @@ TEST(HighPassDelay, DelayLengthFromSeconds)
         EXPECT_DOUBLE_EQ(delay->delayTarget, c.target);
         delay->writeIndex = 30000;
         delay->process(0);
-        EXPECT_EQ((30000 - delay->readIndex + CHighPassDelay::kRingSize) % CHighPassDelay::kRingSize, c.used);
+        EXPECT_EQ((30000 - delay->readIndex + delay->ringSize()) % delay->ringSize(), c.used);
     }
 }
 
@@ -109,7 +109,7 @@ TEST(HighPassDelay, TimeModulation)
         delay->timeModulation = c.mod;
         delay->writeIndex = 40000;
         delay->process(0);
-        EXPECT_EQ((40000 - delay->readIndex + CHighPassDelay::kRingSize) % CHighPassDelay::kRingSize, c.used);
+        EXPECT_EQ((40000 - delay->readIndex + delay->ringSize()) % delay->ringSize(), c.used);
     }
 }
 
@@ -159,7 +159,7 @@ TEST(HighPassDelay, ExtremeModulationStaysInsideTheRing)
         {
             ASSERT_TRUE(std::isfinite(delay->process(std::sin(i * 0.1)))) << bad;
             ASSERT_GE(delay->readIndex, 0);
-            ASSERT_LT(delay->readIndex, CHighPassDelay::kRingSize);
+            ASSERT_LT(delay->readIndex, delay->ringSize());
         }
     }
 }
@@ -174,3 +174,80 @@ TEST(HighPassDelay, StableHighPassAtLowRates)
 }
 
 } // namespace
+
+namespace {
+
+// Where an impulse comes back, in seconds: the first sample of the echo, refined between
+// the two slots the interpolated read spreads it over.
+double echoSeconds(CHighPassDelay& delay, double rate, double seconds)
+{
+    const int frames = static_cast<int>(rate * (seconds + 0.05));
+    double weighted = 0.0, total = 0.0;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double y = delay.process(i == 0 ? 1.0 : 0.0);
+        if (i > 0 && y > 0.0)
+        {
+            weighted += i * y;
+            total += y;
+        }
+    }
+    return total > 0.0 ? weighted / total / rate : 0.0;
+}
+
+} // namespace
+
+TEST(HighPassDelay, LineHoldsTheLongestTimeAtEveryRate)
+{
+    struct Case
+    {
+        double rate, seconds;
+        int ring;
+    };
+    const Case cases[] = {{44100, 0.75, 44100}, {48000, 0.5, 48000},   {96000, 0.5, 96000},
+                          {96000, 0.75, 96000}, {192000, 1.0, 192000}, {22050.5, 0.6, 22051}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.rate);
+        auto delay = std::make_unique<CHighPassDelay>();
+        delay->setSampleRate(c.rate);
+        EXPECT_EQ(delay->ringSize(), c.ring);
+        EXPECT_EQ(static_cast<int>(delay->ring.size()), c.ring);
+        delay->setFeedback(0.0);
+        delay->setDryWet(1.0);
+        delay->setDelaySeconds(c.seconds);
+        delay->setHighPassCutoff(20);
+        delay->delaySmoothed = delay->delayTarget;
+        EXPECT_NEAR(echoSeconds(*delay, c.rate, c.seconds), c.seconds, 1.0 / c.rate);
+    }
+}
+
+TEST(HighPassDelay, ResizedLineStartsEmptyAndRatesBeyondTheLimitKeepItBounded)
+{
+    auto delay = makeDelay(0.5, 0.9, 1.0);
+    for (int i = 0; i < 1000; ++i)
+        delay->process(1.0);
+    delay->setSampleRate(96000);
+    for (double sample : delay->ring)
+        ASSERT_EQ(sample, 0.0);
+    EXPECT_LT(delay->writeIndex, delay->ringSize());
+
+    // The same rate again keeps what the line holds.
+    delay->ring[5] = 0.25;
+    delay->setSampleRate(96000);
+    EXPECT_EQ(delay->ring[5], 0.25);
+
+    // An absurd rate: the line stops growing and the target stays inside it.
+    delay->setSampleRate(1e12);
+    EXPECT_EQ(delay->ringSize(), CHighPassDelay::kMostSamples);
+    delay->setDelaySeconds(1.0);
+    EXPECT_LE(delay->delayTarget, CHighPassDelay::kMostSamples);
+    for (double rate : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
+    {
+        delay->setSampleRate(rate);
+        EXPECT_EQ(delay->ringSize(), 2) << rate;
+        delay->delaySmoothed = 1e6;
+        delay->process(1.0);
+        EXPECT_LT(delay->readIndex, delay->ringSize());
+    }
+}

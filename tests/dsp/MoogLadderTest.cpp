@@ -16,25 +16,70 @@ CMoogLadder ladderAt(double cutoff, int type = 0)
     return ladder;
 }
 
-TEST(MoogLadder, ResponseMixes)
+// Each response is a product of the stage low-pass H and its complement 1 - H:
+// scale * H^lows * (1 - H)^highs. Expanding the binomial gives the weights of the input
+// (H^0) and of the four stage outputs (H^1..H^4): a second computation of the mix table.
+TEST(MoogLadder, ResponseMixesExpandLowPassAndComplementProducts)
+{
+    struct Response
+    {
+        int type;
+        int lows, highs;
+        double scale; // unit gain at the peak of the band-passes' ideal shape
+    };
+    const Response responses[] = {
+        {0, 4, 0, 1}, {1, 2, 0, 1}, {2, 2, 2, 4}, {3, 1, 1, 2},
+        {4, 0, 4, 1}, {5, 0, 2, 1}, {6, 4, 0, 1}, {-1, 4, 0, 1}, // outside the six: the first response
+    };
+    for (const Response& r : responses)
+    {
+        double weights[5] = {};
+        for (int j = 0, binomial = 1; j <= r.highs; binomial = binomial * (r.highs - j) / (j + 1), ++j)
+            weights[r.lows + j] += r.scale * binomial * ((j % 2) != 0 ? -1.0 : 1.0);
+        CMoogLadder ladder = ladderAt(1000, r.type);
+        EXPECT_EQ(ladder.mixA, weights[0]) << r.type;
+        EXPECT_EQ(ladder.mixB, weights[1]) << r.type;
+        EXPECT_EQ(ladder.mixC, weights[2]) << r.type;
+        EXPECT_EQ(ladder.mixD, weights[3]) << r.type;
+        EXPECT_EQ(ladder.mixE, weights[4]) << r.type;
+    }
+}
+
+// Steady-state peak of a sine through the filter, after the transient has gone.
+double sineGain(int type, double cutoff, double frequency)
+{
+    CMoogLadder ladder = ladderAt(cutoff, type);
+    const double step = 2.0 * M_PI * frequency / 44100.0;
+    double peak = 0.0;
+    for (int i = 0; i < 44100; ++i)
+    {
+        const double y = ladder.process(std::sin(step * i));
+        if (i > 22050)
+            peak = std::fmax(peak, std::fabs(y));
+    }
+    return peak;
+}
+
+// Far from the cutoff a four-pole slope falls 24 dB per octave and a two-pole one 12 dB.
+TEST(MoogLadder, SlopesFarFromTheCutoff)
 {
     struct Case
     {
         int type;
-        double a, b, c, d, e;
+        double f1, f2; // one octave apart, far into the stop band
+        double dbPerOctave;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 1},   {1, 0, 0, 1, 0, 0},  {2, 0, 0, 4, -8, 4}, {3, 0, 2, -2, 0, 0},
-        {4, 1, -4, 6, -4, 1}, {5, 1, -2, 1, 0, 0}, {6, 0, 0, 0, 0, 1},  {-1, 0, 0, 0, 0, 1},
+        {0, 2000, 4000, -24}, // LP24, cutoff 200 Hz
+        {1, 2000, 4000, -12}, // LP12
+        {4, 25, 50, 24},      // HP24: rising below the cutoff
+        {5, 25, 50, 12},      // HP12
     };
     for (const Case& c : cases)
     {
-        CMoogLadder ladder = ladderAt(1000, c.type);
-        EXPECT_EQ(ladder.mixA, c.a) << c.type;
-        EXPECT_EQ(ladder.mixB, c.b) << c.type;
-        EXPECT_EQ(ladder.mixC, c.c) << c.type;
-        EXPECT_EQ(ladder.mixD, c.d) << c.type;
-        EXPECT_EQ(ladder.mixE, c.e) << c.type;
+        const double a1 = sineGain(c.type, c.type < 4 ? 200.0 : 800.0, c.f1);
+        const double a2 = sineGain(c.type, c.type < 4 ? 200.0 : 800.0, c.f2);
+        EXPECT_NEAR(20.0 * std::log10(a2 / a1), c.dbPerOctave, 1.5) << c.type;
     }
 }
 
@@ -44,7 +89,7 @@ TEST(MoogLadder, ResonanceClamp)
     {
         double resonance, mod, k;
     };
-    const Case cases[] = {{0.99, 0, 3.96}, {0.99, 0.5, 4.0}, {0.5, -1, 0.0}, {0.25, 0.25, 2.0}};
+    const Case cases[] = {{0.99, 0, 3.96}, {0.99, 0.5, 3.96}, {0.5, -1, 0.0}, {0.25, 0.25, 2.0}};
     for (const Case& c : cases)
     {
         CMoogLadder ladder;

@@ -1,6 +1,7 @@
 #include "framework/Parameters.h"
 #include "framework/Processor.h"
 
+#include "tests/support/HostDoubles.h"
 #include "vst3/UString.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,9 @@
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace Steinberg::Vst::Mesk2VST3;
+using zarn::test::ascii;
 
 namespace {
-
-std::string ascii(const TChar* text)
-{
-    char buffer[256] = {};
-    utf16ToUtf8(buffer, sizeof buffer, text);
-    return buffer;
-}
 
 // Parameters are reference counted; the tests own one reference each.
 template <class P>

@@ -1,8 +1,10 @@
 #include "FakePlugIn.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 TEST(PlugIn, BaseDefaults)
 {
@@ -19,10 +21,6 @@ TEST(PlugIn, BaseDefaults)
     EXPECT_STREQ(plugIn.joystickXControl.name, "MIDI JS X");
     EXPECT_EQ(plugIn.joystickXControl.midiControllerNumber, 16);
     EXPECT_EQ(plugIn.joystickYControl.midiControllerNumber, 17);
-    ASSERT_NE(plugIn.spareValues, nullptr);
-    EXPECT_EQ(plugIn.spareValues[111], 0.0f);
-    EXPECT_EQ(plugIn.reservedFloatQuery(), -1.0f);
-    EXPECT_EQ(plugIn.reservedIntQuery(), 0);
 }
 
 TEST(PlugIn, NoteFrequencyTable)
@@ -52,13 +50,17 @@ TEST(PlugIn, GuiHookAndRefreshFlag)
     EXPECT_EQ(plugIn.guiRefreshRequested.load(), 1);
 }
 
-TEST(PlugIn, DestructorFreesOwnedArrays)
+TEST(PlugIn, DestructorFreesWhatThePlugInOwns)
 {
+    zarn::test::AllocationScope heap;
     auto* plugIn = new CFakePlugIn;
     plugIn->valueArrays[0] = new float[112]();
     plugIn->valueArrays[15] = new float[112]();
     plugIn->addControl(kControlFloat, 0.0f, 1.0f);
-    delete static_cast<CPlugIn*>(plugIn); // leak checkers see anything left behind
+    plugIn->addControl(kControlInt, 0.0f, 1.0f);
+    ASSERT_GT(heap.count(), 4); // the object, two arrays, the control nodes, its own array
+    delete static_cast<CPlugIn*>(plugIn);
+    EXPECT_EQ(heap.frees(), heap.count());
 }
 
 TEST(PlugIn, ReadsNormalizedValuesByType)
@@ -143,9 +145,38 @@ TEST(PlugIn, SetNormalizedEdgeCases)
     plugIn.setNormalizedControlValue(1, 0.5f);
     plugIn.setNormalizedControlValue(-1, 0.5f);
     EXPECT_EQ(plugIn.callCount, 0);
+}
 
-    plugIn.addControl(kControlInt, 0.0f, 10.0f);
-    plugIn.setNormalizedControlValue(1, std::nanf(""));
-    plugIn.setNormalizedControlValue(1, 1e30f);
-    EXPECT_GE(plugIn.ints[0], 0); // huge or invalid input stays a defined integer
+// Normalized values are not clamped, so a host's NaN or a huge value reaches the integer
+// conversion: each must store a defined integer at the edge of the type's range.
+TEST(PlugIn, NonFiniteAndHugeNormalizedValuesStoreDefinedIntegers)
+{
+    constexpr double kIntTop = 2147483647.0;
+    struct Case
+    {
+        int32_t type;
+        float normalized;
+        double low, high; // the stored value lies in [low, high]
+    };
+    const Case cases[] = {
+        {kControlInt, std::nanf(""), 0.0, 0.0},
+        {kControlInt, 1e30f, kIntTop - 128.0, kIntTop},
+        {kControlInt, -1e30f, -kIntTop - 1.0, -kIntTop + 127.0},
+        {kControlInt, std::numeric_limits<float>::infinity(), kIntTop - 128.0, kIntTop},
+        {kControlUint, std::nanf(""), 0.0, 0.0},
+        {kControlUint, -1e30f, 0.0, 0.0},
+        {kControlUint, 1e30f, kIntTop - 128.0, 4294967295.0},
+    };
+    for (const Case& c : cases)
+    {
+        CFakePlugIn plugIn;
+        plugIn.addControl(c.type, 0.0f, 10.0f);
+        plugIn.ints[0] = 5;
+        plugIn.uints[0] = 5;
+        plugIn.setNormalizedControlValue(0, c.normalized);
+        const double stored = c.type == kControlInt ? static_cast<double>(plugIn.ints[0])
+                                                    : static_cast<double>(plugIn.uints[0]);
+        EXPECT_GE(stored, c.low) << "type " << c.type << " normalized " << c.normalized;
+        EXPECT_LE(stored, c.high) << "type " << c.type << " normalized " << c.normalized;
+    }
 }

@@ -2,7 +2,7 @@
 // A Processor over a fake plug-in, initialized and activated as a host would.
 
 #include "FakePlugIn.h"
-#include "HostDoubles.h"
+#include "tests/support/HostDoubles.h"
 
 #include "framework/Processor.h"
 

@@ -12,13 +12,6 @@ using namespace Steinberg::Vst::Mesk2VST3;
 
 namespace {
 
-std::string ascii(const TChar* text)
-{
-    char buffer[256] = {};
-    utf16ToUtf8(buffer, sizeof buffer, text);
-    return buffer;
-}
-
 std::string busName(Processor& processor, MediaType type, BusDirection direction, int32 index)
 {
     BusInfo info{};

@@ -10,13 +10,6 @@ using namespace Steinberg::Vst::Mesk2VST3;
 
 namespace {
 
-std::string ascii(const TChar* text)
-{
-    char buffer[256] = {};
-    utf16ToUtf8(buffer, sizeof buffer, text);
-    return buffer;
-}
-
 CPlugIn* makeLearnedControls()
 {
     auto* p = static_cast<CFakePlugIn*>(makeDefaultFakePlugIn());

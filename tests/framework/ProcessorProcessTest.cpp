@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
 #include "ProcessorFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <xmmintrin.h>
 

@@ -3,6 +3,7 @@
 // and the synced delay.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "tests/module/ModuleFixture.h"
 #include "tests/module/ModuleHelpers.h"
@@ -139,6 +140,54 @@ TEST_F(ModulationTest, HostTempoTimesTheSyncedLfosAndDelay)
             EXPECT_NEAR(period / lags, 1.0, 0.03) << tempo << " BPM";
         }
     }
+}
+
+// A synced delay keeps its time in seconds at the host's rate: the echo of a short note
+// (wet only) comes that long after the note itself (dry only).
+TEST_F(ModulationTest, SyncedDelayKeepsItsTimeAtEveryRate)
+{
+    struct Case
+    {
+        double division; // normalized "delayTimeSyncedControl"
+        double seconds;  // at 120 beats per minute
+    };
+    const Case cases[] = {{7.0 / 8.0, 0.5}, {1.0, 0.75}};
+    for (double rate : {44100.0, 96000.0})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(c.seconds) + " s");
+            auto onset = [&](double dryWet) {
+                auto instance = activeInstance(rate);
+                EXPECT_TRUE(instance);
+                if (!instance)
+                    return -1.0;
+                applySettings(*instance, {{"DelayOnEnum", 1.0},
+                                          {"delaySyncEnum", 1.0},
+                                          {"delayTimeSyncedControl", c.division},
+                                          {"Delay Feedback", 0.0},
+                                          {"Delay DryWet", dryWet},
+                                          {"Release", 0.0}});
+                // Two seconds let the line glide from its start-up length to the synced one.
+                const auto at = [rate](double seconds) {
+                    return static_cast<int64_t>(seconds * rate);
+                };
+                const MidiSchedule notes = {{at(2.0), 0x90, 69, 100}, {at(2.05), 0x80, 69, 0}};
+                RenderOptions options;
+                options.tailFrames = at(1.0);
+                const std::vector<float> audio = render(*instance, notes, options);
+                double loudest = 0.0;
+                for (size_t i = 0; i < audio.size(); i += 2)
+                    loudest = std::max(loudest, std::fabs(static_cast<double>(audio[i])));
+                for (size_t i = 0; i < audio.size(); i += 2)
+                    if (std::fabs(audio[i]) > 0.05 * loudest)
+                        return static_cast<double>(i / 2) / rate;
+                return -1.0;
+            };
+            const double dry = onset(0.0);
+            const double echo = onset(1.0);
+            ASSERT_GT(dry, 0.0);
+            EXPECT_NEAR(echo - dry, c.seconds, 0.001);
+        }
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(Vst2EntryTest, EffectRecordDescribesAStereoSynthWithChunks)
     EXPECT_EQ(fx->numOutputs, 2);
     EXPECT_EQ(fx->flags & (effFlagsIsSynth | effFlagsProgramChunks | effFlagsCanReplacing),
               effFlagsIsSynth | effFlagsProgramChunks | effFlagsCanReplacing);
-    EXPECT_EQ(fx->flags & effFlagsHasEditor, 0);
+    EXPECT_EQ(fx->flags & effFlagsHasEditor, effFlagsHasEditor); // the same editor as for VST 3 hosts
     EXPECT_GT(fx->numParams, 0);
     EXPECT_GE(fx->numPrograms, 1);
     EXPECT_TRUE(fx->processReplacing && fx->setParameter && fx->getParameter);

@@ -5,7 +5,8 @@
 #include "RealtimeProbe.h"
 
 #include "framework/Processor.h"
-#include "tests/framework/HostDoubles.h"
+#include "tests/support/HostDoubles.h"
+#include "tests/support/HostedProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -88,12 +89,8 @@ void writeBlock(int n, int32 controls, zarn::test::EventList& events, zarn::test
 
 TEST(RealtimeSafety, LongAutomatedPhraseNeitherAllocatesNorBlocksNorTouchesFiles)
 {
-    auto* processor = new Processor;
-    ASSERT_EQ(processor->initialize(nullptr), kResultOk);
-    ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
-    processor->setupProcessing(setup);
-    processor->setActive(true);
-    processor->setProcessing(true);
+    zarn::test::HostedProcessor host(kRate, kBlock);
+    Processor* processor = host.get();
     CPlugIn* plugIn = processor->getPlugIn();
     ASSERT_NE(plugIn, nullptr);
     const int32 controls = plugIn->controls.count();
@@ -137,11 +134,6 @@ TEST(RealtimeSafety, LongAutomatedPhraseNeitherAllocatesNorBlocksNorTouchesFiles
     EXPECT_EQ(total.lockWaits, 0);
     EXPECT_EQ(total.fileOperations, 0);
     EXPECT_GT(peak, 0.0) << "the phrase must have sounded for the counts to mean anything";
-
-    processor->setProcessing(false);
-    processor->setActive(false);
-    processor->terminate();
-    processor->release();
 }
 
 // The probe itself must see what it is meant to catch, or zero above proves nothing.

@@ -1,12 +1,13 @@
 // Two host threads on one instance, as a DAW drives it: the audio thread plays notes and
 // automation block after block while the UI thread restores states, recalls the factory
 // preset, saves states, re-runs the processing set-up and resyncs the parameters for the
-// editor. Run under ThreadSanitizer (scripts/run-tsan.sh) this proves the hand-over; in
+// editor. Run under ThreadSanitizer (scripts/run-sanitizers.sh thread) this proves the hand-over; in
 // any build it proves that nothing crashes, the audio stays finite and every saved state
 // is one that restores.
 
 #include "framework/Processor.h"
-#include "tests/framework/HostDoubles.h"
+#include "tests/support/HostDoubles.h"
+#include "tests/support/HostedProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -79,13 +80,10 @@ void playBlocks(Processor& processor, const std::atomic<bool>& stop, AudioThread
 
 TEST(ConcurrentHost, UiCallsDuringAudioKeepInstanceConsistent)
 {
-    auto* processor = new Processor;
-    ASSERT_EQ(processor->initialize(nullptr), kResultOk);
-    ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
-    processor->setupProcessing(setup);
-    processor->setActive(true);
-    processor->setProcessing(true);
+    zarn::test::HostedProcessor host(kRate, kBlock);
+    Processor* processor = host.get();
     ASSERT_NE(processor->getPlugIn(), nullptr);
+    ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
 
     zarn::test::MemoryStream initial;
     ASSERT_EQ(processor->getState(&initial), kResultOk);
@@ -138,11 +136,6 @@ TEST(ConcurrentHost, UiCallsDuringAudioKeepInstanceConsistent)
     EXPECT_EQ(audio.nonFiniteBlocks, 0);
     EXPECT_GT(audio.blocks, 0);
     EXPECT_GT(rounds, 5);
-
-    processor->setProcessing(false);
-    processor->setActive(false);
-    processor->terminate();
-    processor->release();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // aborted under UndefinedBehaviorSanitizer. In any build they must render finite audio.
 
 #include "framework/Processor.h"
-#include "tests/framework/HostDoubles.h"
+#include "tests/support/HostDoubles.h"
 #include "vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>

@@ -1,68 +1,16 @@
-// The update runs on the audio thread: it must not allocate. This file replaces the global
-// allocation functions of the engine's test binary with counting ones (off by default).
+// The update runs on the audio thread: it must not allocate. The engine's test program links
+// the counting allocation functions (tests/support/AllocationCounter.h).
 #include "SynthTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-thread_local bool countingAllocations = false;
-thread_local int allocationCount = 0;
-
-void* allocate(std::size_t size) noexcept
-{
-    if (countingAllocations)
-        ++allocationCount;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* p = allocate(size))
-        return p;
-    std::abort(); // no exceptions in this project; a failed test allocation ends the run
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 TEST(ApplyAllocation, UpdatesAllocateNothing)
 {
     auto synth = zarn::synthtest::makePreparedSynth();
     synth->audioRunning = true;
     synth->onNoteOn(0, 60, 100);
-    allocationCount = 0;
-    countingAllocations = true;
+    zarn::test::AllocationScope allocations;
     for (int i = 0; i < 4; ++i)
     {
         synth->osc1TypeEnum = 1 + i;
@@ -76,6 +24,5 @@ TEST(ApplyAllocation, UpdatesAllocateNothing)
         synth->applyAllControls();
         synth->setHostTempo(100.0f + i);
     }
-    countingAllocations = false;
-    EXPECT_EQ(allocationCount, 0);
+    EXPECT_EQ(allocations.count(), 0);
 }

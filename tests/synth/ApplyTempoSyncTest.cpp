@@ -143,5 +143,5 @@ TEST(TempoSyncStage, SlowTempoKeepsTheDelayInsideItsLine)
     synth->delaySyncEnum = 1;
     synth->delayTimeSyncedControl = 8;
     synth->setHostTempo(1.0f);
-    EXPECT_LE(synth->delayLeft.delayTarget, static_cast<double>(CHighPassDelay::kRingSize));
+    EXPECT_LE(synth->delayLeft.delayTarget, static_cast<double>(synth->delayLeft.ringSize()));
 }

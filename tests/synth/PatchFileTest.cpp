@@ -407,6 +407,21 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
     EXPECT_STREQ(synth->editorState.patchName, "loud");
     EXPECT_EQ(synth->masterVoldB, 0.0);
     EXPECT_DOUBLE_EQ(synth->masterGain, 1.0);
+
+    // Two good values, then one that does not read: the values are taken, but the label
+    // keeps naming the last file that loaded whole.
+    CSynthControls partial = *synth;
+    partial.osc1TypeEnum = 3;
+    partial.osc2TypeEnum = 4;
+    const std::string whole = zarn::patchfile::format(partial);
+    size_t cut = 0;
+    for (int line = 0; line < 2; ++line)
+        cut = whole.find("\r\n", cut) + 2;
+    spit(folder / "broken.zrn", whole.substr(0, cut) + "not a number\r\n");
+    EXPECT_FALSE(synth->loadPatchFile((folder / "broken.zrn").string()));
+    EXPECT_EQ(synth->osc1TypeEnum, 3u);
+    EXPECT_EQ(synth->osc2TypeEnum, 4u);
+    EXPECT_STREQ(synth->editorState.patchName, "loud");
 }
 
 TEST(PatchFormat, EveryLineHoldsItsOwnVariableInItsOwnForm)

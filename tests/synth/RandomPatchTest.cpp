@@ -276,14 +276,22 @@ TEST(RandomPatch, FixedValuesRoutingAndUntouchedControls)
     EXPECT_EQ(synth->chorusLeft.ring[10], chorusSample); // the chorus keeps its sound
 }
 
-TEST(RandomPatch, AThousandPatchesInARowArePlayable)
+// The oscillators reseed the generator at every note-on from the clock; pinned, the run is
+// the same every time. Each patch is drawn from its own seed so that the pinned reseeding
+// does not make the patches repeat. The gain modulations are held to their stated ranges,
+// so nothing may come out louder than +120 dBFS, the most those ranges multiply to.
+TEST(RandomPatch, AThousandPatchesInARowArePlayableAndBounded)
 {
+    constexpr double kLoudest = 1e6; // +120 dBFS
+    zarn::pinRandomSeed(77);
     auto synth = zarn::synthtest::makePreparedSynth();
     synth->audioRunning = true;
-    zarn::seedRandom(20240601);
+    double loudest = 0.0;
+    int loudestPatch = -1;
     for (int n = 0; n < 1000; ++n)
     {
         SCOPED_TRACE("patch " + std::to_string(n));
+        zarn::seedRandom(20240601u + static_cast<unsigned>(n));
         synth->randEnum = synth->randEnum == 0 ? 1 : 0;
         synth->onControlChange(0);
 
@@ -314,6 +322,17 @@ TEST(RandomPatch, AThousandPatchesInARowArePlayable)
         const auto released = zarn::synthtest::render(*synth, 128);
         for (const auto* block : {&held, &released})
             for (size_t i = 0; i < block->left.size(); ++i)
-                ASSERT_TRUE(std::isfinite(block->left[i]) && std::isfinite(block->right[i]));
+            {
+                ASSERT_TRUE(std::isfinite(block->left[i]) && std::isfinite(block->right[i])) << i;
+                const double level = std::max(std::fabs(block->left[i]), std::fabs(block->right[i]));
+                if (level > loudest)
+                {
+                    loudest = level;
+                    loudestPatch = n;
+                }
+            }
     }
+    zarn::unpinRandomSeed();
+    EXPECT_LT(loudest, kLoudest) << "patch " << loudestPatch << " reached " << 20.0 * std::log10(loudest)
+                                 << " dBFS";
 }

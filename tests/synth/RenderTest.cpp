@@ -118,6 +118,27 @@ TEST(Render, GlideFollowsThePortamentoFactor)
     EXPECT_EQ(gliding->voices[11].oscSlots[0].waveTableOsc.baseFrequency, 440.0);
 }
 
+// The glide's factor is per frame at 44.1 kHz: at other rates a glide takes the same time
+// in seconds, so the distance left after a given time is the same.
+TEST(Render, GlideTakesTheSameTimeAtEveryRate)
+{
+    auto leftAfter = [](int rate, double seconds) {
+        auto synth = makePreparedSynth(rate);
+        synth->portamento = 0.8;
+        synth->onNoteOn(0, 69, 100); // voice 11 glides from 100 Hz to 440 Hz
+        render(*synth, static_cast<int>(rate * seconds));
+        return (synth->voices[11].currentFrequency - 440.0) / (100.0 - 440.0);
+    };
+    for (double seconds : {0.01, 0.02, 0.05})
+    {
+        const double reference = leftAfter(44100, seconds);
+        ASSERT_GT(reference, 1e-3) << seconds; // still gliding: the time is measurable
+        for (int rate : {48000, 96000, 192000})
+            EXPECT_NEAR(leftAfter(rate, seconds) / reference, 1.0, 1e-6)
+                << rate << " Hz, " << seconds << " s";
+    }
+}
+
 TEST(Render, MasterVolModulationFactor)
 {
     // The same note rendered with the factor off, and with +1 and -1 of MasterVol.
@@ -136,6 +157,26 @@ TEST(Render, MasterVolModulationFactor)
     ASSERT_NE(plain, 0.0);
     EXPECT_NEAR(renderWith(true, 1.0) / plain, std::pow(10.0, 1.2), 1e-4);
     EXPECT_NEAR(renderWith(true, -1.0) / plain, std::pow(10.0, -1.2), 1e-4);
+    // Held to one unit each way, as the control states; NaN leaves the volume alone.
+    EXPECT_EQ(renderWith(true, 3.0), renderWith(true, 1.0));
+    EXPECT_EQ(renderWith(true, -40.0), renderWith(true, -1.0));
+    EXPECT_EQ(renderWith(true, std::numeric_limits<double>::quiet_NaN()), plain);
+}
+
+// The frame is checked in the width the host receives: a double that is finite but beyond
+// the float range must not reach the host as an infinity.
+TEST(Render, FrameBeyondTheFloatRangeIsSilenced)
+{
+    auto synth = makePreparedSynth();
+    synth->onNoteOn(0, 60, 100);
+    render(*synth, 100);
+    synth->masterGain = 1e300;
+    const auto out = render(*synth, 100);
+    for (size_t i = 0; i < out.left.size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(out.left[i])) << i;
+        ASSERT_TRUE(std::isfinite(out.right[i])) << i;
+    }
 }
 
 TEST(Render, NonFiniteVoiceOutputIsDroppedAndItsStateCleared)

@@ -1,10 +1,13 @@
 #pragma once
-// Shared helpers for engine tests: the engine is several megabytes, so always on the heap.
+// Shared helpers for engine tests and benchmarks: the engine is several megabytes, so
+// always on the heap.
 
 #include "synth/VelmorSynthi.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zarn::synthtest {
@@ -21,6 +24,35 @@ inline std::unique_ptr<CVelmorSynthi> makePreparedSynth(int sampleRate = 44100)
     synth->sampleRate = sampleRate;
     synth->prepareForAudio();
     return synth;
+}
+
+// The benchmarks' heavy sound: three oscillator slots (wavetable, four-oscillator stack,
+// FM), both filters, chorus, delay and five modulation routes, then one update.
+inline void setHeavySound(CVelmorSynthi& s)
+{
+    std::lock_guard<zarn::AudioLock> hold(s.audioLock);
+    s.osc1TypeEnum = 1;
+    s.osc2TypeEnum = 3;
+    s.osc3TypeEnum = 4;
+    s.osc2ModAmount = 0.5;
+    s.fil1TypeEnum = 1;
+    s.fil2TypeEnum = 2;
+    s.chorusOnEnum = 1;
+    s.delayOnEnum = 1;
+    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
+                            &s.mod5SourceEnum};
+    uint32_t* targets[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
+                            &s.mod5DestEnum};
+    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
+    const uint32_t sourceItems[5] = {8, 9, 7, 11, 12};   // LFO1, LFO2, filter envelope, velocity, X
+    const uint32_t targetItems[5] = {10, 2, 11, 16, 19}; // filter 1, osc 2 pitch, filter 2, amp gain, chorus
+    for (int r = 0; r < 5; ++r)
+    {
+        *sources[r] = sourceItems[r];
+        *targets[r] = targetItems[r];
+        *amounts[r] = 0.5;
+    }
+    s.applyAllControls();
 }
 
 struct Stereo

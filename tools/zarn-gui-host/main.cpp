@@ -382,29 +382,27 @@ int main(int argc, char** argv)
                    "close and reopen the editor this many times before the script");
     app.add_option("--settle-ms", settleMs, "run loop time after opening and after each action");
     app.add_option("--run-ms", runMs, "run loop time at the end, for counting timer ticks");
-    app.add_option_function<std::string>(
-           "--click",
-           [&](const std::string& v) {
-               actions.push_back({Action::Click, {}, v});
-           },
-           "press and release at X,Y")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_option_function<std::string>(
-           "--drag",
-           [&](const std::string& v) {
-               actions.push_back({Action::Drag, {}, v});
-           },
-           "press at X1,Y1, move to X2,Y2 in steps, release")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_option_function<std::string>(
-           "--screenshot",
-           [&](const std::string& v) {
-               actions.push_back({Action::Screenshot, {}, v});
-           },
-           "write what the window shows as a PNG")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    std::vector<std::string> unusedScript;
+    app.add_option("--click", unusedScript, "press and release at X,Y");
+    app.add_option("--drag", unusedScript, "press at X1,Y1, move to X2,Y2 in steps, release");
+    app.add_option("--screenshot", unusedScript, "write what the window shows as a PNG");
     CLI11_PARSE(app, argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The script runs in command-line order, which CLI11 does not keep across options.
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        for (const auto& [flag, kind] :
+             {std::pair{"--click", Action::Click}, std::pair{"--drag", Action::Drag},
+              std::pair{"--screenshot", Action::Screenshot}})
+        {
+            const std::string prefix = std::string(flag) + "=";
+            if (arg == flag && i + 1 < argc)
+                actions.push_back({kind, {}, argv[++i]});
+            else if (arg.rfind(prefix, 0) == 0)
+                actions.push_back({kind, {}, arg.substr(prefix.size())});
+        }
+    }
 
     for (auto& action : actions)
     {

@@ -1,0 +1,171 @@
+// Modulation that feeds a voice's own output back into its gain, or drives the ladder's
+// resonance past the panel's range, must leave the output bounded.
+#include "SynthTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Source and destination items of the modulation routes.
+constexpr uint32_t kOsc2 = 2, kFilter1 = 4, kFilter2 = 5, kLfo1 = 8, kConstant = 14;
+constexpr uint32_t kOsc2Vol = 8, kFil1Freq = 10, kFil1Res = 12, kFil1Drive = 14, kFil2Drive = 15,
+                   kAmpGain = 16, kMasterVol = 25;
+
+struct Route
+{
+    uint32_t source, destination;
+    double amount;
+};
+
+void setRoutes(CVelmorSynthi& s, const std::vector<Route>& routes)
+{
+    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
+                            &s.mod5SourceEnum};
+    uint32_t* destinations[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
+                                 &s.mod5DestEnum};
+    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
+    for (size_t r = 0; r < routes.size(); ++r)
+    {
+        *sources[r] = routes[r].source;
+        *destinations[r] = routes[r].destination;
+        *amounts[r] = routes[r].amount;
+    }
+}
+
+// Peak of each second of a held note.
+std::vector<double> peaksPerSecond(CVelmorSynthi& synth, int seconds)
+{
+    std::vector<double> peaks;
+    for (int s = 0; s < seconds; ++s)
+    {
+        const auto out = zarn::synthtest::render(synth, 44100);
+        double p = 0.0;
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            const double l = std::fabs(out.left[i]), r = std::fabs(out.right[i]);
+            p = std::max({p, std::isfinite(l) ? l : HUGE_VAL, std::isfinite(r) ? r : HUGE_VAL});
+        }
+        peaks.push_back(p);
+    }
+    return peaks;
+}
+
+// The panel's resonance stops at 0.99 (K = 3.96); a route that adds more must sound like
+// the panel's top, and stay there for as long as the note is held, while an LFO sweeps
+// the cutoff (at K = 4 the ladder is undamped and grows under that sweep).
+TEST(Runaway, ModulatedResonanceSoundsLikeThePanelsHighest)
+{
+    for (uint32_t type : {1u, 4u, 5u}) // LP24, BP12, HP24
+    {
+        SCOPED_TRACE(type);
+        auto play = [type](bool resonanceRoute) {
+            auto synth = zarn::synthtest::makePreparedSynth();
+            synth->fil1TypeEnum = type;
+            synth->fil1Res = 1.0; // capped at 0.99 on the way to the ladder
+            synth->fil1CutoffControl = 800.0;
+            synth->ampEnvSus = 1.0;
+            std::vector<Route> routes = {{kLfo1, kFil1Freq, 0.8}};
+            if (resonanceRoute)
+                routes.push_back({kConstant, kFil1Res, 1.0});
+            setRoutes(*synth, routes);
+            synth->applyAllControls();
+            synth->onNoteOn(0, 45, 100);
+            return peaksPerSecond(*synth, 20);
+        };
+        const std::vector<double> panel = play(false);
+        const std::vector<double> modulated = play(true);
+        EXPECT_EQ(modulated, panel);
+        EXPECT_LT(*std::max_element(modulated.begin(), modulated.end()), 8.0);
+        EXPECT_LE(modulated.back(), 1.01 * modulated[1]); // no growth while held
+    }
+}
+
+// Decibels that one unit of modulation adds at a gain destination.
+double rangeDb(uint32_t destination)
+{
+    return destination == kAmpGain ? 33.0 : 24.0;
+}
+
+// Each output fed back into its own gain, alone and with more gain routes on top, for ten
+// seconds of a held chord: finite, steady, and no louder than the same chord without the
+// routes times the gain ranges the routed controls state (with 6 dB to spare for how
+// moving gains meet the resonant filters).
+TEST(Runaway, FeedbackRoutesStayBounded)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t osc2Type, filterType;
+        std::vector<Route> routes;
+    };
+    const Case cases[] = {
+        {"osc2 into its own volume", 1, 1, {{kOsc2, kOsc2Vol, 1.0}}},
+        {"osc2 into its volume and the master", 1, 1, {{kOsc2, kOsc2Vol, 1.0}, {kOsc2, kMasterVol, 1.0}}},
+        {"noise into its own volume, four times",
+         5,
+         1,
+         {{kOsc2, kOsc2Vol, 1.0},
+          {kOsc2, kOsc2Vol, 1.0},
+          {kOsc2, kOsc2Vol, 1.0},
+          {kOsc2, kOsc2Vol, 1.0},
+          {kOsc2, kMasterVol, 1.0}}},
+        {"ladder into its own drive", 1, 1, {{kFilter1, kFil1Drive, 1.0}, {kFilter1, kAmpGain, 1.0}}},
+        {"comb into its own drive", 1, 7, {{kFilter1, kFil1Drive, 1.0}, {kFilter2, kFil2Drive, 1.0}}},
+        {"every gain at once",
+         4,
+         3,
+         {{kOsc2, kOsc2Vol, 1.0},
+          {kFilter1, kFil1Drive, 1.0},
+          {kFilter2, kFil2Drive, 1.0},
+          {kFilter2, kAmpGain, 1.0},
+          {kOsc2, kMasterVol, 1.0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto play = [&c](bool routed) {
+            auto synth = zarn::synthtest::makePreparedSynth();
+            synth->osc2TypeEnum = c.osc2Type;
+            synth->osc2Fil1Enum = 1;
+            synth->fil1TypeEnum = c.filterType;
+            synth->fil1Res = 0.9;
+            synth->fil2TypeEnum = c.filterType;
+            synth->fil2Res = 0.9;
+            synth->fil1Fil2Enum = 1;
+            synth->fil1AmpEnum = 0;
+            synth->fil2AmpEnum = 1;
+            synth->ampEnvSus = 1.0;
+            synth->chorusOnEnum = 1;
+            synth->delayOnEnum = 1;
+            if (routed)
+                setRoutes(*synth, c.routes);
+            synth->applyAllControls();
+            for (int note : {45, 52, 57, 64})
+                synth->onNoteOn(0, note, 127);
+            return peaksPerSecond(*synth, 10);
+        };
+        const std::vector<double> plain = play(false);
+        const std::vector<double> peaks = play(true);
+
+        std::vector<uint32_t> destinations;
+        double allowedDb = 6.0;
+        for (const Route& r : c.routes)
+            if (std::find(destinations.begin(), destinations.end(), r.destination) == destinations.end())
+            {
+                destinations.push_back(r.destination);
+                allowedDb += rangeDb(r.destination);
+            }
+        const double allowed =
+            *std::max_element(plain.begin(), plain.end()) * std::pow(10.0, allowedDb / 20.0);
+        const double loudest = *std::max_element(peaks.begin(), peaks.end());
+        EXPECT_LT(loudest, allowed) << 20.0 * std::log10(loudest) << " dBFS";
+        EXPECT_LE(peaks.back(), 1.25 * *std::max_element(peaks.begin(), peaks.begin() + 3)); // steady
+        EXPECT_GT(peaks.back(), 0.0); // still sounding, not silenced by the non-finite guard
+    }
+}
+
+} // namespace

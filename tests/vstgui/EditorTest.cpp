@@ -1,0 +1,215 @@
+#include "EditorFixture.h"
+
+#include "vstgui/Log.h"
+#include "vstgui/UIViewSwitchContainer.h"
+
+#include <gtest/gtest.h>
+
+using namespace VSTGUI;
+using zarn::test::EditorFixture;
+
+TEST(Editor, OpensTheTemplateAtItsSizeAndDraws)
+{
+    EditorFixture f;
+    ASSERT_TRUE(f.opened);
+    Steinberg::ViewRect rect{};
+    f.editor->getSize(&rect);
+    EXPECT_EQ(rect.right - rect.left, 300);
+    EXPECT_EQ(rect.bottom - rect.top, 200);
+    EXPECT_GT(f.window->countNonBlankPixels(), 300 * 200 / 2);
+    EXPECT_EQ(f.controller->events, std::vector<std::string>{"didOpen"});
+    // Custom views are asked for in description order; the pad's sub-controller by name.
+    EXPECT_EQ(f.controller->customViewNames, (std::vector<std::string>{"ResKnob", "UnansweredKnob"}));
+    EXPECT_EQ(f.controller->subControllerNames, std::vector<std::string>{"Pad"});
+}
+
+TEST(Editor, CustomViewTakesTheNodesAttributesAndBinding)
+{
+    EditorFixture f;
+    ASSERT_NE(f.controller->customKnob, nullptr);
+    EXPECT_EQ(f.controller->customKnob->getViewSize(), CRect(60, 10, 100, 50));
+    EXPECT_EQ(f.controller->customKnob->getTag(), 1);
+    EXPECT_EQ(f.controller->customKnob->getListener(), static_cast<CControlListener*>(f.editor));
+    EXPECT_NE(f.editor->getParameterChangeListener(1), nullptr);
+    // The unanswered name gets the node's own class, without its missing image.
+    auto* plain = f.viewAt<CAnimKnob>(130, 30);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->getBackground(), nullptr);
+    EXPECT_FALSE(plain->getBackground()->isLoaded());
+}
+
+TEST(Editor, LinearKnobClickWithoutMovementSendsOnlyBeginAndEnd)
+{
+    EditorFixture f;
+    f.window->click(30, 30);
+    EXPECT_EQ(f.controller->handler.summary(), "begin 0, end 0");
+}
+
+TEST(Editor, KnobDragEditsTheParameterAndKeepsTheOtherControlInStep)
+{
+    EditorFixture f;
+    f.window->drag(30, 30, 30, 10, 4);
+    EXPECT_EQ(f.controller->handler.summary(), "begin 0, perform 0, end 0");
+    const double value = f.controller->getParamNormalized(0);
+    EXPECT_NEAR(value, 20. / 200., 1e-6);
+    EXPECT_NEAR(f.controller->handler.values.back(), value, 1e-9);
+    auto* twin = f.viewAt<CAnimKnob>(130, 30);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_NEAR(twin->getValue(), value, 1e-6);
+}
+
+TEST(Editor, HostParameterChangeMovesControlsAndRedrawsOnTheNextTick)
+{
+    EditorFixture f;
+    f.tick();
+    const int draws = f.window->flushCount();
+    f.tick();
+    EXPECT_EQ(f.window->flushCount(), draws) << "a tick with nothing dirty draws nothing";
+    f.controller->setParamNormalized(0, 0.75);
+    auto* knob = f.viewAt<CAnimKnob>(30, 30);
+    ASSERT_NE(knob, nullptr);
+    EXPECT_FLOAT_EQ(knob->getValue(), 0.75f);
+    f.tick();
+    EXPECT_EQ(f.window->flushCount(), draws + 1);
+    EXPECT_TRUE(f.controller->handler.calls.empty()) << "the host's own change is not echoed back";
+}
+
+TEST(Editor, OptionMenuListsTheItemsAndAChoiceIsOneEdit)
+{
+    EditorFixture f;
+    auto* menu = f.viewAt<COptionMenu>(20, 70);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->getNbEntries(), 3);
+    EXPECT_STREQ(menu->getEntry(2), "Noise");
+    f.window->click(20, 70);
+    ASSERT_EQ(f.window->openPopups().size(), 1u);
+    zarn::toolkit::ImageWindow* popup = f.window->openPopups()[0];
+    EXPECT_EQ(popup->popupY(), 80);
+    EXPECT_GT(popup->countNonBlankPixels(), 0);
+    popup->click(10, 2.5 * COptionMenu::kPopupEntryHeight);
+    EXPECT_EQ(f.controller->handler.summary(), "begin 2, perform 2, end 2");
+    EXPECT_DOUBLE_EQ(f.controller->getParamNormalized(2), 1.0);
+    f.tick();
+    EXPECT_TRUE(f.window->openPopups().empty()) << "the popup closes at the next tick";
+}
+
+TEST(Editor, SwitchContainerFollowsItsSiblingControl)
+{
+    EditorFixture f;
+    auto* container = dynamic_cast<UIViewSwitchContainer*>(
+        f.frame()->getViewAt(CPoint(160, 100), true)->getParentView()->getParentView());
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->getCurrentViewIndex(), 0);
+    auto* label = f.viewAt<CTextLabel>(160, 65);
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->getText(), "A");
+    // A change from the host: the button follows the parameter, the page changes at the tick.
+    f.controller->setParamNormalized(5, 1.0);
+    EXPECT_EQ(container->getCurrentViewIndex(), 0);
+    f.tick();
+    EXPECT_EQ(container->getCurrentViewIndex(), 1);
+    label = f.viewAt<CTextLabel>(160, 65);
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->getText(), "B");
+    // The user's click on the switch button switches back.
+    f.window->click(130, 70);
+    f.tick();
+    EXPECT_EQ(container->getCurrentViewIndex(), 0);
+}
+
+TEST(Editor, PageSliderEditsItsParameterAndLeavesItsBindingWhenThePageGoes)
+{
+    EditorFixture f;
+    f.window->drag(160, 100, 200, 100);
+    EXPECT_EQ(f.controller->handler.summary(), "begin 1, perform 1, end 1");
+    ParameterChangeListener* binding = f.editor->getParameterChangeListener(1);
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->getControls().size(), 2u);
+    f.controller->setParamNormalized(5, 1.0);
+    f.tick();
+    EXPECT_EQ(binding->getControls().size(), 1u);
+}
+
+TEST(Editor, PadDragIsOneGroupEditOfXAndY)
+{
+    EditorFixture f;
+    f.window->drag(20, 110, 110, 190, 3);
+    const std::string summary = f.controller->handler.summary();
+    EXPECT_EQ(summary.rfind("group, begin 3, begin 4, ", 0), 0u) << summary;
+    EXPECT_NE(summary.find("end 3, end 4, finish"), std::string::npos) << summary;
+    EXPECT_NEAR(f.controller->getParamNormalized(3), 1.0, 0.002);
+    EXPECT_NEAR(f.controller->getParamNormalized(4), 0.0, 0.002);
+    // And the host's change moves the pad.
+    f.controller->setParamNormalized(3, 0.25);
+    f.controller->setParamNormalized(4, 0.75);
+    auto* pad = f.viewAt<CXYPad>(50, 150);
+    ASSERT_NE(pad, nullptr);
+    float x = 0, y = 0;
+    CXYPad::calculateXY(pad->getValue(), x, y);
+    EXPECT_FLOAT_EQ(x, 0.25f);
+    EXPECT_NEAR(y, 0.75f, 0.0003f);
+}
+
+TEST(Editor, CloseTellsTheDelegateFirstAndReopenBuildsAgain)
+{
+    EditorFixture f;
+    f.editor->closeWindow();
+    EXPECT_EQ(f.controller->events, (std::vector<std::string>{"didOpen", "willClose"}));
+    EXPECT_EQ(f.editor->getFrame(), nullptr);
+    EXPECT_EQ(f.editor->getParameterChangeListener(0), nullptr);
+    for (int round = 0; round < 10; ++round)
+    {
+        auto window = std::make_unique<zarn::toolkit::ImageWindow>(300, 200);
+        window->setListener(&f.editor->windowListener());
+        ASSERT_TRUE(f.editor->openInWindow(std::move(window)));
+        f.editor->closeWindow();
+    }
+    EXPECT_EQ(f.controller->events.size(), 22u);
+}
+
+TEST(Editor, RebuildRequestRunsAtTheNextTick)
+{
+    EditorFixture f;
+    // A mark on the old tree that a fresh build from the template does not carry.
+    f.frame()->getView(0)->setMouseEnabled(false);
+    f.editor->requestRecreateView();
+    EXPECT_TRUE(f.editor->isRecreateViewPending());
+    EXPECT_EQ(f.editor->notify(nullptr, "another message"), kMessageUnknown);
+    EXPECT_TRUE(f.editor->isRecreateViewPending());
+    EXPECT_EQ(f.editor->notify(nullptr, CVSTGUITimer::kMsgTimer), kMessageNotified);
+    EXPECT_FALSE(f.editor->isRecreateViewPending());
+    EXPECT_TRUE(f.frame()->getView(0)->getMouseEnabled());
+    EXPECT_EQ(f.frame()->getNbViews(), 1);
+}
+
+TEST(Editor, KnobModeFollowsTheHostAndFallsBackToCircular)
+{
+    EditorFixture f;
+    const struct
+    {
+        Steinberg::Vst::KnobMode host;
+        int32_t expected;
+    } cases[] = {{Steinberg::Vst::kCircularMode, kCircularMode},
+                 {Steinberg::Vst::kRelativCircularMode, kRelativCircularMode},
+                 {Steinberg::Vst::kLinearMode, kLinearMode},
+                 {7, kCircularMode}};
+    for (const auto& c : cases)
+    {
+        f.controller->setKnobMode(c.host);
+        EXPECT_EQ(f.editor->getKnobMode(), c.expected) << c.host;
+    }
+}
+
+TEST(Editor, MissingDescriptionOpensNothing)
+{
+    zarn::test::ResourceFolder resources;
+    auto* controller = new zarn::test::TestController;
+    auto* editor = new VST3Editor(controller, "Editor", "absent.uidesc");
+    zarn::toolkit::ImageWindow window(10, 10);
+    EXPECT_FALSE(editor->open(window));
+    auto* wrongTemplate = new VST3Editor(controller, "NoSuchTemplate", "fixture.uidesc");
+    EXPECT_FALSE(wrongTemplate->open(window));
+    wrongTemplate->release();
+    editor->release();
+    controller->release();
+}
