@@ -1,5 +1,6 @@
 #include "dsp/FourTapChorus.h"
 #include "dsp/UnitRange.h"
+#include "dsp/ZeroBits.h"
 
 #include <cmath>
 
@@ -83,6 +84,7 @@ double CFourTapChorus::process(double x)
     ring[writeIndex] = x;
     if (++writeIndex >= kRingSize)
         writeIndex = 0;
+    zeroRun = isPositiveZero(x) ? (zeroRun < kRingSize ? zeroRun + 1 : kRingSize) : 0;
 
     double w = clampUnit(mixModulation + mixSmoothed);
     return (tap1 + tap2 + tap3 + tap4) * w * 0.25 + (1.0 - w) * x;

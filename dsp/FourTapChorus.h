@@ -5,6 +5,7 @@
 // The delays are those counts at 44.1 kHz and the same times in seconds at other rates.
 
 #include "dsp/LFO.h"
+#include "dsp/ZeroBits.h"
 
 #include <cstdint>
 
@@ -25,6 +26,30 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     double process(double x);
+    // True when process(+0) would return +0 and change nothing but the LFO phase, the
+    // write position and the smoothed depth and mix, for as long as the input stays +0 and
+    // the settings stand: the ring holds only +0 (so every tap reads +0 wherever it sits),
+    // the rate is not modulated and the LFO only steps its phase. The tap scratch
+    // (tapIndex, tapFraction) is left as it was.
+    bool silent() const { return zeroRun >= kRingSize && !rateModulated && lfo.phaseOnly(); }
+    // process(+0) in that state, whose output is +0; with the smoothed depth and mix at
+    // their fixed points (smoothersStill) they need no step.
+    bool smoothersStill() const
+    {
+        return sameBits((depthSmoothed - depthTarget) * 0.999 + depthTarget, depthSmoothed) &&
+               sameBits((mixSmoothed - mixTarget) * 0.99 + mixTarget, mixSmoothed);
+    }
+    void silentStep(bool still)
+    {
+        if (!still)
+        {
+            depthSmoothed = (depthSmoothed - depthTarget) * 0.999 + depthTarget;
+            mixSmoothed = (mixSmoothed - mixTarget) * 0.99 + mixTarget;
+        }
+        lfo.advancePhase();
+        if (++writeIndex >= kRingSize)
+            writeIndex = 0;
+    }
 
     double ring[kRingSize] = {};
     double mixSmoothed = 0.0;
@@ -50,4 +75,7 @@ private:
 
     double cachedRateModulation = 0.0;
     double cachedRateFactor = 1.0;
+    // Consecutive +0 samples written into the ring, up to its size (then it holds only +0).
+    // Anything that writes the ring from outside must clear it.
+    int32_t zeroRun = 0;
 };

@@ -1,5 +1,6 @@
 #include "dsp/HighPassDelay.h"
 #include "dsp/UnitRange.h"
+#include "dsp/ZeroBits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,14 +54,29 @@ void CHighPassDelay::setSampleRate(double fs)
     ringLength = length;
     writeIndex = 0;
     readIndex = 0;
+    zeroRun = ringLength;
 }
 
 void CHighPassDelay::clear()
 {
     std::fill(ring.begin(), ring.end(), 0.0);
+    zeroRun = ringLength;
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
+bool CHighPassDelay::silent() const
+{
+    // A +0 ring gives a +0 tap wherever the glide puts it, the feedback (held to 0..1)
+    // writes +0 back, and the high-pass fed +0 either holds its state or not: the one
+    // step below tells. With its state held, its output and so the mix repeat.
+    if (zeroRun < ringLength || timeModulated || highPassModulated || !std::isfinite(highPass.alpha))
+        return false;
+    const double z1 = highPass.z1;
+    const double v = (0.0 - z1) * highPass.alpha;
+    const double lp = v + z1;
+    return sameBits(lp + v, z1);
+}
+
 double CHighPassDelay::process(double x)
 {
     double ft = 1.0;
@@ -91,9 +107,11 @@ double CHighPassDelay::process(double x)
     double tap = (1.0 - readFraction) * ring[readIndex] + readFraction * ring[before];
 
     double g = clampUnit(feedbackModulation + feedback);
-    ring[writeIndex] = g * tap + x;
+    const double written = g * tap + x;
+    ring[writeIndex] = written;
     if (++writeIndex >= ringLength)
         writeIndex = 0;
+    zeroRun = isPositiveZero(written) ? (zeroRun < ringLength ? zeroRun + 1 : ringLength) : 0;
 
     if (highPassModulated)
     {

@@ -7,6 +7,7 @@
 // the circulating repeats.
 
 #include "dsp/VAOnePoleFilter.h"
+#include "dsp/ZeroBits.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,24 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     double process(double x);
+    // True when process(+0) would return what it returned last and change nothing but the
+    // write position and the glide (and the read position it derives afresh each sample),
+    // for as long as the input stays +0 and the settings stand: the ring holds only +0,
+    // the high-pass fed +0 stays where it is, and neither time nor cutoff is modulated.
+    bool silent() const;
+    // process(+0) in that state; with the glide at its fixed point (glideStill) it needs
+    // no step.
+    bool glideStill() const
+    {
+        return sameBits((delaySmoothed - delayTarget) * 0.9999 + delayTarget, delaySmoothed);
+    }
+    void silentStep(bool still)
+    {
+        if (!still)
+            delaySmoothed = (delaySmoothed - delayTarget) * 0.9999 + delayTarget;
+        if (++writeIndex >= ringLength)
+            writeIndex = 0;
+    }
 
     std::vector<double> ring;
     int32_t ringLength = 0;
@@ -60,4 +79,7 @@ private:
     double cachedTimeFactor = 1.0;
     double cachedHighPassModulation = 0.0;
     double cachedHighPassFactor = 1.0;
+    // Consecutive +0 samples written into the ring, up to its size (then it holds only +0).
+    // Anything that writes the ring from outside must clear it.
+    int32_t zeroRun = 0;
 };

@@ -6,6 +6,8 @@
 
 #include "dsp/Oscillator.h"
 
+#include <cmath>
+
 class CLFO : public COscillator
 {
 public:
@@ -18,6 +20,28 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     double render(double* quadrature) override;
+    // What render() does to the state when nobody needs its values: true when that is only
+    // the phase step (a running shape other than the sample-and-holds, not one-shot, or a
+    // stopped LFO), which advancePhase() then takes alone.
+    bool phaseOnly() const { return !running || (mode != 1 && waveform != 6 && waveform != 7); }
+    void advancePhase()
+    {
+        if (!running)
+            return;
+        if (phaseIncrement > 0.0 && phase >= 1.0)
+        {
+            phase = phase - 1.0;
+            if (phase >= 1.0)
+                phase -= std::floor(phase);
+        }
+        else if (phaseIncrement < 0.0 && phase <= 0.0)
+        {
+            phase = phase + 1.0;
+            if (phase <= 0.0)
+                phase -= std::floor(phase);
+        }
+        phase = phase + phaseIncrement;
+    }
 
     // Parabolic sine over one cycle x in 0..1, within about 0.0011 of sin(2 pi x).
     static double sineApprox(double x);

@@ -72,6 +72,24 @@ void CModRoute::process(int voiceIndex, uint8_t passToRun)
         *destinations[1] += contribution(*source);
 }
 
+void CModRoute::process(int voiceIndex, uint8_t passToRun, const int* voices, int voiceCount)
+{
+    if (!isLive(passToRun))
+        return;
+    if (destinationPair || !voiceDestinations)
+    {
+        process(voiceIndex, passToRun);
+        return;
+    }
+    const double a = amount;
+    for (int k = 0; k < voiceCount; ++k)
+    {
+        const int i = voices[k];
+        const double s = voiceSources ? *sources[i] : *sources[0];
+        *destinations[i] += ((a * s) * a) * a;
+    }
+}
+
 void CModRoute::zeroDestinations(uint8_t passToRun)
 {
     if (!isLive(passToRun))
@@ -168,6 +186,12 @@ void CModMatrix::process(int voiceIndex, uint8_t pass)
 {
     for (CModRoute& r : routes)
         r.process(voiceIndex, pass);
+}
+
+void CModMatrix::process(int voiceIndex, uint8_t pass, const int* voices, int voiceCount)
+{
+    for (CModRoute& r : routes)
+        r.process(voiceIndex, pass, voices, voiceCount);
 }
 
 void CModMatrix::zeroDestinations(uint8_t pass)

@@ -26,6 +26,9 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     void process(int voiceIndex, uint8_t passToRun);
+    // As process, but a per-voice destination row is fed only for the listed voices (the
+    // ones that sound); the others' inputs are read by nothing until the zeroing pass.
+    void process(int voiceIndex, uint8_t passToRun, const int* voices, int voiceCount);
     void zeroDestinations(uint8_t passToRun);
 
     double* destinations[kVoices] = {};
@@ -63,7 +66,15 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     void process(int voiceIndex, uint8_t pass);
+    void process(int voiceIndex, uint8_t pass, const int* voices, int voiceCount);
     void zeroDestinations(uint8_t pass);
+    bool anyLive() const
+    {
+        for (const CModRoute& r : routes)
+            if (r.active && r.enabled)
+                return true;
+        return false;
+    }
     // True when a route that runs reads this source (the first of a per-voice row).
     bool reads(const double* source) const
     {

@@ -98,6 +98,18 @@ public:
         held.boostAmount = boostAmount;
         readPosition = wrapPosition(p + tableIncrement);
     }
+    // skipSample() again with nothing but the read position moved since the last one.
+    [[gnu::always_inline]] void skipSampleAgain()
+    {
+        if (held.table == nullptr)
+        {
+            skipSample();
+            return;
+        }
+        const double p = readPosition;
+        held.position = wrapPosition(p + phaseOffset);
+        readPosition = wrapPosition(p + tableIncrement);
+    }
     // The sample the last skipSample() stood for, bit-identical to what renderSample
     // would have returned then.
     double heldSample()

@@ -18,6 +18,8 @@ CKnobVyk::CKnobVyk(const CRect& size, CControlListener* listener, int32_t tag, i
 
 CKnobVyk::~CKnobVyk()
 {
+    if (rememberedBy && *rememberedBy == this)
+        *rememberedBy = nullptr;
     const std::vector<LCDController*> attached = std::move(lcdControllers);
     lcdControllers.clear();
     for (LCDController* controller : attached)
@@ -49,7 +51,7 @@ void CKnobVyk::draw(CDrawContext* context)
         bitmap->draw(context, getViewSize(), CPoint(0.0, offsetY), 1.0f);
         if (alphaWheelMode)
         {
-            // By index over a copy: a refresh must not see the list change under it.
+            // Over a copy: the list may change while a controller refreshes.
             const std::vector<LCDController*> attached = lcdControllers;
             for (LCDController* controller : attached)
                 if (controller)

@@ -26,6 +26,10 @@ public:
     // Drops every entry of a controller that is going away.
     void removeLcdController(LCDController* controller);
 
+    // A pointer elsewhere that remembers this knob (the editor delegate's alpha wheel); cleared
+    // when the knob goes while it still points here. The slot's owner must outlive the knob.
+    void setRememberedBy(CKnobVyk** slot) { rememberedBy = slot; }
+
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     void valueChanged() override;
@@ -33,6 +37,9 @@ public:
     bool switchMode;
     bool alphaWheelMode;
     std::vector<LCDController*> lcdControllers;
+
+private:
+    CKnobVyk** rememberedBy = nullptr;
 };
 
 } // namespace VSTGUI

@@ -3,7 +3,7 @@
 // Threads: UI thread only.
 #pragma once
 
-#include "editor/PadController.h"
+#include "vstgui/Controllers.h"
 
 namespace VSTGUI {
 

@@ -40,6 +40,9 @@ CVuMeterVyk::CVuMeterVyk(const CRect& size, CBitmap* onBitmap, CBitmap* offBitma
                                  widthOf(offBitmap), heightOf(offBitmap), on, off);
     rectOn = toCRect(on);
     rectOff = toCRect(off);
+    // A control starts at old value 1: a new LED meter falls from full scale on its first draws
+    // (giving the control its background marks it dirty, which moves the old value).
+    setOldValue(1.0f);
 }
 
 void CVuMeterVyk::setViewSize(const CRect& rect, bool invalidate)

@@ -179,7 +179,10 @@ CView* createFrameworkView(const std::string& name, const FrameworkViewNode& nod
     {
         CKnobVyk* knob = makeKnob(false, true, node);
         if (alphaWheelKnob)
+        {
             *alphaWheelKnob = knob;
+            knob->setRememberedBy(alphaWheelKnob);
+        }
         return knob;
     }
     // "LCDValueKnobView" builds nothing of the framework's: the plug-in, or the node's own class,

@@ -35,8 +35,8 @@ public:
 bool parsePointAttribute(const std::string& text, CPoint& point);
 
 // The view for a framework name, or null for any other name (and for a meter node without the
-// attributes a meter needs). `alphaWheelKnob` is set to each alpha-wheel knob made here; the
-// meters bind to `controls` when given.
+// attributes a meter needs). `alphaWheelKnob` is set to each alpha-wheel knob made here, and the
+// knob clears it when it is destroyed first; the meters bind to `controls` when given.
 CView* createFrameworkView(const std::string& name, const FrameworkViewNode& node,
                            const CControlList* controls, CKnobVyk** alphaWheelKnob);
 

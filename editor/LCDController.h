@@ -5,9 +5,9 @@
 // Threads: UI thread only.
 #pragma once
 
-#include "editor/DelegationController.h"
 #include "editor/LcdSelection.h"
 #include "vst3/EditController.h"
+#include "vstgui/Controllers.h"
 
 #include <vector>
 

@@ -2,6 +2,8 @@
 // Hosts load, query and unload the module from their main thread.
 
 #include "framework/ModuleEntry.h"
+#include "editor/FrameworkMakers.h"
+#include "framework/EditorHooks.h"
 #include "framework/PlugInFactory.h"
 #include "framework/Processor.h"
 #include "module/Product.h"
@@ -68,6 +70,8 @@ ZARN_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
             return gPluginFactory;
         }
         zarn::setPlugInMaker(&zarn::module::createSynthesizer);
+        zarn::setEditorMakers(
+            {&VSTGUI::makeFrameworkView, &VSTGUI::makeLcdController, &VSTGUI::makePadController});
         auto* factory = new CPluginFactory(factoryInfo());
         factory->registerClass(&classInfo(), &Vst::Mesk2VST3::Processor::createInstance, nullptr);
         gPluginFactory = factory;

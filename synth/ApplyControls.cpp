@@ -19,6 +19,7 @@
 
 void CVelmorSynthi::applyAllControls()
 {
+    ++settingsSerial;
     applyValueReadout();
     applyTriggersAndSwitches();
     keepControlsInRange();
@@ -52,6 +53,7 @@ void CVelmorSynthi::onStateRestored()
 // ---- stage 2: triggers, route clears, routing and effect switches ----
 void CVelmorSynthi::applyTriggersAndSwitches()
 {
+    ++settingsSerial;
     // Any change of a trigger is one press, off to on as well as on to off. The dialogs
     // need the UI thread, so a press is only recorded here; before audio has run it is
     // dropped for good, like the dialog it would have opened. While a restore writes the
@@ -133,6 +135,7 @@ void CVelmorSynthi::applyTriggersAndSwitches()
 // ---- between stages 2 and 3: values from files and states stay inside their ranges ----
 void CVelmorSynthi::keepControlsInRange()
 {
+    ++settingsSerial;
     // Enumerations keep their value: items beyond a list have defined meanings. The wave
     // and filter-type ints are rewritten by the mapping, and the tempo divisions have
     // fallback rows, so those ints keep theirs too.
@@ -189,6 +192,7 @@ void CVelmorSynthi::keepControlsInRange()
 // ---- stage 9: LFO2, route amounts, delays, choruses, master gain ----
 void CVelmorSynthi::applyGlobalSettings()
 {
+    ++settingsSerial;
     lfo2.tableNumber = lfo2Waveform;
     lfo2.baseFrequency = lfo2Synced ? lfo2SyncedRate : LFO2RateControl;
     lfo2.update();

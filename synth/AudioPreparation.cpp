@@ -7,6 +7,7 @@
 // ---- UI thread (setupProcessing, setActive); the adapter holds audioLock ----
 bool CVelmorSynthi::prepareForAudio()
 {
+    ++settingsSerial;
     const double rate = static_cast<double>(sampleRate);
     // A rate that is not a positive number would make every increment and period
     // meaningless; keep the objects at the rate they already hold.

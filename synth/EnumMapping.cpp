@@ -79,6 +79,7 @@ WaveReadMode waveReadModeForItems(uint32_t typeItem, uint32_t operationItem)
 // ---- stage 3 of the update: enumerations -> slot types, rows, read modes, ratios, types ----
 void CVelmorSynthi::applyEnumerationMapping(FmRatios& ratios)
 {
+    ++settingsSerial;
     using namespace zarn;
 
     osc1SlotType = oscSlotTypeForItem(osc1TypeEnum);

@@ -42,6 +42,7 @@ constexpr uint32_t kDestLast = 27;
 // ---- stage 5: sources ----
 void CVelmorSynthi::applyModulationSources()
 {
+    ++settingsSerial;
     const uint32_t sourceControls[kRouteCount] = {mod1SourceEnum, mod2SourceEnum, mod3SourceEnum,
                                                   mod4SourceEnum, mod5SourceEnum};
     const uint32_t destControls[kRouteCount] = {mod1DestEnum, mod2DestEnum, mod3DestEnum, mod4DestEnum,
@@ -122,6 +123,7 @@ void CVelmorSynthi::applyModulationSources()
 // ---- stage 6: every destination-enable flag off before the routes set theirs ----
 void CVelmorSynthi::clearDestinationFlags()
 {
+    ++settingsSerial;
     for (CSynthVoice& voice : voices)
     {
         for (OscillatorSlot& slot : voice.oscSlots)
@@ -151,6 +153,7 @@ void CVelmorSynthi::clearDestinationFlags()
 // ---- stage 7: destinations ----
 void CVelmorSynthi::applyModulationDestinations()
 {
+    ++settingsSerial;
     const uint32_t destControls[kRouteCount] = {mod1DestEnum, mod2DestEnum, mod3DestEnum, mod4DestEnum,
                                                 mod5DestEnum};
     for (int r = 0; r < kRouteCount; ++r)
@@ -171,6 +174,7 @@ void CVelmorSynthi::applyModulationDestinations()
 // at the generator that the slot's type control selects.
 void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
 {
+    ++settingsSerial;
     enum class Input
     {
         kNone,
@@ -256,6 +260,7 @@ void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
 // nothing for bypass); 16 and 17 are the amplifier's gain and pan.
 void CVelmorSynthi::aimRouteAtFilterOrAmp(int r, uint32_t d)
 {
+    ++settingsSerial;
     constexpr uint32_t kAmpGain = 16;
     constexpr uint32_t kAmpPan = 17;
     double** row = modDestinations[r];
@@ -337,6 +342,7 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(int r, uint32_t d)
 // The LFO rates run in the first pass, before the frame's LFOs are computed.
 void CVelmorSynthi::aimRouteAtGlobal(int r, uint32_t d)
 {
+    ++settingsSerial;
     double** row = modDestinations[r];
     auto completePair = [&](double& left, double& right) {
         row[0] = &left;

@@ -49,6 +49,7 @@ void restoreBoostFlags(CSynthVoice& voice, const BoostFlags& flags)
 
 bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
 {
+    ++settingsSerial;
     if (midiChannel != 16 && channel != midiChannel)
         return false;
     // The pitch table has 128 entries; a host sending anything else gets no note.
@@ -131,6 +132,7 @@ bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
 
 bool CVelmorSynthi::onNoteOff(int32_t channel, int32_t note, int32_t velocity, bool allNotesOff)
 {
+    ++settingsSerial;
     (void)velocity;
     if (midiChannel != 16 && channel != midiChannel)
         return false;
@@ -157,6 +159,7 @@ bool CVelmorSynthi::onModWheel(int32_t channel, int32_t value)
 
 bool CVelmorSynthi::onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2)
 {
+    ++settingsSerial;
     (void)channel;
     if (status != kControlChange || data1 != kSustainController)
         return true;

@@ -1,8 +1,12 @@
 // The per-frame render: the only place where sound is made.
 #include "synth/VelmorSynthi.h"
 
+#include "dsp/ZeroBits.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -37,10 +41,15 @@ inline double followControl(double smoothed, double control)
 }
 
 // One filter slot's modulation for this frame: envelope offset, cutoff, coefficients.
-[[gnu::always_inline]] inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff)
+// With the ladder's other inputs still, the same offset and cutoff would rebuild what it has.
+[[gnu::always_inline]] inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff,
+                                                  bool still)
 {
     if (slot.type >= kFilterLadderFirst && slot.type <= kFilterLadderLast)
     {
+        if (still && sameBits(semitones, slot.ladder.cutoffOffsetSemitones) &&
+            sameBits(cutoff, slot.ladder.cutoffInput))
+            return;
         slot.ladder.setCutoffMod(semitones);
         slot.ladder.cutoffControl = cutoff;
         slot.ladder.updateCoefficients();
@@ -63,7 +72,43 @@ inline double followControl(double smoothed, double control)
     return 0.0;
 }
 
+// True when the destination lies inside the object (a member of it).
+template <class T>
+bool inside(const double* destination, const T& object)
+{
+    const auto d = reinterpret_cast<uintptr_t>(destination);
+    const auto o = reinterpret_cast<uintptr_t>(&object);
+    return d >= o && d < o + sizeof(T);
+}
+
 } // namespace
+
+// Which update steps a running route moves this frame: a per-voice route writes the same
+// member in every voice, so voice 0's object tells which step it feeds.
+CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
+{
+    RoutedSteps steps;
+    const CSynthVoice& first = voices[0];
+    for (const CModRoute& r : modMatrix.routes)
+    {
+        if (!r.active || !r.enabled)
+            continue;
+        const double* d = r.destinations[0];
+        if (r.voiceDestinations && !r.destinationPair)
+        {
+            steps.lfo1 = steps.lfo1 || inside(d, first.lfo1);
+            for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+                steps.osc[s] = steps.osc[s] || inside(d, first.oscSlots[s]);
+            for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
+                steps.filter[f] = steps.filter[f] || inside(d, first.filterSlots[f]);
+        }
+        else
+        {
+            steps.lfo2 = steps.lfo2 || inside(d, lfo2);
+        }
+    }
+    return steps;
+}
 
 // ---- audio thread: no allocation, no lock, no I/O ----
 
@@ -76,8 +121,42 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     if (editorExchange.pending())
         publishEditorState();
 
-    // A voice LFO that no route reads only moves its phase; its sample is formed when a
-    // route starts reading it (the first pass reads the previous frame's sample).
+    // Silence: a frame like the last would only step the LFO phases and the effects'
+    // write positions and give +0; see idleAfter.
+    if (idle)
+    {
+        if (settingsSerial == idleSerial)
+        {
+            lfo2.skipSampleAgain();
+            if (!idleStill.followers)
+                followControls();
+            if (chorusOn)
+            {
+                chorusLeft.silentStep(idleStill.chorus);
+                chorusRight.silentStep(idleStill.chorus);
+            }
+            if (delayOn)
+            {
+                delayLeft.silentStep(idleStill.delay);
+                delayRight.silentStep(idleStill.delay);
+            }
+            out[0] = idleOutput[0];
+            if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
+                out[1] = idleOutput[1];
+            return true;
+        }
+        idle = false;
+    }
+
+    // The update steps (pitch to increment and band, cutoff to coefficients) read the
+    // settings, the glide and the routes. While the settings stand still since the last
+    // frame, a step that neither glide nor a route feeds would repeat itself: skipped.
+    const bool settled = settingsSerial == renderedSerial;
+    renderedSerial = settingsSerial;
+    const RoutedSteps routed = routedSteps();
+
+    // An LFO that no route reads only moves its phase; its sample is formed when a route
+    // starts reading it (the first pass reads the previous frame's sample).
     const bool lfo1Heard = modMatrix.reads(&lfo1Out[0]);
     if (lfo1Heard && lfo1Held)
     {
@@ -86,12 +165,20 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
                 lfo1Out[v] = voices[v].lfo1.heldSample();
         lfo1Held = false;
     }
+    const bool lfo2Heard = modMatrix.reads(&lfo2Out);
+    if (lfo2Heard && lfo2Skipped)
+    {
+        lfo2Out = lfo2.heldSample();
+        lfo2Skipped = false;
+    }
+    const bool lfo1Still = settled && !routed.lfo1;
 
     modMatrix.process(lastVoiceIndex, kFirstPass);
 
     // The voices that sound this frame, in voice order.
     int active[kVoiceCount];
     int activeCount = 0;
+    bool voiceOutputsClear = true; // no voice sounded at the start of the frame
     for (int v = 0; v < kVoiceCount; ++v)
     {
         ampEnvOut[v] = 0.0;
@@ -101,9 +188,11 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         CSynthVoice& voice = voices[v];
         if (!voice.isActive())
             continue;
+        voiceOutputsClear = false;
         ampEnvOut[v] = voice.ampEnvelope.process();
         filterEnvOut[v] = voice.filterEnvelope.process();
-        voice.lfo1.updateTable();
+        if (!lfo1Still)
+            voice.lfo1.updateTable();
         if (lfo1Heard)
         {
             lfo1Out[v] = voice.lfo1.renderSample(nullptr);
@@ -118,20 +207,24 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
             active[activeCount++] = v;
     }
 
-    lfo2.updateTable();
-    lfo2Out = lfo2.renderSample(nullptr);
+    if (!settled || routed.lfo2)
+        lfo2.updateTable();
+    if (lfo2Heard)
+    {
+        lfo2Out = lfo2.renderSample(nullptr);
+    }
+    else
+    {
+        lfo2.skipSample();
+        lfo2Skipped = true;
+    }
 
-    smoothedX = (smoothedX - xModControl) * kPadSmoothing + xModControl;
-    smoothedY = (smoothedY - yModControl) * kPadSmoothing + yModControl;
+    followControls();
 
     modMatrix.zeroDestinations(kFirstPass);
-    modMatrix.process(lastVoiceIndex, kSecondPass);
-
-    smoothedFil1Cutoff = followControl(smoothedFil1Cutoff, fil1CutoffControl);
-    smoothedFil2Cutoff = followControl(smoothedFil2Cutoff, fil2CutoffControl);
-    smoothedOsc1Bipolar = followControl(smoothedOsc1Bipolar, osc1ModBipolAmount);
-    smoothedOsc2Bipolar = followControl(smoothedOsc2Bipolar, osc2ModBipolAmount);
-    smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount);
+    // Per-voice routes feed only the voices that sound: the others' inputs are cleared by
+    // the zeroing pass unread, as before.
+    modMatrix.process(lastVoiceIndex, kSecondPass, active, activeCount);
 
     const double bipolar[CSynthVoice::kOscSlots] = {smoothedOsc1Bipolar, smoothedOsc2Bipolar,
                                                     smoothedOsc3Bipolar};
@@ -142,6 +235,11 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     double glide = portamento * kGlideSlope + kGlideBase;
     if (glideExponent != 1.0)
         glide = glideAtRate(glide);
+    const bool filterStill[CSynthVoice::kFilterSlots] = {settled && !routed.filter[0],
+                                                         settled && !routed.filter[1]};
+    const bool oscStill[CSynthVoice::kOscSlots] = {settled && !gliding && !routed.osc[0],
+                                                   settled && !gliding && !routed.osc[1],
+                                                   settled && !gliding && !routed.osc[2]};
 
     // The voices run stage by stage (oscillators, filter 1, then filter 2 and amplifier)
     // rather than voice by voice: a voice's filters and amplifier are one long chain of
@@ -156,9 +254,9 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         CSynthVoice& voice = voices[v];
 
         modulateFilter(voice.filterSlots[0], filterEnvOut[v] * kEnvelopeSemitones * fil1EnvAmount,
-                       smoothedFil1Cutoff);
+                       smoothedFil1Cutoff, filterStill[0]);
         modulateFilter(voice.filterSlots[1], filterEnvOut[v] * kEnvelopeSemitones * fil2EnvAmount,
-                       smoothedFil2Cutoff);
+                       smoothedFil2Cutoff, filterStill[1]);
 
         if (gliding)
             voice.currentFrequency =
@@ -176,19 +274,22 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
             case kOscWaveTable:
                 slot.waveTableOsc.baseFrequency = voice.currentFrequency;
                 slot.waveTableOsc.setSecondReadOffset(bipolar[s]);
-                slot.waveTableOsc.updateTable();
+                if (!oscStill[s])
+                    slot.waveTableOsc.updateTable();
                 samples[s] = slot.waveTableOsc.renderSample(nullptr);
                 break;
             case kOscMulti:
                 if (gliding)
                     slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency),
                                                         spread[s]);
-                slot.multiOsc.updateInner();
+                if (!oscStill[s])
+                    slot.multiOsc.updateInner();
                 samples[s] = slot.multiOsc.renderSample(nullptr);
                 break;
             case kOscFM:
                 slot.fmOsc.setBaseFrequency(voice.currentFrequency);
-                slot.fmOsc.updateOperators();
+                if (!oscStill[s])
+                    slot.fmOsc.updateOperators();
                 samples[s] = slot.fmOsc.renderSample();
                 break;
             case kOscNoise:
@@ -268,7 +369,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     // would reach it as an infinity.
     float outLeft = static_cast<float>(left * masterGain * masterVolFactor);
     float outRight = static_cast<float>(right * masterGain * masterVolFactor);
-    if (!std::isfinite(outLeft) || !std::isfinite(outRight))
+    const bool runaway = !std::isfinite(outLeft) || !std::isfinite(outRight);
+    if (runaway)
     {
         silenceEffects();
         outLeft = 0.0f;
@@ -280,6 +382,62 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         out[1] = outRight;
 
     modMatrix.zeroDestinations(kSecondPass);
+    // Idle from the next frame on when this frame already began in the quiet state (so its
+    // output is what every following frame gives) and ends in it, the settings unchanged.
+    const bool quietNow = voiceOutputsClear && !runaway && quiet();
+    if (quietNow && quietBefore && quietSerial == settingsSerial)
+    {
+        idle = true;
+        idleSerial = settingsSerial;
+        // Smoothers at their fixed points stay there while the settings stand.
+        idleStill.followers = followersStill();
+        idleStill.chorus = chorusLeft.smoothersStill() && chorusRight.smoothersStill();
+        idleStill.delay = delayLeft.glideStill() && delayRight.glideStill();
+        idleOutput[0] = outLeft;
+        idleOutput[1] = outRight;
+    }
+    quietBefore = quietNow;
+    quietSerial = settingsSerial;
+    return true;
+}
+
+// The XY pad and the cutoff and bipolar followers, one frame on.
+void CVelmorSynthi::followControls()
+{
+    smoothedX = (smoothedX - xModControl) * kPadSmoothing + xModControl;
+    smoothedY = (smoothedY - yModControl) * kPadSmoothing + yModControl;
+    smoothedFil1Cutoff = followControl(smoothedFil1Cutoff, fil1CutoffControl);
+    smoothedFil2Cutoff = followControl(smoothedFil2Cutoff, fil2CutoffControl);
+    smoothedOsc1Bipolar = followControl(smoothedOsc1Bipolar, osc1ModBipolAmount);
+    smoothedOsc2Bipolar = followControl(smoothedOsc2Bipolar, osc2ModBipolAmount);
+    smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount);
+}
+
+bool CVelmorSynthi::followersStill() const
+{
+    return sameBits((smoothedX - xModControl) * kPadSmoothing + xModControl, smoothedX) &&
+           sameBits((smoothedY - yModControl) * kPadSmoothing + yModControl, smoothedY) &&
+           sameBits(followControl(smoothedFil1Cutoff, fil1CutoffControl), smoothedFil1Cutoff) &&
+           sameBits(followControl(smoothedFil2Cutoff, fil2CutoffControl), smoothedFil2Cutoff) &&
+           sameBits(followControl(smoothedOsc1Bipolar, osc1ModBipolAmount), smoothedOsc1Bipolar) &&
+           sameBits(followControl(smoothedOsc2Bipolar, osc2ModBipolAmount), smoothedOsc2Bipolar) &&
+           sameBits(followControl(smoothedOsc3Bipolar, osc3ModBipolAmount), smoothedOsc3Bipolar);
+}
+
+// True when no voice sounds (and none did at the start of the frame, so every per-voice
+// output already holds 0), no route runs (so no source is read and no input moves) and
+// each effect that is on is silent: from such a state, with the settings standing
+// (settingsSerial), a frame gives the output of the last and changes only the LFO phases,
+// the followers and the effects' write positions and glides. processFrame then takes
+// only those steps.
+bool CVelmorSynthi::quiet() const
+{
+    if (modMatrix.anyLive())
+        return false;
+    if (chorusOn && !(chorusLeft.silent() && chorusRight.silent()))
+        return false;
+    if (delayOn && !(delayLeft.silent() && delayRight.silent()))
+        return false;
     return true;
 }
 

@@ -56,6 +56,7 @@ double syncedDelaySeconds(double wholeNoteSeconds, int index)
 // ---- stage 4 of the update: sync switches, rate-knob pairs, tempo-derived values ----
 void CVelmorSynthi::applyTempoSync()
 {
+    ++settingsSerial;
     // Only "ON" (1) syncs; any other value a patch file may hold means off.
     lfo1Synced = LFO1SyncEnum == 1;
     lfo2Synced = LFO2SyncEnum == 1;

@@ -292,10 +292,26 @@ public:
     // What the editor should show; see publishEditorState.
     CEditorState editorState;
 
+    // Moves whenever the update, audio preparation or a note may have changed what the
+    // voices' update steps read; the render skips those steps while it stands still and
+    // neither glide nor a route moves their inputs (Render.cpp). Anything else that
+    // writes voice settings directly must advance it.
+    uint32_t settingsSerial = 1;
+    // True while processFrame takes the silent frames' short path.
+    bool isIdle() const { return idle; }
+
 private:
     template <class Osc> // CWaveTableOsc or CSevenOsc
     void installOscillatorTables(Osc& osc);
     void installLfoTables(CWaveTableOsc& lfo);
+    struct RoutedSteps
+    {
+        bool lfo1 = false;
+        bool lfo2 = false;
+        bool osc[CSynthVoice::kOscSlots] = {};
+        bool filter[CSynthVoice::kFilterSlots] = {};
+    };
+    RoutedSteps routedSteps() const;
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
     double glideAtRate(double factor);
@@ -309,6 +325,22 @@ private:
     // until a route reads it.
     bool lfo1Skipped[kVoiceCount] = {};
     bool lfo1Held = false;
+    bool lfo2Skipped = false;
+    uint32_t renderedSerial = 0; // settingsSerial at the last frame
+    bool idle = false;           // silent frames until settingsSerial leaves idleSerial
+    uint32_t idleSerial = 0;
+    float idleOutput[2] = {};
+    bool quietBefore = false;
+    uint32_t quietSerial = 0;
+    bool quiet() const;
+    bool followersStill() const;
+    struct
+    {
+        bool followers = false;
+        bool chorus = false;
+        bool delay = false;
+    } idleStill;
+    void followControls();
 
     CEditorStateExchange editorExchange;
     // After voices: wires their shared memos once they are built.

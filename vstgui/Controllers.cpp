@@ -273,15 +273,21 @@ PadController::~PadController()
 CView* PadController::verifyView(CView* view, const UIAttributes& attributes,
                                  const IUIDescription* description)
 {
-    if (auto* pad = dynamic_cast<CXYPad*>(view); pad != nullptr && padControl == nullptr)
+    (void)attributes;
+    (void)description;
+    // The last pad verified is the one bound; no view of the node goes on to the parent, so the
+    // editor binds none of them to a parameter of its own.
+    if (auto* pad = dynamic_cast<CXYPad*>(view); pad != nullptr && pad != padControl)
     {
+        if (padControl != nullptr)
+            padControl->removeDependency(&padWatch);
         // The pad usually owns this controller; it tells padWatch if it goes first.
         padControl = pad;
         padControl->addDependency(&padWatch);
         padControl->setListener(this);
         update(nullptr, IDependent::kChanged);
     }
-    return DelegationController::verifyView(view, attributes, description);
+    return view;
 }
 
 void PadController::valueChanged(CControl* control)

@@ -97,6 +97,14 @@ public:
 
     CXYPad* getPad() const { return padControl; }
 
+    static Steinberg::FClassID getFClassID() { return "PadController"; }
+    Steinberg::FClassID isA() const override { return getFClassID(); }
+    bool isTypeOf(Steinberg::FClassID name, bool askBaseClass = true) const override
+    {
+        return Steinberg::classIDsEqual(name, getFClassID()) ||
+               (askBaseClass && FObject::isTypeOf(name, true));
+    }
+
 protected:
     Steinberg::Vst::EditController* editController;
     Steinberg::Vst::Parameter* xParam;

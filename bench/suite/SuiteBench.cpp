@@ -178,6 +178,53 @@ void ReleaseTails30s(benchmark::State& state)
     reportRealtime(state, kThirtySeconds);
 }
 
+// Twelve held voices with the tail settings: the yardstick for the silence below.
+void HeldChord12Voices30s(benchmark::State& state)
+{
+    Instance instance;
+    prepareTails(instance);
+    instance.play(12);
+    for (auto _ : state)
+        for (int64_t b = 0; b < kThirtySeconds; ++b)
+            instance.process();
+    reportRealtime(state, kThirtySeconds);
+}
+
+// After the tails: every voice idle and the delay's repeats and high-pass decayed to zero
+// (about ten minutes at this feedback with denormals flushed); what an instance costs
+// doing nothing.
+void SilenceAfterTails30s(benchmark::State& state)
+{
+    Instance instance;
+    prepareTails(instance);
+    instance.play(12);
+    for (int b = 0; b < 40; ++b)
+        instance.process();
+    instance.release(12);
+    // Until the engine reports its silent state (or an hour of audio at most).
+    for (int64_t b = 0; b < 120 * kThirtySeconds && !instance.synth().isIdle(); ++b)
+        instance.process();
+    state.counters["idle"] = instance.synth().isIdle() ? 1.0 : 0.0;
+    for (auto _ : state)
+        for (int64_t b = 0; b < kThirtySeconds; ++b)
+            instance.process();
+    reportRealtime(state, kThirtySeconds);
+}
+
+// An instance created after every earlier one was destroyed: the tables stay built for
+// the module's life, so only the first instance of a rate pays for them.
+void InstanceAfterAllClosed(benchmark::State& state)
+{
+    {
+        Instance earlier;
+    }
+    for (auto _ : state)
+    {
+        Instance again;
+        benchmark::DoNotOptimize(again.processor);
+    }
+}
+
 // ---- controls and state ----
 
 // A level and an envelope time change every time, so the update cannot skip its power laws.
@@ -257,11 +304,14 @@ void SetState(benchmark::State& state)
 
 BENCHMARK(FirstInstance)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SecondInstance)->Unit(benchmark::kMillisecond);
+BENCHMARK(InstanceAfterAllClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryPerInstance)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LightSound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavySound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeldChord30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReleaseTails30s)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeldChord12Voices30s)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SilenceAfterTails30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplyAllUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EveryControlInOneBlock)->Unit(benchmark::kMicrosecond);
 BENCHMARK(GetState)->Unit(benchmark::kMicrosecond);

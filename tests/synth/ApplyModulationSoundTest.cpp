@@ -88,6 +88,10 @@ TEST(ApplyModulationSound, TempoSetsTheSyncedLfoRate)
         auto synth = makePreparedSynth();
         synth->LFO2SyncEnum = 1;
         synth->LFO2RateSyncedControl = 10; // a quarter note
+        // a route that listens to LFO2 (into the chorus mix, heard only with the chorus on),
+        // so the render forms its samples
+        synth->mod1SourceEnum = 9;
+        synth->mod1DestEnum = 20;
         synth->applyAllControls();
         synth->setHostTempo(tempo);
         EXPECT_NEAR(zeroCrossingsOfLfo2(*synth, 88200), crossings, 1) << tempo << " BPM";

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <vector>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -112,6 +115,12 @@ void routesChange(CVelmorSynthi& s, int frame)
             setRoute(s, r, 0, 0, 0.0);
         s.applyAllControls();
     }
+    if (frame == 27000)
+    {
+        setRoute(s, 3, 9, 27, 0.8); // LFO2 -> its own rate (first pass), after frames unheard
+        setRoute(s, 2, 9, 10, 0.6); // LFO2 -> filter 1 cutoff, to hear it
+        s.applyAllControls();
+    }
     if (frame == 30000)
     {
         setRoute(s, 4, 8, 26, 0.9); // LFO1 -> LFO1 rate again, after frames without a reader
@@ -139,6 +148,30 @@ void randomPatches(CVelmorSynthi& s, int frame)
             s.onNoteOff(0, n, 0, false);
 }
 
+// Notes through chorus and delay, their tails into exact silence (the engine then idles,
+// with denormals flushed as the adapter renders), a control change and notes waking it.
+void silenceAndWake(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.chorusOnEnum = 1;
+        s.delayOnEnum = 1;
+        s.delayFeedback = 0.0;
+        s.delayHPCutoff = 2000.0;
+        s.ampEnvRel = 0.05;
+        s.applyAllControls();
+    }
+    if (frame == 0 || frame == 100 || frame == 200 || frame == 90000 || frame == 140000)
+        s.onNoteOn(0, 50 + frame % 7, 100);
+    if (frame == 8000 || frame == 92000 || frame == 141000)
+        s.onNoteOff(0, 0, 0, true);
+    if (frame == 80000)
+    {
+        s.delayDryWet = 0.5;
+        s.applyAllControls();
+    }
+}
+
 struct Scenario
 {
     const char* name;
@@ -147,8 +180,18 @@ struct Scenario
     uint64_t hash;
 };
 
-uint64_t renderScenario(const Scenario& c)
+// The adapter renders with denormals flushed to zero (MXCSR FTZ and DAZ); so do these.
+struct FlushDenormals
 {
+    unsigned saved = _mm_getcsr();
+    FlushDenormals() { _mm_setcsr(saved | 0x8040); }
+    ~FlushDenormals() { _mm_setcsr(saved); }
+};
+
+uint64_t renderScenario(const Scenario& c, const std::vector<int>& idleChecks = {},
+                        std::vector<bool>* idleSeen = nullptr)
+{
+    FlushDenormals flush;
     zarn::pinRandomSeed(kSeed);
     auto synth = zarn::synthtest::makePreparedSynth();
     zarn::seedRandom(kSeed);
@@ -160,6 +203,9 @@ uint64_t renderScenario(const Scenario& c)
         float out[2] = {0.0f, 0.0f};
         synth->processFrame(in, out, 2, 2);
         hash = hashBits(hashBits(hash, out[0]), out[1]);
+        for (size_t k = 0; k < idleChecks.size(); ++k)
+            if (idleSeen != nullptr && idleChecks[k] == i)
+                (*idleSeen)[k] = synth->isIdle();
     }
     zarn::unpinRandomSeed();
     return hash;
@@ -167,7 +213,7 @@ uint64_t renderScenario(const Scenario& c)
 
 const Scenario kScenarios[] = {
     {"steal-pedal-tails", stealPedalTails, 66150, 0xc2366b454b4dfc25ull},
-    {"routes-change", routesChange, 44100, 0xbd041b2920dbe113ull},
+    {"routes-change", routesChange, 44100, 0xab39408a2ac1067full},
     {"random-1", randomPatches<1>, 40000, 0xfd814d2a49c856aeull},
     {"random-2", randomPatches<2>, 40000, 0x97095ea1980d1a22ull},
     {"random-3", randomPatches<3>, 40000, 0xda47c519ed882ab1ull},
@@ -175,6 +221,7 @@ const Scenario kScenarios[] = {
     {"random-4", randomPatches<4>, 40000, 0xe2383503581c1bbfull},
     {"random-5", randomPatches<5>, 40000, 0x68c6631b796691f4ull},
     {"random-6", randomPatches<6>, 40000, 0xecca0a8d33d3d97cull},
+    {"silence-and-wake", silenceAndWake, 180000, 0xf51ad4e15f9dd459ull},
 };
 
 TEST(GoldenScenario, RendersBitIdentical)
@@ -184,6 +231,22 @@ TEST(GoldenScenario, RendersBitIdentical)
         const uint64_t hash = renderScenario(c);
         EXPECT_EQ(hash, c.hash) << c.name << std::hex << ": rendered 0x" << hash;
     }
+}
+
+// The silence scenario does reach the idle frames it is meant to pin, and leaves them on
+// a control change and on a note.
+TEST(GoldenScenario, SilenceScenarioIdlesAndWakes)
+{
+    const Scenario& c = kScenarios[std::size(kScenarios) - 1];
+    const std::vector<int> checks = {79999, 80000, 89999, 90000, 139999, 140000};
+    std::vector<bool> idle(checks.size());
+    renderScenario(c, checks, &idle);
+    EXPECT_TRUE(idle[0]);
+    EXPECT_FALSE(idle[1]);
+    EXPECT_TRUE(idle[2]);
+    EXPECT_FALSE(idle[3]);
+    EXPECT_TRUE(idle[4]);
+    EXPECT_FALSE(idle[5]);
 }
 
 } // namespace

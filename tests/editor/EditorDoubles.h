@@ -1,0 +1,110 @@
+// Doubles for the controls' tests: a host that logs every edit, an edit controller with
+// parameters the test adds, and a draw context on an image surface.
+#pragma once
+
+#include "vst3/EditController.h"
+#include "vst3/IComponentHandler.h"
+#include "vst3/IComponentHandler2.h"
+#include "vstgui/CDrawContext.h"
+#include "vstgui/IController.h"
+#include "vstgui/UIDescription.h"
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <string>
+
+namespace zarn::test {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+// Logs "start", "begin 5", "perform 5 0.5000", "end 5", "finish", space separated.
+class RecordingHost : public IComponentHandler, public IComponentHandler2
+{
+public:
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IComponentHandler::iid))
+            *obj = static_cast<IComponentHandler*>(this);
+        else if (iidEqual(iid, IComponentHandler2::iid))
+            *obj = static_cast<IComponentHandler2*>(this);
+        else
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        return kResultOk;
+    }
+    uint32 addRef() override { return 1; }
+    uint32 release() override { return 1; }
+
+    tresult beginEdit(ParamID id) override { return add("begin " + std::to_string(id)); }
+    tresult performEdit(ParamID id, ParamValue value) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "perform %u %.4f", id, value);
+        return add(text);
+    }
+    tresult endEdit(ParamID id) override { return add("end " + std::to_string(id)); }
+    tresult restartComponent(int32) override { return kResultOk; }
+    tresult setDirty(TBool) override { return kResultOk; }
+    tresult requestOpenEditor(FIDString) override { return kResultOk; }
+    tresult startGroupEdit() override { return add("start"); }
+    tresult finishGroupEdit() override { return add("finish"); }
+
+    tresult add(const std::string& entry)
+    {
+        log += (log.empty() ? "" : " ") + entry;
+        return kResultOk;
+    }
+    std::string log;
+};
+
+class TestController : public EditController
+{
+public:
+    TestController() { setComponentHandler(&host); }
+    ~TestController() override { setComponentHandler(nullptr); }
+    ParameterContainer& list() { return parameters; }
+    RecordingHost host;
+};
+
+inline const VSTGUI::UIAttributes& noAttributes()
+{
+    static const VSTGUI::UIAttributes none;
+    return none;
+}
+
+// A draw context on a small image surface.
+class ImageContext
+{
+public:
+    explicit ImageContext(int width = 200, int height = 200)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
+        , cr(cairo_create(surface))
+        , context(cr, VSTGUI::CRect(0, 0, width, height))
+    {}
+    ~ImageContext()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    VSTGUI::CDrawContext* operator->() { return &context; }
+    // The pixels drawn so far, row by row.
+    std::string pixels()
+    {
+        cairo_surface_flush(surface);
+        const auto* data = reinterpret_cast<const char*>(cairo_image_surface_get_data(surface));
+        return std::string(data, static_cast<size_t>(cairo_image_surface_get_stride(surface) *
+                                                     cairo_image_surface_get_height(surface)));
+    }
+    VSTGUI::CDrawContext* get() { return &context; }
+
+private:
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    VSTGUI::CDrawContext context;
+};
+
+} // namespace zarn::test
