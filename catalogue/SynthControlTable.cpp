@@ -65,25 +65,25 @@ constexpr SynthControlRow kRows[] = {
     {109, "osc1ModAmount", "Osc1 Mod", kUnitsUnits, Double, 0, 1, 0, P::kLinear, kItemsNone, bindControl(&V::osc1ModAmount)}, // 43
     {110, "osc3Mod2Amount", "Osc3 Mod2", kUnitsUnits, Int, 1, 20, 1, P::kLinear, kItemsNone, bindControl(&V::osc3Mod2Amount)}, // 44
     {111, "osc2Mod2Amount", "Osc2 Mod2", kUnitsUnits, Int, 1, 20, 1, P::kLinear, kItemsNone, bindControl(&V::osc2Mod2Amount)}, // 45
-    {112, "fil1TypeControl", "Filter1 Type", kUnitsUnits, Int, 0, 8, 0, P::kLinear, kItemsNone, bindControl(&V::fil1TypeControl)}, // 46
+    {112, "fil1TypeControl", "Filter1 Type", kUnitsUnits, Int, 0, 8, 1, P::kLinear, kItemsNone, bindControl(&V::fil1TypeControl)}, // 46
     {113, "fil2TypeControl", "Filter2 Type", kUnitsUnits, Int, 0, 8, 0, P::kLinear, kItemsNone, bindControl(&V::fil2TypeControl)}, // 47
     {114, "osc1TypeEnum", "Osc 1 Type Enum", kUnitsUnits, Enum, 0, 5, 1, P::kLinear, kItemsOscillatorTypes, bindControl(&V::osc1TypeEnum)}, // 48
     {115, "osc1WaveEnum", "Osc1WaveEnum", kUnitsUnits, Enum, 0, 34, 0, P::kLinear, kItemsWaveforms, bindControl(&V::osc1WaveEnum)}, // 49
     {116, "osc2WaveEnum", "Osc2WaveEnum", kUnitsUnits, Enum, 0, 34, 0, P::kLinear, kItemsWaveforms, bindControl(&V::osc2WaveEnum)}, // 50
     {117, "osc3WaveEnum", "Osc3WaveEnum", kUnitsUnits, Enum, 0, 34, 0, P::kLinear, kItemsWaveforms, bindControl(&V::osc3WaveEnum)}, // 51
-    {118, "fil1TypeEnum", "Filter 1 Type Enum", kUnitsUnits, Enum, 0, 8, 0, P::kLinear, kItemsFilterTypes, bindControl(&V::fil1TypeEnum)}, // 52
+    {118, "fil1TypeEnum", "Filter 1 Type Enum", kUnitsUnits, Enum, 0, 8, 1, P::kLinear, kItemsFilterTypes, bindControl(&V::fil1TypeEnum)}, // 52
     {119, "fil2TypeEnum", "Filter 2 Type Enum", kUnitsUnits, Enum, 0, 8, 0, P::kLinear, kItemsFilterTypes, bindControl(&V::fil2TypeEnum)}, // 53
-    {120, "osc1Fil1Enum", "osc1fil1Enum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::osc1Fil1Enum)}, // 54
-    {121, "osc2Fil1Enum", "osc2fil1Enum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::osc2Fil1Enum)}, // 55
-    {122, "osc3Fil1Enum", "osc3fil1Enum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::osc3Fil1Enum)}, // 56
+    {120, "osc1Fil1Enum", "osc1fil1Enum", kUnitsUnits, Enum, 0, 1, 1, P::kLinear, kItemsOffOn, bindControl(&V::osc1Fil1Enum)}, // 54
+    {121, "osc2Fil1Enum", "osc2fil1Enum", kUnitsUnits, Enum, 0, 1, 1, P::kLinear, kItemsOffOn, bindControl(&V::osc2Fil1Enum)}, // 55
+    {122, "osc3Fil1Enum", "osc3fil1Enum", kUnitsUnits, Enum, 0, 1, 1, P::kLinear, kItemsOffOn, bindControl(&V::osc3Fil1Enum)}, // 56
     {123, "osc1Fil2Enum", "osc1fil2Enum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::osc1Fil2Enum)}, // 57
     {124, "osc2Fil2Enum", "osc2fil2Enum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::osc2Fil2Enum)}, // 58
     {125, "osc3Fil2Enum", "osc3fil2Enum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::osc3Fil2Enum)}, // 59
-    {126, "fil1Fil2Enum", "fil1fil2Enum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::fil1Fil2Enum)}, // 60
+    {126, "fil1Fil2Enum", "fil1fil2Enum", kUnitsUnits, Enum, 0, 1, 1, P::kLinear, kItemsOffOn, bindControl(&V::fil1Fil2Enum)}, // 60
     {127, "chorusOnEnum", "ChorusOnEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::chorusOnEnum)}, // 61
     {128, "delayOnEnum", "DelayOnEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::delayOnEnum)}, // 62
     {129, "fil1AmpEnum", "fil1AmpEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::fil1AmpEnum)}, // 63
-    {130, "fil2AmpEnum", "fil2AmpEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::fil2AmpEnum)}, // 64
+    {130, "fil2AmpEnum", "fil2AmpEnum", kUnitsUnits, Enum, 0, 1, 1, P::kLinear, kItemsOffOn, bindControl(&V::fil2AmpEnum)}, // 64
     {131, "osc1VoldB", "osc1VoldB", kUnitsUnits, Double, -60, 12, 0, P::kLinear, kItemsNone, bindControl(&V::osc1VoldB)}, // 65
     {132, "osc2VoldB", "osc2VoldB", kUnitsUnits, Double, -60, 12, 0, P::kLinear, kItemsNone, bindControl(&V::osc2VoldB)}, // 66
     {133, "osc3VoldB", "osc3VoldB", kUnitsUnits, Double, -60, 12, 0, P::kLinear, kItemsNone, bindControl(&V::osc3VoldB)}, // 67
@@ -133,8 +133,8 @@ constexpr SynthControlRow kRows[] = {
     {177, "LFO2ResetEnum", "LFO2ResetEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::LFO2ResetEnum)}, // 111
     {178, "velocityToGaindB", "velocityToGaindB", kUnitsUnits, Double, 0, 24, 0, P::kLinear, kItemsNone, bindControl(&V::velocityToGaindB)}, // 112
     {179, "delaySyncEnum", "delaySyncEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::delaySyncEnum)}, // 113
-    {180, "LFO1RateSyncedControl", "LFO1RateSyncedControl", kUnitsUnits, Int, 0, 17, 0, P::kLinear, kItemsLfoDivisions, bindControl(&V::LFO1RateSyncedControl)}, // 114
-    {181, "LFO2RateSyncedControl", "LFO2RateSyncedControl", kUnitsUnits, Int, 0, 17, 0, P::kLinear, kItemsLfoDivisions, bindControl(&V::LFO2RateSyncedControl)}, // 115
+    {180, "LFO1RateSyncedControl", "LFO1RateSyncedControl", kUnitsUnits, Int, 0, 17, 10, P::kLinear, kItemsLfoDivisions, bindControl(&V::LFO1RateSyncedControl)}, // 114
+    {181, "LFO2RateSyncedControl", "LFO2RateSyncedControl", kUnitsUnits, Int, 0, 17, 10, P::kLinear, kItemsLfoDivisions, bindControl(&V::LFO2RateSyncedControl)}, // 115
     {182, "loadEnum", "loadEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::loadEnum)}, // 116
     {183, "saveEnum", "saveEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::saveEnum)}, // 117
     {184, "masterVoldB", "masterVoldB", kUnitsDecibels, Double, -60, 12, -9, P::kLinear, kItemsNone, bindControl(&V::masterVoldB)}, // 118
@@ -146,7 +146,7 @@ constexpr SynthControlRow kRows[] = {
     {190, "mod3ButtonEnum", "mod3ButtonEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::mod3ButtonEnum)}, // 124
     {191, "mod4ButtonEnum", "mod4ButtonEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::mod4ButtonEnum)}, // 125
     {192, "mod5ButtonEnum", "mod5ButtonEnum", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::mod5ButtonEnum)}, // 126
-    {193, "delayTimeSyncedControl", "delayTimeSyncedControl", kUnitsUnits, Int, 0, 8, 0, P::kLinear, kItemsDelayDivisions, bindControl(&V::delayTimeSyncedControl)}, // 127
+    {193, "delayTimeSyncedControl", "delayTimeSyncedControl", kUnitsUnits, Int, 0, 8, 6, P::kLinear, kItemsDelayDivisions, bindControl(&V::delayTimeSyncedControl)}, // 127
     {194, "osc1WaveEnumReplacer", "osc1WaveEnumReplacer", kUnitsUnits, Enum, 0, 37, 0, P::kLinear, kItemsWaveformReplacer, bindControl(&V::osc1WaveEnumReplacer)}, // 128
     {195, "initPatchTest", "InitPatchTest", kUnitsUnits, Enum, 0, 1, 0, P::kLinear, kItemsOffOn, bindControl(&V::initPatchTest)}, // 129
 };

@@ -2,8 +2,8 @@
 // The synthesizer's 130 control variables, in catalogue order (member i is
 // bound to control list index i). The engine derives from this struct and
 // reads the variables by name; the catalogue binds each descriptor to one
-// member. Defaults here equal the catalogue's defaults; the engine's
-// constructor applies its own start-up settings afterwards.
+// member. Defaults here equal the catalogue's defaults, which are also the
+// factory preset and the start-up sound: one set of values.
 //
 // Types follow the control's data type: int -> int32_t, float -> float,
 // double -> double, enum -> uint32_t (an index into the control's item text).
@@ -59,25 +59,25 @@ struct CSynthControls
     double osc1ModAmount = 0.0;          //  43 "Osc1 Mod"
     int32_t osc3Mod2Amount = 1;          //  44 "Osc3 Mod2"
     int32_t osc2Mod2Amount = 1;          //  45 "Osc2 Mod2"
-    int32_t fil1TypeControl = 0;         //  46 "Filter1 Type"
+    int32_t fil1TypeControl = 1;         //  46 "Filter1 Type"
     int32_t fil2TypeControl = 0;         //  47 "Filter2 Type"
     uint32_t osc1TypeEnum = 1;           //  48 "Osc 1 Type Enum"
     uint32_t osc1WaveEnum = 0;           //  49 "Osc1WaveEnum"
     uint32_t osc2WaveEnum = 0;           //  50 "Osc2WaveEnum"
     uint32_t osc3WaveEnum = 0;           //  51 "Osc3WaveEnum"
-    uint32_t fil1TypeEnum = 0;           //  52 "Filter 1 Type Enum"
+    uint32_t fil1TypeEnum = 1;           //  52 "Filter 1 Type Enum"
     uint32_t fil2TypeEnum = 0;           //  53 "Filter 2 Type Enum"
-    uint32_t osc1Fil1Enum = 0;           //  54 "osc1fil1Enum"
-    uint32_t osc2Fil1Enum = 0;           //  55 "osc2fil1Enum"
-    uint32_t osc3Fil1Enum = 0;           //  56 "osc3fil1Enum"
+    uint32_t osc1Fil1Enum = 1;           //  54 "osc1fil1Enum"
+    uint32_t osc2Fil1Enum = 1;           //  55 "osc2fil1Enum"
+    uint32_t osc3Fil1Enum = 1;           //  56 "osc3fil1Enum"
     uint32_t osc1Fil2Enum = 0;           //  57 "osc1fil2Enum"
     uint32_t osc2Fil2Enum = 0;           //  58 "osc2fil2Enum"
     uint32_t osc3Fil2Enum = 0;           //  59 "osc3fil2Enum"
-    uint32_t fil1Fil2Enum = 0;           //  60 "fil1fil2Enum"
+    uint32_t fil1Fil2Enum = 1;           //  60 "fil1fil2Enum"
     uint32_t chorusOnEnum = 0;           //  61 "ChorusOnEnum"
     uint32_t delayOnEnum = 0;            //  62 "DelayOnEnum"
     uint32_t fil1AmpEnum = 0;            //  63 "fil1AmpEnum"
-    uint32_t fil2AmpEnum = 0;            //  64 "fil2AmpEnum"
+    uint32_t fil2AmpEnum = 1;            //  64 "fil2AmpEnum"
     double osc1VoldB = 0.0;              //  65 "osc1VoldB"
     double osc2VoldB = 0.0;              //  66 "osc2VoldB"
     double osc3VoldB = 0.0;              //  67 "osc3VoldB"
@@ -127,8 +127,8 @@ struct CSynthControls
     uint32_t LFO2ResetEnum = 0;          // 111 "LFO2ResetEnum"
     double velocityToGaindB = 0.0;       // 112 "velocityToGaindB"
     uint32_t delaySyncEnum = 0;          // 113 "delaySyncEnum"
-    int32_t LFO1RateSyncedControl = 0;   // 114 "LFO1RateSyncedControl"
-    int32_t LFO2RateSyncedControl = 0;   // 115 "LFO2RateSyncedControl"
+    int32_t LFO1RateSyncedControl = 10;  // 114 "LFO1RateSyncedControl"
+    int32_t LFO2RateSyncedControl = 10;  // 115 "LFO2RateSyncedControl"
     uint32_t loadEnum = 0;               // 116 "loadEnum"
     uint32_t saveEnum = 0;               // 117 "saveEnum"
     double masterVoldB = -9.0;           // 118 "masterVoldB"
@@ -140,7 +140,7 @@ struct CSynthControls
     uint32_t mod3ButtonEnum = 0;         // 124 "mod3ButtonEnum"
     uint32_t mod4ButtonEnum = 0;         // 125 "mod4ButtonEnum"
     uint32_t mod5ButtonEnum = 0;         // 126 "mod5ButtonEnum"
-    int32_t delayTimeSyncedControl = 0;  // 127 "delayTimeSyncedControl"
+    int32_t delayTimeSyncedControl = 6;  // 127 "delayTimeSyncedControl"
     uint32_t osc1WaveEnumReplacer = 0;   // 128 "osc1WaveEnumReplacer"
     uint32_t initPatchTest = 0;          // 129 "InitPatchTest"
 };

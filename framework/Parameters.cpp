@@ -44,7 +44,10 @@ bool TaperedParameter::fromString(const TChar* string, ParamValue& normalized) c
     double plain = 0.0;
     if (!UString(text, 128).scanFloat(plain))
         return false;
-    normalized = toNormalized(plain);
+    // Typed values beyond the range mean its end; the taper is only defined inside it.
+    const double low = std::fmin(getMin(), getMax());
+    const double high = std::fmax(getMin(), getMax());
+    normalized = toNormalized(std::fmin(std::fmax(plain, low), high));
     return true;
 }
 
@@ -135,11 +138,13 @@ PeakParameter::PeakParameter(int32 flags, ParamID tag, const TChar* title)
 
 void PeakParameter::toString(ParamValue normalized, String128 string) const
 {
-    char text[128] = "-\xE2\x88\x9E"; // minus infinity
     if (normalized > 0.0001)
-        std::snprintf(text, sizeof text, "%.3f",
-                      static_cast<double>(20.0f * log10f(static_cast<float>(normalized))));
-    utf8ToUtf16(string, 128, text);
+    {
+        UString(string, 128)
+            .printFloat(static_cast<double>(20.0f * log10f(static_cast<float>(normalized))), 3);
+        return;
+    }
+    utf8ToUtf16(string, 128, "-\xE2\x88\x9E"); // minus infinity
 }
 
 bool PeakParameter::fromString(const TChar*, ParamValue&) const

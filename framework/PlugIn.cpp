@@ -123,3 +123,52 @@ void CPlugIn::setNormalizedControlValue(int32_t index, float normalized)
     }
     onControlChange(record->controlId);
 }
+
+double CPlugIn::getPlainControlValue(int32_t index) const
+{
+    const CControlDescriptor* record = controls.getAt(index);
+    if (record == nullptr)
+        return 0.0;
+    switch (record->dataType)
+    {
+    case kControlInt:
+        return record->intVariable ? *record->intVariable : 0.0;
+    case kControlFloat:
+        return record->floatVariable ? *record->floatVariable : 0.0;
+    case kControlDouble:
+        return record->doubleVariable ? *record->doubleVariable : 0.0;
+    case kControlUint:
+        return record->uintVariable ? *record->uintVariable : 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+void CPlugIn::setPlainControlValue(int32_t index, double plain)
+{
+    CControlDescriptor* record = controls.getAt(index);
+    if (record == nullptr || !std::isfinite(plain))
+        return;
+    const double whole = std::fmin(std::fmax(std::nearbyint(plain), -2147483648.0), 2147483647.0);
+    switch (record->dataType)
+    {
+    case kControlInt:
+        if (record->intVariable != nullptr)
+            *record->intVariable = static_cast<int32_t>(whole);
+        break;
+    case kControlFloat:
+        if (record->floatVariable != nullptr)
+            *record->floatVariable = static_cast<float>(plain);
+        break;
+    case kControlDouble:
+        if (record->doubleVariable != nullptr)
+            *record->doubleVariable = plain;
+        break;
+    case kControlUint:
+        if (record->uintVariable != nullptr)
+            *record->uintVariable = whole <= 0.0 ? 0u : static_cast<uint32_t>(whole);
+        break;
+    default:
+        break;
+    }
+}

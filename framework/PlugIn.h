@@ -122,10 +122,17 @@ public:
     // UI thread, under audioLock, before a restore that writes the controls one by one
     // with an update after each (the factory-preset recall).
     virtual void onStateRestoreBegin() {}
+    // UI thread under audioLock (activation) or audio thread (bypass): silence every sound
+    // source that carries state over time, so the next block starts from silence.
+    virtual void clearAudioState() {}
 
     // ---- control values through the list; no clamping ----
     float getNormalizedControlValue(int32_t index) const;
     void setNormalizedControlValue(int32_t index, float normalized);
+    // The variable's value as a double, and an exact write in the variable's own type
+    // (integers rounded to the nearest, unsigned ones floored at 0) without an update.
+    double getPlainControlValue(int32_t index) const;
+    void setPlainControlValue(int32_t index, double plain);
     void requestGuiRefresh() { guiRefreshRequested.store(1); }
 
     // ---- fields ----

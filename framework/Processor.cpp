@@ -26,6 +26,16 @@ Processor::Processor()
     bypass = false;
     pendingEvents.resize(kPendingEventCapacity);
     reservePendingStorage();
+    const size_t controls = plugIn != nullptr ? static_cast<size_t>(plugIn->controls.count()) : 0;
+    reportedBits.assign(controls, 0);
+    publishedCopy.assign(controls, 0);
+    publishedBits = std::make_unique<std::atomic<uint64>[]>(controls);
+    defaultNormalized.assign(controls, -1.0);
+    if (plugIn != nullptr)
+    {
+        // Nothing else runs yet, but the publication is the lock holder's by rule.
+        refreshPublishedValues();
+    }
 }
 
 Processor::~Processor()
@@ -40,8 +50,8 @@ FUnknown* Processor::createInstance(void*)
 {
     try
     {
-        auto* processor = new (std::nothrow) Processor;
-        return processor != nullptr ? static_cast<IAudioProcessor*>(processor) : nullptr;
+        auto* processor = new Processor;
+        return static_cast<IAudioProcessor*>(processor);
     }
     catch (...)
     { // no exception crosses the module boundary
@@ -95,19 +105,44 @@ tresult Processor::setActive(TBool state)
 {
     if (!state)
         return kResultOk;
-    createPlugInIfMissing();
-    if (plugIn == nullptr)
+    try
+    {
+        createPlugInIfMissing();
+        if (plugIn == nullptr)
+            return kResultOk;
+        plugIn->audioLock.lock();
+        plugIn->onActivate();
+        plugIn->sampleRate = static_cast<int32>(processSetup.sampleRate);
+        plugIn->prepareForAudio();
+        // An activation starts from silence: nothing of an earlier run may sound again.
+        plugIn->clearAudioState();
+        bypassApplied = bypass.load();
+        publishControlValues(nullptr);
+        plugIn->audioLock.unlock();
         return kResultOk;
-    plugIn->audioLock.lock();
-    plugIn->onActivate();
-    plugIn->sampleRate = static_cast<int32>(processSetup.sampleRate);
-    plugIn->prepareForAudio();
-    plugIn->audioLock.unlock();
-    return kResultOk;
+    }
+    catch (...)
+    {
+        return kResultFalse;
+    }
 }
 
 tresult Processor::setupProcessing(ProcessSetup& setup)
 {
+    try
+    {
+        return setupProcessingChecked(setup);
+    }
+    catch (...)
+    { // no exception crosses into the host
+        return kResultFalse;
+    }
+}
+
+tresult Processor::setupProcessingChecked(ProcessSetup& setup)
+{
+    if (setup.symbolicSampleSize != kSample32)
+        return kResultFalse;
     // The plug-in keeps its rate as an int32: a rate that is not a positive int32 value
     // (or not a number) is refused before anything changes.
     if (!(setup.sampleRate >= 1.0 && setup.sampleRate <= static_cast<double>(kMaxInt32)))
@@ -156,6 +191,7 @@ tresult Processor::terminate()
 {
     lcdParameters.removeAll();
     meterIndices.clear();
+    units.clear();
     return SingleComponentEffect::terminate();
 }
 

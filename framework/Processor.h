@@ -16,11 +16,17 @@
 //   of time (constructor, initialize, setupProcessing); the next block that gets the lock
 //   applies them first. Nothing is half-applied and no note-off is lost.
 // - bypass is atomic: both threads write it.
+// - The control values the host may read without the lock (getState, the controller's
+//   resync) are published by whoever holds the lock, after every block and every
+//   UI-thread change, as a sequence-counted snapshot of atomics: readers never shut the
+//   audio thread out. Changes the engine makes itself (random patch, cleared routes, a
+//   program change, a patch load) reach the host as output parameter changes.
 
 #include "framework/PlugIn.h"
 #include "platform/DebugLog.h"
 #include "vst3/FUID.h"
 #include "vst3/IMidiMapping.h"
+#include "vst3/IParameterChanges.h"
 #include "vst3/IUnitInfo.h"
 #include "vst3/ProgramList.h"
 #include "vst3/SingleComponentEffect.h"
@@ -28,6 +34,8 @@
 #include "vstgui/VST3Editor.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace VSTGUI {
@@ -111,8 +119,13 @@ public:
     ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
     // ---- UI thread: editor side (ProcessorEditor.cpp) ----
     IPlugView* createView(FIDString name) override;
-    // Reloads every controller parameter from the plug-in's variables, through the tapers.
-    void syncParametersFromPlugIn();
+    // Reloads every controller parameter from the plug-in's variables (their published
+    // snapshot); true when any parameter changed. Through the controller's own entry (which
+    // logs) unless `quietly` (start-up and the preset recall, which trace themselves).
+    bool syncParametersFromPlugIn(bool quietly = false);
+    // Publishes the variables as they are now (takes the lock): after the plug-in's
+    // variables changed outside process and the state calls, as a patch load does.
+    void refreshPublishedValues();
     void editorDestroyed(CPluginView* view) override;
     void logLine(const char* text) override;
     // The editor delegate: custom views by name (the framework's own, else the plug-in's),
@@ -193,13 +206,39 @@ private:
     void addPseudoParameters();
     void addUnitsAndPresets();
     void recallFactoryPreset(int32 presetIndex);
+    tresult initializeChecked(FUnknown* context);
+    void handleText(const char8* text);
+    tresult setupProcessingChecked(ProcessSetup& setup);
+    tresult restoreState(IBStream* state);
+    tresult restoreControllerState(IBStream* state);
+    tresult setParamNormalizedChecked(ParamID tag, ParamValue value);
+    // Lock held: writes a factory preset's values exactly, then one update.
+    void applyFactoryPreset(int32 presetIndex);
+    int32 presetIndexOf(ParamValue normalized) const;
+
+    // ---- the published control values (ProcessorHostView.cpp) ----
+    // Lock held. With `changes`, controls that differ from what the host was last told
+    // are reported there; without, the host counts as told (UI-thread changes).
+    void publishControlValues(IParameterChanges* changes);
+    // Any thread, no lock: a consistent copy of the last published values.
+    void readPublishedValues(std::vector<uint64>& bits) const;
+    void notifyParamValuesChanged();
+
+    // Sized in the constructor; the audio thread and lock holders use them.
+    std::vector<uint64> reportedBits;  // what the host was last told, per control
+    std::vector<uint64> publishedCopy; // what was last published, per control
+    std::unique_ptr<std::atomic<uint64>[]> publishedBits;
+    std::atomic<uint32> publishedSerial{0}; // odd while a publication is under way
+    // Per control: the host's default normalized value, which sets the exact default.
+    std::vector<ParamValue> defaultNormalized;
+    bool bypassApplied = false; // audio thread: the bypass state the engine has seen
 
     zarn::DebugLog debugLog;
     VST3EditorVyk* editor = nullptr;
     int32 latency = 0;
     CPlugIn* plugIn = nullptr;
-    double joystickX = 0.5;
-    double joystickY = 0.5;
+    std::atomic<double> joystickX{0.5}; // written by the audio thread, read by the UI's
+    std::atomic<double> joystickY{0.5};
     std::atomic<bool> bypass{false};
     std::vector<int32> meterIndices;
     CZimbCustomView* customView = nullptr;

@@ -274,13 +274,30 @@ tresult Processor::receiveText(const char8* text)
 {
     if (plugIn == nullptr || text == nullptr)
         return kResultOk;
+    try
+    {
+        handleText(text);
+    }
+    catch (...)
+    { // no exception crosses into the host (the resync and the dialogs allocate)
+    }
+    return kResultOk;
+}
+
+void Processor::handleText(const char8* text)
+{
     if (std::strcmp(text, "VSTGUITimerPing") == 0)
     {
-        // Taken before the resync: a request the audio thread raises meanwhile waits for the next tick.
-        if (plugIn->guiRefreshRequested.exchange(0) == 1)
-            syncParametersFromPlugIn();
         guiMessage.message = kGuiTimerPing;
         plugIn->handleGuiMessage(&guiMessage);
+        // After the ping, which may just have loaded a patch: a request the audio thread
+        // raises meanwhile waits for the next tick. The host hears of what changed.
+        if (plugIn->guiRefreshRequested.exchange(0) == 1)
+        {
+            refreshPublishedValues();
+            if (syncParametersFromPlugIn())
+                notifyParamValuesChanged();
+        }
     }
     else if (std::strcmp(text, "RecreateView") == 0)
     {
@@ -292,42 +309,6 @@ tresult Processor::receiveText(const char8* text)
         guiMessage.replyFlag = 0;
         plugIn->handleGuiMessage(&guiMessage);
     }
-    return kResultOk;
-}
-
-void Processor::syncParametersFromPlugIn()
-{
-    if (plugIn == nullptr)
-        return;
-    const int32 count = plugIn->controls.count();
-    if (count <= 0)
-        return;
-    // The audio thread writes the variables: read them under its lock, hand them to the
-    // controller (which logs and notifies the editor's controls) after it.
-    std::vector<float> values(static_cast<size_t>(count));
-    plugIn->audioLock.lock();
-    for (int32 i = 0; i < count; ++i)
-    {
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
-        const float n = plugIn->getNormalizedControlValue(i);
-        float v = n;
-        if (control != nullptr && control->logTaper)
-        {
-            // Inverse of the log parameter's min + (max - min) * log10(9v + 1).
-            v = static_cast<float>((static_cast<double>(powf(10.0f, n)) - 1.0) / 9.0);
-        }
-        else if (control != nullptr && control->voltOctaveTaper)
-        {
-            const float range = control->maxValue - control->minValue;
-            const float plain = n * range + control->minValue;
-            v = voltOctaveToNormalized(plain, *control);
-        }
-        values[static_cast<size_t>(i)] = v;
-    }
-    plugIn->audioLock.unlock();
-    for (int32 i = 0; i < count; ++i)
-        static_cast<IEditController*>(this)->setParamNormalized(static_cast<ParamID>(i),
-                                                                values[static_cast<size_t>(i)]);
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3

@@ -1,5 +1,6 @@
 #include "framework/Parameters.h"
 #include "framework/Processor.h"
+#include "framework/ProcessorValues.h"
 
 #include "vst3/StringListParameter.h"
 #include "vst3/UString.h"
@@ -15,23 +16,6 @@ struct Text16 : UString128
 {
     explicit Text16(const char* text) : UString128(text != nullptr ? text : "") {}
 };
-
-float initialValueOf(const CControlDescriptor& control)
-{
-    switch (control.dataType)
-    {
-    case kControlInt:
-        return control.initialIntValue;
-    case kControlFloat:
-        return control.initialFloatValue;
-    case kControlDouble:
-        return control.initialDoubleValue;
-    case kControlUint:
-        return control.initialUintValue;
-    default:
-        return 0.0f;
-    }
-}
 
 RangeParameter* makeRange(const char* title, ParamID id, double max, double defaultPlain, int32 precision,
                           int32 flags = ParameterInfo::kCanAutomate)
@@ -73,29 +57,43 @@ bool Processor::getEnumItem(const char* text, int32 index, char* item)
 
 tresult Processor::initialize(FUnknown* context)
 {
-    const tresult result = SingleComponentEffect::initialize(context);
-    if (result == kResultOk)
+    try
     {
-        createPlugInIfMissing();
-        const bool instrument = plugIn == nullptr || plugIn->isInstrument;
-        addAudioOutput(Text16("Audio Output"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
-        if (!instrument)
-        {
-            addAudioInput(Text16("AudioInput"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
-            if (auxInput)
-                addAudioInput(Text16("AuxInput"), SpeakerArr::kStereo, kAux, BusInfo::kDefaultActive);
-        }
-        addEventInput(Text16("Event Input"), 16, kMain, BusInfo::kDefaultActive);
-        alphaWheelKnob = nullptr;
-        editor = nullptr;
-        if (plugIn != nullptr)
-            addParametersFromControls();
-        addPseudoParameters();
-        reservePendingStorage();
+        return initializeChecked(context);
     }
-    // A failed initialize adds no units and no parameters: the instance is as it was.
-    if (result == kResultOk)
-        addUnitsAndPresets();
+    catch (...)
+    { // no exception crosses into the host
+        return kResultFalse;
+    }
+}
+
+tresult Processor::initializeChecked(FUnknown* context)
+{
+    const tresult result = SingleComponentEffect::initialize(context);
+    if (result != kResultOk)
+        return result; // a failed initialize adds no units and no parameters
+    createPlugInIfMissing();
+    const bool instrument = plugIn == nullptr || plugIn->isInstrument;
+    addAudioOutput(Text16("Audio Output"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+    if (!instrument)
+    {
+        addAudioInput(Text16("AudioInput"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+        if (auxInput)
+            addAudioInput(Text16("AuxInput"), SpeakerArr::kStereo, kAux, BusInfo::kDefaultActive);
+    }
+    addEventInput(Text16("Event Input"), 16, kMain, BusInfo::kDefaultActive);
+    alphaWheelKnob = nullptr;
+    editor = nullptr;
+    if (plugIn != nullptr)
+        addParametersFromControls();
+    addPseudoParameters();
+    reservePendingStorage();
+    // A terminate and initialize on one object starts the units and lists afresh.
+    units.clear();
+    addUnitsAndPresets();
+    // The host is shown what the engine holds, not what the catalogue proposes.
+    refreshPublishedValues();
+    syncParametersFromPlugIn(true);
     return result;
 }
 
@@ -118,6 +116,7 @@ void Processor::addParametersFromControls()
         if (!control->isHostParameter())
             continue;
         Parameter* parameter = nullptr;
+        const double initial = defaultPlainOf(*control);
         if (control->dataType == kControlUint)
         {
             auto* list = new StringListParameter(Text16(control->name), id, nullptr,
@@ -130,7 +129,6 @@ void Processor::addParametersFromControls()
         {
             const double min = control->minValue;
             const double max = control->maxValue;
-            const double initial = initialValueOf(*control);
             const Text16 title(control->name);
             const Text16 units(control->units);
             if (control->logTaper)
@@ -144,6 +142,11 @@ void Processor::addParametersFromControls()
                                                ParameterInfo::kCanAutomate, 0);
             parameter->setPrecision(control->dataType == kControlInt ? 0 : 2);
         }
+        // Defaults as the host reads them: the control's own, in 0..1 (lists included).
+        const ParamValue defaultValue = hostNormalizedOf(*control, initial);
+        parameter->getInfo().defaultNormalizedValue = defaultValue;
+        parameter->setNormalized(defaultValue);
+        defaultNormalized[static_cast<size_t>(i)] = defaultValue;
         parameters.addParameter(parameter);
         if (control->guiFlags[31] == 1)
         {

@@ -1,5 +1,6 @@
 #include "framework/FastApprox.h"
 #include "framework/Processor.h"
+#include "framework/ProcessorValues.h"
 
 #include "vst3/IEventList.h"
 #include "vst3/IParamValueQueue.h"
@@ -156,6 +157,9 @@ float Processor::voltOctaveToNormalized(float plainValue, const CControlDescript
 
 tresult Processor::process(ProcessData& data)
 {
+    // Buffers of doubles were never agreed to (setupProcessing refuses them).
+    if (data.symbolicSampleSize != kSample32)
+        return kInvalidArgument;
     const ScopedDenormalsOff denormalsOff;
     if (plugIn == nullptr)
     {
@@ -203,18 +207,34 @@ bool Processor::processParameterChanges(ProcessData& data)
 
 void Processor::applyParameterChange(ParamID id, ParamValue value)
 {
-    if (!std::isfinite(value))
+    if (std::isnan(value))
         return;
+    // Hosts send values beyond 0..1; every taper below expects its own range.
+    value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
     const CControlDescriptor* control =
         id <= static_cast<ParamID>(kMaxInt32) ? plugIn->controls.getAt(static_cast<int32>(id)) : nullptr;
     if (control != nullptr)
     {
-        float fraction = static_cast<float>(value);
-        if (control->logTaper)
-            fraction = static_cast<float>(std::log10(9.0 * static_cast<float>(value) + 1.0));
-        else if (control->voltOctaveTaper)
-            fraction = normalizedToVoltOctaveFraction(static_cast<float>(value), *control);
-        plugIn->setNormalizedControlValue(static_cast<int32>(id), fraction);
+        const auto index = static_cast<int32>(id);
+        const auto at = static_cast<size_t>(index);
+        if (at < defaultNormalized.size() && value == defaultNormalized[at])
+        {
+            // The host's default is the control's exact default, not its taper's rounding.
+            plugIn->setPlainControlValue(index, defaultPlainOf(*control));
+            plugIn->onControlChange(control->controlId);
+        }
+        else
+        {
+            float fraction = static_cast<float>(value);
+            if (control->logTaper)
+                fraction = static_cast<float>(std::log10(9.0 * static_cast<float>(value) + 1.0));
+            else if (control->voltOctaveTaper)
+                fraction = normalizedToVoltOctaveFraction(static_cast<float>(value), *control);
+            plugIn->setNormalizedControlValue(index, fraction);
+        }
+        // The host knows this value; what the update changed beside it is reported.
+        if (at < reportedBits.size())
+            reportedBits[at] = publishedBitsOf(plugIn->getPlainControlValue(index));
         return;
     }
     switch (id)
@@ -265,8 +285,12 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
     case kJoystickYId:
         joystickY = value;
         break;
+    case kFactoryPresetsId:
+        // A program change: the engine's new values reach the host as output changes.
+        applyFactoryPreset(presetIndexOf(value));
+        break;
     default:
-        break; // alpha wheel, LCD value and 'prst' live on the controller side
+        break; // alpha wheel and LCD value live on the controller side
     }
 }
 
@@ -371,8 +395,6 @@ void Processor::stashBlock(ProcessData& data)
                     continue;
                 event.chord.text = nullptr; // host memory, gone after this call
             }
-            if (event.sampleOffset >= data.numSamples)
-                continue; // outside this block: it would not have played either
             pendingEvents[pendingEventCount++] = {event, rawMidi};
         }
     }
@@ -397,15 +419,6 @@ tresult Processor::processInstrument(ProcessData& data)
 {
     // Hosts flush parameters with calls that carry no buffers: apply them all the same.
     processParameterChanges(data);
-    float* left = nullptr;
-    float* right = nullptr;
-    if (!stereoOutputs(data, left, right))
-        return kResultOk;
-    const int32 frames = data.numSamples > 0 ? data.numSamples : 0;
-    std::memset(left, 0, sizeof(float) * static_cast<size_t>(frames));
-    if (right != nullptr)
-        std::memset(right, 0, sizeof(float) * static_cast<size_t>(frames));
-
     IEventList* events = data.inputEvents;
     const int32 eventCount = events != nullptr ? events->getEventCount() : 0;
     int32 eventIndex = 0;
@@ -420,6 +433,26 @@ tresult Processor::processInstrument(ProcessData& data)
         return true;
     };
     bool haveEvent = readEvent(0);
+
+    // Bypassed: silence and released voices; events still apply so no note hangs.
+    const bool bypassed = bypass.load();
+    if (bypassed && !bypassApplied)
+    {
+        plugIn->onNoteOff(0, 0, 0, true);
+        plugIn->clearAudioState();
+    }
+    bypassApplied = bypassed;
+
+    float* left = nullptr;
+    float* right = nullptr;
+    const bool haveOutputs = stereoOutputs(data, left, right);
+    const int32 frames = haveOutputs && data.numSamples > 0 && !bypassed ? data.numSamples : 0;
+    if (haveOutputs && data.numSamples > 0)
+    {
+        std::memset(left, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+        if (right != nullptr)
+            std::memset(right, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+    }
 
     float* outputs[2] = {left, right != nullptr ? right : silentLeft};
     float inFrame[2] = {0.0f, 0.0f};
@@ -464,7 +497,15 @@ tresult Processor::processInstrument(ProcessData& data)
         framesDone += n;
         framesLeft -= n;
     }
-    sendMeterValues(data, false);
+    // A flush (no frames, or no buffers) and offsets past the block: the events apply as
+    // the next frame would take them, so a note-off never hangs its note.
+    while (haveEvent)
+    {
+        processEvent(event);
+        haveEvent = readEvent(++eventIndex);
+    }
+    sendMeterValues(data, bypassed);
+    publishControlValues(data.outputParameterChanges);
     return kResultOk;
 }
 
@@ -550,6 +591,7 @@ tresult Processor::processEffect(ProcessData& data)
         }
     }
     sendMeterValues(data, false);
+    publishControlValues(data.outputParameterChanges);
     return kResultOk;
 }
 

@@ -1,4 +1,5 @@
 #include "framework/Processor.h"
+#include "framework/ProcessorValues.h"
 
 #include "vst3/IBStreamer.h"
 
@@ -108,74 +109,67 @@ tresult Processor::getState(IBStream* state)
 {
     if (state == nullptr || plugIn == nullptr)
         return kResultFalse;
-    // The audio thread writes the variables: copy them under the lock, write them after.
-    const int32 count = plugIn->controls.count();
-    std::vector<StoredValue> values(static_cast<size_t>(count));
-    plugIn->audioLock.lock();
-    for (int32 i = 0; i < count; ++i)
+    try
     {
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
-        if (control == nullptr)
-            continue;
-        StoredValue& value = values[static_cast<size_t>(i)];
-        switch (control->dataType)
-        {
-        case kControlInt:
-            value.i = control->intVariable ? *control->intVariable : 0;
-            break;
-        case kControlFloat:
-            value.f = control->floatVariable ? *control->floatVariable : 0.0f;
-            break;
-        case kControlDouble:
-            value.d = control->doubleVariable ? *control->doubleVariable : 0.0;
-            break;
-        case kControlUint:
-            value.u = control->uintVariable ? *control->uintVariable : 0u;
-            break;
-        default:
-            break;
-        }
-    }
-    const bool bypassOn = bypass.load();
-    plugIn->audioLock.unlock();
+        // The published snapshot: a host that saves while playing never holds up a block.
+        std::vector<uint64> bits;
+        readPublishedValues(bits);
+        const bool bypassOn = bypass.load();
 
-    IBStreamer streamer(state, kLittleEndian);
-    if (!streamer.writeInt64u(0))
-        return kResultFalse;
-    for (int32 i = 0; i < count; ++i)
-    {
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
-        if (control == nullptr)
-            continue;
-        const StoredValue& value = values[static_cast<size_t>(i)];
-        bool written = true;
-        switch (control->dataType)
-        {
-        case kControlInt:
-            written = streamer.writeInt32(value.i);
-            break;
-        case kControlFloat:
-            written = streamer.writeFloat(value.f);
-            break;
-        case kControlDouble:
-            written = streamer.writeDouble(value.d);
-            break;
-        case kControlUint:
-            written = streamer.writeInt32u(value.u);
-            break;
-        default:
-            break;
-        }
-        if (!written)
+        IBStreamer streamer(state, kLittleEndian);
+        if (!streamer.writeInt64u(0))
             return kResultFalse;
+        for (size_t i = 0; i < bits.size(); ++i)
+        {
+            const CControlDescriptor* control = plugIn->controls.getAt(static_cast<int32>(i));
+            if (control == nullptr)
+                continue;
+            const double plain = publishedPlainOf(bits[i]);
+            bool written = true;
+            switch (control->dataType)
+            {
+            case kControlInt:
+                written = streamer.writeInt32(static_cast<int32>(plain));
+                break;
+            case kControlFloat:
+                written = streamer.writeFloat(static_cast<float>(plain));
+                break;
+            case kControlDouble:
+                written = streamer.writeDouble(plain);
+                break;
+            case kControlUint:
+                written = streamer.writeInt32u(static_cast<uint32>(plain));
+                break;
+            default:
+                break;
+            }
+            if (!written)
+                return kResultFalse;
+        }
+        return streamer.writeBool(bypassOn) ? kResultOk : kResultFalse;
     }
-    return streamer.writeBool(bypassOn) ? kResultOk : kResultFalse;
+    catch (...)
+    { // no exception crosses into the host
+        return kResultFalse;
+    }
 }
 
 tresult Processor::setState(IBStream* state)
 {
     if (state == nullptr || plugIn == nullptr)
         return kResultFalse;
+    try
+    {
+        return restoreState(state);
+    }
+    catch (...)
+    { // no exception crosses into the host
+        return kResultFalse;
+    }
+}
+
+tresult Processor::restoreState(IBStream* state)
+{
     // Read everything first: a short or malformed stream changes nothing.
     IBStreamer streamer(state, kLittleEndian);
     uint64 header = 0;
@@ -233,6 +227,7 @@ tresult Processor::setState(IBStream* state)
     // One update so the sound follows the restored values.
     if (const CControlDescriptor* first = plugIn->controls.getAt(0))
         plugIn->onControlChange(first->controlId);
+    publishControlValues(nullptr);
     plugIn->audioLock.unlock();
     return kResultOk;
 }
@@ -241,6 +236,18 @@ tresult Processor::setComponentState(IBStream* state)
 {
     if (state == nullptr || plugIn == nullptr)
         return kResultFalse;
+    try
+    {
+        return restoreControllerState(state);
+    }
+    catch (...)
+    { // no exception crosses into the host
+        return kResultFalse;
+    }
+}
+
+tresult Processor::restoreControllerState(IBStream* state)
+{
     IBStreamer streamer(state, kLittleEndian);
     uint64 header = 0;
     if (!streamer.readInt64u(header))
@@ -278,6 +285,22 @@ tresult Processor::setParamFromPlain(ParamID tag, ParamValue plain)
 
 tresult Processor::setParamNormalized(ParamID tag, ParamValue value)
 {
+    // A value that is not a number is refused; the rest is held to 0..1.
+    if (std::isnan(value))
+        return kResultFalse;
+    value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    try
+    {
+        return setParamNormalizedChecked(tag, value);
+    }
+    catch (...)
+    { // no exception crosses into the host
+        return kResultFalse;
+    }
+}
+
+tresult Processor::setParamNormalizedChecked(ParamID tag, ParamValue value)
+{
     const tresult result = EditController::setParamNormalized(tag, value);
     const bool isPresetList = tag == kFactoryPresetsId;
     debugLog.endLine();
@@ -295,27 +318,50 @@ tresult Processor::setParamNormalized(ParamID tag, ParamValue value)
     if (result != kResultOk || !isPresetList)
         return result;
 
-    const Parameter* presets = getParameterObject(kFactoryPresetsId);
-    int32 presetIndex = presets != nullptr ? static_cast<int32>(presets->toPlain(value)) : 0;
-    // The list can never select past the 16 slots; a stray plain value must not either.
-    presetIndex = presetIndex < 0
-                      ? 0
-                      : (presetIndex >= CPlugIn::kPresetSlots ? CPlugIn::kPresetSlots - 1 : presetIndex);
+    const int32 presetIndex = presetIndexOf(value);
     debugLog << " 1";
     if (plugIn == nullptr)
         return result;
     debugLog << " 2";
     recallFactoryPreset(presetIndex);
-    if (IComponentHandler* handler = getComponentHandler())
-        handler->restartComponent(kParamValuesChanged);
+    notifyParamValuesChanged();
     return result;
+}
+
+int32 Processor::presetIndexOf(ParamValue normalized) const
+{
+    int32 presets = 0;
+    if (plugIn != nullptr)
+        for (const char* name : plugIn->presetNames)
+            presets += name != nullptr && name[0] != '\0' ? 1 : 0;
+    // As the list parameter reads it; a stray value never selects past the 16 slots.
+    const double position = (normalized > 0.0 ? (normalized < 1.0 ? normalized : 1.0) : 0.0) * presets;
+    const int32 index = static_cast<int32>(position);
+    const int32 last = (presets > 0 ? presets : 1) - 1;
+    return index > last ? last : (index > CPlugIn::kPresetSlots - 1 ? CPlugIn::kPresetSlots - 1 : index);
+}
+
+void Processor::applyFactoryPreset(int32 presetIndex)
+{
+    plugIn->onStateRestoreBegin();
+    const int32 count = plugIn->controls.count();
+    for (int32 i = 0; i < count; ++i)
+        if (const CControlDescriptor* control = plugIn->controls.getAt(i))
+            plugIn->setPlainControlValue(i, control->presetValues[presetIndex]);
+    plugIn->onStateRestored();
+    // One update so the sound follows the recalled values.
+    if (const CControlDescriptor* first = plugIn->controls.getAt(0))
+        plugIn->onControlChange(first->controlId);
 }
 
 void Processor::recallFactoryPreset(int32 presetIndex)
 {
-    const int32 count = plugIn->controls.count();
     plugIn->audioLock.lock();
-    plugIn->onStateRestoreBegin();
+    applyFactoryPreset(presetIndex);
+    publishControlValues(nullptr);
+    plugIn->audioLock.unlock();
+    syncParametersFromPlugIn(true);
+    const int32 count = plugIn->controls.count();
     for (int32 i = 0; i < count; ++i)
     {
         debugLog << " 3";
@@ -323,22 +369,13 @@ void Processor::recallFactoryPreset(int32 presetIndex)
         if (control == nullptr)
             continue;
         debugLog << " 4";
-        const float plain = static_cast<float>(control->presetValues[presetIndex]);
+        const double plain = control->presetValues[presetIndex];
         const float range = control->maxValue - control->minValue;
-        const float d = range != 0.0f ? (plain - control->minValue) / range : 0.0f;
-        float w = d;
-        if (control->logTaper)
-            w = static_cast<float>((static_cast<double>(powf(10.0f, d)) - 1.0) / 9.0);
-        else if (control->voltOctaveTaper)
-            w = voltOctaveToNormalized(plain, *control);
-        plugIn->setNormalizedControlValue(i, d);
+        const float d = range != 0.0f ? (static_cast<float>(plain) - control->minValue) / range : 0.0f;
         debugLog << "Nr: " << static_cast<int>(i) << " dNormalizedValue: " << static_cast<double>(d)
-                 << " fGUIWarpedVariable: " << w;
+                 << " fGUIWarpedVariable: " << hostNormalizedOf(*control, plain);
         debugLog.endLine();
-        EditController::setParamNormalized(static_cast<ParamID>(i), w);
     }
-    plugIn->onStateRestored();
-    plugIn->audioLock.unlock();
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3

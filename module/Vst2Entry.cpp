@@ -14,15 +14,30 @@ constexpr int32_t kVst2UniqueId = zarn::vst2::fourCC('M', '2', 'v', '3');
 
 } // namespace
 
+// The one factory of every VST 2 instance: taken with the first instance and held until
+// the module is unloaded, so instances never create and destroy the process's factory.
+Steinberg::IPluginFactory* sharedFactory()
+{
+    struct Held
+    {
+        Steinberg::IPluginFactory* factory = GetPluginFactory();
+        ~Held()
+        {
+            if (factory != nullptr)
+                factory->release();
+        }
+    };
+    static Held held;
+    return held.factory;
+}
+
 zarn::vst2::AEffect* createEffectInstance(zarn::vst2::HostCallback host)
 {
-    Steinberg::IPluginFactory* factory = GetPluginFactory();
+    Steinberg::IPluginFactory* factory = sharedFactory();
     if (!factory)
         return nullptr;
-    zarn::vst2::AEffect* effect = zarn::vst2::Vst2Adapter::create(
-        factory, Steinberg::Vst::Mesk2VST3::Processor::cid.toTUID(), kVst2UniqueId, host);
-    factory->release(); // the instance does not need the factory once created
-    return effect;
+    return zarn::vst2::Vst2Adapter::create(factory, Steinberg::Vst::Mesk2VST3::Processor::cid.toTUID(),
+                                           kVst2UniqueId, host);
 }
 
 extern "C" __attribute__((visibility("default"))) zarn::vst2::AEffect*

@@ -3,8 +3,10 @@
 #include "platform/DebugLog.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,57 +33,55 @@ std::string defaultFolder()
     return home != nullptr && home[0] != '\0' ? std::string(home) : std::string(".");
 }
 
-// Runs argv[0] with stdin and stderr on /dev/null and collects its standard output.
-// False when it could not be started, or it ended with a failure status.
-bool runAndCollect(const std::vector<std::string>& arguments, std::string& output)
+// Starts argv[0] with stdin and stderr on /dev/null and stdout on a non-blocking pipe;
+// returns the child's id (the pipe's read end in `output`) or -1.
+pid_t spawnChild(const std::vector<std::string>& arguments, int& output)
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return false;
+        return -1;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The host's descriptors (sockets, devices, files without close-on-exec) stay its own.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    // The host may block signals on its UI thread or catch them; the dialog starts clean.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    const std::vector<std::string> environment = DesktopFileChooser::childEnvironment(environ);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
 
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(pipeEnds[1]);
     if (spawned != 0)
     {
         close(pipeEnds[0]);
-        return false;
+        return -1;
     }
-
-    char buffer[4096];
-    for (;;)
-    {
-        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        if (output.size() < kMaxOutputBytes)
-            output.append(buffer, static_cast<size_t>(got));
-    }
-    close(pipeEnds[0]);
-
-    int status = 0;
-    pid_t waited;
-    do
-        waited = waitpid(child, &status, 0);
-    while (waited < 0 && errno == EINTR);
-    // A host that ignores SIGCHLD leaves no status to collect: trust the output then.
-    if (waited < 0)
-        return errno == ECHILD;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+    output = pipeEnds[0];
+    return child;
 }
 
 } // namespace
@@ -144,8 +144,28 @@ std::vector<std::string> DesktopFileChooser::buildArguments(const std::string& p
     return arguments;
 }
 
-bool DesktopFileChooser::choose(const FileChooserRequest& request, std::string& path)
+DesktopFileChooser::~DesktopFileChooser()
 {
+    stop();
+}
+
+std::vector<std::string> DesktopFileChooser::childEnvironment(char** environment)
+{
+    std::vector<std::string> kept;
+    for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry)
+    {
+        const std::string text = *entry;
+        if (text.rfind("LD_PRELOAD=", 0) == 0 || text.rfind("LD_LIBRARY_PATH=", 0) == 0)
+            continue; // the host's loader settings are no business of a desktop program
+        kept.push_back(text);
+    }
+    return kept;
+}
+
+bool DesktopFileChooser::start(const FileChooserRequest& newRequest)
+{
+    if (isOpen())
+        return false;
     std::string program = findProgram("zenity");
     if (program.empty())
         program = findProgram("kdialog");
@@ -154,21 +174,88 @@ bool DesktopFileChooser::choose(const FileChooserRequest& request, std::string& 
         if (log != nullptr)
         {
             *log << "File chooser: neither zenity nor kdialog was found; request dropped: "
-                 << request.title.c_str();
+                 << newRequest.title.c_str();
             log->endLine();
         }
         return false;
     }
+    request = newRequest;
+    collected.clear();
+    child = spawnChild(buildArguments(program, request), output);
+    return isOpen();
+}
 
-    std::string output;
-    if (!runAndCollect(buildArguments(program, request), output))
+DesktopFileChooser::Answer DesktopFileChooser::poll(std::string& path)
+{
+    if (!isOpen())
+        return Answer::kWaiting;
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t got = read(output, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (collected.size() < kMaxOutputBytes)
+            collected.append(buffer, static_cast<size_t>(got));
+    }
+    int status = 0;
+    const pid_t waited = waitpid(child, &status, WNOHANG);
+    if (waited == 0)
+        return Answer::kWaiting;
+    // A host that ignores SIGCHLD leaves no status to collect: trust the output then.
+    const bool succeeded = waited == child ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : errno == ECHILD;
+    return finish(succeeded, path);
+}
+
+DesktopFileChooser::Answer DesktopFileChooser::finish(bool succeeded, std::string& path)
+{
+    // The pipe may still hold the last of the output.
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(output, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0 && collected.size() < kMaxOutputBytes)
+            collected.append(buffer, static_cast<size_t>(got));
+    close(output);
+    output = -1;
+    child = -1;
+    std::string answer = std::move(collected);
+    collected.clear();
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
+        answer.pop_back();
+    if (!succeeded || answer.empty())
+        return Answer::kCancelled;
+    path = std::move(answer);
+    return Answer::kChosen;
+}
+
+void DesktopFileChooser::stop()
+{
+    if (!isOpen())
+        return;
+    // The instance goes away with its dialog open: close the dialog and reap it.
+    kill(child, SIGTERM);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {}
+    close(output);
+    output = -1;
+    child = -1;
+}
+
+bool DesktopFileChooser::choose(const FileChooserRequest& newRequest, std::string& path)
+{
+    if (!start(newRequest))
         return false;
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-        output.pop_back();
-    if (output.empty())
-        return false;
-    path = std::move(output);
-    return true;
+    for (;;)
+    {
+        pollfd ready{output, POLLIN, 0};
+        ::poll(&ready, 1, 50);
+        const Answer answer = poll(path);
+        if (answer != Answer::kWaiting)
+            return answer == Answer::kChosen;
+    }
 }
 
 } // namespace zarn

@@ -4,7 +4,12 @@
 // or folder can be taken as a command) and reads the chosen path from its output.
 // Without either program a request is dropped and, when a debug log is given, logged.
 //
-// UI thread only: choose() blocks until the dialog closes.
+// The child gets only stdin/stdout/stderr (every other descriptor of the host closed), a
+// clear signal mask and default handlers, and the environment without LD_PRELOAD and
+// LD_LIBRARY_PATH. start() returns at once and poll() collects the answer without waiting,
+// so a dialog never holds up the host's UI thread; choose() waits for it (tests, tools).
+//
+// UI thread only.
 
 #include "platform/FileChooser.h"
 
@@ -21,7 +26,18 @@ public:
     // `searchPath` is a colon-separated folder list; empty uses the PATH environment variable.
     explicit DesktopFileChooser(DebugLog* log = nullptr, std::string searchPath = {});
 
+    ~DesktopFileChooser() override;
+    DesktopFileChooser(const DesktopFileChooser&) = delete;
+    DesktopFileChooser& operator=(const DesktopFileChooser&) = delete;
+
     bool choose(const FileChooserRequest& request, std::string& path) override;
+
+    // Starts the dialog's program and returns at once; false when none could be started
+    // (logged when no program was found) or one is still open.
+    bool start(const FileChooserRequest& request) override;
+    // Reads what the dialog wrote so far and checks whether it ended; never waits.
+    Answer poll(std::string& path) override;
+    bool isOpen() const override { return child > 0; }
 
     // The full path of an executable `name` in the search path, or empty.
     std::string findProgram(const std::string& name) const;
@@ -31,9 +47,18 @@ public:
     static std::vector<std::string> buildArguments(const std::string& program,
                                                    const FileChooserRequest& request);
 
+    // The environment a dialog runs with: the host's, without the loader's variables.
+    static std::vector<std::string> childEnvironment(char** environment);
+
 private:
+    Answer finish(bool succeeded, std::string& path);
+    void stop();
+
     DebugLog* log;
     std::string searchPath;
+    int child = -1;
+    int output = -1;
+    std::string collected;
 };
 
 } // namespace zarn

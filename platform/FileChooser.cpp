@@ -2,6 +2,29 @@
 
 namespace zarn {
 
+bool FileChooser::start(const FileChooserRequest& newRequest)
+{
+    if (isOpen())
+        return false;
+    request = newRequest;
+    std::string path;
+    answer = choose(request, path) ? std::optional<std::string>(std::move(path)) : std::nullopt;
+    started = true;
+    return true;
+}
+
+FileChooser::Answer FileChooser::poll(std::string& path)
+{
+    if (!started)
+        return Answer::kWaiting;
+    started = false;
+    if (!answer)
+        return Answer::kCancelled;
+    path = std::move(*answer);
+    answer.reset();
+    return Answer::kChosen;
+}
+
 bool ScriptedFileChooser::choose(const FileChooserRequest& request, std::string& path)
 {
     requests.push_back(request);

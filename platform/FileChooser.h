@@ -3,7 +3,8 @@
 // desktop offers. The engine asks through this interface only, so tests script the answers
 // (ScriptedFileChooser) and the product runs a desktop program (DesktopFileChooser.h).
 //
-// UI thread only: a choice blocks until the user answers.
+// UI thread only. choose() blocks until the user answers; start() and poll() let a caller
+// (the editor's timer) keep the host's UI thread free while a dialog is open.
 
 #include <deque>
 #include <optional>
@@ -35,6 +36,28 @@ public:
     // True with the chosen path (UTF-8, as the chooser gave it) when the user chose a file;
     // false when the user cancelled or no chooser could be shown. `path` is untouched then.
     virtual bool choose(const FileChooserRequest& request, std::string& path) = 0;
+
+    enum class Answer
+    {
+        kWaiting,   // the dialog is open (or nothing was started)
+        kChosen,    // `path` holds the chosen file
+        kCancelled, // closed without a file, or no dialog could be shown
+    };
+    // Opens a dialog and returns; false when one is open already. A chooser that cannot
+    // wait in the background (the base) answers right here, for the next poll().
+    virtual bool start(const FileChooserRequest& request);
+    // The answer once the dialog closed; never waits.
+    virtual Answer poll(std::string& path);
+    virtual bool isOpen() const { return started; }
+    // The request of the dialog that is open or closed last.
+    const FileChooserRequest& currentRequest() const { return request; }
+
+protected:
+    FileChooserRequest request;
+
+private:
+    bool started = false;
+    std::optional<std::string> answer;
 };
 
 // Answers from a script, in order; records every request that reached it.

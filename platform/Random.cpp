@@ -16,8 +16,13 @@ std::atomic<unsigned> pinnedSeed{1};
 
 int randomInt()
 {
-    unsigned next = state.load(std::memory_order_relaxed) * 1103515245u + 12345u;
-    state.store(next, std::memory_order_relaxed);
+    // One atomic step of the sequence: instances on different audio threads each take
+    // their own value, none is drawn twice, and no thread ever waits on a lock.
+    unsigned current = state.load(std::memory_order_relaxed);
+    unsigned next = 0;
+    do
+        next = current * 1103515245u + 12345u;
+    while (!state.compare_exchange_weak(current, next, std::memory_order_relaxed));
     return static_cast<int>((next / 65536u) % 32768u);
 }
 

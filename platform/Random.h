@@ -7,7 +7,8 @@ namespace zarn {
 
 constexpr int kRandomMax = 32767;
 
-// Next value in 0..kRandomMax. Any thread; draws are not synchronised between threads.
+// Next value in 0..kRandomMax. Any thread, lock-free: concurrent draws take successive
+// values of the one sequence.
 int randomInt();
 
 // Restart the sequence from a seed (srand semantics).

@@ -5,7 +5,8 @@
 #   integration tests.
 # thread: ThreadSanitizer in build-tsan, on the thread stress test for ZARN_STRESS_SECONDS
 #   (default ten): the audio thread plays while the UI thread restores, saves and recalls
-#   states, re-runs the set-up and resyncs the editor.
+#   states, re-runs the set-up and resyncs the editor; two instances with noise oscillators
+#   play on two audio threads while each one's UI thread loads states.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,7 +28,8 @@ run_address() {
   # The module scan (real hosts) and the offline-host tests run in the normal build only;
   # the real-time-safety test interposes malloc and is not built with a sanitizer.
   local wanted=(test_vst3 test_platform test_vstgui test_framework test_dsp test_wavetables test_catalogue
-                test_synth test_module_entry test_host_input test_stress test_editor test_x11 test_resources)
+                test_synth test_module_entry test_host_input test_host_view test_abi test_stress test_editor
+                test_x11 test_resources)
   local available targets=() failed=()
   available=$(cmake --build "$build" --target help | sed -n 's/^\([a-z0-9_]*\): .*/\1/p')
   for t in "${wanted[@]}"; do

@@ -56,6 +56,24 @@ bool CVelmorSynthi::prepareForAudio()
     return true;
 }
 
+void CVelmorSynthi::clearAudioState()
+{
+    for (CSynthVoice& voice : voices)
+    {
+        for (CExpEnvelope* envelope : {&voice.ampEnvelope, &voice.filterEnvelope})
+        {
+            envelope->active = false;
+            envelope->output = 0.0;
+            envelope->state = 0;
+            envelope->sustainReached = false;
+        }
+        voice.released = true;
+        voice.held = false;
+        silenceRunawayState(voice);
+    }
+    silenceEffects();
+}
+
 // ---- audio thread: no allocation, no lock, no I/O ----
 bool CVelmorSynthi::processSingleBuffer(float* in, float* out, uint32_t countA, uint32_t countB,
                                         uint32_t frames)

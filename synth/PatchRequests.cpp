@@ -40,15 +40,32 @@ void copyLabelText(const std::string& text, char* buffer, size_t size)
 
 void CVelmorSynthi::runRequestedDialogs()
 {
-    if (!saveDialogRequested.load() && !loadDialogRequested.load())
-        return;
-    std::unique_ptr<zarn::FileChooser> chooser = fileChooserMaker ? fileChooserMaker(hostLog) : nullptr;
-    if (chooser != nullptr)
-        servicePatchRequests(*chooser);
-    else
-    { // no dialog to show: a press must not fire when a chooser turns up later
-        saveDialogRequested.store(false);
-        loadDialogRequested.store(false);
+    if (patchDialog == nullptr || !patchDialog->isOpen())
+    {
+        if (!saveDialogRequested.load() && !loadDialogRequested.load())
+            return;
+        if (patchDialog == nullptr && fileChooserMaker)
+            patchDialog = fileChooserMaker(hostLog);
+        if (patchDialog == nullptr)
+        { // no dialog to show: a press must not fire when a chooser turns up later
+            saveDialogRequested.store(false);
+            loadDialogRequested.store(false);
+            return;
+        }
+        // Save before load when both were pressed; presses while a dialog is open wait.
+        if (saveDialogRequested.exchange(false))
+            patchDialog->start(patchRequest(zarn::FileChooserMode::kSave, nullptr));
+        else if (loadDialogRequested.exchange(false))
+            patchDialog->start(patchRequest(zarn::FileChooserMode::kOpen, nullptr));
+    }
+    // A desktop dialog answers on a later tick; the host's UI thread never waits for it.
+    std::string path;
+    if (patchDialog->poll(path) == zarn::FileChooser::Answer::kChosen && !path.empty())
+    {
+        if (patchDialog->currentRequest().mode == zarn::FileChooserMode::kSave)
+            savePatchFile(path);
+        else
+            loadPatchFile(path);
     }
 }
 

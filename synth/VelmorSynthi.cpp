@@ -38,18 +38,9 @@ CVelmorSynthi::CVelmorSynthi()
 
     buildControlList();
 
-    // Start-up sound: oscillator 1 wavetable through filter 1 (LP24) and filter 2 (bypass)
-    // into the amplifier, LFOs at a quarter note, delay at three sixteenths.
-    osc1TypeEnum = 1;
-    fil1TypeEnum = 1;
-    osc1Fil1Enum = 1;
-    osc2Fil1Enum = 1;
-    osc3Fil1Enum = 1;
-    fil1Fil2Enum = 1;
-    fil2AmpEnum = 1;
-    LFO1RateSyncedControl = 10;
-    LFO2RateSyncedControl = 10;
-    delayTimeSyncedControl = 6;
+    // The start-up sound is the catalogue's defaults (the member initialisers): oscillator 1
+    // wavetable through filter 1 (LP24) and filter 2 (bypass) into the amplifier, LFOs at
+    // a quarter note, delay at three sixteenths. The factory preset is the same set.
 
     productName = "Zarn";
     isInstrument = true;

@@ -72,6 +72,8 @@ public:
     // ---- UI thread (lifecycle), audioLock held by the adapter ----
     bool prepareForAudio() override;
     bool buildControlList() override;
+    // Also audio thread (bypass): every voice idle, filters, chorus and delay empty.
+    void clearAudioState() override;
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     bool processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels) override;
@@ -170,13 +172,15 @@ public:
     bool loadPatchFile(const std::string& path);
     // Shows the patch name in the label (and in editorState); UI thread, audioLock held.
     void showPatchName(const std::string& path);
-    // The editor's timer: runs the dialogs the update requested, with a chooser from
-    // fileChooserMaker.
+    // The editor's timer: opens a requested dialog with a chooser from fileChooserMaker and
+    // picks up its answer on a later tick (the host's UI thread never waits for the user).
     void runRequestedDialogs();
-    // Makes the chooser for one round of dialogs, given the host's log. Handed in by whoever
+    // Makes the chooser for the patch dialogs, given the host's log. Handed in by whoever
     // creates the engine (the module: the desktop's chooser; tests: a scripted one). Without
     // one, requested dialogs are dropped. Set before the editor runs; UI thread only.
     std::function<std::unique_ptr<zarn::FileChooser>(zarn::DebugLog* log)> fileChooserMaker;
+    // The chooser of the patch dialogs, made on the first request.
+    std::unique_ptr<zarn::FileChooser> patchDialog;
     // ---- end patches ----
 
     // ---- editor (EditorViews.cpp): UI thread ----

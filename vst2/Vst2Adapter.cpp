@@ -144,6 +144,8 @@ void Vst2Adapter::readParameters()
         dirty[i].store(false);
     }
     changes = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
+    outputChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
+    flushChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
     effect.numParams = static_cast<int32_t>(n);
 
     // The mapping is fixed once the controller is initialised: resolve it now so
@@ -298,9 +300,10 @@ void Vst2Adapter::processReplacingProc(AEffect* e, float** inputs, float** outpu
     if (!adapter || !outputs || frames <= 0)
         return;
     adapter->beginBuffer();
-    for (int32_t done = 0; done < frames; done += adapter->blockSize)
+    const int32_t block = adapter->blockSize.load();
+    for (int32_t done = 0; done < frames; done += block)
     {
-        const int32_t n = std::min(adapter->blockSize, frames - done);
+        const int32_t n = std::min(block, frames - done);
         adapter->renderSlice(outputs[0] + done, outputs[1] + done, done, n, done + n == frames);
     }
     adapter->endBuffer();

@@ -6,7 +6,10 @@
 //   UI thread    - dispatcher opcodes other than effProcessEvents, getParameter
 //   audio thread - effProcessEvents, processReplacing, process
 //   either       - setParameter (automation arrives on the audio thread)
-// Parameter values cross between them through per-parameter atomics.
+// Parameter values cross between them through per-parameter atomics, and so does every
+// other value both threads touch (block size, rate, tempo, the running flag). Values the
+// instrument changes itself arrive from process as output changes; the host hears of
+// them (audioMasterUpdateDisplay) on the next dispatcher call from its UI thread.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -67,6 +70,7 @@ private:
     intptr_t setChunk(const void* data, intptr_t size);
     void setProgram(int32_t program);
     void flushPendingChanges();
+    void tellHostOfEngineChanges();
     void parameterText(int32_t index, int opcode, char* text);
 
     // ---- audio thread: no allocation, no lock, no I/O ----
@@ -76,6 +80,7 @@ private:
     void beginBuffer();
     void renderSlice(float* left, float* right, int32_t start, int32_t frames, bool lastSlice);
     void endBuffer();
+    void takeOutputChanges();
     double hostTempo();
 
     AEffect effect;
@@ -104,13 +109,16 @@ private:
     std::vector<std::string> programNames;
     int32_t currentProgram = 0;
 
-    double sampleRate = 44100.0;
-    int32_t blockSize = 1024;
+    std::atomic<double> sampleRate{44100.0};
+    std::atomic<int32_t> blockSize{1024};
     std::atomic<bool> processing{false};
-    double lastTempo = 120.0;
-    std::vector<float> scratch; // accumulating process(): two channels of blockSize
+    std::atomic<double> lastTempo{120.0};
+    std::atomic<bool> displayStale{false}; // the instrument changed values the host shows
+    std::vector<float> scratch;            // accumulating process(): two channels of blockSize
 
-    std::unique_ptr<Vst2ParameterChanges> changes;
+    std::unique_ptr<Vst2ParameterChanges> changes;       // audio thread
+    std::unique_ptr<Vst2ParameterChanges> outputChanges; // audio thread
+    std::unique_ptr<Vst2ParameterChanges> flushChanges;  // UI thread, while suspended
     Vst2EventList events;
     ProcessContext context{};
     std::vector<uint8_t> chunk;         // must outlive effGetChunk until the next call

@@ -89,7 +89,7 @@ double Vst2Adapter::hostTempo()
     const auto* time = reinterpret_cast<const VstTimeInfo*>(answer);
     if (time && (time->flags & kVstTempoValid) && time->tempo > 0.0)
         lastTempo = time->tempo;
-    return lastTempo;
+    return lastTempo.load();
 }
 
 void Vst2Adapter::beginBuffer()
@@ -100,7 +100,7 @@ void Vst2Adapter::beginBuffer()
             changes->set(paramIds[i], values[i].load());
     context = ProcessContext{};
     context.state = ProcessContext::kTempoValid;
-    context.sampleRate = sampleRate;
+    context.sampleRate = sampleRate.load();
     context.tempo = hostTempo();
 }
 
@@ -130,8 +130,33 @@ void Vst2Adapter::renderSlice(float* left, float* right, int32_t start, int32_t 
     data.inputParameterChanges = changes.get();
     data.inputEvents = &events;
     data.processContext = &context;
+    outputChanges->clear();
+    data.outputParameterChanges = outputChanges.get();
     processor->process(data);
     changes->clear(); // parameter changes travel with the first slice only
+    takeOutputChanges();
+}
+
+// Values the instrument reports (its own changes, the meters) become the host's values.
+void Vst2Adapter::takeOutputChanges()
+{
+    for (int32 q = 0; q < outputChanges->getParameterCount(); ++q)
+    {
+        IParamValueQueue* queue = outputChanges->getParameterData(q);
+        const int32 points = queue != nullptr ? queue->getPointCount() : 0;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk)
+            continue;
+        const auto found = std::find(paramIds.begin(), paramIds.end(), queue->getParameterId());
+        if (found == paramIds.end())
+            continue;
+        const auto index = static_cast<size_t>(found - paramIds.begin());
+        values[index].store(static_cast<float>(std::clamp(value, 0.0, 1.0)));
+        if ((paramFlags[index] & ParameterInfo::kIsReadOnly) == 0)
+            displayStale.store(true);
+    }
+    outputChanges->clear();
 }
 
 void Vst2Adapter::endBuffer()

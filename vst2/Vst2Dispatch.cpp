@@ -9,8 +9,22 @@
 
 namespace zarn::vst2 {
 
+namespace {
+
+// Larger blocks are no host's; beyond int32 a size would wrap to 0 or below.
+constexpr intptr_t kLargestBlock = 1 << 20;
+
+bool isBlockSize(intptr_t value)
+{
+    return value >= 1 && value <= kLargestBlock;
+}
+
+} // namespace
+
 intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
+    if (opcode != effProcessEvents)
+        tellHostOfEngineChanges();
     switch (opcode)
     {
     case effOpen:
@@ -57,11 +71,11 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
             sampleRate = opt;
         return 0;
     case effSetBlockSize:
-        if (value > 0)
+        if (isBlockSize(value))
             blockSize = static_cast<int32_t>(value);
         return 0;
     case effSetBlockSizeAndSampleRate:
-        if (value > 0)
+        if (isBlockSize(value))
             blockSize = static_cast<int32_t>(value);
         if (opt > 0.0f)
             sampleRate = opt;
@@ -172,7 +186,9 @@ void Vst2Adapter::parameterText(int32_t index, int opcode, char* text)
 
 void Vst2Adapter::setProgram(int32_t program)
 {
-    if (program < 0 || program >= effect.numPrograms)
+    // Hosts select the current program again after restoring a chunk: that must not
+    // recall the preset over the restored values.
+    if (program < 0 || program >= effect.numPrograms || program == currentProgram)
         return;
     currentProgram = program;
     if (!hasProgramParam)
@@ -188,8 +204,8 @@ void Vst2Adapter::resume()
 {
     if (processing.load())
         return;
-    scratch.assign(static_cast<size_t>(blockSize) * 2, 0.0f);
-    ProcessSetup setup{kRealtime, kSample32, blockSize, sampleRate};
+    scratch.assign(static_cast<size_t>(blockSize.load()) * 2, 0.0f);
+    ProcessSetup setup{kRealtime, kSample32, blockSize.load(), sampleRate.load()};
     processor->setupProcessing(setup);
     component->setActive(true);
     processor->setProcessing(true);
@@ -209,11 +225,11 @@ void Vst2Adapter::suspend()
 // them over in an empty block so a chunk saved now already holds them.
 void Vst2Adapter::flushPendingChanges()
 {
-    changes->clear();
+    flushChanges->clear();
     for (size_t i = 0; i < paramIds.size(); ++i)
         if (dirty[i].exchange(false))
-            changes->set(paramIds[i], values[i].load());
-    if (changes->getParameterCount() == 0)
+            flushChanges->set(paramIds[i], values[i].load());
+    if (flushChanges->getParameterCount() == 0)
         return;
     float silence[2] = {};
     float* channels[2] = {&silence[0], &silence[1]};
@@ -224,13 +240,19 @@ void Vst2Adapter::flushPendingChanges()
     data.numSamples = 0;
     data.numOutputs = 1;
     data.outputs = &output;
-    data.inputParameterChanges = changes.get();
-    context = ProcessContext{};
-    context.tempo = lastTempo;
-    context.sampleRate = sampleRate;
-    data.processContext = &context;
+    data.inputParameterChanges = flushChanges.get();
+    ProcessContext flushContext{};
+    flushContext.tempo = lastTempo.load();
+    flushContext.sampleRate = sampleRate.load();
+    data.processContext = &flushContext;
     processor->process(data);
-    changes->clear();
+    flushChanges->clear();
+}
+
+void Vst2Adapter::tellHostOfEngineChanges()
+{
+    if (displayStale.exchange(false))
+        host(&effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
 }
 
 intptr_t Vst2Adapter::getChunk(void** data)

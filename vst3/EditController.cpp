@@ -1,5 +1,7 @@
 #include "vst3/EditController.h"
 
+#include <cmath>
+
 namespace Steinberg::Vst {
 
 bool EditController::isTypeOf(FClassID name, bool askBaseClass) const
@@ -74,7 +76,11 @@ tresult EditController::getParamValueByString(ParamID tag, TChar* string, ParamV
     Parameter* p = getParameterObject(tag);
     if (!p || !string)
         return kResultFalse;
-    return p->fromString(string, valueNormalized) ? kResultTrue : kResultFalse;
+    ParamValue value = 0.;
+    if (!p->fromString(string, value) || !std::isfinite(value))
+        return kResultFalse;
+    valueNormalized = value < 0. ? 0. : (value > 1. ? 1. : value);
+    return kResultTrue;
 }
 
 ParamValue EditController::normalizedParamToPlain(ParamID tag, ParamValue valueNormalized)
@@ -98,7 +104,7 @@ ParamValue EditController::getParamNormalized(ParamID tag)
 tresult EditController::setParamNormalized(ParamID tag, ParamValue value)
 {
     Parameter* p = getParameterObject(tag);
-    if (!p)
+    if (!p || std::isnan(value))
         return kResultFalse;
     p->setNormalized(value);
     return kResultTrue;

@@ -1,6 +1,7 @@
 #include "vst3/Parameter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "vst3/UString.h"
 
@@ -37,6 +38,8 @@ bool Parameter::isTypeOf(FClassID name, bool askBaseClass) const
 
 bool Parameter::setNormalized(ParamValue v)
 {
+    if (std::isnan(v)) // no value at all: the old one stays
+        return false;
     v = std::clamp(v, 0.0, 1.0);
     if (v == valueNormalized)
         return false;

@@ -1,7 +1,10 @@
 #include "vst3/UString.h"
 
+#include <charconv>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace Steinberg {
 
@@ -195,11 +198,16 @@ void UString::toAscii(char8* dst, int32 dstSize) const
     utf16ToUtf8(dst, dstSize, buffer);
 }
 
+// Numbers are written and read the same way whatever the host's LC_NUMERIC says.
 bool UString::printFloat(double value, int32 precision)
 {
-    char text[128];
-    if (std::snprintf(text, sizeof(text), "%.*f", static_cast<int>(precision), value) < 0)
+    char text[512]; // the largest double in fixed notation, with room for the decimals
+    const int digits = precision >= 0 && precision <= 64 ? static_cast<int>(precision) : 6;
+    const std::to_chars_result result =
+        std::to_chars(text, text + sizeof(text) - 1, value, std::chars_format::fixed, digits);
+    if (result.ec != std::errc())
         return false;
+    *result.ptr = '\0';
     fromAscii(text);
     return true;
 }
@@ -208,8 +216,15 @@ bool UString::scanFloat(double& value) const
 {
     char text[128];
     toNarrow(buffer, text, sizeof(text));
+    const char* start = text;
+    while (*start == ' ' || (*start >= '\t' && *start <= '\r'))
+        ++start;
+    if (*start == '+' && start[1] != '-')
+        ++start;
     double parsed = 0;
-    if (std::sscanf(text, "%lf", &parsed) != 1)
+    const std::from_chars_result result = std::from_chars(start, text + std::strlen(text), parsed);
+    // Text that is no finite number ("inf", "nan", "1e999") is no value at all.
+    if (result.ec != std::errc() || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;

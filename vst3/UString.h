@@ -35,9 +35,10 @@ public:
     // Writes the text as UTF-8 into `dst` of `dstSize` bytes.
     void toAscii(char8* dst, int32 dstSize) const;
 
-    // "%.*f" with `precision` digits after the point.
+    // Fixed notation with `precision` digits after a point, whatever the C locale says.
     bool printFloat(double value, int32 precision = 4);
-    // A number at the start of the text (white space skipped, the rest ignored).
+    // A finite number at the start of the text (white space and a '+' skipped, the rest
+    // ignored), read with a point whatever the C locale says.
     bool scanFloat(double& value) const;
     bool printInt(int64 value);
     bool scanInt(int64& value) const;

@@ -304,15 +304,13 @@ TEST(SynthCatalogueBuild, StoresEveryDefaultOverPreviousValues)
     EXPECT_EQ(synth.osc1Mod2Amount, 1);
 }
 
-// After construction nine variables differ from their records; the factory preset brings
-// them back to the records' values, with osc1TypeEnum staying at its default 1.
+// The start-up values, the records' defaults and the factory preset are one set.
 TEST_F(BuiltCatalogue, FactoryPresetRecallRestoresTheCatalogueDefaults)
 {
     synth.applyStartupSettings();
-    int differing = 0;
     for (int32_t i = 0; i < 130; ++i)
-        differing += synth.valueAt(i) != synth.controls.getAt(i)->presetValues[0];
-    EXPECT_EQ(differing, 9);
+        EXPECT_EQ(synth.valueAt(i), synth.controls.getAt(i)->presetValues[0])
+            << synth.controls.getAt(i)->name;
 
     synth.changedIds.clear();
     synth.recallPreset(0);
@@ -327,9 +325,9 @@ TEST_F(BuiltCatalogue, FactoryPresetRecallRestoresTheCatalogueDefaults)
             EXPECT_EQ(synth.valueAt(i), d.presetValues[0]) << d.name;
     }
     EXPECT_EQ(synth.osc1TypeEnum, 1u);
-    EXPECT_EQ(synth.fil2AmpEnum, 0u);
-    EXPECT_EQ(synth.LFO1RateSyncedControl, 0);
-    EXPECT_EQ(synth.delayTimeSyncedControl, 0);
+    EXPECT_EQ(synth.fil2AmpEnum, 1u);
+    EXPECT_EQ(synth.LFO1RateSyncedControl, 10);
+    EXPECT_EQ(synth.delayTimeSyncedControl, 6);
     EXPECT_EQ(synth.masterVoldB, -9.0);
     EXPECT_EQ(synth.osc1GrainLength, 50.0);
 }

@@ -79,8 +79,11 @@ TEST(TaperedParameter, TextShowsTheArgumentAndReadsANumber)
     ParamValue unchanged = -5.0;
     EXPECT_FALSE(pitch->fromString(UString128("Hz"), unchanged));
     EXPECT_EQ(unchanged, -5.0);
+    // Beyond the range reads as its end: the taper is not defined past it.
     EXPECT_TRUE(pitch->fromString(UString128("40000"), normalized));
-    EXPECT_GT(normalized, 1.0);
+    EXPECT_EQ(normalized, pitch->toNormalized(18000.0));
+    EXPECT_FALSE(pitch->fromString(UString128("inf"), unchanged));
+    EXPECT_FALSE(pitch->fromString(UString128("nan"), unchanged));
 }
 
 TEST(PeakParameter, ShowsDecibels)

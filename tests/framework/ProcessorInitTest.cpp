@@ -156,11 +156,12 @@ TEST_F(ProcessorTest, FailedInitializeAddsNothing)
     EXPECT_EQ(processor->initialize(&context), kResultFalse);
     EXPECT_EQ(processor->getParameterCount(), parameters);
     EXPECT_EQ(processor->getUnitCount(), units);
-    // terminate keeps the units; a new initialize appends its own beside them.
+    // terminate then initialize builds the same units again, not a second set.
     processor->terminate();
     EXPECT_EQ(processor->getParameterCount(), 0);
     processor->initialize(nullptr);
-    EXPECT_EQ(processor->getUnitCount(), units + 2);
+    EXPECT_EQ(processor->getUnitCount(), units);
+    EXPECT_EQ(processor->getParameterCount(), parameters);
 }
 
 TEST_F(ProcessorTest, WithoutPlugInOnlyTheMidiParametersExist)

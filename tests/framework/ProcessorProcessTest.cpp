@@ -19,7 +19,7 @@ TEST_F(ProcessorTest, RendersSubBlocksAndTimesEventsOnTheirGrid)
     events.noteOn(50, 63, 1.0f);
     events.noteOn(10, 64, 1.0f); // behind a later event: waits for it
     events.noteOn(99, 65, 1.0f);
-    events.noteOn(100, 66, 1.0f); // past the block: never played
+    events.noteOn(100, 66, 1.0f); // past the block: applied after it, never lost
     block.data.inputEvents = &events;
     ASSERT_EQ(processor->process(block.data), kResultOk);
 
@@ -28,8 +28,8 @@ TEST_F(ProcessorTest, RendersSubBlocksAndTimesEventsOnTheirGrid)
         int32_t note;
         uint32_t frame;
     };
-    const Expect expected[] = {{60, 0}, {61, 0}, {62, 32}, {63, 32}, {64, 32}, {65, 96}};
-    ASSERT_EQ(plugIn()->countOf(HookCall::kNoteOn), 6);
+    const Expect expected[] = {{60, 0}, {61, 0}, {62, 32}, {63, 32}, {64, 32}, {65, 96}, {66, 100}};
+    ASSERT_EQ(plugIn()->countOf(HookCall::kNoteOn), 7);
     int k = 0;
     for (int i = 0; i < plugIn()->callCount; ++i)
     {
@@ -48,7 +48,8 @@ TEST_F(ProcessorTest, RendersSubBlocksAndTimesEventsOnTheirGrid)
     EXPECT_EQ(block.right[99], -99.0f);
 }
 
-TEST_F(ProcessorTest, ZeroFrameBlockAppliesChangesButPlaysNothing)
+// A flush: the host's changes and events apply as the next frame would take them.
+TEST_F(ProcessorTest, ZeroFrameBlockAppliesChangesAndEventsButRendersNothing)
 {
     StereoBlock block(0);
     ParameterChanges changes;
@@ -59,8 +60,16 @@ TEST_F(ProcessorTest, ZeroFrameBlockAppliesChangesButPlaysNothing)
     block.data.inputEvents = &events;
     processor->process(block.data);
     EXPECT_EQ(plugIn()->floats[0], 5.0f);
-    EXPECT_EQ(plugIn()->countOf(HookCall::kNoteOn), 0);
+    EXPECT_EQ(plugIn()->countOf(HookCall::kNoteOn), 1);
     EXPECT_EQ(plugIn()->framesRendered, 0u);
+
+    // Without any output buffer, too.
+    EventList off;
+    off.noteOff(0, 60);
+    ProcessData bare;
+    bare.inputEvents = &off;
+    processor->process(bare);
+    EXPECT_EQ(plugIn()->countOf(HookCall::kNoteOff), 1);
 }
 
 TEST_F(ProcessorTest, ParameterChangesWithoutOutputBuffersAreApplied)
@@ -146,7 +155,7 @@ TEST_F(ProcessorTest, PseudoParametersReachTheMidiHooks)
     }
 }
 
-TEST_F(ProcessorTest, BypassAndJoystickAreStored)
+TEST_F(ProcessorTest, BypassSilencesAndReleasesAndJoystickIsStored)
 {
     ParameterChanges changes;
     changes.set(kBypassId, 0.3);
@@ -156,13 +165,18 @@ TEST_F(ProcessorTest, BypassAndJoystickAreStored)
     processor->process(block.data);
     EXPECT_TRUE(processor->isBypassed());
     EXPECT_EQ(processor->getJoystickX(), 0.25);
-    EXPECT_EQ(plugIn()->framesRendered, 1u); // a bypassed instrument still renders
+    EXPECT_EQ(plugIn()->framesRendered, 0u); // a bypassed instrument plays nothing
+    EXPECT_EQ(block.left[0], 0.0f);
+    const HookCall* release = plugIn()->firstOf(HookCall::kNoteOff);
+    ASSERT_NE(release, nullptr);
+    EXPECT_EQ(release->d, 1) << "every voice released";
 
     ParameterChanges off;
     off.set(kBypassId, 0.0);
     block.data.inputParameterChanges = &off;
     processor->process(block.data);
     EXPECT_FALSE(processor->isBypassed());
+    EXPECT_EQ(plugIn()->framesRendered, 1u);
 }
 
 TEST_F(ProcessorTest, TempoNeedsAValidContext)

@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -44,6 +45,7 @@ protected:
         plugIn()->floats[0] = f;
         plugIn()->doubles[0] = d;
         plugIn()->uints[0] = u;
+        processor->refreshPublishedValues(); // as the resync after a patch load does
     }
 };
 
@@ -186,7 +188,7 @@ TEST_F(ProcessorTest, PresetRecallSetsPlugInAndControllerThenRestartsOnce)
     EXPECT_DOUBLE_EQ(processor->getParamNormalized(1), 0.5);
     EXPECT_NEAR(processor->getParamNormalized(4), (std::pow(10.0, 0.5) - 1.0) / 9.0, 1e-6);
     EXPECT_NEAR(processor->getParamNormalized(2), 0.5, 1e-3);
-    EXPECT_EQ(p.countOf(HookCall::kControlChange), p.controls.count());
+    EXPECT_EQ(p.countOf(HookCall::kControlChange), 1) << "one update after every value is in";
     EXPECT_EQ(p.restoredCount, 1);
     EXPECT_EQ(handler.restarts, 1);
     EXPECT_EQ(handler.lastFlags, kParamValuesChanged);
@@ -205,6 +207,7 @@ TEST_F(ProcessorTest, OrdinaryParameterChangeDoesNotRecall)
 TEST(ProcessorDebugLog, WritesTheRecallTraceOnlyWhenAsked)
 {
     const std::string path = ::testing::TempDir() + "zarn-debug-log.txt";
+    std::remove(path.c_str()); // the log appends
     setenv("ZARN_DEBUG_LOG", path.c_str(), 1);
     makeTestPlugIn = [] {
         auto* p = new CFakePlugIn;
@@ -221,15 +224,26 @@ TEST(ProcessorDebugLog, WritesTheRecallTraceOnlyWhenAsked)
     processor->release();
     makeTestPlugIn = makeDefaultFakePlugIn;
 
+    // Every line carries the instance's tag; the text behind it is the trace.
     std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
+    std::string text, line, tag;
+    while (std::getline(file, line))
+    {
+        const size_t end = line.find("] ");
+        ASSERT_EQ(line.rfind("[zarn ", 0), 0u) << line;
+        ASSERT_NE(end, std::string::npos) << line;
+        if (tag.empty())
+            tag = line.substr(0, end + 2);
+        EXPECT_EQ(line.substr(0, end + 2), tag);
+        text += line.substr(end + 2) + "\n";
+    }
+    std::remove(path.c_str());
     std::string expected = "\nsetParamNormalized()\n\n10\n";
     expected += "\nsetParamNormalized()\n\n11\n";
     for (int i = 0; i < 16; ++i)
         expected += "\nHIER";
     expected += " 1 2 3 4Nr: 0 dNormalizedValue: 0.5 fGUIWarpedVariable: 0.5\n";
-    EXPECT_EQ(text.str(), expected);
+    EXPECT_EQ(text, expected);
 }
 
 } // namespace zarn::test

@@ -35,7 +35,7 @@ double expectedDefault(const ControlRow& row)
     case Taper::kLinear:
         break;
     }
-    return row.type == Type::kEnum ? 0.0 : (def - min) / (max - min); // a list starts at its first item
+    return (def - min) / (max - min); // lists included: a list defaults to its default item
 }
 
 std::map<ParamID, ParameterInfo> infoById(IEditController* controller)
@@ -359,7 +359,7 @@ TEST_F(CatalogueTest, FreshStateHoldsTheDefaultsAndTheStartUpSettings)
     }
 }
 
-TEST_F(CatalogueTest, RecallingTheFactoryPresetSetsEveryDefaultAndSilencesTheVoices)
+TEST_F(CatalogueTest, RecallingTheFactoryPresetSetsEveryDefaultAndPlaysTheStartUpSound)
 {
     auto instance = activeInstance();
     ASSERT_TRUE(instance);
@@ -373,8 +373,7 @@ TEST_F(CatalogueTest, RecallingTheFactoryPresetSetsEveryDefaultAndSilencesTheVoi
     for (const ControlRow& row : controlRows())
     {
         SCOPED_TRACE(row.title);
-        // The recall goes through a single-precision fraction of the range.
-        EXPECT_NEAR(values[static_cast<size_t>(row.index)], row.def, 1e-5 * (row.max - row.min));
+        EXPECT_EQ(values[static_cast<size_t>(row.index)], row.def);
         // Lists report the recalled item's position, not their first item.
         const double expected =
             row.type == Type::kEnum ? (row.def - row.min) / (row.max - row.min) : expectedDefault(row);
@@ -383,12 +382,12 @@ TEST_F(CatalogueTest, RecallingTheFactoryPresetSetsEveryDefaultAndSilencesTheVoi
                     tolerance);
     }
 
-    // With both filter-to-amplifier switches off, notes make no sound.
+    // The factory preset is the start-up sound: notes play.
     RenderOptions options;
     options.tailFrames = framesAt(0.3);
     const LevelStats level = measure(render(*instance, {{0, 0x90, 60, 100}}, options));
     EXPECT_TRUE(level.finite);
-    EXPECT_LT(level.peak, 1e-6f);
+    EXPECT_GT(level.peak, 0.01f);
 }
 
 } // namespace

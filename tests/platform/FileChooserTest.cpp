@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -206,3 +211,94 @@ TEST_F(ChooserProgramTest, NoChooserInstalledDropsTheRequestAndLogs)
     DesktopFileChooser quiet(nullptr, (folder / "empty").string());
     EXPECT_FALSE(quiet.choose(patchRequest(FileChooserMode::kOpen), path));
 }
+
+namespace {
+
+// What the dialog's process inherits: its descriptors, blocked signals and environment.
+TEST_F(ChooserProgramTest, TheDialogInheritsNoDescriptorsNoSignalMaskAndNoLoaderSettings)
+{
+    const fs::path program = folder / "zenity";
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "ls /proc/$$/fd > \"$ZARN_TEST_ARGS.fd\"\n"
+                              // the shell reads its own status: no child of it is half-forked
+                              "while read -r l; do case $l in SigBlk*) echo \"$l\";; esac; done"
+                              " < /proc/$$/status > \"$ZARN_TEST_ARGS.sig\"\n"
+                              "env > \"$ZARN_TEST_ARGS.env\"\n"
+                              "echo /chosen.zrn\n";
+    fs::permissions(program, fs::perms::owner_all);
+
+    // A host descriptor without close-on-exec, numbered above any the shell opens itself.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    const int leaked = ::fcntl(opened, F_DUPFD, 200);
+    ::close(opened);
+    ASSERT_GE(leaked, 200);
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    setenv("LD_LIBRARY_PATH", "/nonexistent", 1);
+    setenv("LD_PRELOAD", "", 1);
+
+    DesktopFileChooser chooser(nullptr, folder.string());
+    std::string path;
+    const bool chosen = chooser.choose(patchRequest(FileChooserMode::kOpen), path);
+    unsetenv("LD_LIBRARY_PATH");
+    unsetenv("LD_PRELOAD");
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(leaked);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(path, "/chosen.zrn");
+
+    auto read = [&](const char* suffix) {
+        std::ifstream in(argsFile + suffix);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    std::vector<int> descriptors;
+    std::istringstream fds(read(".fd"));
+    for (int fd = 0; fds >> fd;)
+        descriptors.push_back(fd);
+    for (int fd : descriptors)
+        EXPECT_NE(fd, leaked) << "the host's descriptor reached the dialog";
+    EXPECT_NE(read(".sig").find("0000000000000000"), std::string::npos) << read(".sig");
+    const std::string environment = read(".env");
+    EXPECT_EQ(environment.find("LD_LIBRARY_PATH="), std::string::npos);
+    EXPECT_EQ(environment.find("LD_PRELOAD="), std::string::npos);
+    EXPECT_NE(environment.find("ZARN_TEST_ARGS="), std::string::npos) << "the rest is kept";
+}
+
+// start() returns while the dialog is open; poll() never waits and picks up the answer.
+TEST_F(ChooserProgramTest, TheDialogRunsWithoutHoldingUpTheCaller)
+{
+    const std::string marker = (folder / "answer-now").string();
+    const fs::path program = folder / "zenity";
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "i=0\n"
+                              "while [ ! -e '"
+                           << marker
+                           << "' ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i+1)); done\n"
+                              "[ -e '"
+                           << marker << "' ] && echo /later.zrn\n";
+    fs::permissions(program, fs::perms::owner_all);
+
+    DesktopFileChooser chooser(nullptr, folder.string());
+    ASSERT_TRUE(chooser.start(patchRequest(FileChooserMode::kSave)));
+    std::string path;
+    EXPECT_EQ(chooser.poll(path), DesktopFileChooser::Answer::kWaiting) << "the user has not answered";
+    EXPECT_TRUE(chooser.isOpen());
+    EXPECT_FALSE(chooser.start(patchRequest(FileChooserMode::kOpen))) << "one dialog at a time";
+
+    std::ofstream(marker) << "";
+    DesktopFileChooser::Answer answer = DesktopFileChooser::Answer::kWaiting;
+    for (int tick = 0; tick < 200 && answer == DesktopFileChooser::Answer::kWaiting; ++tick)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the editor's timer
+        answer = chooser.poll(path);
+    }
+    EXPECT_EQ(answer, DesktopFileChooser::Answer::kChosen);
+    EXPECT_EQ(path, "/later.zrn");
+    EXPECT_FALSE(chooser.isOpen());
+}
+
+} // namespace

@@ -1,4 +1,4 @@
-// Two host threads on one instance, as a DAW drives it: the audio thread plays notes and
+// Host threads around one instance or two, as a DAW drives them: the audio thread plays notes and
 // automation block after block while the UI thread restores states, recalls the factory
 // preset, saves states, re-runs the processing set-up and resyncs the parameters for the
 // editor. Run under ThreadSanitizer (scripts/run-sanitizers.sh thread) this proves the hand-over; in
@@ -136,6 +136,90 @@ TEST(ConcurrentHost, UiCallsDuringAudioKeepInstanceConsistent)
     EXPECT_EQ(audio.nonFiniteBlocks, 0);
     EXPECT_GT(audio.blocks, 0);
     EXPECT_GT(rounds, 5);
+}
+
+// Instances on different audio threads share the process's random generator through
+// their noise oscillators; each one's UI thread restores states meanwhile.
+TEST(ConcurrentHost, TwoInstancesWithNoiseOnTwoAudioThreadsWhileTheirStatesLoad)
+{
+    constexpr ParamID kOscTypes[] = {48, 93, 94}; // "Osc 1/2/3 Type Enum"; item 4 of 6 is noise
+    constexpr double kNoise = 4.0 / 5.0;
+    struct Side
+    {
+        Processor* processor = nullptr;
+        zarn::test::MemoryStream noiseState;
+        AudioThreadResult audio;
+        long loads = 0;
+    } sides[2];
+    for (Side& side : sides)
+    {
+        side.processor = new Processor;
+        ASSERT_EQ(side.processor->initialize(nullptr), kResultOk);
+        ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
+        side.processor->setupProcessing(setup);
+        side.processor->setActive(true);
+        side.processor->setProcessing(true);
+        zarn::test::StereoBlock block(kBlock);
+        zarn::test::ParameterChanges noise;
+        for (ParamID id : kOscTypes)
+            noise.set(id, kNoise);
+        block.data.inputParameterChanges = &noise;
+        side.processor->process(block.data);
+        ASSERT_EQ(side.processor->getState(&side.noiseState), kResultOk);
+    }
+
+    std::atomic<bool> stop{false};
+    auto play = [&](Side& side) {
+        zarn::test::StereoBlock block(kBlock);
+        for (long n = 0; !stop.load(std::memory_order_relaxed); ++n)
+        {
+            zarn::test::EventList events;
+            zarn::test::ParameterChanges noise;
+            for (ParamID id : kOscTypes)
+                noise.set(id, kNoise);
+            events.noteOn(static_cast<int32>(n % kBlock), static_cast<int16>(48 + n % 24), 0.8f);
+            events.noteOff(static_cast<int32>((n * 7) % kBlock), static_cast<int16>(48 + (n + 12) % 24));
+            block.data.inputEvents = &events;
+            block.data.inputParameterChanges = &noise;
+            side.processor->process(block.data);
+            for (float sample : block.left)
+                if (!std::isfinite(sample))
+                {
+                    ++side.audio.nonFiniteBlocks;
+                    break;
+                }
+            ++side.audio.blocks;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    auto load = [&](Side& side) {
+        while (!stop.load(std::memory_order_relaxed))
+        {
+            zarn::test::MemoryStream restore(side.noiseState.bytes);
+            EXPECT_EQ(side.processor->setState(&restore), kResultOk);
+            zarn::test::MemoryStream saved;
+            side.processor->getState(&saved);
+            side.processor->receiveText("VSTGUITimerPing");
+            ++side.loads;
+        }
+    };
+    std::thread threads[] = {std::thread(play, std::ref(sides[0])), std::thread(play, std::ref(sides[1])),
+                             std::thread(load, std::ref(sides[0])), std::thread(load, std::ref(sides[1]))};
+    std::this_thread::sleep_for(stressTime());
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (Side& side : sides)
+    {
+        EXPECT_EQ(side.audio.nonFiniteBlocks, 0);
+        EXPECT_GT(side.audio.blocks, 0);
+        EXPECT_GT(side.loads, 0);
+        side.processor->setProcessing(false);
+        side.processor->setActive(false);
+        side.processor->terminate();
+        side.processor->release();
+    }
 }
 
 } // namespace

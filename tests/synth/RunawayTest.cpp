@@ -2,6 +2,8 @@
 // resonance past the panel's range, must leave the output bounded.
 #include "SynthTestSupport.h"
 
+#include "platform/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +98,12 @@ double rangeDb(uint32_t destination)
 // moving gains meet the resonant filters).
 TEST(Runaway, FeedbackRoutesStayBounded)
 {
+    // The noise case reseeds at every note-on from the clock: pinned, every run hears the same noise.
+    struct PinnedSeed
+    {
+        PinnedSeed() { zarn::pinRandomSeed(4711); }
+        ~PinnedSeed() { zarn::unpinRandomSeed(); }
+    } pinned;
     struct Case
     {
         const char* name;

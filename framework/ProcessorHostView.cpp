@@ -1,0 +1,196 @@
+// What the host sees of the control values: the snapshot published for lock-free readers,
+// the engine's own changes reported from process, and the controller kept in step.
+#include "framework/Processor.h"
+#include "framework/ProcessorValues.h"
+
+#include "vst3/IParamValueQueue.h"
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace Steinberg::Vst::Mesk2VST3 {
+
+namespace {
+
+uint64 bitsOf(double value)
+{
+    uint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+double valueOf(uint64 bits)
+{
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+// ---- any thread: conversions without parameter objects ----
+
+ParamValue hostNormalizedOf(const CControlDescriptor& control, double plain)
+{
+    double normalized = 0.0;
+    const double min = control.minValue;
+    const double range = static_cast<double>(control.maxValue) - min;
+    if (control.logTaper)
+    {
+        // LogParameter::toNormalized, step for step.
+        if (range != 0.0)
+        {
+            const float e = static_cast<float>((plain - min) / range);
+            normalized = static_cast<float>((powf(10.0f, e) - 1.0) / 9.0);
+        }
+    }
+    else if (control.voltOctaveTaper)
+    {
+        normalized = Processor::voltOctaveToNormalized(static_cast<float>(plain), control);
+    }
+    else if (range != 0.0)
+    {
+        normalized = (plain - min) / range;
+    }
+    // The fast taper lands a hair below 0 at the bottom of its range; hosts reject that.
+    if (!(normalized > 0.0))
+        return 0.0;
+    return normalized < 1.0 ? normalized : 1.0;
+}
+
+double defaultPlainOf(const CControlDescriptor& control)
+{
+    float initial = 0.0f;
+    switch (control.dataType)
+    {
+    case kControlInt:
+        initial = control.initialIntValue;
+        break;
+    case kControlFloat:
+        initial = control.initialFloatValue;
+        break;
+    case kControlDouble:
+        initial = control.initialDoubleValue;
+        break;
+    case kControlUint:
+        initial = control.initialUintValue;
+        break;
+    default:
+        break;
+    }
+    const double exact = control.presetValues[0];
+    return static_cast<float>(exact) == initial ? exact : initial;
+}
+
+uint64 publishedBitsOf(double plain)
+{
+    return bitsOf(plain);
+}
+
+double publishedPlainOf(uint64 bits)
+{
+    return valueOf(bits);
+}
+
+// ---- lock held (audio thread in process, or the UI thread) ----
+
+void Processor::publishControlValues(IParameterChanges* changes)
+{
+    const int32 count = static_cast<int32>(publishedCopy.size());
+    bool changed = false;
+    for (int32 i = 0; i < count; ++i)
+    {
+        const uint64 bits = bitsOf(plugIn->getPlainControlValue(i));
+        const size_t at = static_cast<size_t>(i);
+        if (bits != publishedCopy[at])
+        {
+            publishedCopy[at] = bits;
+            changed = true;
+        }
+        if (bits == reportedBits[at])
+            continue;
+        reportedBits[at] = bits;
+        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        if (changes == nullptr || control == nullptr || !control->isHostParameter())
+            continue;
+        int32 queueIndex = 0;
+        IParamValueQueue* queue = changes->addParameterData(static_cast<ParamID>(i), queueIndex);
+        int32 pointIndex = 0;
+        if (queue != nullptr)
+            queue->addPoint(0, hostNormalizedOf(*control, valueOf(bits)), pointIndex);
+    }
+    if (!changed)
+        return;
+    const uint32 serial = publishedSerial.load(std::memory_order_relaxed);
+    publishedSerial.store(serial + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (int32 i = 0; i < count; ++i)
+        publishedBits[static_cast<size_t>(i)].store(publishedCopy[static_cast<size_t>(i)],
+                                                    std::memory_order_relaxed);
+    publishedSerial.store(serial + 2, std::memory_order_release);
+}
+
+// ---- any thread, no lock ----
+
+void Processor::readPublishedValues(std::vector<uint64>& bits) const
+{
+    const size_t count = publishedCopy.size();
+    bits.resize(count);
+    for (;;)
+    {
+        const uint32 before = publishedSerial.load(std::memory_order_acquire);
+        if ((before & 1u) == 0)
+        {
+            for (size_t i = 0; i < count; ++i)
+                bits[i] = publishedBits[i].load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (publishedSerial.load(std::memory_order_relaxed) == before)
+                return;
+        }
+        std::this_thread::yield(); // a block is publishing: it takes microseconds
+    }
+}
+
+// ---- UI thread ----
+
+void Processor::refreshPublishedValues()
+{
+    if (plugIn == nullptr)
+        return;
+    plugIn->audioLock.lock();
+    publishControlValues(nullptr);
+    plugIn->audioLock.unlock();
+}
+
+bool Processor::syncParametersFromPlugIn(bool quietly)
+{
+    if (plugIn == nullptr)
+        return false;
+    std::vector<uint64> bits;
+    readPublishedValues(bits);
+    bool changed = false;
+    for (size_t i = 0; i < bits.size(); ++i)
+    {
+        const auto id = static_cast<ParamID>(i);
+        const CControlDescriptor* control = plugIn->controls.getAt(static_cast<int32>(i));
+        if (control == nullptr || !control->isHostParameter() || getParameterObject(id) == nullptr)
+            continue;
+        const ParamValue before = getParamNormalized(id);
+        const ParamValue value = hostNormalizedOf(*control, valueOf(bits[i]));
+        if (quietly)
+            EditController::setParamNormalized(id, value);
+        else
+            static_cast<IEditController*>(this)->setParamNormalized(id, value);
+        changed |= getParamNormalized(id) != before;
+    }
+    return changed;
+}
+
+void Processor::notifyParamValuesChanged()
+{
+    if (IComponentHandler* handler = getComponentHandler())
+        handler->restartComponent(kParamValuesChanged);
+}
+
+} // namespace Steinberg::Vst::Mesk2VST3

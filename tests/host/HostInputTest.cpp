@@ -1,0 +1,183 @@
+// Host input at the edges of what the format promises, through the real instrument:
+// flush calls, bypass, values and texts that are no number or out of range, the host's
+// locale, sample sizes that were never agreed, and host objects that throw.
+
+#include "HostSupport.h"
+
+#include <clocale>
+#include <limits>
+#include <new>
+
+namespace zarn::hosttest {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(HostInput, NoteOffInAFlushReleasesTheNote)
+{
+    Instance instance;
+    test::EventList on;
+    on.noteOn(0, 60, 1.0f);
+    instance.render(kBlock, &on);
+    ASSERT_GT(lastBlockPeak(instance, 4), 0.01);
+
+    test::EventList off;
+    off.noteOff(0, 60);
+    instance.render(0, &off); // a flush: no frames
+    // Release 0.1 s: one second later the note is gone.
+    EXPECT_LT(lastBlockPeak(instance, 180), 1e-6);
+}
+
+TEST(HostInput, BypassSilencesReleasesAndUnbypassPlaysAgain)
+{
+    Instance instance;
+    const ParamID bypassId = kBypassId;
+    test::EventList on;
+    on.noteOn(0, 60, 1.0f);
+    instance.render(kBlock, &on);
+    ASSERT_GT(lastBlockPeak(instance, 2), 0.01);
+
+    test::ParameterChanges bypassOn;
+    bypassOn.set(bypassId, 1.0);
+    EXPECT_EQ(peakOf(instance.render(kBlock, nullptr, &bypassOn)), 0.0);
+    EXPECT_EQ(lastBlockPeak(instance, 4), 0.0);
+
+    test::ParameterChanges bypassOff;
+    bypassOff.set(bypassId, 0.0);
+    EXPECT_EQ(peakOf(instance.render(kBlock, nullptr, &bypassOff)), 0.0) << "the held note was released";
+    test::EventList again;
+    again.noteOn(0, 64, 1.0f);
+    instance.render(kBlock, &again);
+    EXPECT_GT(lastBlockPeak(instance, 2), 0.01);
+}
+
+TEST(HostInput, ControllerRefusesNaNAndClampsTheRest)
+{
+    Instance instance;
+    Processor& p = *instance.processor;
+    const ParamID volume = instance.id("VOLUME");
+    ASSERT_EQ(p.setParamNormalized(volume, 0.4), kResultOk);
+    EXPECT_NE(p.setParamNormalized(volume, kNaN), kResultOk);
+    EXPECT_EQ(p.getParamNormalized(volume), 0.4);
+    const struct
+    {
+        double value;
+        double stored;
+    } cases[] = {{kInf, 1.0}, {-kInf, 0.0}, {1.5, 1.0}, {-2.0, 0.0}, {1e300, 1.0}};
+    for (const auto& c : cases)
+    {
+        p.setParamNormalized(volume, c.value);
+        EXPECT_EQ(p.getParamNormalized(volume), c.stored) << c.value;
+    }
+
+    // Typed text: a finite number is clamped into the range, anything else refused.
+    for (const char* text : {"1e9", "-1e9", "0.5"})
+    {
+        ParamValue value = -1.0;
+        EXPECT_EQ(p.getParamValueByString(volume, Typed(text).get(), value), kResultTrue) << text;
+        EXPECT_TRUE(value >= 0.0 && value <= 1.0) << text << " gave " << value;
+    }
+    for (const char* text : {"inf", "-inf", "nan", "1e999", "loud", ""})
+    {
+        ParamValue value = -1.0;
+        EXPECT_EQ(p.getParamValueByString(volume, Typed(text).get(), value), kResultFalse) << text;
+    }
+}
+
+TEST(HostInput, ProcessClampsNormalizedValuesBeforeTheTaper)
+{
+    Instance instance;
+    const ParamID cutoff = instance.id("Fil 1 Cut");
+    test::ParameterChanges top;
+    top.set(cutoff, 1.0);
+    instance.render(0, nullptr, &top);
+    const double atTop = instance.synth().fil1CutoffControl;
+    EXPECT_NEAR(atTop, 18000.0, 20.0);
+    for (double beyond : {1.5, 20.0, 1e300, kInf})
+    {
+        test::ParameterChanges low;
+        low.set(cutoff, 0.3);
+        instance.render(0, nullptr, &low);
+        test::ParameterChanges high;
+        high.set(cutoff, beyond);
+        instance.render(0, nullptr, &high);
+        EXPECT_EQ(instance.synth().fil1CutoffControl, atTop) << beyond;
+    }
+    test::ParameterChanges below;
+    below.set(cutoff, -3.0);
+    instance.render(0, nullptr, &below);
+    EXPECT_NEAR(instance.synth().fil1CutoffControl, 20.0, 0.01);
+}
+
+// Value texts and typed values read the same under a locale with a decimal comma.
+TEST(HostInput, TextsIgnoreTheHostsNumericLocale)
+{
+    Instance instance;
+    Processor& p = *instance.processor;
+    const ParamID cutoff = instance.id("Fil 1 Cut");
+    String128 before{};
+    p.getParamStringByValue(cutoff, 0.7, before);
+
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no German locale installed (Debian: locales-all)";
+    String128 text{};
+    p.getParamStringByValue(cutoff, 0.7, text);
+    ParamValue typed = 0.0;
+    const tresult parsed = p.getParamValueByString(cutoff, Typed("440.5").get(), typed);
+    String128 meter{};
+    p.getParamStringByValue(kLcdValueId, 0.5, meter);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+
+    EXPECT_EQ(ascii(text), ascii(before));
+    EXPECT_NE(ascii(text).find('.'), std::string::npos);
+    EXPECT_NE(ascii(meter).find('.'), std::string::npos);
+    ASSERT_EQ(parsed, kResultTrue);
+    EXPECT_NEAR(p.normalizedParamToPlain(cutoff, typed), 440.5, 0.05);
+}
+
+TEST(HostInput, SampleBuffersOfDoublesAreRefused)
+{
+    Instance instance;
+    ProcessSetup setup{kRealtime, kSample64, 512, 44100.0};
+    EXPECT_NE(instance.processor->setupProcessing(setup), kResultOk);
+
+    std::vector<double> left(64, 7.0), right(64, 7.0);
+    double* channels[2] = {left.data(), right.data()};
+    AudioBusBuffers bus;
+    bus.numChannels = 2;
+    bus.channelBuffers64 = channels;
+    ProcessData data;
+    data.symbolicSampleSize = kSample64;
+    data.numSamples = 64;
+    data.numOutputs = 1;
+    data.outputs = &bus;
+    test::EventList on;
+    on.noteOn(0, 60, 1.0f);
+    data.inputEvents = &on;
+    EXPECT_EQ(instance.processor->process(data), kInvalidArgument);
+    EXPECT_EQ(left[63], 7.0) << "nothing written as floats into doubles";
+}
+
+// A host stream that throws (a C++ host's allocation failing inside write or read).
+class ThrowingStream : public test::StackObject<IBStream>
+{
+public:
+    tresult read(void*, int32, int32*) override { throw std::bad_alloc(); }
+    tresult write(void*, int32, int32*) override { throw std::bad_alloc(); }
+    tresult seek(int64, int32, int64*) override { throw std::bad_alloc(); }
+    tresult tell(int64*) override { throw std::bad_alloc(); }
+};
+
+TEST(HostInput, NoExceptionCrossesIntoTheHost)
+{
+    Instance instance;
+    ThrowingStream stream;
+    EXPECT_NO_THROW(EXPECT_EQ(instance.processor->getState(&stream), kResultFalse));
+    EXPECT_NO_THROW(EXPECT_EQ(instance.processor->setState(&stream), kResultFalse));
+    EXPECT_NO_THROW(EXPECT_EQ(instance.processor->setComponentState(&stream), kResultFalse));
+}
+
+} // namespace
+} // namespace zarn::hosttest

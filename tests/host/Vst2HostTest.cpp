@@ -1,0 +1,180 @@
+// The VST 2.4 entry as its hosts drive it: block sizes a host may send, the program it
+// selects again after a chunk, values the instrument changes itself, the shared factory.
+
+#include "vst2/Vst2Abi.h"
+#include "vst3/IPluginFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern "C" zarn::vst2::AEffect* VSTPluginMain(zarn::vst2::HostCallback host);
+extern "C" Steinberg::IPluginFactory* GetPluginFactory();
+
+namespace zarn::hosttest {
+namespace {
+
+using namespace zarn::vst2;
+
+int updateDisplayCalls = 0;
+VstTimeInfo hostTime{};
+
+intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    if (opcode == audioMasterVersion)
+        return 2400;
+    if (opcode == audioMasterGetTime)
+        return reinterpret_cast<intptr_t>(&hostTime);
+    if (opcode == audioMasterUpdateDisplay)
+        ++updateDisplayCalls;
+    return 0;
+}
+
+struct Effect
+{
+    explicit Effect(intptr_t blockSize = 512)
+    {
+        effect = VSTPluginMain(&hostCallback);
+        EXPECT_NE(effect, nullptr);
+        call(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        call(effSetBlockSize, 0, blockSize);
+    }
+    ~Effect()
+    {
+        call(effMainsChanged, 0, 0);
+        call(effClose, 0, 0);
+    }
+    intptr_t call(int32_t opcode, int32_t index, intptr_t value, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    int32_t index(const std::string& name)
+    {
+        for (int32_t i = 0; i < effect->numParams; ++i)
+        {
+            char text[64] = {};
+            call(effGetParamName, i, 0, text);
+            if (name == text)
+                return i;
+        }
+        ADD_FAILURE() << "no parameter " << name;
+        return 0;
+    }
+    std::vector<float> values()
+    {
+        std::vector<float> all;
+        for (int32_t i = 0; i < effect->numParams; ++i)
+            all.push_back(effect->getParameter(effect, i));
+        return all;
+    }
+    // One buffer with a note at its start; the peak of the buffer.
+    double play(int32_t frames, int note = -1)
+    {
+        VstMidiEvent midi{};
+        midi.type = kVstMidiType;
+        midi.byteSize = sizeof midi;
+        midi.midiData[0] = static_cast<char>(0x90);
+        midi.midiData[1] = static_cast<char>(note);
+        midi.midiData[2] = 100;
+        std::vector<unsigned char> record(sizeof(VstEvents));
+        auto* list = reinterpret_cast<VstEvents*>(record.data());
+        list->numEvents = note >= 0 ? 1 : 0;
+        list->events[0] = reinterpret_cast<VstEvent*>(&midi);
+        call(effProcessEvents, 0, 0, list);
+        std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+        float* outputs[2] = {left.data(), right.data()};
+        effect->processReplacing(effect, nullptr, outputs, frames);
+        double peak = 0.0;
+        for (float s : left)
+            peak = std::isfinite(s) ? std::fmax(peak, std::fabs(s)) : 1e30;
+        return peak;
+    }
+
+    AEffect* effect = nullptr;
+};
+
+// Sizes beyond 1,048,576 frames (and 2^31, 2^32, which wrap to int32's sign or to 0)
+// are no block size: they leave the last good one in place.
+TEST(Vst2Host, BlockSizesOutOfRangeAreIgnored)
+{
+    for (const intptr_t size :
+         {intptr_t{1} << 31, intptr_t{1} << 32, intptr_t{0}, intptr_t{-1}, (intptr_t{1} << 20) + 1})
+    {
+        Effect host(256);
+        host.call(effSetBlockSize, 0, size);
+        host.call(effSetBlockSizeAndSampleRate, 0, size, nullptr, 44100.0f);
+        host.call(effMainsChanged, 0, 1);
+        EXPECT_GT(host.play(512, 60), 0.0) << size;
+        EXPECT_LT(host.play(512), 1e9) << size;
+    }
+    Effect smallest(1);
+    smallest.call(effMainsChanged, 0, 1);
+    EXPECT_GT(smallest.play(64, 60), 0.0);
+}
+
+// Hosts select the current program again after restoring a project's chunk.
+TEST(Vst2Host, SelectingTheCurrentProgramKeepsTheRestoredChunk)
+{
+    std::vector<uint8_t> saved;
+    float decay = 0.0f;
+    {
+        Effect source;
+        const int32_t index = source.index("Decay");
+        source.effect->setParameter(source.effect, index, 0.3f);
+        void* data = nullptr;
+        const intptr_t size = source.call(effGetChunk, 0, 0, &data);
+        ASSERT_GT(size, 0);
+        saved.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        decay = source.effect->getParameter(source.effect, index);
+    }
+    Effect target;
+    ASSERT_EQ(target.call(effSetChunk, 0, static_cast<intptr_t>(saved.size()), saved.data()), 1);
+    target.call(effSetProgram, 0, target.call(effGetProgram, 0, 0));
+    EXPECT_NEAR(target.effect->getParameter(target.effect, target.index("Decay")), decay, 1e-5);
+    void* data = nullptr;
+    const intptr_t size = target.call(effGetChunk, 0, 0, &data);
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size), saved);
+}
+
+// A random patch drawn by the instrument reaches the host's values, and the host is told.
+TEST(Vst2Host, ValuesTheInstrumentChangesReachTheHost)
+{
+    Effect host;
+    host.call(effMainsChanged, 0, 1);
+    host.play(256);
+    const std::vector<float> before = host.values();
+    host.effect->setParameter(host.effect, host.index("randEnum"), 1.0f);
+    host.play(256);
+    const std::vector<float> after = host.values();
+    int changed = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        changed += before[i] != after[i] ? 1 : 0;
+    EXPECT_GT(changed, 20) << "a random patch changes most controls";
+
+    updateDisplayCalls = 0;
+    host.call(effGetProgram, 0, 0); // the host's UI thread calls again
+    EXPECT_EQ(updateDisplayCalls, 1);
+    host.call(effGetProgram, 0, 0);
+    EXPECT_EQ(updateDisplayCalls, 1) << "once per change";
+}
+
+// Instances come and go without making and destroying the process's factory.
+TEST(Vst2Host, InstancesShareOneFactory)
+{
+    {
+        Effect first;
+    }
+    Steinberg::IPluginFactory* factory = GetPluginFactory();
+    ASSERT_NE(factory, nullptr);
+    const Steinberg::uint32 references = factory->addRef();
+    factory->release();
+    factory->release();
+    EXPECT_GE(references, 3u) << "the VST 2 entry holds the factory beside ours";
+}
+
+} // namespace
+} // namespace zarn::hosttest
