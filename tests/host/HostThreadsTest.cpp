@@ -153,7 +153,7 @@ TEST(HostThreads, DebugLogWritesOnlyARegularFile)
 // Instances on different audio threads draw from the one sequence: each value once.
 TEST(HostThreads, RandomDrawsFromSeveralThreadsLoseNoStep)
 {
-    constexpr int kDraws = 200000;
+    constexpr int kDraws = 1000000;
     zarn::seedRandom(7);
     std::vector<int> expected;
     for (int i = 0; i < 2 * kDraws; ++i)
@@ -161,17 +161,23 @@ TEST(HostThreads, RandomDrawsFromSeveralThreadsLoseNoStep)
 
     zarn::seedRandom(7);
     std::vector<int> a, b;
-    std::thread other([&] {
+    a.reserve(kDraws);
+    b.reserve(kDraws);
+    std::atomic<int> ready{0};
+    auto draw = [&](std::vector<int>& out) {
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+        {} // both start together, so their draws interleave
         for (int i = 0; i < kDraws; ++i)
-            b.push_back(zarn::randomInt());
-    });
-    for (int i = 0; i < kDraws; ++i)
-        a.push_back(zarn::randomInt());
+            out.push_back(zarn::randomInt());
+    };
+    std::thread other(draw, std::ref(b));
+    draw(a);
     other.join();
     a.insert(a.end(), b.begin(), b.end());
     std::sort(a.begin(), a.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(a, expected) << "a value drawn twice means a step was lost";
+    EXPECT_TRUE(a == expected) << "a value drawn twice means a step was lost";
 }
 
 } // namespace

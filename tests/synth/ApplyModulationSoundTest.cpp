@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 using zarn::synthtest::makePreparedSynth;
 
@@ -139,20 +141,34 @@ TEST(ApplyModulationSound, MasterVolumeRouteScalesTheOutput)
     EXPECT_NEAR(render(-0.5) / plain, std::pow(10.0, -3.0 / 20.0), 0.01);
 }
 
-TEST(ApplyModulationSound, FeedbackRoutesStayFinite)
+// An output into its own gain (or its own pitch or cutoff), with the master volume fed by
+// the same oscillator on top where asked: every frame finite, and the level within the
+// +120 dBFS that the stated gain ranges multiply to, without the non-finite guard having
+// silenced the voices.
+TEST(ApplyModulationSound, FeedbackRoutesStayFiniteAndBounded)
 {
     struct Case
     {
         uint32_t source, dest, osc2Type;
+        bool masterToo;
     };
-    const Case cases[] = {{2, 8, 1}, {2, 8, 4}, {2, 8, 3}, {4, 14, 1}, {2, 2, 1}, {4, 10, 1}};
+    const Case cases[] = {{2, 8, 1, false}, {2, 8, 4, false},  {2, 8, 3, false}, {4, 14, 1, false},
+                          {2, 2, 1, false}, {4, 10, 1, false}, {2, 8, 1, true},  {4, 14, 1, true}};
     for (const Case& c : cases)
     {
+        SCOPED_TRACE("source " + std::to_string(c.source) + " dest " + std::to_string(c.dest) +
+                     " osc2 type " + std::to_string(c.osc2Type) + (c.masterToo ? " and the master" : ""));
         auto synth = makePreparedSynth();
         synth->osc2TypeEnum = c.osc2Type;
         synth->mod1SourceEnum = c.source;
         synth->mod1DestEnum = c.dest;
         synth->mod1Amount = 1.0;
+        if (c.masterToo)
+        {
+            synth->mod2SourceEnum = 2; // Osc2
+            synth->mod2DestEnum = 25;  // MasterVol
+            synth->mod2Amount = 1.0;
+        }
         synth->fil1Res = 1.0;
         synth->fil1DrivedB = 24.0;
         synth->chorusOnEnum = 1;
@@ -163,9 +179,9 @@ TEST(ApplyModulationSound, FeedbackRoutesStayFinite)
             synth->onNoteOn(0, note, 127);
         const auto out = zarn::synthtest::render(*synth, 44100);
         for (size_t i = 0; i < out.left.size(); ++i)
-        {
-            ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i]))
-                << "source " << c.source << " dest " << c.dest << " frame " << i;
-        }
+            ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << "frame " << i;
+        const double loudest = std::max(zarn::synthtest::peak(out.left), zarn::synthtest::peak(out.right));
+        EXPECT_LT(loudest, 1e6) << 20.0 * std::log10(loudest) << " dBFS";
+        EXPECT_GT(zarn::synthtest::peak(out.left, 40000), 0.0);
     }
 }

@@ -217,7 +217,8 @@ const Scenario kScenarios[] = {
     {"random-1", randomPatches<1>, 40000, 0xfd814d2a49c856aeull},
     {"random-2", randomPatches<2>, 40000, 0x97095ea1980d1a22ull},
     {"random-3", randomPatches<3>, 40000, 0xda47c519ed882ab1ull},
-    // A route past its gain range is held to it (recorded again when that clamp came in).
+    // Filter 2 into its own resonance drives K past the panel's highest, where it is now held
+    // (recorded again when that clamp came in).
     {"random-4", randomPatches<4>, 40000, 0xe2383503581c1bbfull},
     {"random-5", randomPatches<5>, 40000, 0x68c6631b796691f4ull},
     {"random-6", randomPatches<6>, 40000, 0xecca0a8d33d3d97cull},
