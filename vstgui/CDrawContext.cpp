@@ -52,6 +52,7 @@ CDrawContext::CDrawContext(cairo_t* context, const CRect& surfaceRect)
     : cr(context)
     , font(*kNormalFont)
     , clipRect(surfaceRect)
+    , surfaceRect(surfaceRect)
 {
     cairo_save(cr);
 }
@@ -83,12 +84,9 @@ void CDrawContext::setClipRect(const CRect& clip)
 {
     // The clip never grows beyond the saved state's clip.
     CRect bounded = clip;
-    if (!states.empty())
-    {
-        CRect outer = states.back().clipRect;
-        outer.offset(states.back().offset - offset);
-        bounded.bound(outer);
-    }
+    CRect outer = states.empty() ? surfaceRect : states.back().clipRect;
+    outer.offset((states.empty() ? CPoint() : states.back().offset) - offset);
+    bounded.bound(outer);
     clipRect = bounded;
     cairo_reset_clip(cr);
     cairo_rectangle(cr, clipRect.left, clipRect.top, clipRect.getWidth(), clipRect.getHeight());

@@ -5,15 +5,24 @@
 #include <CLI/CLI.hpp>
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
+<<<<<<< HEAD
 #include <atomic>
+=======
+#include <array>
+>>>>>>> main
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+<<<<<<< HEAD
 #include <mutex>
+=======
+#include <functional>
+>>>>>>> main
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +30,7 @@
 
 #include "tools/hostlib/PluginInstance.h"
 #include "tools/hostlib/PluginModule.h"
+#include "tools/hostlib/Vst2Plugin.h"
 #include "vst3/IPlugFrame.h"
 #include "vst3/IPlugView.h"
 #include "vst3/IRunLoop.h"
@@ -454,6 +464,130 @@ struct Action
     std::string path;
 };
 
+// Runs the script against the open editor; `pump` turns the host's loop for a while, `edits`
+// counts begin/perform/end so far. Non-zero when a step failed.
+int playActions(const std::vector<Action>& actions, const TopLevel& top, int width, int height, int settleMs,
+                const std::function<void(int)>& pump, const std::function<std::array<int, 3>()>& edits)
+{
+    int status = 0;
+    Hand hand;
+    for (const auto& action : actions)
+    {
+        if (action.kind == Action::Screenshot)
+        {
+            const int colours = top.screenshot(action.path, width, height);
+            std::printf("screenshot %s colours %d\n", action.path.c_str(), colours);
+            if (colours < 0)
+                status = 1;
+            continue;
+        }
+        if (!hand.ok)
+        {
+            std::fprintf(stderr, "no XTest extension\n");
+            return 1;
+        }
+        int rx = 0, ry = 0;
+        top.toRoot(action.points[0], action.points[1], rx, ry);
+        const auto before = edits();
+        hand.move(rx, ry);
+        pump(60);
+        hand.button(true);
+        pump(60);
+        if (action.kind == Action::Drag)
+        {
+            int tx = 0, ty = 0;
+            top.toRoot(action.points[2], action.points[3], tx, ty);
+            constexpr int kSteps = 8;
+            for (int step = 1; step <= kSteps; ++step)
+            {
+                hand.move(rx + (tx - rx) * step / kSteps, ry + (ty - ry) * step / kSteps);
+                pump(30);
+            }
+        }
+        hand.button(false);
+        pump(settleMs);
+        const auto after = edits();
+        std::printf("%s %s: begin %d perform %d end %d\n", action.kind == Action::Drag ? "drag" : "click",
+                    action.path.c_str(), after[0] - before[0], after[1] - before[1], after[2] - before[2]);
+    }
+    return status;
+}
+
+// The same editor through the module's VST 2 entry: the host's window in effEditOpen and
+// effEditIdle calls in place of a run loop, as VST 2 hosts on Linux drive it.
+int runVst2(const std::string& path, const std::vector<Action>& actions, int openClose, int settleMs)
+{
+    std::string error;
+    auto plugin = Vst2Plugin::load(path, {}, error);
+    if (!plugin)
+    {
+        std::fprintf(stderr, "cannot load the VST 2 entry of %s: %s\n", path.c_str(), error.c_str());
+        return 1;
+    }
+    if ((plugin->effect()->flags & zarn::vst2::effFlagsHasEditor) == 0)
+    {
+        std::fprintf(stderr, "the plug-in offers no editor\n");
+        return 1;
+    }
+    struct Rect
+    {
+        int16_t top, left, bottom, right;
+    };
+    Rect* rect = nullptr;
+    if (plugin->dispatch(zarn::vst2::effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+    {
+        std::fprintf(stderr, "effEditGetRect gave no rectangle\n");
+        return 1;
+    }
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    std::printf("size %dx%d\n", width, height);
+    TopLevel top;
+    if (width <= 0 || height <= 0 || !top.create(width, height))
+    {
+        std::fprintf(stderr, "no X display, or an empty editor size\n");
+        return 1;
+    }
+    const auto pump = [&](int ms) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end)
+        {
+            plugin->dispatch(zarn::vst2::effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(top.window));
+    int status = 0;
+    for (int round = 0; round <= openClose; ++round)
+    {
+        if (plugin->dispatch(zarn::vst2::effEditOpen, 0, 0, parent) == 0)
+        {
+            std::fprintf(stderr, "effEditOpen failed\n");
+            return 1;
+        }
+        pump(round < openClose ? 60 : settleMs);
+        if (round < openClose)
+            plugin->dispatch(zarn::vst2::effEditClose);
+    }
+    if (openClose > 0)
+        std::printf("open-close %d rounds\n", openClose);
+    int childWidth = 0, childHeight = 0;
+    if (top.childSize(childWidth, childHeight))
+        std::printf("window %dx%d mapped\n", childWidth, childHeight);
+    else
+    {
+        std::printf("window not mapped\n");
+        status = 1;
+    }
+    // VST 2 hosts hear of edits as automation.
+    if (playActions(actions, top, width, height, settleMs, pump, [&]() {
+            return std::array<int, 3>{0, plugin->automateCalls, 0};
+        }) != 0)
+        status = 1;
+    plugin->dispatch(zarn::vst2::effEditClose);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -478,6 +612,9 @@ int main(int argc, char** argv)
                    "close and reopen the editor this many times before the script");
     app.add_option("--settle-ms", settleMs, "run loop time after opening and after each action");
     app.add_option("--run-ms", runMs, "run loop time at the end, for counting timer ticks");
+    bool vst2Entry = false;
+    app.add_flag("--vst2", vst2Entry,
+                 "open the editor through the module's VST 2 entry (effEditOpen, effEditIdle)");
     std::vector<std::string> unusedScript;
     app.add_option("--click", unusedScript, "press and release at X,Y");
     app.add_option("--drag", unusedScript, "press at X1,Y1, move to X2,Y2 in steps, release");
@@ -555,12 +692,27 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (vst2Entry)
+    {
+        // Kept loaded, as in the VST 3 path below.
+        dlopen(PluginModule::libraryPath(path).c_str(), RTLD_NOW | RTLD_NODELETE);
+        const int result = runVst2(path, actions, openClose, settleMs);
+        if (!description.empty())
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::path(path).parent_path(), ec);
+        }
+        return result;
+    }
     auto module = PluginModule::load(path, error);
     if (!module)
     {
         std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
+    // Kept loaded to the end, as DAWs keep their plug-ins: the module's process-long allocations
+    // (its runtime's exception pool) stay reachable for leak checks instead of unloaded with it.
+    dlopen(PluginModule::libraryPath(path).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     const ClassInfo* cls = module->audioProcessorClass();
     if (cls == nullptr)
     {
@@ -659,6 +811,7 @@ int main(int argc, char** argv)
             }
         }
 
+<<<<<<< HEAD
         Hand hand;
         int pointerX = 0, pointerY = 0; // where the script last put the pointer, in root coordinates
         for (const auto& action : actions)
@@ -763,6 +916,15 @@ int main(int argc, char** argv)
                         action.path.c_str(), edits.begins - before[0], edits.performs - before[1],
                         edits.ends - before[2]);
         }
+=======
+        const int played = playActions(
+            actions, top, width, height, settleMs, [&](int ms) { frame.run(std::chrono::milliseconds(ms)); },
+            [&]() {
+                return std::array<int, 3>{edits.begins, edits.performs, edits.ends};
+            });
+        if (played != 0)
+            status = 1;
+>>>>>>> main
 
         if (runMs > 0)
         {
