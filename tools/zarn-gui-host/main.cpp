@@ -9,20 +9,13 @@
 #include <poll.h>
 #include <unistd.h>
 
-<<<<<<< HEAD
-#include <atomic>
-=======
 #include <array>
->>>>>>> main
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-<<<<<<< HEAD
-#include <mutex>
-=======
 #include <functional>
->>>>>>> main
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -465,12 +458,15 @@ struct Action
 };
 
 // Runs the script against the open editor; `pump` turns the host's loop for a while, `edits`
-// counts begin/perform/end so far. Non-zero when a step failed.
+// counts begin/perform/end so far, `automate` sets a parameter as the host's automation does
+// (null where the entry has no way to). Non-zero when a step failed.
 int playActions(const std::vector<Action>& actions, const TopLevel& top, int width, int height, int settleMs,
-                const std::function<void(int)>& pump, const std::function<std::array<int, 3>()>& edits)
+                const std::function<void(int)>& pump, const std::function<std::array<int, 3>()>& edits,
+                const std::function<void(unsigned, double)>& automate = nullptr)
 {
     int status = 0;
     Hand hand;
+    int pointerX = 0, pointerY = 0; // where the script last put the pointer, in root coordinates
     for (const auto& action : actions)
     {
         if (action.kind == Action::Screenshot)
@@ -481,10 +477,69 @@ int playActions(const std::vector<Action>& actions, const TopLevel& top, int wid
                 status = 1;
             continue;
         }
+        if (action.kind == Action::Param)
+        {
+            unsigned id = 0;
+            double value = 0.0;
+            if (!automate || std::sscanf(action.path.c_str(), "%u=%lf", &id, &value) != 2)
+            {
+                std::fprintf(stderr, "cannot automate: %s\n", action.path.c_str());
+                return 1;
+            }
+            automate(id, value);
+            pump(settleMs);
+            std::printf("param %u=%g\n", id, value);
+            continue;
+        }
+        if (action.kind == Action::Wait)
+        {
+            pump(std::atoi(action.path.c_str()));
+            continue;
+        }
+        if (action.kind == Action::CountColour)
+        {
+            const int count = countColour(top, action.points, static_cast<uint32_t>(action.points[4]), 24);
+            std::printf("count-colour %s: %d\n", action.path.c_str(), count);
+            continue;
+        }
         if (!hand.ok)
         {
             std::fprintf(stderr, "no XTest extension\n");
             return 1;
+        }
+        if (action.kind == Action::Release)
+        {
+            hand.button(false);
+            pump(settleMs);
+            std::printf("release\n");
+            continue;
+        }
+        if (action.kind == Action::Press || action.kind == Action::Move)
+        {
+            int rx = 0, ry = 0;
+            top.toRoot(action.points[0], action.points[1], rx, ry);
+            if (action.kind == Action::Press)
+            {
+                hand.move(rx, ry);
+                pump(60);
+                hand.button(true);
+            }
+            else
+            {
+                // from where the script last put the pointer, in steps as a hand moves
+                constexpr int kSteps = 8;
+                for (int step = 1; step <= kSteps; ++step)
+                {
+                    hand.move(pointerX + (rx - pointerX) * step / kSteps,
+                              pointerY + (ry - pointerY) * step / kSteps);
+                    pump(30);
+                }
+            }
+            pointerX = rx;
+            pointerY = ry;
+            pump(settleMs);
+            std::printf("%s %s\n", action.kind == Action::Press ? "press" : "move", action.path.c_str());
+            continue;
         }
         int rx = 0, ry = 0;
         top.toRoot(action.points[0], action.points[1], rx, ry);
@@ -673,8 +728,7 @@ int main(int argc, char** argv)
             action.points = box;
             continue;
         }
-        const size_t count = action.kind == Action::Drag ? 4 : 2;
-        if (!parseInts(action.path, action.points, count))
+        if (!parseInts(action.path, action.points, action.kind == Action::Drag ? 4 : 2))
         {
             std::fprintf(stderr, "bad coordinates: %s\n", action.path.c_str());
             return 2;
@@ -811,120 +865,19 @@ int main(int argc, char** argv)
             }
         }
 
-<<<<<<< HEAD
-        Hand hand;
-        int pointerX = 0, pointerY = 0; // where the script last put the pointer, in root coordinates
-        for (const auto& action : actions)
-        {
-            if (action.kind == Action::Screenshot)
-            {
-                const int colours = top.screenshot(action.path, width, height);
-                std::printf("screenshot %s colours %d\n", action.path.c_str(), colours);
-                if (colours < 0)
-                    status = 1;
-                continue;
-            }
-            if (action.kind == Action::Param)
-            {
-                unsigned id = 0;
-                double value = 0.0;
-                if (std::sscanf(action.path.c_str(), "%u=%lf", &id, &value) != 2)
-                {
-                    std::fprintf(stderr, "bad parameter: %s\n", action.path.c_str());
-                    return 2;
-                }
-                // automation: the controller shows it, the processor plays it
-                instance->controller()->setParamNormalized(id, value);
-                if (audioThread)
-                    audioThread->queue(id, value);
-                frame.run(std::chrono::milliseconds(settleMs));
-                std::printf("param %u=%g\n", id, value);
-                continue;
-            }
-            if (action.kind == Action::Wait)
-            {
-                frame.run(std::chrono::milliseconds(std::atoi(action.path.c_str())));
-                continue;
-            }
-            if (action.kind == Action::CountColour)
-            {
-                const int count =
-                    countColour(top, action.points, static_cast<uint32_t>(action.points[4]), 24);
-                std::printf("count-colour %s: %d\n", action.path.c_str(), count);
-                continue;
-            }
-            if (!hand.ok)
-            {
-                std::fprintf(stderr, "no XTest extension\n");
-                return 1;
-            }
-            if (action.kind == Action::Release)
-            {
-                hand.button(false);
-                frame.run(std::chrono::milliseconds(settleMs));
-                std::printf("release\n");
-                continue;
-            }
-            if (action.kind == Action::Press || action.kind == Action::Move)
-            {
-                int rx = 0, ry = 0;
-                top.toRoot(action.points[0], action.points[1], rx, ry);
-                if (action.kind == Action::Press)
-                {
-                    hand.move(rx, ry);
-                    frame.run(std::chrono::milliseconds(60));
-                    hand.button(true);
-                }
-                else
-                {
-                    // from where the script last put the pointer, in steps as a hand moves
-                    constexpr int kSteps = 8;
-                    for (int step = 1; step <= kSteps; ++step)
-                    {
-                        hand.move(pointerX + (rx - pointerX) * step / kSteps,
-                                  pointerY + (ry - pointerY) * step / kSteps);
-                        frame.run(std::chrono::milliseconds(30));
-                    }
-                }
-                pointerX = rx;
-                pointerY = ry;
-                frame.run(std::chrono::milliseconds(settleMs));
-                std::printf("%s %s\n", action.kind == Action::Press ? "press" : "move", action.path.c_str());
-                continue;
-            }
-            int rx = 0, ry = 0;
-            top.toRoot(action.points[0], action.points[1], rx, ry);
-            const int before[3] = {edits.begins, edits.performs, edits.ends};
-            hand.move(rx, ry);
-            frame.run(std::chrono::milliseconds(60));
-            hand.button(true);
-            frame.run(std::chrono::milliseconds(60));
-            if (action.kind == Action::Drag)
-            {
-                int tx = 0, ty = 0;
-                top.toRoot(action.points[2], action.points[3], tx, ty);
-                constexpr int kSteps = 8;
-                for (int step = 1; step <= kSteps; ++step)
-                {
-                    hand.move(rx + (tx - rx) * step / kSteps, ry + (ty - ry) * step / kSteps);
-                    frame.run(std::chrono::milliseconds(30));
-                }
-            }
-            hand.button(false);
-            frame.run(std::chrono::milliseconds(settleMs));
-            std::printf("%s %s: begin %d perform %d end %d\n", action.kind == Action::Drag ? "drag" : "click",
-                        action.path.c_str(), edits.begins - before[0], edits.performs - before[1],
-                        edits.ends - before[2]);
-        }
-=======
         const int played = playActions(
             actions, top, width, height, settleMs, [&](int ms) { frame.run(std::chrono::milliseconds(ms)); },
             [&]() {
                 return std::array<int, 3>{edits.begins, edits.performs, edits.ends};
+            },
+            [&](unsigned id, double value) {
+                // automation: the controller shows it, the processor plays it
+                instance->controller()->setParamNormalized(id, value);
+                if (audioThread)
+                    audioThread->queue(id, value);
             });
         if (played != 0)
             status = 1;
->>>>>>> main
 
         if (runMs > 0)
         {
