@@ -24,8 +24,8 @@ public:
     double cutoff = 1000.0; // Hz, effective
     double cutoffModSemitones = 0.0;
     // Owner's setup: memos shared with the same filter of the other voices (may be null).
-    CSemitoneMemo* sharedModFactor = nullptr;
-    CPrewarpMemo* sharedPrewarp = nullptr;
+    zarn::CSemitoneMemo* sharedModFactor = nullptr;
+    zarn::CPrewarpMemo* sharedPrewarp = nullptr;
 
 protected:
     ~Cfilter() = default;
@@ -66,14 +66,14 @@ private:
     {
         cachedModSemitones = cutoffModSemitones;
         cachedModFactor = sharedModFactor ? sharedModFactor->factor(cutoffModSemitones)
-                                          : CSemitoneMemo::compute(cutoffModSemitones);
+                                          : zarn::CSemitoneMemo::compute(cutoffModSemitones);
     }
     void refreshPrewarpedGain()
     {
         cachedCutoff = cutoff;
         cachedRate = sampleRate;
         cachedGain = sharedPrewarp ? sharedPrewarp->gain(cutoff, sampleRate)
-                                   : CPrewarpMemo::compute(cutoff, sampleRate);
+                                   : zarn::CPrewarpMemo::compute(cutoff, sampleRate);
     }
 
     double cachedModSemitones = 0.0;

@@ -22,7 +22,7 @@ void CMoogLadder::reset()
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
-void CLadderCoefficients::compute(double gIn, double KIn)
+void zarn::CLadderCoefficients::compute(double gIn, double KIn)
 {
     g = gIn;
     K = KIn;

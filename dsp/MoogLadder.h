@@ -9,6 +9,7 @@
 #include "dsp/Filter.h"
 #include "dsp/VAOnePoleFilter.h"
 
+namespace zarn {
 // Weights of the input u and the four stage outputs per response (LP24, LP12, BP24, BP12,
 // HP24, HP12).
 struct CLadderMix
@@ -31,6 +32,8 @@ struct CLadderCoefficients
 
     void compute(double gIn, double KIn);
 };
+
+} // namespace zarn
 
 class CMoogLadder : public Cfilter
 {
@@ -102,13 +105,13 @@ public:
     bool boostOn = false;
     double cutoffMod = 0.0; // 96 semitones per unit
     // Owner's setup: coefficients shared with the same ladder of the other voices (may be null).
-    CLadderCoefficients* sharedCoefficients = nullptr;
+    zarn::CLadderCoefficients* sharedCoefficients = nullptr;
 
 private:
     // Inline: a modulated ladder takes it every sample, mostly copying shared coefficients.
     void rebuildCoefficients(double g, double K);
 
-    CExpGain boost{24.0};
+    zarn::CExpGain boost{24.0};
     // Coefficients are rebuilt only when the prewarped gain, K or the response moved.
     double coefficientsGain = -1.0;
     double coefficientsK = -1.0;
@@ -122,8 +125,8 @@ inline void CMoogLadder::rebuildCoefficients(double g, double K)
     coefficientsK = K;
     coefficientsType = filterType;
 
-    CLadderCoefficients own;
-    CLadderCoefficients& c = sharedCoefficients ? *sharedCoefficients : own;
+    zarn::CLadderCoefficients own;
+    zarn::CLadderCoefficients& c = sharedCoefficients ? *sharedCoefficients : own;
     if (!(g == c.g && K == c.K))
         c.compute(g, K);
 
@@ -137,7 +140,7 @@ inline void CMoogLadder::rebuildCoefficients(double g, double K)
     stage4.beta = c.beta4;
     alpha0 = c.alpha0;
 
-    const CLadderMix& mix = kLadderMixes[(filterType >= 0 && filterType <= 5) ? filterType : 0];
+    const zarn::CLadderMix& mix = zarn::kLadderMixes[(filterType >= 0 && filterType <= 5) ? filterType : 0];
     mixA = mix.a;
     mixB = mix.b;
     mixC = mix.c;

@@ -45,7 +45,7 @@ inline double followControl(double smoothed, double control)
 [[gnu::always_inline]] inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff,
                                                   bool still)
 {
-    if (slot.type >= kFilterLadderFirst && slot.type <= kFilterLadderLast)
+    if (slot.type >= zarn::kFilterLadderFirst && slot.type <= zarn::kFilterLadderLast)
     {
         if (still && sameBits(semitones, slot.ladder.cutoffOffsetSemitones) &&
             sameBits(cutoff, slot.ladder.cutoffInput))
@@ -54,7 +54,7 @@ inline double followControl(double smoothed, double control)
         slot.ladder.cutoffControl = cutoff;
         slot.ladder.updateCoefficients();
     }
-    else if (slot.type == kFilterCombPlus || slot.type == kFilterCombMinus)
+    else if (slot.type == zarn::kFilterCombPlus || slot.type == zarn::kFilterCombMinus)
     {
         slot.comb.setPitchOffset(semitones);
     }
@@ -63,11 +63,11 @@ inline double followControl(double smoothed, double control)
 // Output of one filter slot for its input; any type outside 0..8 is silent.
 [[gnu::always_inline]] inline double runFilter(FilterSlot& slot, double input)
 {
-    if (slot.type >= kFilterLadderFirst && slot.type <= kFilterLadderLast)
+    if (slot.type >= zarn::kFilterLadderFirst && slot.type <= zarn::kFilterLadderLast)
         return slot.ladder.processSample(input);
-    if (slot.type == kFilterCombPlus || slot.type == kFilterCombMinus)
+    if (slot.type == zarn::kFilterCombPlus || slot.type == zarn::kFilterCombMinus)
         return slot.comb.process(input);
-    if (slot.type == kFilterBypass)
+    if (slot.type == zarn::kFilterBypass)
         return input;
     return 0.0;
 }
@@ -286,14 +286,14 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
             OscillatorSlot& slot = voice.oscSlots[s];
             switch (slot.type)
             {
-            case kOscWaveTable:
+            case zarn::kOscWaveTable:
                 slot.waveTableOsc.baseFrequency = voice.currentFrequency;
                 slot.waveTableOsc.setSecondReadOffset(bipolar[s]);
                 if (!oscStill[s])
                     slot.waveTableOsc.updateTable();
                 samples[s] = slot.waveTableOsc.renderSample(nullptr);
                 break;
-            case kOscMulti:
+            case zarn::kOscMulti:
                 if (gliding)
                     slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency),
                                                         spread[s]);
@@ -301,13 +301,13 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
                     slot.multiOsc.updateInner();
                 samples[s] = slot.multiOsc.renderSample(nullptr);
                 break;
-            case kOscFM:
+            case zarn::kOscFM:
                 slot.fmOsc.setBaseFrequency(voice.currentFrequency);
                 if (!oscStill[s])
                     slot.fmOsc.updateOperators();
                 samples[s] = slot.fmOsc.renderSample();
                 break;
-            case kOscNoise:
+            case zarn::kOscNoise:
                 samples[s] = slot.noise.render();
                 break;
             default:
