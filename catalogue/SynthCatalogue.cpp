@@ -16,21 +16,21 @@ constexpr int32_t kGuiFlagCatalogue = 27; // set on every control; read by nothi
 constexpr int32_t kFirstGuiIndexedId = 100;
 constexpr const char* kEmptyText = "";
 
-void storeDefault(const SynthControlRow& row, CSynthControls& vars)
+void storeDefault(const SynthControlRow& row, zarn::CSynthControls& vars)
 {
     const SynthControlBinding& b = row.binding;
     switch (row.dataType)
     {
-    case kControlInt:
+    case zarn::kControlInt:
         vars.*b.intMember = static_cast<int32_t>(row.defaultValue);
         break;
-    case kControlFloat:
+    case zarn::kControlFloat:
         vars.*b.floatMember = static_cast<float>(row.defaultValue);
         break;
-    case kControlDouble:
+    case zarn::kControlDouble:
         vars.*b.doubleMember = row.defaultValue;
         break;
-    case kControlUint:
+    case zarn::kControlUint:
         vars.*b.uintMember = static_cast<uint32_t>(row.defaultValue);
         break;
     default:
@@ -50,10 +50,10 @@ void aimJoystick(CControlDescriptor& record, const char* name, int32_t controlle
 
 } // namespace
 
-CControlDescriptor makeSynthControlDescriptor(const SynthControlRow& row, CSynthControls& vars)
+CControlDescriptor makeSynthControlDescriptor(const SynthControlRow& row, zarn::CSynthControls& vars)
 {
     CControlDescriptor d;
-    d.controlType = kControlTypeParameter;
+    d.controlType = zarn::kControlTypeParameter;
     d.controlId = row.controlId;
     d.minValue = static_cast<float>(row.minimum);
     d.maxValue = static_cast<float>(row.maximum);
@@ -61,10 +61,10 @@ CControlDescriptor makeSynthControlDescriptor(const SynthControlRow& row, CSynth
 
     // Only the slot of the row's type carries the default; the host reads that one.
     const float initial = static_cast<float>(row.defaultValue);
-    d.initialIntValue = row.dataType == kControlInt ? initial : 0.0f;
-    d.initialFloatValue = row.dataType == kControlFloat ? initial : 0.0f;
-    d.initialDoubleValue = row.dataType == kControlDouble ? initial : 0.0f;
-    d.initialUintValue = row.dataType == kControlUint ? initial : 0.0f;
+    d.initialIntValue = row.dataType == zarn::kControlInt ? initial : 0.0f;
+    d.initialFloatValue = row.dataType == zarn::kControlFloat ? initial : 0.0f;
+    d.initialDoubleValue = row.dataType == zarn::kControlDouble ? initial : 0.0f;
+    d.initialUintValue = row.dataType == zarn::kControlUint ? initial : 0.0f;
 
     const SynthControlBinding& b = row.binding;
     d.intVariable = b.intMember ? &(vars.*b.intMember) : nullptr;
@@ -108,7 +108,7 @@ CControlDescriptor makeSynthControlDescriptor(const SynthControlRow& row, CSynth
     return d;
 }
 
-void buildSynthCatalogue(CSynthControls& vars, CControlList& list)
+void buildSynthCatalogue(zarn::CSynthControls& vars, CControlList& list)
 {
     for (const SynthControlRow& row : synthControlRows())
     {
@@ -163,7 +163,7 @@ void applySynthCatalogueTail(CPlugIn& p)
     }
 }
 
-bool buildSynthControlList(CPlugIn& plugIn, CSynthControls& vars)
+bool buildSynthControlList(CPlugIn& plugIn, zarn::CSynthControls& vars)
 {
     if (plugIn.controls.count() > 0)
         return true;

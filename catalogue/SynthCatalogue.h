@@ -29,25 +29,25 @@ enum class ControlTaper : uint8_t
 // is set.
 struct SynthControlBinding
 {
-    int32_t CSynthControls::*intMember = nullptr;
-    float CSynthControls::*floatMember = nullptr;
-    double CSynthControls::*doubleMember = nullptr;
-    uint32_t CSynthControls::*uintMember = nullptr;
+    int32_t zarn::CSynthControls::*intMember = nullptr;
+    float zarn::CSynthControls::*floatMember = nullptr;
+    double zarn::CSynthControls::*doubleMember = nullptr;
+    uint32_t zarn::CSynthControls::*uintMember = nullptr;
 };
 
-constexpr SynthControlBinding bindControl(int32_t CSynthControls::*m)
+constexpr SynthControlBinding bindControl(int32_t zarn::CSynthControls::*m)
 {
     return {m, nullptr, nullptr, nullptr};
 }
-constexpr SynthControlBinding bindControl(float CSynthControls::*m)
+constexpr SynthControlBinding bindControl(float zarn::CSynthControls::*m)
 {
     return {nullptr, m, nullptr, nullptr};
 }
-constexpr SynthControlBinding bindControl(double CSynthControls::*m)
+constexpr SynthControlBinding bindControl(double zarn::CSynthControls::*m)
 {
     return {nullptr, nullptr, m, nullptr};
 }
-constexpr SynthControlBinding bindControl(uint32_t CSynthControls::*m)
+constexpr SynthControlBinding bindControl(uint32_t zarn::CSynthControls::*m)
 {
     return {nullptr, nullptr, nullptr, m};
 }
@@ -57,9 +57,10 @@ struct SynthControlRow
     int32_t controlId;
     const char* variableName;
     const char* displayName;
-    const char* units;        // one of the 64-character units texts
-    ControlDataType dataType; // kControlInt, kControlFloat, kControlDouble or kControlUint
-    double minimum;           // enum rows: 0 .. item count - 1
+    const char* units; // one of the 64-character units texts
+    zarn::ControlDataType
+        dataType;   // zarn::kControlInt, zarn::kControlFloat, zarn::kControlDouble or zarn::kControlUint
+    double minimum; // enum rows: 0 .. item count - 1
     double maximum;
     double defaultValue; // exact; descriptors keep its float rounding as initial value
     ControlTaper taper;
@@ -74,10 +75,10 @@ constexpr int kPresetArrayLength = 112;
 std::span<const SynthControlRow> synthControlRows();
 
 // The descriptor the catalogue appends for a row, its bound pointer aimed into vars.
-CControlDescriptor makeSynthControlDescriptor(const SynthControlRow& row, CSynthControls& vars);
+CControlDescriptor makeSynthControlDescriptor(const SynthControlRow& row, zarn::CSynthControls& vars);
 
 // Stores each row's default in vars and appends one descriptor per row to list.
-void buildSynthCatalogue(CSynthControls& vars, CControlList& list);
+void buildSynthCatalogue(zarn::CSynthControls& vars, CControlList& list);
 
 // The framework fields that follow the list: assign-button labels "B1".."B3", editor flag
 // and knob mode, joystick records, and the preset slots with the single "Factory Preset".
@@ -85,6 +86,6 @@ void applySynthCatalogueTail(CPlugIn& plugIn);
 
 // The whole build as a plug-in's buildControlList runs it: does nothing when the list
 // already holds a descriptor, else the controls and the tail. Always returns true.
-bool buildSynthControlList(CPlugIn& plugIn, CSynthControls& vars);
+bool buildSynthControlList(CPlugIn& plugIn, zarn::CSynthControls& vars);
 
 } // namespace zarn

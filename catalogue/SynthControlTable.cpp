@@ -10,12 +10,12 @@ namespace zarn {
 namespace {
 
 using namespace zarn::controltext;
-using V = CSynthControls;
+using V = zarn::CSynthControls;
 using P = ControlTaper;
-constexpr ControlDataType Int = kControlInt;
-constexpr ControlDataType Float = kControlFloat;
-constexpr ControlDataType Double = kControlDouble;
-constexpr ControlDataType Enum = kControlUint;
+constexpr zarn::ControlDataType Int = zarn::kControlInt;
+constexpr zarn::ControlDataType Float = zarn::kControlFloat;
+constexpr zarn::ControlDataType Double = zarn::kControlDouble;
+constexpr zarn::ControlDataType Enum = zarn::kControlUint;
 
 // clang-format off
 constexpr SynthControlRow kRows[] = {

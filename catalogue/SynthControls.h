@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace zarn {
+
 struct CSynthControls
 {
     float a = 1.0f;                      //   0 "VOLUME"
@@ -144,3 +146,5 @@ struct CSynthControls
     uint32_t osc1WaveEnumReplacer = 0;   // 128 "osc1WaveEnumReplacer"
     uint32_t initPatchTest = 0;          // 129 "InitPatchTest"
 };
+
+} // namespace zarn

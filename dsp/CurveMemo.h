@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace zarn {
+
 // 2^(s/12), exactly 1 for s == 0: pitch and cutoff offsets in semitones.
 class CSemitoneMemo
 {
@@ -58,3 +60,5 @@ private:
     double keyRate = -1.0;
     double value = 0.0;
 };
+
+} // namespace zarn

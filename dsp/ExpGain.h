@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace zarn {
+
 class CExpGain
 {
 public:
@@ -38,3 +40,5 @@ private:
     double lastAmount = 0.0;
     double lastGain = 1.0;
 };
+
+} // namespace zarn

@@ -50,7 +50,7 @@ public:
     double smoothedIndex = 0.0;
 
 private:
-    CExpGain boost{24.0};
+    zarn::CExpGain boost{24.0};
 };
 
 // ---- audio thread: no allocation, no lock, no I/O ----

@@ -24,8 +24,8 @@ public:
     double cutoff = 1000.0; // Hz, effective
     double cutoffModSemitones = 0.0;
     // Owner's setup: memos shared with the same filter of the other voices (may be null).
-    CSemitoneMemo* sharedModFactor = nullptr;
-    CPrewarpMemo* sharedPrewarp = nullptr;
+    zarn::CSemitoneMemo* sharedModFactor = nullptr;
+    zarn::CPrewarpMemo* sharedPrewarp = nullptr;
 
 protected:
     ~Cfilter() = default;
@@ -61,8 +61,20 @@ protected:
     }
 
 private:
-    void refreshModFactor();
-    void refreshPrewarpedGain();
+    // Inline: a modulated filter takes both every sample, mostly answered by the shared memos.
+    void refreshModFactor()
+    {
+        cachedModSemitones = cutoffModSemitones;
+        cachedModFactor = sharedModFactor ? sharedModFactor->factor(cutoffModSemitones)
+                                          : zarn::CSemitoneMemo::compute(cutoffModSemitones);
+    }
+    void refreshPrewarpedGain()
+    {
+        cachedCutoff = cutoff;
+        cachedRate = sampleRate;
+        cachedGain = sharedPrewarp ? sharedPrewarp->gain(cutoff, sampleRate)
+                                   : zarn::CPrewarpMemo::compute(cutoff, sampleRate);
+    }
 
     double cachedModSemitones = 0.0;
     double cachedModFactor = 1.0;

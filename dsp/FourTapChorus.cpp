@@ -86,6 +86,6 @@ double CFourTapChorus::process(double x)
         writeIndex = 0;
     zeroRun = isPositiveZero(x) ? (zeroRun < kRingSize ? zeroRun + 1 : kRingSize) : 0;
 
-    double w = clampUnit(mixModulation + mixSmoothed);
+    double w = zarn::clampUnit(mixModulation + mixSmoothed);
     return (tap1 + tap2 + tap3 + tap4) * w * 0.25 + (1.0 - w) * x;
 }

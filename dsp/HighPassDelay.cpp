@@ -106,7 +106,7 @@ double CHighPassDelay::process(double x)
     int before = (readIndex == 0) ? ringLength - 1 : readIndex - 1;
     double tap = (1.0 - readFraction) * ring[readIndex] + readFraction * ring[before];
 
-    double g = clampUnit(feedbackModulation + feedback);
+    double g = zarn::clampUnit(feedbackModulation + feedback);
     const double written = g * tap + x;
     ring[writeIndex] = written;
     if (++writeIndex >= ringLength)
@@ -126,6 +126,6 @@ double CHighPassDelay::process(double x)
     }
 
     double y = highPass.process(tap);
-    double w = clampUnit(dryWetModulation + dryWet);
+    double w = zarn::clampUnit(dryWetModulation + dryWet);
     return (1.0 - w) * x + w * y;
 }

@@ -82,11 +82,20 @@ void CModRoute::process(int voiceIndex, uint8_t passToRun, const int* voices, in
         return;
     }
     const double a = amount;
-    for (int k = 0; k < voiceCount; ++k)
+    if (voiceSources)
     {
-        const int i = voices[k];
-        const double s = voiceSources ? *sources[i] : *sources[0];
-        *destinations[i] += ((a * s) * a) * a;
+        for (int k = 0; k < voiceCount; ++k)
+        {
+            const int i = voices[k];
+            *destinations[i] += ((a * *sources[i]) * a) * a;
+        }
+    }
+    else
+    {
+        // a shared source (LFO 2, the pad, the constant) is no voice's input: one product
+        const double c = ((a * *sources[0]) * a) * a;
+        for (int k = 0; k < voiceCount; ++k)
+            *destinations[voices[k]] += c;
     }
 }
 

@@ -9,6 +9,17 @@
 #include "dsp/Filter.h"
 #include "dsp/VAOnePoleFilter.h"
 
+namespace zarn {
+// Weights of the input u and the four stage outputs per response (LP24, LP12, BP24, BP12,
+// HP24, HP12).
+struct CLadderMix
+{
+    double a, b, c, d, e;
+};
+inline constexpr CLadderMix kLadderMixes[6] = {
+    {0, 0, 0, 0, 1}, {0, 0, 1, 0, 0}, {0, 0, 4, -8, 4}, {0, 2, -2, 0, 0}, {1, -4, 6, -4, 1}, {1, -2, 1, 0, 0},
+};
+
 // Stage gains and feedback normalisation for one prewarped gain g and resonance K; the
 // same ladder of every voice shares one (see CurveMemo.h for why equal keys are safe).
 struct CLadderCoefficients
@@ -21,6 +32,8 @@ struct CLadderCoefficients
 
     void compute(double gIn, double KIn);
 };
+
+} // namespace zarn
 
 class CMoogLadder : public Cfilter
 {
@@ -92,14 +105,45 @@ public:
     bool boostOn = false;
     double cutoffMod = 0.0; // 96 semitones per unit
     // Owner's setup: coefficients shared with the same ladder of the other voices (may be null).
-    CLadderCoefficients* sharedCoefficients = nullptr;
+    zarn::CLadderCoefficients* sharedCoefficients = nullptr;
 
 private:
+    // Inline: a modulated ladder takes it every sample, mostly copying shared coefficients.
     void rebuildCoefficients(double g, double K);
 
-    CExpGain boost{24.0};
+    zarn::CExpGain boost{24.0};
     // Coefficients are rebuilt only when the prewarped gain, K or the response moved.
     double coefficientsGain = -1.0;
     double coefficientsK = -1.0;
     int32_t coefficientsType = -1;
 };
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+inline void CMoogLadder::rebuildCoefficients(double g, double K)
+{
+    coefficientsGain = g;
+    coefficientsK = K;
+    coefficientsType = filterType;
+
+    zarn::CLadderCoefficients own;
+    zarn::CLadderCoefficients& c = sharedCoefficients ? *sharedCoefficients : own;
+    if (!(g == c.g && K == c.K))
+        c.compute(g, K);
+
+    stage1.alpha = c.G;
+    stage2.alpha = c.G;
+    stage3.alpha = c.G;
+    stage4.alpha = c.G;
+    stage1.beta = c.beta1;
+    stage2.beta = c.beta2;
+    stage3.beta = c.beta3;
+    stage4.beta = c.beta4;
+    alpha0 = c.alpha0;
+
+    const zarn::CLadderMix& mix = zarn::kLadderMixes[(filterType >= 0 && filterType <= 5) ? filterType : 0];
+    mixA = mix.a;
+    mixB = mix.b;
+    mixC = mix.c;
+    mixD = mix.d;
+    mixE = mix.e;
+}

@@ -37,5 +37,5 @@ public:
     double previousDraw = 0.0;
 
 private:
-    CExpGain boost{24.0};
+    zarn::CExpGain boost{24.0};
 };

@@ -8,12 +8,6 @@ COscillator::COscillator()
     lfsrRegister = static_cast<uint32_t>(zarn::randomInt());
 }
 
-void COscillator::refreshPitchFactor(double s)
-{
-    cachedPitchSum = s;
-    cachedPitchFactor = sharedPitch ? sharedPitch->factor(s) : CSemitoneMemo::compute(s);
-}
-
 void COscillator::reset()
 {
     phase = 0.0;

@@ -58,7 +58,7 @@ public:
     double boostAmount = 0.0; // 24 dB per unit while boostOn
     bool ratioMode = false;
     // Owner's setup: a memo shared with the same oscillator of the other voices (may be null).
-    CSemitoneMemo* sharedPitch = nullptr;
+    zarn::CSemitoneMemo* sharedPitch = nullptr;
 
 protected:
     // ---- audio thread: no allocation, no lock, no I/O ----
@@ -107,7 +107,11 @@ protected:
     static constexpr double kMaxFrequency = 20480.0;
 
 private:
-    void refreshPitchFactor(double s);
+    void refreshPitchFactor(double s)
+    {
+        cachedPitchSum = s;
+        cachedPitchFactor = sharedPitch ? sharedPitch->factor(s) : zarn::CSemitoneMemo::compute(s);
+    }
 
     double cachedPitchSum = 0.0;
     double cachedPitchFactor = 1.0;

@@ -53,7 +53,7 @@ private:
     void detuneForSpread(double s);
     void refreshSpreadFactors(double x);
 
-    CExpGain boost{24.0};
+    zarn::CExpGain boost{24.0};
     // Last spread and its outer-oscillator factors, so a steady spread costs no power.
     double cachedSpread = 0.0;
     double cachedUpper = 1.0;

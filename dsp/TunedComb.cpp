@@ -27,7 +27,7 @@ void CTunedComb::setPitchOffset(double semitones)
     if (s != cachedSemitones)
     {
         cachedSemitones = s;
-        cachedFactor = sharedPitch ? sharedPitch->factor(s) : CSemitoneMemo::compute(s);
+        cachedFactor = sharedPitch ? sharedPitch->factor(s) : zarn::CSemitoneMemo::compute(s);
     }
     delayTarget = period / cachedFactor;
     if (!(delayTarget <= kRingSize))

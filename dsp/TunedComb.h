@@ -48,10 +48,10 @@ public:
     double pitchMod = 0.0; // 96 semitones per unit
     CDcBlocker dcBlocker;
     // Owner's setup: a memo shared with the same comb of the other voices (may be null).
-    CSemitoneMemo* sharedPitch = nullptr;
+    zarn::CSemitoneMemo* sharedPitch = nullptr;
 
 private:
-    CExpGain boost{24.0};
+    zarn::CExpGain boost{24.0};
     double cachedSemitones = 0.0;
     double cachedFactor = 1.0;
 };

@@ -2,6 +2,8 @@
 // Mix amounts (dry/wet, feedback) reach the effects from modulation routes and must stay
 // in 0..1; a NaN amount acts as 0 so one bad route cannot poison a delay ring.
 
+namespace zarn {
+
 inline double clampUnit(double w)
 {
     if (w > 1.0)
@@ -10,3 +12,5 @@ inline double clampUnit(double w)
         return w;
     return 0.0; // below 0, or NaN
 }
+
+} // namespace zarn

@@ -40,7 +40,7 @@ public:
     double velocityNormaliser = 1.0;
 
 private:
-    CExpGain modulation{33.0};
+    zarn::CExpGain modulation{33.0};
 };
 
 // ---- audio thread: no allocation, no lock, no I/O ----

@@ -66,7 +66,7 @@ void CWaveTableOsc::chooseTable()
     }
     // The first band whose fundamental is at or above the frequency; the thresholds rise,
     // so walking from the last choice finds it in a step or two while the pitch glides.
-    const double* thresholds = kBandThresholds.value;
+    const double* thresholds = zarn::kBandThresholds.value;
     int band = -1;
     if (frequency == frequency)
     {
@@ -111,4 +111,5 @@ double CWaveTableOsc::wrapOutside(double x)
     return x;
 }
 
-static_assert(CBandThresholds::kCount == CWaveTableOsc::kSearchedBands, "one threshold per searched band");
+static_assert(zarn::CBandThresholds::kCount == CWaveTableOsc::kSearchedBands,
+              "one threshold per searched band");

@@ -11,6 +11,8 @@
 #include "dsp/ExpGain.h"
 #include "dsp/Oscillator.h"
 
+namespace zarn {
+
 // Nominal band fundamentals by repeated multiplication, as the bank builds its bands (not a
 // power computed anew: the 16th threshold lies just below 440 Hz). Folded at compile time,
 // which rounds each product exactly as the run-time multiplication does.
@@ -29,6 +31,8 @@ struct CBandThresholds
     }
 };
 inline constexpr CBandThresholds kBandThresholds{};
+
+} // namespace zarn
 
 class CWaveTableOsc : public COscillator
 {
@@ -164,7 +168,7 @@ private:
     // True when the band search would land on the band chosen last time.
     bool frequencyInChosenBand() const
     {
-        const double* thresholds = kBandThresholds.value;
+        const double* thresholds = zarn::kBandThresholds.value;
         return chosenBand >= 0 && thresholds[chosenBand] >= frequency &&
                (chosenBand == 0 || thresholds[chosenBand - 1] < frequency);
     }
@@ -176,7 +180,7 @@ private:
     int32_t chosenTableNumber = -1;
     int32_t chosenBand = 0; // band of the last search (-1: above every band)
 
-    CExpGain boost{24.0};
+    zarn::CExpGain boost{24.0};
 
     struct HeldSample
     {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace zarn {
+
 enum ControlDataType : int32_t
 {
     kControlInt = 0,
@@ -18,6 +20,8 @@ enum ControlDataType : int32_t
 // Control types that become host parameters; kControlTypeMeter becomes a read-only value.
 constexpr int32_t kControlTypeParameter = 100;
 constexpr int32_t kControlTypeMeter = 103;
+
+} // namespace zarn
 
 class CControlDescriptor
 {
@@ -40,7 +44,7 @@ public:
     int32_t meterDetectorMode = 2; // 0 peak, 1 mean square, 2 root mean square
     float minValue = 0.0f;
     float maxValue = 0.0f;
-    int32_t dataType = kControlNone;
+    int32_t dataType = zarn::kControlNone;
     float initialIntValue = 0.0f;
     float initialFloatValue = 0.0f;
     float initialDoubleValue = 0.0f;
@@ -54,7 +58,7 @@ public:
     const char* name;
     const char* units;
     const char* variableName;
-    const char* enumList; // comma-separated item texts of a kControlUint control
+    const char* enumList; // comma-separated item texts of a zarn::kControlUint control
     const char* extraText;
     char nameBuffer[kTextCapacity];
     char unitsBuffer[kTextCapacity];
@@ -84,3 +88,15 @@ private:
     void copyTextsFrom(const CControlDescriptor& other);
     void copyFieldsFrom(const CControlDescriptor& other);
 };
+
+// The VST 3 adapter works with the data types throughout: it names them unqualified.
+namespace Steinberg::Vst::Mesk2VST3 {
+using zarn::ControlDataType;
+using zarn::kControlDouble;
+using zarn::kControlFloat;
+using zarn::kControlInt;
+using zarn::kControlNone;
+using zarn::kControlTypeMeter;
+using zarn::kControlTypeParameter;
+using zarn::kControlUint;
+} // namespace Steinberg::Vst::Mesk2VST3

@@ -67,6 +67,8 @@ struct GuiMessageRecord
     int32_t replyHeight = 0;
 };
 
+namespace zarn {
+
 // The texts a custom-view request hands over, copied so that the member record never points
 // into a description node that is gone, nor at a file name freed since.
 struct GuiRequestTexts
@@ -80,3 +82,9 @@ struct GuiRequestTexts
     VSTGUI::CColor frameColor;
     VSTGUI::CColor fontColor;
 };
+
+} // namespace zarn
+
+namespace Steinberg::Vst::Mesk2VST3 {
+using zarn::GuiRequestTexts;
+} // namespace Steinberg::Vst::Mesk2VST3

@@ -53,16 +53,16 @@ float CPlugIn::getNormalizedControlValue(int32_t index) const
     float value = 0.0f;
     switch (record->dataType)
     {
-    case kControlInt:
+    case zarn::kControlInt:
         value = record->intVariable ? static_cast<float>(*record->intVariable) : 0.0f;
         break;
-    case kControlFloat:
+    case zarn::kControlFloat:
         value = record->floatVariable ? *record->floatVariable : 0.0f;
         break;
-    case kControlDouble:
+    case zarn::kControlDouble:
         value = record->doubleVariable ? static_cast<float>(*record->doubleVariable) : 0.0f;
         break;
-    case kControlUint:
+    case zarn::kControlUint:
         value = record->uintVariable ? static_cast<float>(*record->uintVariable) : 0.0f;
         break;
     default:
@@ -99,19 +99,19 @@ void CPlugIn::setNormalizedControlValue(int32_t index, float normalized)
     const float plain = (record->maxValue - record->minValue) * normalized + record->minValue;
     switch (record->dataType)
     {
-    case kControlInt:
+    case zarn::kControlInt:
         if (record->intVariable != nullptr)
             *record->intVariable = static_cast<int32_t>(snapOrTruncate(plain));
         break;
-    case kControlFloat:
+    case zarn::kControlFloat:
         if (record->floatVariable != nullptr)
             *record->floatVariable = plain;
         break;
-    case kControlDouble:
+    case zarn::kControlDouble:
         if (record->doubleVariable != nullptr)
             *record->doubleVariable = static_cast<double>(plain);
         break;
-    case kControlUint:
+    case zarn::kControlUint:
         if (record->uintVariable != nullptr)
         {
             const double value = snapOrTruncate(plain);
@@ -131,13 +131,13 @@ double CPlugIn::getPlainControlValue(int32_t index) const
         return 0.0;
     switch (record->dataType)
     {
-    case kControlInt:
+    case zarn::kControlInt:
         return record->intVariable ? *record->intVariable : 0.0;
-    case kControlFloat:
+    case zarn::kControlFloat:
         return record->floatVariable ? *record->floatVariable : 0.0;
-    case kControlDouble:
+    case zarn::kControlDouble:
         return record->doubleVariable ? *record->doubleVariable : 0.0;
-    case kControlUint:
+    case zarn::kControlUint:
         return record->uintVariable ? *record->uintVariable : 0.0;
     default:
         return 0.0;
@@ -152,19 +152,19 @@ void CPlugIn::setPlainControlValue(int32_t index, double plain)
     const double whole = std::fmin(std::fmax(std::nearbyint(plain), -2147483648.0), 2147483647.0);
     switch (record->dataType)
     {
-    case kControlInt:
+    case zarn::kControlInt:
         if (record->intVariable != nullptr)
             *record->intVariable = static_cast<int32_t>(whole);
         break;
-    case kControlFloat:
+    case zarn::kControlFloat:
         if (record->floatVariable != nullptr)
             *record->floatVariable = static_cast<float>(plain);
         break;
-    case kControlDouble:
+    case zarn::kControlDouble:
         if (record->doubleVariable != nullptr)
             *record->doubleVariable = plain;
         break;
-    case kControlUint:
+    case zarn::kControlUint:
         if (record->uintVariable != nullptr)
             *record->uintVariable = whole <= 0.0 ? 0u : static_cast<uint32_t>(whole);
         break;

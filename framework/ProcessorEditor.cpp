@@ -4,7 +4,6 @@
 #include "framework/Processor.h"
 
 #include "framework/EditorHooks.h"
-#include "framework/FastApprox.h"
 #include "framework/PointString.h"
 #include "framework/SubControllerName.h"
 #include "framework/VST3EditorVyk.h"
@@ -97,6 +96,8 @@ void Processor::editorDestroyed(CPluginView* view)
         customView = nullptr;
     if (view == static_cast<CPluginView*>(editor))
     {
+        if (guiMessage.editor == editor)
+            guiMessage.editor = nullptr;
         editor = nullptr;
         alphaWheelKnob = nullptr;
     }

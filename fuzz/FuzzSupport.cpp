@@ -63,13 +63,13 @@ void requireControlsInRange(const CPlugIn& plugIn, bool enumerations)
         bool ok = true;
         switch (c->dataType)
         {
-        case kControlFloat:
+        case zarn::kControlFloat:
             ok = c->floatVariable == nullptr || within(*c->floatVariable, c->minValue, c->maxValue);
             break;
-        case kControlDouble:
+        case zarn::kControlDouble:
             ok = c->doubleVariable == nullptr || within(*c->doubleVariable, c->minValue, c->maxValue);
             break;
-        case kControlUint:
+        case zarn::kControlUint:
             ok = !enumerations || c->uintVariable == nullptr ||
                  within(*c->uintVariable, c->minValue, c->maxValue);
             break;

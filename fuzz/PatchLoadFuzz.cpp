@@ -63,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
-    // One instance for the whole run. Between inputs it goes back to its start-up sound
-    // with every note off and is prepared again, as a host restores a reused instance.
+    // One instance for the whole run. Between inputs it goes back to its start-up sound,
+    // silent, and is prepared again, as the adapter does when a host reactivates it.
     static const std::unique_ptr<CVelmorSynthi> synth = std::make_unique<CVelmorSynthi>();
-    static const CSynthControls startup = *synth;
-    static_cast<CSynthControls&>(*synth) = startup;
-    synth->onNoteOff(0, 0, 0, true);
+    static const zarn::CSynthControls startup = *synth;
+    static_cast<zarn::CSynthControls&>(*synth) = startup;
+    synth->clearAudioState();
     synth->sampleRate = 44100;
     synth->prepareForAudio();
     synth->loadPatchFile(scratchPath());

@@ -1,5 +1,5 @@
 // The editor window on X11: a child of the host's window on a display connection of our own,
-// drawn with cairo into an off-screen pixmap that is copied to the window (no flicker), and
+// drawn with cairo into an off-screen image that is copied to the window (no flicker), and
 // popups as override-redirect windows on the same connection. The host's run loop watches the
 // connection's descriptor and calls processEvents; nothing here runs on another thread.
 #include "platform/Window.h"
@@ -26,6 +26,7 @@ struct Connection
 {
     Display* display = nullptr;
     std::vector<X11Window*> windows;
+    uint32_t sideButtons = 0; // kWindowButton4/5 held, followed from the press and release events
 
     ~Connection();
     X11Window* find(Window id) const;
@@ -41,15 +42,28 @@ int catchError(Display*, XErrorEvent*)
     return 0;
 }
 
-bool windowExists(Display* display, Window window)
+// Runs `requests` with errors caught and waited for; true when none came. The connection is ours
+// alone, so any error still pending on it (a drawing request that met a window the host has just
+// destroyed) is ours to catch here too.
+template <class Requests>
+bool withErrorsCaught(Display* display, Requests&& requests)
 {
     errorsCaught = 0;
     XErrorHandler previous = XSetErrorHandler(catchError);
-    XWindowAttributes attributes;
-    const Status ok = XGetWindowAttributes(display, window, &attributes);
+    requests();
     XSync(display, False);
     XSetErrorHandler(previous);
-    return ok != 0 && errorsCaught == 0;
+    return errorsCaught == 0;
+}
+
+bool windowExists(Display* display, Window window)
+{
+    Status ok = 0;
+    const bool clean = withErrorsCaught(display, [&] {
+        XWindowAttributes attributes;
+        ok = XGetWindowAttributes(display, window, &attributes);
+    });
+    return clean && ok != 0;
 }
 
 // Errors on our connection (the host destroyed its window under ours, say) must never reach
@@ -172,10 +186,13 @@ public:
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         destroySurfaces();
         cairo_region_destroy(dirty);
+        Display* display = connection->display;
         if (popup)
-            XUngrabPointer(connection->display, CurrentTime);
-        XDestroyWindow(connection->display, window);
-        XFlush(connection->display);
+            XUngrabPointer(display, CurrentTime);
+        // A host may destroy its window (and ours with it) before it removes the view: an
+        // error here must not reach the host's handler, which may end the process.
+        if (alive)
+            withErrorsCaught(display, [&] { XDestroyWindow(display, window); });
     }
 
     Window id() const { return window; }
@@ -195,7 +212,7 @@ public:
 
     void flush() override
     {
-        if (cairo_region_is_empty(dirty) || backBuffer == nullptr)
+        if (!alive || cairo_region_is_empty(dirty) || backBuffer == nullptr)
             return;
         ErrorTrap trap(connection->display);
         // Many small rectangles cost more in clip set-up than one pass over their bounds.
@@ -238,7 +255,7 @@ public:
     {
         newWidth = std::max(1, newWidth);
         newHeight = std::max(1, newHeight);
-        if (newWidth == width && newHeight == height)
+        if (!alive || (newWidth == width && newHeight == height))
             return;
         width = newWidth;
         height = newHeight;
@@ -255,6 +272,8 @@ public:
 
     uint32_t currentButtons() const override
     {
+        if (!alive)
+            return 0;
         Window root = 0;
         Window child = 0;
         int rootX = 0, rootY = 0, x = 0, y = 0;
@@ -262,11 +281,14 @@ public:
         ErrorTrap trap(connection->display);
         if (!XQueryPointer(connection->display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
             return 0;
-        return modifierBits(mask);
+        // The core protocol's state has no bits for the side buttons (X buttons 8 and 9).
+        return modifierBits(mask) | connection->sideButtons;
     }
 
     bool currentMouseLocation(double& x, double& y) const override
     {
+        if (!alive)
+            return false;
         Window root = 0;
         Window child = 0;
         int rootX = 0, rootY = 0, winX = 0, winY = 0;
@@ -303,7 +325,8 @@ public:
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.event_mask = kEventMask;
-        attributes.background_pixel = BlackPixel(display, screen);
+        // No background of its own: the server clears nothing before our first draw (no flash).
+        attributes.background_pixmap = None;
         Window popupWindow =
             XCreateWindow(display, root, rootX, rootY, static_cast<unsigned>(popupWidth),
                           static_cast<unsigned>(popupHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
@@ -348,6 +371,11 @@ public:
                                          modifierBits(latest.xmotion.state));
             break;
         }
+        case DestroyNotify:
+            // Gone with the host's window: no request may name it again.
+            if (event.xdestroywindow.window == window)
+                alive = false;
+            break;
         case KeyPress:
         {
             XKeyEvent key = event.xkey;
@@ -387,6 +415,7 @@ private:
         const uint32_t bit = buttonBit(button.button);
         if (bit == 0)
             return;
+        connection->sideButtons |= bit & (kWindowButton4 | kWindowButton5);
         uint32_t buttons = bit | modifiers;
         // A second press of the same button soon after, close by, is a double click.
         constexpr Time kDoubleClickMs = 400;
@@ -413,6 +442,7 @@ private:
         const uint32_t bit = buttonBit(button.button);
         if (bit == 0)
             return;
+        connection->sideButtons &= ~bit;
         const uint32_t modifiers = modifierBits(button.state) & (kWindowShift | kWindowControl | kWindowAlt);
         listener->onWindowMouseUp(button.x, button.y, bit | modifiers);
     }
@@ -423,31 +453,69 @@ private:
         // The child inherits the host window's visual, which need not be the screen's default.
         XWindowAttributes attributes;
         XGetWindowAttributes(display, window, &attributes);
-        Visual* visual = attributes.visual;
-        front = cairo_xlib_surface_create(display, window, visual, width, height);
-        pixmap = XCreatePixmap(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                               static_cast<unsigned>(attributes.depth));
-        backBuffer = cairo_xlib_surface_create(display, pixmap, visual, width, height);
+        // Views draw into client memory; finished regions go to the server. cairo's own xlib
+        // backend keeps buffers per display connection that it never frees, so on the usual
+        // 24-bit true-colour visuals the pixels go up with XPutImage instead.
+        backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        const Visual* visual = attributes.visual;
+        if ((attributes.depth == 24 || attributes.depth == 32) && visual->red_mask == 0xFF0000 &&
+            visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF)
+        {
+            image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                 0, reinterpret_cast<char*>(cairo_image_surface_get_data(backBuffer)),
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                                 cairo_image_surface_get_stride(backBuffer));
+            if (image != nullptr && (image->bits_per_pixel != 32 || image->byte_order != LSBFirst))
+                releaseImage();
+        }
+        if (image != nullptr)
+            gc = XCreateGC(display, window, 0, nullptr);
+        else
+            front = cairo_xlib_surface_create(display, window, attributes.visual, width, height);
         needsFullDraw = true;
+    }
+
+    void releaseImage()
+    {
+        image->data = nullptr; // cairo's memory: not Xlib's to free
+        XDestroyImage(image);
+        image = nullptr;
     }
 
     void destroySurfaces()
     {
-        if (backBuffer != nullptr)
-            cairo_surface_destroy(backBuffer);
+        if (image != nullptr)
+            releaseImage();
+        if (gc != nullptr)
+            XFreeGC(connection->display, gc);
         if (front != nullptr)
             cairo_surface_destroy(front);
-        if (pixmap != 0)
-            XFreePixmap(connection->display, pixmap);
-        backBuffer = nullptr;
+        if (backBuffer != nullptr)
+            cairo_surface_destroy(backBuffer);
+        gc = nullptr;
         front = nullptr;
-        pixmap = 0;
+        backBuffer = nullptr;
     }
 
     // Copies a drawn part of the back buffer to the screen.
     void present(int x, int y, int w, int h)
     {
-        if (front == nullptr || backBuffer == nullptr)
+        if (!alive || backBuffer == nullptr)
+            return;
+        x = std::max(0, x);
+        y = std::max(0, y);
+        w = std::min(w, width - x);
+        h = std::min(h, height - y);
+        if (w <= 0 || h <= 0)
+            return;
+        cairo_surface_flush(backBuffer);
+        if (image != nullptr)
+        {
+            XPutImage(connection->display, window, gc, image, x, y, x, y, static_cast<unsigned>(w),
+                      static_cast<unsigned>(h));
+            return;
+        }
+        if (front == nullptr)
             return;
         cairo_t* context = cairo_create(front);
         cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);
@@ -464,11 +532,13 @@ private:
     int height = 0;
     IWindowListener* listener = nullptr;
     bool popup = false;
+    bool alive = true;
     bool needsFullDraw = true;
     cairo_region_t* dirty = nullptr;
-    cairo_surface_t* front = nullptr;
+    cairo_surface_t* front = nullptr; // only for visuals XPutImage cannot take our pixels on
     cairo_surface_t* backBuffer = nullptr;
-    Pixmap pixmap = 0;
+    XImage* image = nullptr;
+    GC gc = nullptr;
     uint32_t lastPressButton = 0;
     Time lastPressTime = 0;
     int lastPressX = 0;
@@ -525,16 +595,18 @@ std::unique_ptr<IWindow> createX11ChildWindow(uintptr_t parent, int width, int h
         return nullptr;
     width = std::max(1, width);
     height = std::max(1, height);
-    const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes{};
     attributes.event_mask = X11Window::kEventMask;
-    attributes.background_pixel = BlackPixel(display, screen);
+    // No background of its own: the server clears nothing before our first draw (no flash).
+    attributes.background_pixmap = None;
     const Window window = XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(width),
                                         static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                                        CopyFromParent, CWEventMask | CWBackPixel, &attributes);
+                                        CopyFromParent, CWEventMask | CWBackPixmap, &attributes);
     XMapWindow(display, window);
-    XFlush(display);
-    return std::make_unique<X11Window>(connection, window, width, height, listener, false);
+    auto created = std::make_unique<X11Window>(connection, window, width, height, listener, false);
+    // Everything made before the host may act on its window again.
+    XSync(display, False);
+    return created;
 }
 
 } // namespace zarn::platform

@@ -10,19 +10,25 @@ ensure_packages "${BUILD_PACKAGES[@]}" python3
 
 build=${ZARN_BENCH_BUILD:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_suite --parallel "$(nproc)"
+cmake --build "$build" --target bench_suite bench_editor Zarn --parallel "$(nproc)"
 
 json="$build/bench-suite.json"
 "$build/bench/suite/bench_suite" --benchmark_out="$json" --benchmark_out_format=json
+# The editor's figures need the bundle's resources, which the module target builds.
+editor_json="$build/bench-editor.json"
+"$build/bench/editor/bench_editor" --benchmark_out="$editor_json" --benchmark_out_format=json
 
 machine="$(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores"
 compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
 compiler="$("${compiler:-c++}" --version | head -n 1)"
 
-python3 - "$json" README.md "$machine" "$compiler" <<'PY'
+python3 - "$json" README.md "$machine" "$compiler" "$editor_json" <<'PY'
 import json, sys, datetime
-path, readme, machine, compiler = sys.argv[1:5]
-runs = {b["run_name"]: b for b in json.load(open(path))["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+path, readme, machine, compiler, editor_path = sys.argv[1:6]
+runs = {}
+for source in (path, editor_path):
+    runs.update({b["run_name"]: b for b in json.load(open(source))["benchmarks"]
+                 if b.get("run_type", "iteration") == "iteration"})
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 def ms(name):
@@ -39,23 +45,32 @@ first = next(n for n in runs if n.startswith("FirstInstance"))
 memory = next(n for n in runs if n.startswith("MemoryPerInstance"))
 held = next(n for n in runs if n.startswith("HeldChord30s"))
 tails = next(n for n in runs if n.startswith("ReleaseTails30s"))
+held12 = next(n for n in runs if n.startswith("HeldChord12Voices30s"))
+silence = next(n for n in runs if n.startswith("SilenceAfterTails30s"))
 rows = [
     ("Light sound (start-up), 1 / 4 / 12 voices, real-time multiple",
-     " / ".join(rt("LightSound/%d" % v) for v in (1, 4, 12)), ">= 100x at 12 voices"),
+     " / ".join(rt("LightSound/%d" % v) for v in (1, 4, 12)), ">= 250x at 4, >= 100x at 12 voices"),
     ("Heavy sound (3 slots, 2 filters, chorus, delay, 5 routes), 1 / 4 / 12 voices",
-     " / ".join(rt("HeavySound/%d" % v) for v in (1, 4, 12)), ">= 33x at 12 voices"),
+     " / ".join(rt("HeavySound/%d" % v) for v in (1, 4, 12)), ">= 25x at 12 voices (33x the goal)"),
     ("First instance created (tables built)", "%.1f ms" % ms(first), ""),
-    ("Second instance created", "%.2f ms" % ms("SecondInstance"), "< 5 ms"),
+    ("Second instance created", "%.2f ms" % ms("SecondInstance"), "< 1 ms"),
+    ("Instance created after every earlier one was destroyed", "%.2f ms" % ms("InstanceAfterAllClosed"),
+     "< 1 ms"),
     ("Heap per instance (beside the shared tables)", "%.1f MB" % runs[memory]["MB"], ""),
     ("One apply-all update", us("ApplyAllUpdate"), "< 20 µs"),
     ("One 256-frame block carrying a change of all 130 controls", us("EveryControlInOneBlock"), ""),
     ("getState", us("GetState"), ""),
     ("setState", us("SetState"), ""),
     ("30 s of release tails / 30 s of a held chord (chorus and delay on)",
-     "%.2f" % (ms(tails) / ms(held)), "<= 1.5"),
+     "%.2f" % (ms(tails) / ms(held)), "<= 1"),
+    ("Editor opened (description parsed, views built and bound, first frame drawn; images decoded)",
+     "%.1f ms" % ms("BM_EditorOpen"), "< 150 ms"),
+    ("Editor idle tick with nothing to redraw", us("BM_EditorIdleTickNothingDirty"), ""),
+    ("30 s of silence after the tails / 30 s of twelve held voices (chorus and delay on)",
+     "%.1f %%" % (100.0 * ms(silence) / ms(held12)), "< 2 %"),
 ]
 lines = [
-    "Measured by `scripts/bench-table.sh` (Google Benchmark, `bench/suite`) in one run: "
+    "Measured by `scripts/bench-table.sh` (Google Benchmark, `bench/suite` and `bench/editor`) in one run: "
     "one core, 44.1 kHz, audio through the VST 3 adapter in 256-frame blocks, CPU time.",
     "",
     "- Machine: %s" % machine,

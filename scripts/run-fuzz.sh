@@ -13,7 +13,7 @@ build=build-fuzz
 seconds=${ZARN_FUZZ_SECONDS:-60}
 # A fixed seed makes a run repeatable: a slower machine runs a prefix of the same inputs.
 seed=${ZARN_FUZZ_SEED:-1}
-targets=(set_state patch_load process vst2_dispatch)
+targets=(set_state patch_load process vst2_dispatch ui_description)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DZARN_FUZZ=ON -DZARN_BUILD_TESTS=OFF -DZARN_BUILD_BENCH=OFF >/dev/null
@@ -21,6 +21,8 @@ cmake --build "$build" --target "${targets[@]/#/fuzz_}" --parallel "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# fontconfig keeps the caches it fills for cairo's text until the process ends.
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
 
 run_one() {
   local t=$1

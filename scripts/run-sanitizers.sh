@@ -29,18 +29,19 @@ run_address() {
   # the real-time-safety test interposes malloc and is not built with a sanitizer.
   local wanted=(test_vst3 test_platform test_vstgui test_framework test_dsp test_wavetables test_catalogue
                 test_synth test_module_entry test_host_input test_host_view test_abi test_stress test_editor
-                test_x11)
+                test_x11 test_resources)
   local available targets=() failed=()
   available=$(cmake --build "$build" --target help | sed -n 's/^\([a-z0-9_]*\): .*/\1/p')
   for t in "${wanted[@]}"; do
     grep -qx "$t" <<<"$available" && targets+=("$t")
   done
-  cmake --build "$build" --target "${targets[@]}" --parallel "$(nproc)"
-
+  # The generators the build runs are sanitized too: the options hold from the build on.
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_init_order=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   # fontconfig keeps the caches it fills for cairo's text until the process ends.
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp
+  # The module and our X11 host too: the editor opened and closed ten times in a real X server.
+  cmake --build "$build" --target "${targets[@]}" Zarn zarn-gui-host --parallel "$(nproc)"
   for t in "${targets[@]}"; do
     local exe
     exe=$(find "$build/tests" -type f -name "$t" -perm -u+x | head -n 1)
@@ -52,6 +53,9 @@ run_address() {
       "$exe" --gtest_brief=1 || failed+=("$t")
     fi
   done
+  echo "== zarn-gui-host"
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" tests/x11/gui-host-test.sh "$build/tools/zarn-gui-host" \
+    "$build/Zarn.vst3" tests/x11/fixture/editor.uidesc "$build/gui-host" >/dev/null || failed+=(zarn-gui-host)
   if [ ${#failed[@]} -ne 0 ]; then
     echo "sanitizer run failed: ${failed[*]}" >&2
     return 1

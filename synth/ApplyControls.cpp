@@ -139,17 +139,17 @@ void CVelmorSynthi::keepControlsInRange()
     // Enumerations keep their value: items beyond a list have defined meanings. The wave
     // and filter-type ints are rewritten by the mapping, and the tempo divisions have
     // fallback rows, so those ints keep theirs too.
-    static constexpr int32_t CSynthControls::*kUnclampedInts[] = {
-        &CSynthControls::osc1Wave,
-        &CSynthControls::osc2Wave,
-        &CSynthControls::osc3Wave,
-        &CSynthControls::fil1TypeControl,
-        &CSynthControls::fil2TypeControl,
-        &CSynthControls::LFO1RateSyncedControl,
-        &CSynthControls::LFO2RateSyncedControl,
-        &CSynthControls::delayTimeSyncedControl,
+    static constexpr int32_t zarn::CSynthControls::*kUnclampedInts[] = {
+        &zarn::CSynthControls::osc1Wave,
+        &zarn::CSynthControls::osc2Wave,
+        &zarn::CSynthControls::osc3Wave,
+        &zarn::CSynthControls::fil1TypeControl,
+        &zarn::CSynthControls::fil2TypeControl,
+        &zarn::CSynthControls::LFO1RateSyncedControl,
+        &zarn::CSynthControls::LFO2RateSyncedControl,
+        &zarn::CSynthControls::delayTimeSyncedControl,
     };
-    CSynthControls& vars = *this;
+    zarn::CSynthControls& vars = *this;
     for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
         const zarn::SynthControlBinding& b = row.binding;
@@ -176,7 +176,7 @@ void CVelmorSynthi::keepControlsInRange()
         else if (b.intMember)
         {
             bool clamp = true;
-            for (int32_t CSynthControls::*unclamped : kUnclampedInts)
+            for (int32_t zarn::CSynthControls::*unclamped : kUnclampedInts)
                 clamp = clamp && b.intMember != unclamped;
             if (!clamp)
                 continue;

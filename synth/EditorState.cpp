@@ -1,7 +1,7 @@
 #include "synth/EditorState.h"
 
 // ---- owner thread (audio, or UI under audioLock): never waits ----
-bool CEditorStateExchange::tryPublish(const CEditorState& state)
+bool zarn::CEditorStateExchange::tryPublish(const zarn::CEditorState& state)
 {
     if (busy.test_and_set(std::memory_order_acquire))
     {
@@ -16,7 +16,7 @@ bool CEditorStateExchange::tryPublish(const CEditorState& state)
 }
 
 // ---- UI thread: the editor's timer ----
-bool CEditorStateExchange::read(CEditorState& out, uint32_t& lastSerial)
+bool zarn::CEditorStateExchange::read(zarn::CEditorState& out, uint32_t& lastSerial)
 {
     while (busy.test_and_set(std::memory_order_acquire))
     {

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace zarn {
+
 struct CEditorState
 {
     static constexpr int kRateKnobs = 6;
@@ -54,3 +56,5 @@ private:
     CEditorState shared;
     bool publishPending = false; // owner thread only
 };
+
+} // namespace zarn

@@ -192,7 +192,7 @@ void CVelmorSynthi::showPublishedState()
             rateKnobs[i]->setVisible(shownEditorState.rateKnobVisible[i]);
 
     // A report shows the label only while the press it answers is still held.
-    const CEditorState::ValueReadout& report = shownEditorState.readout;
+    const zarn::CEditorState::ValueReadout& report = shownEditorState.readout;
     const uint32_t selection = readoutSelection.load(std::memory_order_relaxed);
     if (report.selection == 0 || report.selection != selection || valueLabel == nullptr ||
         frameMenu == nullptr || frameMenu->getFrame() == nullptr)

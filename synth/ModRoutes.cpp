@@ -292,8 +292,8 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(int r, uint32_t d)
         const int slot = static_cast<int>((d - 10) % 2);
         const int kind = static_cast<int>((d - 10) / 2);
         const int t = slot == 0 ? fil1TypeControl : fil2TypeControl;
-        const bool ladder = t >= kFilterLadderFirst && t <= kFilterLadderLast;
-        const bool comb = t == kFilterCombPlus || t == kFilterCombMinus;
+        const bool ladder = t >= zarn::kFilterLadderFirst && t <= zarn::kFilterLadderLast;
+        const bool comb = t == zarn::kFilterCombPlus || t == zarn::kFilterCombMinus;
         if (!ladder && !comb)
             return;
         for (int v = 0; v < kVoices; ++v)

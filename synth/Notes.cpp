@@ -85,14 +85,14 @@ bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
         OscillatorSlot& slot = voice.oscSlots[s];
         switch (slot.type)
         {
-        case kOscWaveTable:
+        case zarn::kOscWaveTable:
             slot.waveTableOsc.update();
             break;
-        case kOscMulti:
+        case zarn::kOscMulti:
             slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.targetFrequency), spread[s]);
             slot.multiOsc.update();
             break;
-        case kOscFM:
+        case zarn::kOscFM:
             slot.fmOsc.update();
             break;
         default:

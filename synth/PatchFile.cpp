@@ -17,7 +17,7 @@
 namespace zarn::patchfile {
 namespace {
 
-using V = CSynthControls;
+using V = zarn::CSynthControls;
 
 // File order. Each entry names the variable and, through its pointer type, its written form.
 constexpr zarn::SynthControlBinding kValues[kValueCount] = {
@@ -170,7 +170,7 @@ const zarn::SynthControlBinding& binding(int index)
     return kValues[index];
 }
 
-std::string format(const CSynthControls& controls)
+std::string format(const zarn::CSynthControls& controls)
 {
     std::ostringstream out;
     out.imbue(std::locale::classic()); // default state otherwise: precision 6, general
@@ -187,7 +187,7 @@ std::string format(const CSynthControls& controls)
     return out.str();
 }
 
-int read(std::istream& in, CSynthControls& into)
+int read(std::istream& in, zarn::CSynthControls& into)
 {
     in.imbue(std::locale::classic());
     int count = 0;
@@ -207,7 +207,7 @@ int read(std::istream& in, CSynthControls& into)
     return count;
 }
 
-void copyValues(const CSynthControls& from, CSynthControls& to, int count)
+void copyValues(const zarn::CSynthControls& from, zarn::CSynthControls& to, int count)
 {
     for (int i = 0; i < count && i < kValueCount; ++i)
     {
@@ -221,7 +221,7 @@ void copyValues(const CSynthControls& from, CSynthControls& to, int count)
     }
 }
 
-bool readFile(const std::string& path, CSynthControls& into, int& count)
+bool readFile(const std::string& path, zarn::CSynthControls& into, int& count)
 {
     count = 0;
     std::ifstream in(path, std::ios::binary);

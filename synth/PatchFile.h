@@ -29,19 +29,19 @@ constexpr char kExtension[] = ".zrn";
 const zarn::SynthControlBinding& binding(int index);
 
 // The whole file for these control values: 103 lines, each ended by CR LF.
-std::string format(const CSynthControls& controls);
+std::string format(const zarn::CSynthControls& controls);
 
 // Reads values in file order into `into`, each into a temporary first: a value is stored
 // only when it parsed completely (and, for doubles, is finite). Reading stops at the first
 // unreadable value or at the end of the text; returns how many values were stored, from
 // the first one on. Values outside a control's range are stored as read.
-int read(std::istream& in, CSynthControls& into);
+int read(std::istream& in, zarn::CSynthControls& into);
 
 // Copies the first `count` patch values from `from` to `to`; no other control changes.
-void copyValues(const CSynthControls& from, CSynthControls& to, int count = kValueCount);
+void copyValues(const zarn::CSynthControls& from, zarn::CSynthControls& to, int count = kValueCount);
 
 // Reads the file at `path` as read() does. False when it cannot be opened (then count is 0).
-bool readFile(const std::string& path, CSynthControls& into, int& count);
+bool readFile(const std::string& path, zarn::CSynthControls& into, int& count);
 
 // Writes `text` to `path` through a temporary file in the same folder that is renamed over
 // the target only when it was written and synced completely, so a failed save never

@@ -98,10 +98,10 @@ bool CVelmorSynthi::savePatchFile(const std::string& path)
     if (patchTextLabel != nullptr && zarn::patchfile::nameStart(path) == std::string::npos)
         return false;
 
-    CSynthControls snapshot;
+    zarn::CSynthControls snapshot;
     {
         std::lock_guard<zarn::AudioLock> hold(audioLock);
-        snapshot = static_cast<const CSynthControls&>(*this);
+        snapshot = static_cast<const zarn::CSynthControls&>(*this);
     }
     if (!zarn::patchfile::writeFileAtomically(zarn::patchfile::savePath(path),
                                               zarn::patchfile::format(snapshot)))
@@ -121,7 +121,7 @@ bool CVelmorSynthi::loadPatchFile(const std::string& path)
         return false;
 
     // Parse outside the lock; audio only waits for the copy and one update.
-    CSynthControls parsed;
+    zarn::CSynthControls parsed;
     int count = 0;
     const bool opened = zarn::patchfile::readFile(path, parsed, count);
 

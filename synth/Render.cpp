@@ -45,7 +45,7 @@ inline double followControl(double smoothed, double control)
 [[gnu::always_inline]] inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff,
                                                   bool still)
 {
-    if (slot.type >= kFilterLadderFirst && slot.type <= kFilterLadderLast)
+    if (slot.type >= zarn::kFilterLadderFirst && slot.type <= zarn::kFilterLadderLast)
     {
         if (still && sameBits(semitones, slot.ladder.cutoffOffsetSemitones) &&
             sameBits(cutoff, slot.ladder.cutoffInput))
@@ -54,7 +54,7 @@ inline double followControl(double smoothed, double control)
         slot.ladder.cutoffControl = cutoff;
         slot.ladder.updateCoefficients();
     }
-    else if (slot.type == kFilterCombPlus || slot.type == kFilterCombMinus)
+    else if (slot.type == zarn::kFilterCombPlus || slot.type == zarn::kFilterCombMinus)
     {
         slot.comb.setPitchOffset(semitones);
     }
@@ -63,11 +63,11 @@ inline double followControl(double smoothed, double control)
 // Output of one filter slot for its input; any type outside 0..8 is silent.
 [[gnu::always_inline]] inline double runFilter(FilterSlot& slot, double input)
 {
-    if (slot.type >= kFilterLadderFirst && slot.type <= kFilterLadderLast)
+    if (slot.type >= zarn::kFilterLadderFirst && slot.type <= zarn::kFilterLadderLast)
         return slot.ladder.processSample(input);
-    if (slot.type == kFilterCombPlus || slot.type == kFilterCombMinus)
+    if (slot.type == zarn::kFilterCombPlus || slot.type == zarn::kFilterCombMinus)
         return slot.comb.process(input);
-    if (slot.type == kFilterBypass)
+    if (slot.type == zarn::kFilterBypass)
         return input;
     return 0.0;
 }
@@ -151,13 +151,20 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     // The update steps (pitch to increment and band, cutoff to coefficients) read the
     // settings, the glide and the routes. While the settings stand still since the last
     // frame, a step that neither glide nor a route feeds would repeat itself: skipped.
+    // The routes change only with the settings: what they feed and read is looked up then.
     const bool settled = settingsSerial == renderedSerial;
     renderedSerial = settingsSerial;
-    const RoutedSteps routed = routedSteps();
+    if (!settled)
+    {
+        routed = routedSteps();
+        routed.lfo1Heard = modMatrix.reads(&lfo1Out[0]);
+        routed.lfo2Heard = modMatrix.reads(&lfo2Out);
+        routed.anyLive = modMatrix.anyLive();
+    }
 
     // An LFO that no route reads only moves its phase; its sample is formed when a route
     // starts reading it (the first pass reads the previous frame's sample).
-    const bool lfo1Heard = modMatrix.reads(&lfo1Out[0]);
+    const bool lfo1Heard = routed.lfo1Heard;
     if (lfo1Heard && lfo1Held)
     {
         for (int v = 0; v < kVoiceCount; ++v)
@@ -165,7 +172,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
                 lfo1Out[v] = voices[v].lfo1.heldSample();
         lfo1Held = false;
     }
-    const bool lfo2Heard = modMatrix.reads(&lfo2Out);
+    const bool lfo2Heard = routed.lfo2Heard;
     if (lfo2Heard && lfo2Skipped)
     {
         lfo2Out = lfo2.heldSample();
@@ -173,7 +180,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     }
     const bool lfo1Still = settled && !routed.lfo1;
 
-    modMatrix.process(lastVoiceIndex, kFirstPass);
+    if (routed.anyLive)
+        modMatrix.process(lastVoiceIndex, kFirstPass);
 
     // The voices that sound this frame, in voice order.
     int active[kVoiceCount];
@@ -184,6 +192,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         ampEnvOut[v] = 0.0;
         filterEnvOut[v] = 0.0;
         lfo1Out[v] = 0.0;
+        const bool skippedBefore = lfo1Skipped[v];
         lfo1Skipped[v] = false;
         CSynthVoice& voice = voices[v];
         if (!voice.isActive())
@@ -199,7 +208,11 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         }
         else
         {
-            voice.lfo1.skipSample();
+            // with nothing updated since the last skip, only the read position moved
+            if (lfo1Still && skippedBefore)
+                voice.lfo1.skipSampleAgain();
+            else
+                voice.lfo1.skipSample();
             lfo1Skipped[v] = true;
             lfo1Held = true;
         }
@@ -221,10 +234,12 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
 
     followControls();
 
-    modMatrix.zeroDestinations(kFirstPass);
+    if (routed.anyLive)
+        modMatrix.zeroDestinations(kFirstPass);
     // Per-voice routes feed only the voices that sound: the others' inputs are cleared by
     // the zeroing pass unread, as before.
-    modMatrix.process(lastVoiceIndex, kSecondPass, active, activeCount);
+    if (routed.anyLive)
+        modMatrix.process(lastVoiceIndex, kSecondPass, active, activeCount);
 
     const double bipolar[CSynthVoice::kOscSlots] = {smoothedOsc1Bipolar, smoothedOsc2Bipolar,
                                                     smoothedOsc3Bipolar};
@@ -271,14 +286,14 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
             OscillatorSlot& slot = voice.oscSlots[s];
             switch (slot.type)
             {
-            case kOscWaveTable:
+            case zarn::kOscWaveTable:
                 slot.waveTableOsc.baseFrequency = voice.currentFrequency;
                 slot.waveTableOsc.setSecondReadOffset(bipolar[s]);
                 if (!oscStill[s])
                     slot.waveTableOsc.updateTable();
                 samples[s] = slot.waveTableOsc.renderSample(nullptr);
                 break;
-            case kOscMulti:
+            case zarn::kOscMulti:
                 if (gliding)
                     slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency),
                                                         spread[s]);
@@ -286,13 +301,13 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
                     slot.multiOsc.updateInner();
                 samples[s] = slot.multiOsc.renderSample(nullptr);
                 break;
-            case kOscFM:
+            case zarn::kOscFM:
                 slot.fmOsc.setBaseFrequency(voice.currentFrequency);
                 if (!oscStill[s])
                     slot.fmOsc.updateOperators();
                 samples[s] = slot.fmOsc.renderSample();
                 break;
-            case kOscNoise:
+            case zarn::kOscNoise:
                 samples[s] = slot.noise.render();
                 break;
             default:
@@ -381,7 +396,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
         out[1] = outRight;
 
-    modMatrix.zeroDestinations(kSecondPass);
+    if (routed.anyLive)
+        modMatrix.zeroDestinations(kSecondPass);
     // Idle from the next frame on when this frame already began in the quiet state (so its
     // output is what every following frame gives) and ends in it, the settings unchanged.
     const bool quietNow = voiceOutputsClear && !runaway && quiet();

@@ -17,6 +17,8 @@
 #include "dsp/VoiceAmp.h"
 #include "dsp/WaveTableOsc.h"
 
+namespace zarn {
+
 // Oscillator slot types: which generator sounds.
 enum OscSlotType : int
 {
@@ -34,20 +36,22 @@ constexpr int kFilterLadderLast = 6;
 constexpr int kFilterCombPlus = 7;
 constexpr int kFilterCombMinus = 8;
 
+} // namespace zarn
+
 struct OscillatorSlot
 {
     CWaveTableOsc waveTableOsc; // type 1 (wavetable and arithmetic)
     CSevenOsc multiOsc;         // type 2: four detuned wavetable oscillators
     CFMOsc fmOsc;               // type 3
     CNoiseOsc noise;            // type 4
-    int type = kOscNone;
+    int type = zarn::kOscNone;
 };
 
 struct FilterSlot
 {
     CMoogLadder ladder; // types 1..6
     CTunedComb comb;    // types 7 and 8
-    int type = kFilterBypass;
+    int type = zarn::kFilterBypass;
 };
 
 class CSynthVoice
@@ -76,6 +80,8 @@ public:
     double currentFrequency = 100.0; // Hz, the gliding pitch the oscillators play
     CVoiceAmp amp;
 };
+
+namespace zarn {
 
 // Memos of the per-sample powers and tangents (dsp/CurveMemo.h), one per generator position,
 // shared by the twelve voices: voices that follow a common LFO or the same envelope amount
@@ -122,3 +128,5 @@ private:
     CLadderCoefficients ladderCoefficients[CSynthVoice::kFilterSlots];
     CSemitoneMemo combPitch[CSynthVoice::kFilterSlots];
 };
+
+} // namespace zarn

@@ -106,7 +106,7 @@ void CVelmorSynthi::publishEditorState()
     editorExchange.tryPublish(editorState);
 }
 
-bool CVelmorSynthi::readEditorState(CEditorState& out, uint32_t& lastSerial)
+bool CVelmorSynthi::readEditorState(zarn::CEditorState& out, uint32_t& lastSerial)
 {
     return editorExchange.read(out, lastSerial);
 }

@@ -53,7 +53,7 @@ class CView;
 #include <functional>
 #include <memory>
 
-class CVelmorSynthi : public CPlugIn, public CSynthControls
+class CVelmorSynthi : public CPlugIn, public zarn::CSynthControls
 {
 public:
     static constexpr int kVoiceCount = 12;
@@ -93,7 +93,7 @@ public:
     // Owner thread (audio, or UI under audioLock): publish editorState after changing it.
     void publishEditorState();
     // UI thread (editor timer): copy the published state when it changed since lastSerial.
-    bool readEditorState(CEditorState& out, uint32_t& lastSerial);
+    bool readEditorState(zarn::CEditorState& out, uint32_t& lastSerial);
 
     // ---- apply-all-controls update (ApplyControls.cpp and friends) ----
     // Thread of the caller (audio thread for control and tempo changes, UI thread with
@@ -269,7 +269,7 @@ public:
     bool mouseButtonWasDown = false;
     uint32_t readoutPresses = 0;
     uint32_t editorStateSerial = 0;
-    CEditorState shownEditorState;
+    zarn::CEditorState shownEditorState;
     double osc1Out[kVoiceCount] = {};
     double osc2Out[kVoiceCount] = {};
     double osc3Out[kVoiceCount] = {};
@@ -280,9 +280,9 @@ public:
     double smoothedOsc1Bipolar = 0.5;
     double smoothedOsc2Bipolar = 0.5;
     double smoothedOsc3Bipolar = 0.5;
-    int osc1SlotType = kOscNone;
-    int osc2SlotType = kOscNone;
-    int osc3SlotType = kOscNone;
+    int osc1SlotType = zarn::kOscNone;
+    int osc2SlotType = zarn::kOscNone;
+    int osc3SlotType = zarn::kOscNone;
     std::ofstream patchOutStream;
     std::ifstream patchInStream;
     bool saveEdgeState = false;
@@ -294,7 +294,7 @@ public:
     double* const filterOutputs[CSynthVoice::kFilterSlots] = {fil1Out, fil2Out};
 
     // What the editor should show; see publishEditorState.
-    CEditorState editorState;
+    zarn::CEditorState editorState;
 
     // Moves whenever the update, audio preparation or a note may have changed what the
     // voices' update steps read; the render skips those steps while it stands still and
@@ -314,8 +314,12 @@ private:
         bool lfo2 = false;
         bool osc[CSynthVoice::kOscSlots] = {};
         bool filter[CSynthVoice::kFilterSlots] = {};
+        bool lfo1Heard = false; // a running route reads the voice LFOs
+        bool lfo2Heard = false; // or LFO 2
+        bool anyLive = false;   // any route runs at all
     };
     RoutedSteps routedSteps() const;
+    RoutedSteps routed; // for the routes as they stand at renderedSerial
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
     double glideAtRate(double factor);
@@ -346,7 +350,7 @@ private:
     } idleStill;
     void followControls();
 
-    CEditorStateExchange editorExchange;
+    zarn::CEditorStateExchange editorExchange;
     // After voices: wires their shared memos once they are built.
-    CVoiceMemos voiceMemos{voices, kVoiceCount};
+    zarn::CVoiceMemos voiceMemos{voices, kVoiceCount};
 };

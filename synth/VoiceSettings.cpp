@@ -81,9 +81,9 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
     for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
     {
         const int t = filterTypes[f];
-        if (t >= kFilterLadderFirst && t <= kFilterLadderLast)
+        if (t >= zarn::kFilterLadderFirst && t <= zarn::kFilterLadderLast)
             setFilterGain[f] = changed(applied.filterGain[f][0], filter[f].driveDb);
-        else if (t == kFilterCombPlus || t == kFilterCombMinus)
+        else if (t == zarn::kFilterCombPlus || t == zarn::kFilterCombMinus)
             setFilterGain[f] = changed(applied.filterGain[f][1], filter[f].driveDb);
     }
     const bool setAmpGain = changed(applied.ampGain, ampGaindB);
@@ -105,7 +105,7 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
             const int32_t cents = static_cast<int32_t>(c.cents);
             switch (slotTypes[k])
             {
-            case kOscWaveTable:
+            case zarn::kOscWaveTable:
                 slot.waveTableOsc.tableNumber = c.tableRow;
                 slot.waveTableOsc.cents = cents;
                 slot.waveTableOsc.octave = c.octave;
@@ -114,7 +114,7 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
                 if (setLevel[k])
                     slot.waveTableOsc.setLevelDb(c.levelDb);
                 break;
-            case kOscMulti:
+            case zarn::kOscMulti:
                 slot.multiOsc.tableNumber = c.tableRow;
                 slot.multiOsc.cents = cents;
                 slot.multiOsc.octave = c.octave;
@@ -124,7 +124,7 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
                 if (setLevel[k])
                     slot.multiOsc.setVolumeDb(c.levelDb);
                 break;
-            case kOscFM:
+            case zarn::kOscFM:
                 slot.fmOsc.cents = cents;
                 slot.fmOsc.octave = c.octave;
                 slot.fmOsc.semitones = c.semitones;
@@ -135,7 +135,7 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
                 if (setLevel[k])
                     slot.fmOsc.setVolumeDb(c.levelDb);
                 break;
-            case kOscNoise:
+            case zarn::kOscNoise:
                 slot.noise.setColor(c.bipolarAmount);
                 if (setLevel[k])
                     slot.noise.setLevelDb(c.levelDb);
@@ -167,7 +167,7 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
             FilterSlot& slot = voice.filterSlots[f];
             const FilterControls& c = filter[f];
             const int t = filterTypes[f];
-            if (t >= kFilterLadderFirst && t <= kFilterLadderLast)
+            if (t >= zarn::kFilterLadderFirst && t <= zarn::kFilterLadderLast)
             {
                 slot.ladder.filterType = t - 1;
                 // K stays below 4: the ladder self-oscillates without bound at 4.
@@ -175,11 +175,11 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
                 if (setFilterGain[f])
                     slot.ladder.setGainDb(c.driveDb);
             }
-            else if (t == kFilterCombPlus || t == kFilterCombMinus)
+            else if (t == zarn::kFilterCombPlus || t == zarn::kFilterCombMinus)
             {
                 slot.comb.setFrequency(c.cutoff);
                 slot.comb.setFeedback(c.resonance);
-                slot.comb.setFeedbackSign(t == kFilterCombPlus ? 1 : -1);
+                slot.comb.setFeedbackSign(t == zarn::kFilterCombPlus ? 1 : -1);
                 if (setFilterGain[f])
                     slot.comb.setGainDb(c.driveDb);
             }

@@ -257,6 +257,14 @@ private:
     int32_t state;
 };
 
+// How knobs follow a drag (VSTGUIEditorInterface::getKnobMode).
+enum KnobMode : int32_t
+{
+    kCircularMode = 0,
+    kRelativCircularMode = 1,
+    kLinearMode = 2,
+};
+
 enum CMouseEventResult
 {
     kMouseEventNotImplemented = 0,

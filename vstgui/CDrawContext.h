@@ -143,6 +143,7 @@ private:
     float globalAlpha = 1.f;
     CFontDesc font;
     CRect clipRect;
+    CRect surfaceRect; // in surface pixels
     CPoint offset;
     CPoint penPosition;
     std::vector<State> states;

@@ -13,13 +13,6 @@ namespace VSTGUI {
 
 class CFrame;
 
-enum KnobMode : int32_t
-{
-    kCircularMode = 0,
-    kRelativCircularMode = 1,
-    kLinearMode = 2,
-};
-
 // What views may ask of the editor that owns their frame.
 class VSTGUIEditorInterface
 {

@@ -64,7 +64,7 @@ protected:
     CColor colorShadowHandle = kGreyCColor;
 
     // Drag state.
-    int32_t dragMode = 2; // kLinearMode
+    int32_t dragMode = kLinearMode;
     CPoint firstPoint;
     CPoint lastPoint;
     float entryValue = 0.f;

@@ -5,6 +5,8 @@
 
 #include <cairo.h>
 
+#include <cmath>
+
 namespace VSTGUI {
 
 // Draws the entries in the popup window and takes the user's choice.
@@ -15,7 +17,7 @@ public:
 
     void onWindowDraw(cairo_t* context, const zarn::platform::WindowRect& dirty) override
     {
-        const CRect area(0, 0, width, kPopupEntryHeight * static_cast<double>(menu.getNbEntries()));
+        const CRect area(0, 0, width, menu.getPopupEntryHeight() * static_cast<double>(menu.getNbEntries()));
         CDrawContext draw(context, area);
         draw.setClipRect(CRect(dirty.left, dirty.top, dirty.right, dirty.bottom));
         draw.fillRect(area, kBlackCColor);
@@ -23,7 +25,8 @@ public:
         const int32_t current = menu.getCurrentIndex();
         for (int32_t i = 0; i < menu.getNbEntries(); ++i)
         {
-            const CRect row(0, i * kPopupEntryHeight, width, (i + 1) * kPopupEntryHeight);
+            const int h = menu.getPopupEntryHeight();
+            const CRect row(0, i * h, width, (i + 1) * h);
             if (i == hovered || i == current)
                 draw.fillRect(row, i == hovered ? kGreyCColor : CColor(60, 60, 60, 255));
             CRect textRect = row;
@@ -40,7 +43,17 @@ public:
         if (index >= 0)
             menu.selectEntry(index);
     }
-    void onWindowMouseMoved(double x, double y, uint32_t) override { hovered = entryAt(x, y); }
+    void onWindowMouseMoved(double x, double y, uint32_t) override
+    {
+        const int32_t index = entryAt(x, y);
+        if (index == hovered)
+            return;
+        hovered = index;
+        // Redrawn at the menu's next idle tick.
+        if (menu.popup != nullptr)
+            menu.popup->invalidate(
+                {0, 0, width, static_cast<double>(menu.getPopupEntryHeight() * menu.getNbEntries())});
+    }
     bool onWindowMouseWheel(double, double, float, uint32_t) override { return false; }
     bool onWindowKeyDown(uint32_t, uint32_t virtualKey, uint32_t) override
     {
@@ -54,7 +67,7 @@ public:
     {
         if (x < 0 || x > width || y < 0)
             return -1;
-        const int32_t index = static_cast<int32_t>(y / kPopupEntryHeight);
+        const int32_t index = static_cast<int32_t>(y / menu.getPopupEntryHeight());
         return index < menu.getNbEntries() ? index : -1;
     }
 
@@ -124,6 +137,14 @@ bool COptionMenu::removeAllEntry()
     return true;
 }
 
+int COptionMenu::getPopupEntryHeight() const
+{
+    // Room for the menu's own font, never less than the standard row.
+    const double fontSize = font != nullptr ? font->getSize() : 12.;
+    const int height = static_cast<int>(std::ceil(fontSize * 1.4));
+    return height > kPopupEntryHeight ? (height < 200 ? height : 200) : kPopupEntryHeight;
+}
+
 UTF8StringPtr COptionMenu::getEntry(int32_t index) const
 {
     if (index < 0 || index >= getNbEntries())
@@ -176,7 +197,7 @@ bool COptionMenu::openPopup()
     popupListener->width = size.getWidth() < 80 ? 80 : size.getWidth();
     CPoint origin(size.left, size.bottom);
     localToFrame(origin);
-    const int height = kPopupEntryHeight * getNbEntries();
+    const int height = getPopupEntryHeight() * getNbEntries();
     popup = frame->getPlatformWindow()->createPopup(static_cast<int>(origin.x), static_cast<int>(origin.y),
                                                     static_cast<int>(popupListener->width), height,
                                                     *popupListener);

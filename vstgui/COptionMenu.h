@@ -44,8 +44,9 @@ public:
     void selectEntry(int32_t index);
     bool isPopupOpen() const { return popup != nullptr && !popupClosing; }
     zarn::platform::IWindow* getPopupWindow() const { return popup.get(); }
-    // Height of one entry in the popup, in pixels.
+    // Height of one entry in the popup, in pixels: at least kPopupEntryHeight, more for big fonts.
     static constexpr int kPopupEntryHeight = 18;
+    int getPopupEntryHeight() const;
 
     CView* newCopy() const override { return new COptionMenu(*this); }
     bool isTypeOf(IdStringPtr name) const override

@@ -140,7 +140,7 @@ void CSlider::draw(CDrawContext* context)
         context->drawRect(size, kDrawStroked);
     }
     if (handle != nullptr)
-        handle->draw(context, getHandleRect(), CPoint(0, 0), transparentHandle ? 1.f : 1.f);
+        handle->draw(context, getHandleRect()); // the image's own alpha makes it transparent
     else if ((drawStyle & kDrawValue) != 0)
         context->fillRect(getHandleRect(), valueColor);
     setDirty(false);

@@ -276,7 +276,7 @@ bool CViewContainer::removeView(CView* view, bool withForget)
     if (it == children.end())
         return false;
     view->invalid();
-    forgetMouseDownView(view);
+    cancelMouseDownView(view);
     children.erase(it);
     if (view->isAttached())
         view->removed(this);
@@ -288,7 +288,8 @@ bool CViewContainer::removeView(CView* view, bool withForget)
 
 bool CViewContainer::removeAll(bool withForget)
 {
-    mouseDownView = nullptr;
+    if (mouseDownView != nullptr)
+        cancelMouseDownView(mouseDownView);
     while (!children.empty())
     {
         CView* view = children.back();
@@ -390,6 +391,17 @@ void CViewContainer::invalidChildRect(const CRect& rect)
     r.bound(size);
     if (!r.isEmpty())
         invalidRect(r);
+}
+
+void CViewContainer::cancelMouseDownView(CView* view)
+{
+    if (mouseDownView != view || view == nullptr)
+        return;
+    // A view that goes while it holds the mouse ends its gesture (no edit is left open).
+    mouseDownView = nullptr;
+    view->remember();
+    view->onMouseCancel();
+    view->forget();
 }
 
 void CViewContainer::forgetMouseDownView(const CView* view)

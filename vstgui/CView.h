@@ -182,6 +182,7 @@ public:
 
 protected:
     void forgetMouseDownView(const CView* view);
+    void cancelMouseDownView(CView* view);
 
     std::vector<CView*> children;
     CView* mouseDownView = nullptr;

@@ -105,4 +105,12 @@ CMouseEventResult CXYPad::onMouseUp(CPoint& where, const CButtonState& buttons)
     return kMouseEventNotHandled;
 }
 
+CMouseEventResult CXYPad::onMouseCancel()
+{
+    if (!isEditing())
+        return kMouseEventNotHandled;
+    endEdit();
+    return kMouseEventHandled;
+}
+
 } // namespace VSTGUI

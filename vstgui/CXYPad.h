@@ -24,6 +24,8 @@ public:
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    // Ends an open gesture.
+    CMouseEventResult onMouseCancel() override;
 
     void setStopTrackingOnMouseExit(bool state) { stopTrackingOnMouseExit = state; }
     bool getStopTrackingOnMouseExit() const { return stopTrackingOnMouseExit; }

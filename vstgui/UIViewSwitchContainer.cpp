@@ -1,6 +1,7 @@
 #include "vstgui/UIViewSwitchContainer.h"
 
 #include "vstgui/CFrame.h"
+#include "vstgui/Log.h"
 #include "vstgui/UIDescription.h"
 
 #include <cmath>
@@ -170,7 +171,31 @@ CView* UIDescriptionViewSwitchController::createViewForIndex(int32_t index)
 {
     if (description == nullptr || index < 0 || index >= static_cast<int32_t>(templateNames.size()))
         return nullptr;
-    return description->createView(templateNames[static_cast<size_t>(index)].c_str(), uiController);
+    const std::string& name = templateNames[static_cast<size_t>(index)];
+    // Pages are built when their switch is attached, outside the description's own check for
+    // templates that place themselves: a page shown by an enclosing switch is refused here.
+    int nesting = 0;
+    for (CView* view = container->getParentView(); view != nullptr; view = view->getParentView())
+    {
+        auto* outer = dynamic_cast<UIViewSwitchContainer*>(view);
+        if (outer == nullptr)
+            continue;
+        auto* controller = dynamic_cast<UIDescriptionViewSwitchController*>(outer->getController());
+        if (++nesting > kMaxNesting || (controller != nullptr && controller->currentTemplateName() == name))
+        {
+            zarn::toolkit::logRefusal("page " + name + " would show inside itself");
+            return nullptr;
+        }
+    }
+    return description->createView(name.c_str(), uiController);
+}
+
+std::string UIDescriptionViewSwitchController::currentTemplateName() const
+{
+    const int32_t index = container->getCurrentViewIndex();
+    if (index < 0 || index >= static_cast<int32_t>(templateNames.size()))
+        return {};
+    return templateNames[static_cast<size_t>(index)];
 }
 
 CMessageResult UIDescriptionViewSwitchController::notify(CBaseObject* sender, IdStringPtr message)

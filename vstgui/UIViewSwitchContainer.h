@@ -80,6 +80,11 @@ public:
     // The page for a normalized value: min(floor(v * n), n - 1); 0 for a value below 0 or NaN.
     static int32_t pageForValue(float normalized, int32_t pageCount);
 
+    // The template of the page shown now; empty for none.
+    std::string currentTemplateName() const;
+    // View switches inside pages of view switches, at most.
+    static constexpr int kMaxNesting = 16;
+
     void switchContainerAttached() override;
     void switchContainerRemoved() override;
     CView* createViewForIndex(int32_t index) override;

@@ -224,8 +224,8 @@ void VST3Editor::controlTagWillChange(CControl* control)
 
 void VST3Editor::controlTagDidChange(CControl* control)
 {
-    if (control->getListener() == this && control->isAttached())
-        bindControl(control);
+    // bindControl checks the listener and the tag itself.
+    bindControl(control);
 }
 
 CView* VST3Editor::createView(const UIAttributes& attributes, const IUIDescription* uiDescription)

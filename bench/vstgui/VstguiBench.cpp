@@ -71,4 +71,22 @@ void BM_IdleTickNothingDirty(benchmark::State& state)
 }
 BENCHMARK(BM_IdleTickNothingDirty)->Unit(benchmark::kMicrosecond);
 
+// A tick with the whole frame marked dirty (the value read-out marks it while a value shows).
+void BM_IdleTickWholeFrameDirty(benchmark::State& state)
+{
+    std::string xml;
+    if (!useBundleResources(xml))
+    {
+        state.SkipWithError("build the module first: no zimb.uidesc in the bundle");
+        return;
+    }
+    OpenEditor editor(xml);
+    for (auto _ : state)
+    {
+        editor.frame->setDirty(true);
+        editor.frame->idle();
+    }
+}
+BENCHMARK(BM_IdleTickWholeFrameDirty)->Unit(benchmark::kMillisecond);
+
 } // namespace

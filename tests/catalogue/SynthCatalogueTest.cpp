@@ -14,7 +14,7 @@
 namespace {
 
 // A plug-in shaped like the synthesizer: the framework base plus the control variables.
-struct CatalogueSynth : CPlugIn, CSynthControls
+struct CatalogueSynth : CPlugIn, zarn::CSynthControls
 {
     std::vector<int32_t> changedIds;
 
@@ -57,11 +57,11 @@ struct CatalogueSynth : CPlugIn, CSynthControls
         const CControlDescriptor* d = controls.getAt(index);
         switch (d->dataType)
         {
-        case kControlInt:
+        case zarn::kControlInt:
             return *d->intVariable;
-        case kControlFloat:
+        case zarn::kControlFloat:
             return *d->floatVariable;
-        case kControlDouble:
+        case zarn::kControlDouble:
             return *d->doubleVariable;
         default:
             return *d->uintVariable;
@@ -80,20 +80,20 @@ const void* boundPointer(const CControlDescriptor& d)
 {
     switch (d.dataType)
     {
-    case kControlInt:
+    case zarn::kControlInt:
         return d.intVariable;
-    case kControlFloat:
+    case zarn::kControlFloat:
         return d.floatVariable;
-    case kControlDouble:
+    case zarn::kControlDouble:
         return d.doubleVariable;
-    case kControlUint:
+    case zarn::kControlUint:
         return d.uintVariable;
     default:
         return nullptr;
     }
 }
 
-const void* memberAddress(const zarn::SynthControlRow& row, CSynthControls& v)
+const void* memberAddress(const zarn::SynthControlRow& row, zarn::CSynthControls& v)
 {
     const zarn::SynthControlBinding& b = row.binding;
     if (b.intMember)
@@ -319,7 +319,7 @@ TEST_F(BuiltCatalogue, FactoryPresetRecallRestoresTheCatalogueDefaults)
     {
         const CControlDescriptor& d = *synth.controls.getAt(i);
         EXPECT_EQ(synth.changedIds[i], d.controlId);
-        if (d.dataType == kControlDouble || d.dataType == kControlFloat)
+        if (d.dataType == zarn::kControlDouble || d.dataType == zarn::kControlFloat)
             EXPECT_NEAR(synth.valueAt(i), d.presetValues[0], 1e-5 * (d.maxValue - d.minValue)) << d.name;
         else
             EXPECT_EQ(synth.valueAt(i), d.presetValues[0]) << d.name;
@@ -339,7 +339,7 @@ TEST_F(BuiltCatalogue, EveryItemOfEveryWholeNumberControlSurvivesTheHostMapping)
     for (int32_t i = 0; i < 130; ++i)
     {
         const CControlDescriptor& d = *synth.controls.getAt(i);
-        if (d.dataType != kControlInt && d.dataType != kControlUint)
+        if (d.dataType != zarn::kControlInt && d.dataType != zarn::kControlUint)
             continue;
         const int steps = static_cast<int>(d.maxValue - d.minValue);
         for (int k = 0; k <= steps; ++k)
@@ -373,14 +373,14 @@ TEST_F(BuiltCatalogue, HostStateSizeFollowsTheDataTypes)
 {
     size_t bytes = sizeof(uint64_t); // header
     for (int32_t i = 0; i < synth.controls.count(); ++i)
-        bytes += synth.controls.getAt(i)->dataType == kControlDouble ? sizeof(double) : sizeof(int32_t);
+        bytes += synth.controls.getAt(i)->dataType == zarn::kControlDouble ? sizeof(double) : sizeof(int32_t);
     bytes += sizeof(int16_t); // bypass
     EXPECT_EQ(bytes, 8u + 57u * 8u + 73u * 4u + 2u);
 }
 
 TEST(SynthCatalogueDescriptor, ACopyOwnsItsTextsAndSharesTheBoundVariable)
 {
-    CSynthControls vars;
+    zarn::CSynthControls vars;
     const zarn::SynthControlRow& row = zarn::synthControlRows()[23];
     const CControlDescriptor d = zarn::makeSynthControlDescriptor(row, vars);
     CControlDescriptor copy(d);

@@ -23,7 +23,7 @@ int itemCount(const char* items)
     return n;
 }
 
-const char* boundAddress(const zarn::SynthControlRow& row, const CSynthControls& v)
+const char* boundAddress(const zarn::SynthControlRow& row, const zarn::CSynthControls& v)
 {
     const zarn::SynthControlBinding& b = row.binding;
     if (b.intMember)
@@ -37,7 +37,7 @@ const char* boundAddress(const zarn::SynthControlRow& row, const CSynthControls&
     return nullptr;
 }
 
-double boundValue(const zarn::SynthControlRow& row, const CSynthControls& v)
+double boundValue(const zarn::SynthControlRow& row, const zarn::CSynthControls& v)
 {
     const zarn::SynthControlBinding& b = row.binding;
     if (b.intMember)
@@ -104,10 +104,10 @@ TEST(SynthControlTable, CountsByTypeTaperUnitsAndItems)
         ++units[row.units];
         ++items[row.items];
     }
-    EXPECT_EQ(types[kControlDouble], 57);
-    EXPECT_EQ(types[kControlUint], 55);
-    EXPECT_EQ(types[kControlInt], 17);
-    EXPECT_EQ(types[kControlFloat], 1);
+    EXPECT_EQ(types[zarn::kControlDouble], 57);
+    EXPECT_EQ(types[zarn::kControlUint], 55);
+    EXPECT_EQ(types[zarn::kControlInt], 17);
+    EXPECT_EQ(types[zarn::kControlFloat], 1);
     EXPECT_EQ(tapers[zarn::ControlTaper::kLinear], 113);
     EXPECT_EQ(tapers[zarn::ControlTaper::kVoltOctave], 15);
     EXPECT_EQ(tapers[zarn::ControlTaper::kLog], 2);
@@ -150,7 +150,7 @@ TEST(SynthControlTable, EnumRangesSpanTheirItemsAndOtherRowsCarryTheNeutralText)
     for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
         longest = std::max(longest, std::strlen(row.items));
-        if (row.dataType == kControlUint)
+        if (row.dataType == zarn::kControlUint)
         {
             EXPECT_EQ(row.minimum, 0.0) << row.variableName;
             EXPECT_EQ(row.maximum, itemCount(row.items) - 1) << row.variableName;
@@ -159,7 +159,7 @@ TEST(SynthControlTable, EnumRangesSpanTheirItemsAndOtherRowsCarryTheNeutralText)
         else
         {
             const bool synced = std::strcmp(row.items, zarn::controltext::kItemsNone) != 0;
-            EXPECT_EQ(synced, row.dataType == kControlInt &&
+            EXPECT_EQ(synced, row.dataType == zarn::kControlInt &&
                                   (row.controlId == 180 || row.controlId == 181 || row.controlId == 193))
                 << row.variableName;
         }
@@ -179,7 +179,7 @@ TEST(SynthControlTable, EnumRangesSpanTheirItemsAndOtherRowsCarryTheNeutralText)
 
 TEST(SynthControlTable, EachRowBindsOneMemberOfItsTypeInDeclarationOrder)
 {
-    CSynthControls vars;
+    zarn::CSynthControls vars;
     uintptr_t previous = 0;
     for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
@@ -189,16 +189,16 @@ TEST(SynthControlTable, EachRowBindsOneMemberOfItsTypeInDeclarationOrder)
         ASSERT_EQ(bound, 1) << row.variableName;
         switch (row.dataType)
         {
-        case kControlInt:
+        case zarn::kControlInt:
             EXPECT_TRUE(b.intMember) << row.variableName;
             break;
-        case kControlFloat:
+        case zarn::kControlFloat:
             EXPECT_TRUE(b.floatMember) << row.variableName;
             break;
-        case kControlDouble:
+        case zarn::kControlDouble:
             EXPECT_TRUE(b.doubleMember) << row.variableName;
             break;
-        case kControlUint:
+        case zarn::kControlUint:
             EXPECT_TRUE(b.uintMember) << row.variableName;
             break;
         default:

@@ -21,15 +21,15 @@ bool sameBits(double a, double b)
 TEST(CurveMemo, AnswersExactlyWhatItComputes)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    CSemitoneMemo semitones;
+    zarn::CSemitoneMemo semitones;
     for (double s : {0.0, 7.0, 7.0, -0.0, -12.5, 0.0, 96.0, nan, nan, 7.0})
-        EXPECT_TRUE(sameBits(semitones.factor(s), CSemitoneMemo::compute(s))) << s;
+        EXPECT_TRUE(sameBits(semitones.factor(s), zarn::CSemitoneMemo::compute(s))) << s;
 
-    CPrewarpMemo prewarp;
+    zarn::CPrewarpMemo prewarp;
     const double cases[][2] = {{1000.0, 44100.0}, {1000.0, 44100.0},  {1000.0, 48000.0},
                                {20.0, 48000.0},   {18000.0, 96000.0}, {1000.0, 44100.0}};
     for (const auto& c : cases)
-        EXPECT_TRUE(sameBits(prewarp.gain(c[0], c[1]), CPrewarpMemo::compute(c[0], c[1]))) << c[0];
+        EXPECT_TRUE(sameBits(prewarp.gain(c[0], c[1]), zarn::CPrewarpMemo::compute(c[0], c[1]))) << c[0];
 }
 
 // Two voices' worth of each generator, one pair sharing memos and one pair on its own,
@@ -41,9 +41,9 @@ double modulation(int n, int voice)
 
 TEST(CurveMemo, SharedLaddersMatchLaddersOnTheirOwn)
 {
-    CSemitoneMemo cutoffMemo;
-    CPrewarpMemo prewarpMemo;
-    CLadderCoefficients coefficientMemo;
+    zarn::CSemitoneMemo cutoffMemo;
+    zarn::CPrewarpMemo prewarpMemo;
+    zarn::CLadderCoefficients coefficientMemo;
     CMoogLadder shared[2], own[2];
     for (int v = 0; v < 2; ++v)
     {
@@ -74,7 +74,7 @@ TEST(CurveMemo, SharedLaddersMatchLaddersOnTheirOwn)
 
 TEST(CurveMemo, SharedOscillatorsAndCombsMatchOnesOnTheirOwn)
 {
-    CSemitoneMemo pitchMemo, combMemo;
+    zarn::CSemitoneMemo pitchMemo, combMemo;
     CWaveTableOsc sharedOsc[2], ownOsc[2];
     CTunedComb sharedComb[2], ownComb[2];
     for (int v = 0; v < 2; ++v)

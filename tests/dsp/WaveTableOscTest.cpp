@@ -54,9 +54,9 @@ TEST_F(WaveTableOscTest, BandFollowsAnyPitchPathLikeAFreshSearch)
         path.push_back(hz);
     for (double hz = 14000.0; hz > 15.0; hz /= 1.013)
         path.push_back(hz);
-    for (int i = 0; i < CBandThresholds::kCount; ++i)
+    for (int i = 0; i < zarn::CBandThresholds::kCount; ++i)
     {
-        const double edge = kBandThresholds.value[i];
+        const double edge = zarn::kBandThresholds.value[i];
         path.insert(path.end(), {edge, std::nextafter(edge, 0.0), std::nextafter(edge, 1e9), edge});
     }
     path.insert(path.end(), {440.0, 27.0, 9956.2, 30.0, 20480.0, 439.0, -50.0, 5000.0, 28.0});

@@ -20,7 +20,7 @@ CControlDescriptor recordWithId(int32_t id, const char* name = "")
 TEST(ControlDescriptor, DefaultsAreNeutral)
 {
     const CControlDescriptor record;
-    EXPECT_EQ(record.dataType, kControlNone);
+    EXPECT_EQ(record.dataType, zarn::kControlNone);
     EXPECT_EQ(record.meterDetectorMode, 2);
     EXPECT_FLOAT_EQ(record.meterAttackMs, 10.0f);
     EXPECT_FLOAT_EQ(record.meterReleaseMs, 500.0f);

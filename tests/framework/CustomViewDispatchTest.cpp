@@ -74,7 +74,7 @@ CPlugIn* makeRequestPlugIn()
 {
     auto* plugIn = new RequestPlugIn;
     for (int i = 0; i < 3; ++i)
-        plugIn->addControl(kControlFloat, 0.0f, 1.0f);
+        plugIn->addControl(zarn::kControlFloat, 0.0f, 1.0f);
     return plugIn;
 }
 
@@ -290,6 +290,12 @@ TEST_F(DispatchTest, ThePlugInRequestCarriesTheNode)
     EXPECT_EQ(bare.colours[0], nullptr);
     EXPECT_EQ(bare.frameWidth, 0);
     EXPECT_EQ(bare.rect[2], 0);
+    // A far corner beyond int32 is held at the bound, not wrapped.
+    request("Far", node({{"origin", "2147483000, -2147483000"}, {"size", "99999, -99999"}}));
+    const Request& far = plug().requests.back();
+    EXPECT_EQ(far.rect[2], 2147483647);
+    EXPECT_EQ(far.rect[3], -2147483647 - 1);
+
     const GuiMessageRecord* record = plug().last;
     EXPECT_FALSE(record->ninePartTiled);
     EXPECT_STREQ(record->reservedText, "");

@@ -78,7 +78,7 @@ CPlugIn* makeMessagePlugIn()
     auto* plugIn = new MessagePlugIn;
     plugIn->hasEditor = true;
     plugIn->knobMode = 2;
-    plugIn->addControl(kControlInt, 0.0f, 10.0f, "Int");
+    plugIn->addControl(zarn::kControlInt, 0.0f, 10.0f, "Int");
     return plugIn;
 }
 

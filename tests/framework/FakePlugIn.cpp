@@ -21,11 +21,11 @@ CPlugIn* makeDefaultFakePlugIn()
     auto* plugIn = new CFakePlugIn;
     plugIn->isInstrument = true;
     plugIn->passAllMidi = true;
-    plugIn->addControl(kControlInt, 0.0f, 10.0f, "Int");
-    plugIn->addControl(kControlFloat, 0.0f, 10.0f, "Float");
-    plugIn->addControl(kControlDouble, 20.0f, 18000.0f, "Cutoff").voltOctaveTaper = true;
-    plugIn->addControl(kControlUint, 0.0f, 2.0f, "Mode").enumList = "One,Two,Three";
-    plugIn->addControl(kControlDouble, 0.0f, 1.0f, "Level").logTaper = true;
+    plugIn->addControl(zarn::kControlInt, 0.0f, 10.0f, "Int");
+    plugIn->addControl(zarn::kControlFloat, 0.0f, 10.0f, "Float");
+    plugIn->addControl(zarn::kControlDouble, 20.0f, 18000.0f, "Cutoff").voltOctaveTaper = true;
+    plugIn->addControl(zarn::kControlUint, 0.0f, 2.0f, "Mode").enumList = "One,Two,Three";
+    plugIn->addControl(zarn::kControlDouble, 0.0f, 1.0f, "Level").logTaper = true;
     plugIn->presetNames[0] = "Factory Preset";
     return plugIn;
 }
@@ -35,7 +35,7 @@ CFakePlugIn::CFakePlugIn() = default;
 CControlDescriptor& CFakePlugIn::addControl(int32_t dataType, float min, float max, const char* name)
 {
     CControlDescriptor record;
-    record.controlType = kControlTypeParameter;
+    record.controlType = zarn::kControlTypeParameter;
     record.controlId = 100 + controls.count();
     record.dataType = dataType;
     record.minValue = min;
@@ -44,16 +44,16 @@ CControlDescriptor& CFakePlugIn::addControl(int32_t dataType, float min, float m
     const int slot = dataType >= 0 && dataType < 4 ? used[dataType]++ : 0;
     switch (dataType)
     {
-    case kControlInt:
+    case zarn::kControlInt:
         record.intVariable = &ints[slot];
         break;
-    case kControlFloat:
+    case zarn::kControlFloat:
         record.floatVariable = &floats[slot];
         break;
-    case kControlDouble:
+    case zarn::kControlDouble:
         record.doubleVariable = &doubles[slot];
         break;
-    case kControlUint:
+    case zarn::kControlUint:
         record.uintVariable = &uints[slot];
         break;
     default:

@@ -56,8 +56,8 @@ TEST(PlugIn, DestructorFreesWhatThePlugInOwns)
     auto* plugIn = new CFakePlugIn;
     plugIn->valueArrays[0] = new float[112]();
     plugIn->valueArrays[15] = new float[112]();
-    plugIn->addControl(kControlFloat, 0.0f, 1.0f);
-    plugIn->addControl(kControlInt, 0.0f, 1.0f);
+    plugIn->addControl(zarn::kControlFloat, 0.0f, 1.0f);
+    plugIn->addControl(zarn::kControlInt, 0.0f, 1.0f);
     ASSERT_GT(heap.count(), 4); // the object, two arrays, the control nodes, its own array
     delete static_cast<CPlugIn*>(plugIn);
     EXPECT_EQ(heap.frees(), heap.count());
@@ -66,12 +66,12 @@ TEST(PlugIn, DestructorFreesWhatThePlugInOwns)
 TEST(PlugIn, ReadsNormalizedValuesByType)
 {
     CFakePlugIn plugIn;
-    plugIn.addControl(kControlFloat, 0.0f, 10.0f);
-    plugIn.addControl(kControlInt, -1.0f, 1.0f);
-    plugIn.addControl(kControlUint, 0.0f, 4.0f);
-    plugIn.addControl(kControlDouble, 0.0f, 2.0f);
-    plugIn.addControl(kControlNone, 0.0f, 1.0f);
-    plugIn.addControl(kControlFloat, 3.0f, 3.0f); // degenerate range
+    plugIn.addControl(zarn::kControlFloat, 0.0f, 10.0f);
+    plugIn.addControl(zarn::kControlInt, -1.0f, 1.0f);
+    plugIn.addControl(zarn::kControlUint, 0.0f, 4.0f);
+    plugIn.addControl(zarn::kControlDouble, 0.0f, 2.0f);
+    plugIn.addControl(zarn::kControlNone, 0.0f, 1.0f);
+    plugIn.addControl(zarn::kControlFloat, 3.0f, 3.0f); // degenerate range
     plugIn.floats[0] = 2.5f;
     plugIn.ints[0] = 1;
     plugIn.uints[0] = 3;
@@ -97,15 +97,15 @@ TEST(PlugIn, SetNormalizedStoresByTypeAndNotifies)
         double expected;
     };
     const Case cases[] = {
-        {kControlInt, -1.0f, 1.0f, 0.2f, 0.0}, // -0.6 truncates toward zero
-        {kControlInt, 0.0f, 2.0f, 0.75f, 1.0},
-        {kControlUint, 0.0f, 17.0f, 0.99f, 16.0}, // 16.83 still truncates
-        {kControlUint, 0.0f, 17.0f, 1.0f, 17.0},
-        {kControlInt, 0.0f, 10.0f, 0.7f, 7.0}, // 6.9999995 in single precision snaps to 7
-        {kControlUint, 0.0f, 3.0f, 1.0f / 3.0f, 1.0},
-        {kControlFloat, 0.0f, 10.0f, 2.0f, 20.0}, // not clamped
-        {kControlDouble, 0.0f, 1.0f, 0.1f, static_cast<double>(0.1f)},
-        {kControlUint, 0.0f, 4.0f, -1.0f, 0.0}, // below zero never wraps around
+        {zarn::kControlInt, -1.0f, 1.0f, 0.2f, 0.0}, // -0.6 truncates toward zero
+        {zarn::kControlInt, 0.0f, 2.0f, 0.75f, 1.0},
+        {zarn::kControlUint, 0.0f, 17.0f, 0.99f, 16.0}, // 16.83 still truncates
+        {zarn::kControlUint, 0.0f, 17.0f, 1.0f, 17.0},
+        {zarn::kControlInt, 0.0f, 10.0f, 0.7f, 7.0}, // 6.9999995 in single precision snaps to 7
+        {zarn::kControlUint, 0.0f, 3.0f, 1.0f / 3.0f, 1.0},
+        {zarn::kControlFloat, 0.0f, 10.0f, 2.0f, 20.0}, // not clamped
+        {zarn::kControlDouble, 0.0f, 1.0f, 0.1f, static_cast<double>(0.1f)},
+        {zarn::kControlUint, 0.0f, 4.0f, -1.0f, 0.0}, // below zero never wraps around
     };
     for (const Case& c : cases)
     {
@@ -115,13 +115,13 @@ TEST(PlugIn, SetNormalizedStoresByTypeAndNotifies)
         double stored = 0.0;
         switch (c.type)
         {
-        case kControlInt:
+        case zarn::kControlInt:
             stored = plugIn.ints[0];
             break;
-        case kControlUint:
+        case zarn::kControlUint:
             stored = plugIn.uints[0];
             break;
-        case kControlFloat:
+        case zarn::kControlFloat:
             stored = plugIn.floats[0];
             break;
         default:
@@ -137,7 +137,7 @@ TEST(PlugIn, SetNormalizedStoresByTypeAndNotifies)
 TEST(PlugIn, SetNormalizedEdgeCases)
 {
     CFakePlugIn plugIn;
-    plugIn.addControl(kControlNone, 0.0f, 1.0f);
+    plugIn.addControl(zarn::kControlNone, 0.0f, 1.0f);
     plugIn.setNormalizedControlValue(0, 0.5f);
     EXPECT_EQ(plugIn.countOf(HookCall::kControlChange), 1); // nothing stored, still notified
 
@@ -159,13 +159,13 @@ TEST(PlugIn, NonFiniteAndHugeNormalizedValuesStoreDefinedIntegers)
         double low, high; // the stored value lies in [low, high]
     };
     const Case cases[] = {
-        {kControlInt, std::nanf(""), 0.0, 0.0},
-        {kControlInt, 1e30f, kIntTop - 128.0, kIntTop},
-        {kControlInt, -1e30f, -kIntTop - 1.0, -kIntTop + 127.0},
-        {kControlInt, std::numeric_limits<float>::infinity(), kIntTop - 128.0, kIntTop},
-        {kControlUint, std::nanf(""), 0.0, 0.0},
-        {kControlUint, -1e30f, 0.0, 0.0},
-        {kControlUint, 1e30f, kIntTop - 128.0, 4294967295.0},
+        {zarn::kControlInt, std::nanf(""), 0.0, 0.0},
+        {zarn::kControlInt, 1e30f, kIntTop - 128.0, kIntTop},
+        {zarn::kControlInt, -1e30f, -kIntTop - 1.0, -kIntTop + 127.0},
+        {zarn::kControlInt, std::numeric_limits<float>::infinity(), kIntTop - 128.0, kIntTop},
+        {zarn::kControlUint, std::nanf(""), 0.0, 0.0},
+        {zarn::kControlUint, -1e30f, 0.0, 0.0},
+        {zarn::kControlUint, 1e30f, kIntTop - 128.0, 4294967295.0},
     };
     for (const Case& c : cases)
     {
@@ -174,8 +174,8 @@ TEST(PlugIn, NonFiniteAndHugeNormalizedValuesStoreDefinedIntegers)
         plugIn.ints[0] = 5;
         plugIn.uints[0] = 5;
         plugIn.setNormalizedControlValue(0, c.normalized);
-        const double stored = c.type == kControlInt ? static_cast<double>(plugIn.ints[0])
-                                                    : static_cast<double>(plugIn.uints[0]);
+        const double stored = c.type == zarn::kControlInt ? static_cast<double>(plugIn.ints[0])
+                                                          : static_cast<double>(plugIn.uints[0]);
         EXPECT_GE(stored, c.low) << "type " << c.type << " normalized " << c.normalized;
         EXPECT_LE(stored, c.high) << "type " << c.type << " normalized " << c.normalized;
     }

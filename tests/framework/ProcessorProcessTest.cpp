@@ -454,12 +454,12 @@ CPlugIn* makeMeteredEffect()
 {
     auto* p = new CFakePlugIn;
     p->isInstrument = false;
-    CControlDescriptor& meter = p->addControl(kControlNone, 0.0f, 1.0f, "Meter");
-    meter.controlType = kControlTypeMeter;
+    CControlDescriptor& meter = p->addControl(zarn::kControlNone, 0.0f, 1.0f, "Meter");
+    meter.controlType = zarn::kControlTypeMeter;
     meter.meterVariable = &p->meter;
-    p->addControl(kControlFloat, 0.0f, 1.0f, "Gain");
-    CControlDescriptor& second = p->addControl(kControlNone, 0.0f, 1.0f, "Meter2");
-    second.controlType = kControlTypeMeter;
+    p->addControl(zarn::kControlFloat, 0.0f, 1.0f, "Gain");
+    CControlDescriptor& second = p->addControl(zarn::kControlNone, 0.0f, 1.0f, "Meter2");
+    second.controlType = zarn::kControlTypeMeter;
     second.meterVariable = &p->meter;
     return p;
 }

@@ -17,10 +17,10 @@ CPlugIn* makeFourControls()
 {
     auto* p = new CFakePlugIn;
     p->isInstrument = true;
-    p->addControl(kControlInt, -10.0f, 10.0f, "Int");
-    p->addControl(kControlFloat, 0.0f, 1.0f, "Float");
-    p->addControl(kControlDouble, 0.0f, 2000.0f, "Double");
-    p->addControl(kControlUint, 0.0f, 3.0f, "Uint").enumList = "A,B,C,D";
+    p->addControl(zarn::kControlInt, -10.0f, 10.0f, "Int");
+    p->addControl(zarn::kControlFloat, 0.0f, 1.0f, "Float");
+    p->addControl(zarn::kControlDouble, 0.0f, 2000.0f, "Double");
+    p->addControl(zarn::kControlUint, 0.0f, 3.0f, "Uint").enumList = "A,B,C,D";
     p->presetNames[0] = "Factory Preset";
     return p;
 }
@@ -212,7 +212,7 @@ TEST(ProcessorDebugLog, WritesTheRecallTraceOnlyWhenAsked)
     makeTestPlugIn = [] {
         auto* p = new CFakePlugIn;
         p->isInstrument = true;
-        p->addControl(kControlFloat, 0.0f, 10.0f).presetValues[0] = 5.0;
+        p->addControl(zarn::kControlFloat, 0.0f, 10.0f).presetValues[0] = 5.0;
         p->presetNames[0] = "Factory Preset";
         return static_cast<CPlugIn*>(p);
     };

@@ -9,15 +9,15 @@ namespace {
 
 struct Routes
 {
-    uint32_t CSynthControls::*source;
-    uint32_t CSynthControls::*dest;
+    uint32_t zarn::CSynthControls::*source;
+    uint32_t zarn::CSynthControls::*dest;
 };
 constexpr Routes kRouteControls[5] = {
-    {&CSynthControls::mod1SourceEnum, &CSynthControls::mod1DestEnum},
-    {&CSynthControls::mod2SourceEnum, &CSynthControls::mod2DestEnum},
-    {&CSynthControls::mod3SourceEnum, &CSynthControls::mod3DestEnum},
-    {&CSynthControls::mod4SourceEnum, &CSynthControls::mod4DestEnum},
-    {&CSynthControls::mod5SourceEnum, &CSynthControls::mod5DestEnum},
+    {&zarn::CSynthControls::mod1SourceEnum, &zarn::CSynthControls::mod1DestEnum},
+    {&zarn::CSynthControls::mod2SourceEnum, &zarn::CSynthControls::mod2DestEnum},
+    {&zarn::CSynthControls::mod3SourceEnum, &zarn::CSynthControls::mod3DestEnum},
+    {&zarn::CSynthControls::mod4SourceEnum, &zarn::CSynthControls::mod4DestEnum},
+    {&zarn::CSynthControls::mod5SourceEnum, &zarn::CSynthControls::mod5DestEnum},
 };
 
 void setRoute(CVelmorSynthi& synth, int route, uint32_t source, uint32_t dest)
@@ -204,8 +204,9 @@ TEST(ApplyModDestinations, OscillatorTable)
     };
     auto synth = makePreparedSynth();
     CVelmorSynthi& s = *synth;
-    uint32_t CSynthControls::*typeControls[3] = {&CSynthControls::osc1TypeEnum, &CSynthControls::osc2TypeEnum,
-                                                 &CSynthControls::osc3TypeEnum};
+    uint32_t zarn::CSynthControls::*typeControls[3] = {&zarn::CSynthControls::osc1TypeEnum,
+                                                       &zarn::CSynthControls::osc2TypeEnum,
+                                                       &zarn::CSynthControls::osc3TypeEnum};
     s.mod4SourceEnum = 14;
     for (int kind = 0; kind < 3; ++kind)
     {

@@ -17,21 +17,21 @@ TEST(ApplyRange, NumbersAreClampedAndNonFiniteValuesRefused)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case
     {
-        double CSynthControls::*member;
+        double zarn::CSynthControls::*member;
         double written;
         double expected;
     };
     const Case cases[] = {
-        {&CSynthControls::delayTime, 5.0, 1.0},
-        {&CSynthControls::delayTime, -1.0, 0.01},
-        {&CSynthControls::delayTime, nan, 0.5},
-        {&CSynthControls::fil1CutoffControl, inf, 1000.0},
-        {&CSynthControls::fil1CutoffControl, 1e9, 18000.0},
-        {&CSynthControls::masterVoldB, -inf, -9.0},
-        {&CSynthControls::masterVoldB, 400.0, 12.0},
-        {&CSynthControls::mod2Amount, -3.0, -1.0},
-        {&CSynthControls::ampEnvDec, 0.0, 0.01},
-        {&CSynthControls::osc1Cents, 12.9, 12.9},
+        {&zarn::CSynthControls::delayTime, 5.0, 1.0},
+        {&zarn::CSynthControls::delayTime, -1.0, 0.01},
+        {&zarn::CSynthControls::delayTime, nan, 0.5},
+        {&zarn::CSynthControls::fil1CutoffControl, inf, 1000.0},
+        {&zarn::CSynthControls::fil1CutoffControl, 1e9, 18000.0},
+        {&zarn::CSynthControls::masterVoldB, -inf, -9.0},
+        {&zarn::CSynthControls::masterVoldB, 400.0, 12.0},
+        {&zarn::CSynthControls::mod2Amount, -3.0, -1.0},
+        {&zarn::CSynthControls::ampEnvDec, 0.0, 0.01},
+        {&zarn::CSynthControls::osc1Cents, 12.9, 12.9},
     };
     for (const Case& c : cases)
     {
@@ -78,7 +78,7 @@ TEST(ApplyRange, EveryDefaultIsLeftAsItIs)
 {
     // The clamp must not move a value the catalogue itself sets.
     auto synth = makePreparedSynth();
-    CSynthControls before = *synth;
+    zarn::CSynthControls before = *synth;
     synth->applyAllControls();
     for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {

@@ -104,7 +104,7 @@ TEST(TempoSyncStage, RateKnobPairsFollowTheSwitches)
 {
     auto synth = zarn::synthtest::makePreparedSynth();
     uint32_t serial = 0;
-    CEditorState shown;
+    zarn::CEditorState shown;
     synth->readEditorState(shown, serial);
     const bool plain[6] = {true, false, true, false, true, false};
     for (int i = 0; i < 6; ++i)

@@ -188,9 +188,9 @@ TEST(ApplyVoiceSettings, EveryVoiceGetsTheSameSettings)
     const CSynthVoice& first = synth->voices[0];
     for (const CSynthVoice& voice : synth->voices)
     {
-        EXPECT_EQ(voice.oscSlots[0].type, kOscMulti);
-        EXPECT_EQ(voice.oscSlots[1].type, kOscFM);
-        EXPECT_EQ(voice.oscSlots[2].type, kOscNoise);
+        EXPECT_EQ(voice.oscSlots[0].type, zarn::kOscMulti);
+        EXPECT_EQ(voice.oscSlots[1].type, zarn::kOscFM);
+        EXPECT_EQ(voice.oscSlots[2].type, zarn::kOscNoise);
         EXPECT_EQ(voice.oscSlots[0].multiOsc.spread, 0.8);
         EXPECT_EQ(voice.oscSlots[1].fmOsc.indexTarget, first.oscSlots[1].fmOsc.indexTarget);
         EXPECT_EQ(voice.oscSlots[2].noise.color, 0.25);

@@ -12,7 +12,7 @@
 TEST(EditorState, ReadSeesEachPublishedStateOnce)
 {
     auto synth = zarn::synthtest::makeSynth();
-    CEditorState seen;
+    zarn::CEditorState seen;
     uint32_t serial = 0;
     // An editor that just opened gets the current state, then only changes.
     ASSERT_TRUE(synth->readEditorState(seen, serial));
@@ -40,7 +40,7 @@ TEST(EditorState, ConcurrentReadsNeverSeeAHalfWrittenState)
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
     std::thread editor([&] {
-        CEditorState seen;
+        zarn::CEditorState seen;
         uint32_t serial = 0;
         while (!done.load())
             if (synth->readEditorState(seen, serial) &&
@@ -64,7 +64,7 @@ TEST(EditorState, ConcurrentReadsNeverSeeAHalfWrittenState)
     // A publish the reader blocked goes out with the next frame.
     float in[2] = {}, out[2] = {};
     synth->processFrame(in, out, 2, 2);
-    CEditorState last;
+    zarn::CEditorState last;
     uint32_t serial = 0;
     ASSERT_TRUE(synth->readEditorState(last, serial));
     EXPECT_STREQ(last.patchName, "19999");

@@ -75,6 +75,7 @@ TEST_F(PatchDialogs, EverySwitchEdgeOpensOneDialogWithThePatchFilter)
     EXPECT_TRUE(fs::exists(folder / "first.zrn"));
     EXPECT_TRUE(fs::exists(folder / "second.zrn"));
     EXPECT_STREQ(synth->editorState.patchName, "second");
+    EXPECT_STREQ(label.getText(), "second"); // the editor's label shows it at once
 
     // Any value other than 0 is on; the load switch opens the open dialog.
     flip(synth->loadEnum, 7);
@@ -121,6 +122,7 @@ TEST_F(PatchDialogs, CancelChangesNothing)
     EXPECT_EQ(chooser.requests.size(), 2u);
     EXPECT_EQ(zarn::patchfile::format(*synth), patchBefore);
     EXPECT_EQ(synth->editorState.patchName, before);
+    EXPECT_STREQ(label.getText(), "PATCH");
     EXPECT_EQ(synth->guiRefreshRequested.load(), 0);
     EXPECT_TRUE(fs::is_empty(folder));
 }
@@ -128,7 +130,7 @@ TEST_F(PatchDialogs, CancelChangesNothing)
 TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
 {
     // A patch to load that differs from the current sound.
-    CSynthControls other = *synth;
+    zarn::CSynthControls other = *synth;
     other.masterVoldB = -3.0;
     other.osc2TypeEnum = 4;
     std::ofstream(folder / "other.zrn", std::ios::binary) << zarn::patchfile::format(other);
@@ -147,7 +149,7 @@ TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
     EXPECT_EQ(chooser.requests[1].mode, FileChooserMode::kOpen);
 
     // The save holds the sound from before the load; the load reached the engine.
-    CSynthControls saved;
+    zarn::CSynthControls saved;
     int count = 0;
     ASSERT_TRUE(zarn::patchfile::readFile(pathOf("kept.zrn"), saved, count));
     EXPECT_EQ(saved.masterVoldB, -9.0);
@@ -156,11 +158,12 @@ TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
     EXPECT_DOUBLE_EQ(synth->masterGain, std::pow(10.0, -3.0 / 20.0));
     EXPECT_EQ(synth->guiRefreshRequested.load(), 1);
     EXPECT_STREQ(synth->editorState.patchName, "other");
+    EXPECT_STREQ(label.getText(), "other");
 }
 
 TEST_F(PatchDialogs, LoadWaitsForTheAudioLock)
 {
-    CSynthControls other = *synth;
+    zarn::CSynthControls other = *synth;
     other.masterVoldB = 6.0;
     std::ofstream(folder / "wait.zrn", std::ios::binary) << zarn::patchfile::format(other);
 

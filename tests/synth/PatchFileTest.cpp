@@ -52,9 +52,9 @@ protected:
 // Every patch value set to something unlike its default that prints exactly in six
 // significant digits: line n holds n + 40 (unsigned), -(n + 3) (signed) or a double
 // built from n with a varying exponent.
-CSynthControls distinctPatch()
+zarn::CSynthControls distinctPatch()
 {
-    CSynthControls controls;
+    zarn::CSynthControls controls;
     for (int i = 0; i < zarn::patchfile::kValueCount; ++i)
     {
         const zarn::SynthControlBinding& b = zarn::patchfile::binding(i);
@@ -76,7 +76,7 @@ CSynthControls distinctPatch()
     return controls;
 }
 
-void expectPatchValuesEqual(const CSynthControls& a, const CSynthControls& b, int from = 0,
+void expectPatchValuesEqual(const zarn::CSynthControls& a, const zarn::CSynthControls& b, int from = 0,
                             int to = zarn::patchfile::kValueCount)
 {
     for (int i = from; i < to; ++i)
@@ -139,7 +139,7 @@ TEST(PatchFormat, DoublesUseSixSignificantDigitsInEveryLocale)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.written);
-        CSynthControls controls;
+        zarn::CSynthControls controls;
         controls.osc1Cents = c.value; // line 7
         std::istringstream lines(zarn::patchfile::format(controls));
         std::string line;
@@ -147,7 +147,7 @@ TEST(PatchFormat, DoublesUseSixSignificantDigitsInEveryLocale)
             std::getline(lines, line);
         EXPECT_EQ(line, std::string(c.written) + "\r");
 
-        CSynthControls readBack;
+        zarn::CSynthControls readBack;
         std::istringstream in(zarn::patchfile::format(controls));
         EXPECT_EQ(zarn::patchfile::read(in, readBack), zarn::patchfile::kValueCount);
         EXPECT_EQ(std::stod(c.written), readBack.osc1Cents);
@@ -158,13 +158,13 @@ TEST(PatchFormat, DoublesUseSixSignificantDigitsInEveryLocale)
 
 TEST_F(PatchFolder, SaveThenLoadGivesBackEveryValue)
 {
-    const CSynthControls saved = distinctPatch();
+    const zarn::CSynthControls saved = distinctPatch();
     auto source = zarn::synthtest::makeSynth();
-    static_cast<CSynthControls&>(*source) = saved;
+    static_cast<zarn::CSynthControls&>(*source) = saved;
     const fs::path file = folder / "all.zrn";
     ASSERT_TRUE(source->savePatchFile(file.string()));
 
-    CSynthControls loaded;
+    zarn::CSynthControls loaded;
     int count = -1;
     ASSERT_TRUE(zarn::patchfile::readFile(file.string(), loaded, count));
     EXPECT_EQ(count, zarn::patchfile::kValueCount);
@@ -193,8 +193,8 @@ TEST_F(PatchFolder, SaveThenLoadGivesBackEveryValue)
 TEST(PatchRead, RulesForShortAndUnreadableValues)
 {
     // Each case: the text, how many values it stores, and a check on what was stored.
-    const CSynthControls sentinel = distinctPatch();
-    const std::string full = zarn::patchfile::format(CSynthControls{});
+    const zarn::CSynthControls sentinel = distinctPatch();
+    const std::string full = zarn::patchfile::format(zarn::CSynthControls{});
     std::vector<std::string> fullLines;
     {
         std::istringstream in(full);
@@ -233,7 +233,7 @@ TEST(PatchRead, RulesForShortAndUnreadableValues)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CSynthControls controls = sentinel;
+        zarn::CSynthControls controls = sentinel;
         std::istringstream in(c.text);
         EXPECT_EQ(zarn::patchfile::read(in, controls), c.stored);
         expectPatchValuesEqual(controls, sentinel, c.stored);
@@ -242,7 +242,7 @@ TEST(PatchRead, RulesForShortAndUnreadableValues)
 
 TEST(PatchRead, NumbersEndWhereTheyStopAndSignsWrap)
 {
-    CSynthControls controls = distinctPatch();
+    zarn::CSynthControls controls = distinctPatch();
     // "-1" in an unsigned slot wraps; "2.5" in a signed slot gives 2 and ".5" then fails the
     // next signed slot, so nothing after it is read.
     std::istringstream in("-1 0 7\n2.5\n1\n");
@@ -254,7 +254,7 @@ TEST(PatchRead, NumbersEndWhereTheyStopAndSignsWrap)
     EXPECT_EQ(controls.osc2Oct, distinctPatch().osc2Oct);
 
     // The fraction of a signed value at line 6 becomes the double of line 7.
-    CSynthControls shifted = distinctPatch();
+    zarn::CSynthControls shifted = distinctPatch();
     std::istringstream in2("0 0 0 0 0 2.5 9\n");
     EXPECT_EQ(zarn::patchfile::read(in2, shifted), 8);
     EXPECT_EQ(shifted.osc3Oct, 2);
@@ -264,8 +264,8 @@ TEST(PatchRead, NumbersEndWhereTheyStopAndSignsWrap)
 
 TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
 {
-    const CSynthControls sentinel = distinctPatch();
-    const std::string good = zarn::patchfile::format(CSynthControls{});
+    const zarn::CSynthControls sentinel = distinctPatch();
+    const std::string good = zarn::patchfile::format(zarn::CSynthControls{});
     std::vector<std::string> texts;
     for (size_t cut = 0; cut <= good.size(); ++cut)
         texts.push_back(good.substr(0, cut));
@@ -290,7 +290,7 @@ TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
     {
         SCOPED_TRACE("text " + std::to_string(i));
         spit(file, texts[i]);
-        CSynthControls controls = sentinel;
+        zarn::CSynthControls controls = sentinel;
         int count = -1;
         ASSERT_TRUE(zarn::patchfile::readFile(file.string(), controls, count));
         ASSERT_GE(count, 0);
@@ -301,7 +301,7 @@ TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
     }
 
     // A folder and a missing file open nothing or read nothing.
-    CSynthControls controls = sentinel;
+    zarn::CSynthControls controls = sentinel;
     int count = -1;
     EXPECT_FALSE(zarn::patchfile::readFile((folder / "missing.zrn").string(), controls, count));
     EXPECT_EQ(count, 0);
@@ -400,7 +400,7 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
     EXPECT_EQ(synth->editorState.patchName, before);
 
     // A load that takes values shows the name and reaches the sound in the same call.
-    CSynthControls loud = *synth;
+    zarn::CSynthControls loud = *synth;
     loud.masterVoldB = 0.0;
     spit(folder / "loud.zrn", zarn::patchfile::format(loud));
     EXPECT_TRUE(synth->loadPatchFile((folder / "loud.zrn").string()));
@@ -410,7 +410,7 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
 
     // Two good values, then one that does not read: the values are taken, but the label
     // keeps naming the last file that loaded whole.
-    CSynthControls partial = *synth;
+    zarn::CSynthControls partial = *synth;
     partial.osc1TypeEnum = 3;
     partial.osc2TypeEnum = 4;
     const std::string whole = zarn::patchfile::format(partial);
@@ -428,7 +428,7 @@ TEST(PatchFormat, EveryLineHoldsItsOwnVariableInItsOwnForm)
 {
     // The file order and form written out by name, independent of the reader's own table:
     // a swap of two neighbours that share a default, or an int slot turned double, shows here.
-    using V = CSynthControls;
+    using V = zarn::CSynthControls;
     const zarn::SynthControlBinding byLine[zarn::patchfile::kValueCount] = {
         zarn::bindControl(&V::osc1TypeEnum),
         zarn::bindControl(&V::osc2TypeEnum),
@@ -545,7 +545,7 @@ TEST(PatchFormat, EveryLineHoldsItsOwnVariableInItsOwnForm)
     for (int i = 0; i < zarn::patchfile::kValueCount; ++i)
         text += std::to_string(i + 1) + (forms[i] == 'd' ? ".25" : "") + "\r\n";
 
-    CSynthControls controls;
+    zarn::CSynthControls controls;
     std::istringstream in(text);
     ASSERT_EQ(zarn::patchfile::read(in, controls), zarn::patchfile::kValueCount);
     for (int i = 0; i < zarn::patchfile::kValueCount; ++i)
@@ -574,7 +574,7 @@ TEST_F(PatchFolder, LoadOpensExactlyThePathItIsGiven)
 {
     // Only a save completes a name without a dot; a load of "pad" must not find "pad.zrn".
     auto synth = zarn::synthtest::makePreparedSynth();
-    CSynthControls quiet = *synth;
+    zarn::CSynthControls quiet = *synth;
     quiet.masterVoldB = -40.0;
     spit(folder / "pad.zrn", zarn::patchfile::format(quiet));
     EXPECT_FALSE(synth->loadPatchFile((folder / "pad").string()));

@@ -31,7 +31,7 @@ double curved(int r)
 }
 
 // Every control value as the catalogue row sees it, as a double.
-double valueOf(const CSynthControls& c, const zarn::SynthControlRow& row)
+double valueOf(const zarn::CSynthControls& c, const zarn::SynthControlRow& row)
 {
     const zarn::SynthControlBinding& b = row.binding;
     if (b.doubleMember)
@@ -248,7 +248,7 @@ TEST(RandomPatch, FixedValuesRoutingAndUntouchedControls)
     synth->mod2ButtonEnum = 1;
     synth->loadEnum = 1;
     synth->a = 0.5f;
-    const CSynthControls before = *synth;
+    const zarn::CSynthControls before = *synth;
     for (int i = 0; i < 8; ++i)
         synth->delayLeft.ring[i * 1000] = synth->delayRight.ring[i * 999] = 0.75;
     const double chorusSample = synth->chorusLeft.ring[10] = 0.5;
@@ -259,7 +259,7 @@ TEST(RandomPatch, FixedValuesRoutingAndUntouchedControls)
 
     for (const zarn::SynthControlRow& row : zarn::synthControlRows())
     {
-        if (!isPatchValue(row) || row.binding.intMember == &CSynthControls::delayTimeSyncedControl)
+        if (!isPatchValue(row) || row.binding.intMember == &zarn::CSynthControls::delayTimeSyncedControl)
         {
             EXPECT_EQ(valueOf(*synth, row), valueOf(before, row)) << row.variableName;
         }

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string reportedText(const CEditorState::ValueReadout& r)
+std::string reportedText(const zarn::CEditorState::ValueReadout& r)
 {
     char text[64] = {};
     zarn::readout::formatValue(text, sizeof text, r.kind, r.value, r.index, r.unit, r.precision);
@@ -26,7 +26,7 @@ uint32_t selectRow(CVelmorSynthi& synth, int row, uint32_t press = 1)
 TEST(ValueReadoutStage, NoPressNoReport)
 {
     auto synth = zarn::synthtest::makePreparedSynth();
-    CEditorState seen;
+    zarn::CEditorState seen;
     uint32_t serial = 0;
     synth->readEditorState(seen, serial);
     synth->applyAllControls();
@@ -59,7 +59,7 @@ TEST(ValueReadoutStage, ReportsTheSelectedVariableAtEachUpdate)
         const uint32_t selection = selectRow(*synth, c.row, press++);
         c.set(*synth);
         synth->applyValueReadout();
-        CEditorState seen;
+        zarn::CEditorState seen;
         uint32_t serial = 0;
         ASSERT_TRUE(synth->readEditorState(seen, serial));
         EXPECT_EQ(seen.readout.selection, selection);
@@ -73,7 +73,7 @@ TEST(ValueReadoutStage, TheControlChangeThatMovesTheKnobReportsItsNewValue)
     selectRow(*synth, 52);
     synth->masterVoldB = -3.0;
     synth->onControlChange(118);
-    CEditorState seen;
+    zarn::CEditorState seen;
     uint32_t serial = 0;
     ASSERT_TRUE(synth->readEditorState(seen, serial));
     EXPECT_EQ(reportedText(seen.readout), "-3dB");

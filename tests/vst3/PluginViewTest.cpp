@@ -91,3 +91,24 @@ TEST(PluginView, HoldsTheHostFrameUntilReplaced)
     view->release();
     EXPECT_EQ(frame.refs, 1u);
 }
+
+TEST(PluginView, SlotsAsACHostCallsThem)
+{
+    const ViewRect initial = sized(810, 560);
+    auto* view = new CPluginView(&initial);
+    IPlugView* asView = view;
+    // Raw vtable slots, as a C host reaches the view.
+    void** vtable = *reinterpret_cast<void***>(asView);
+    // After FUnknown's three: isPlatformTypeSupported, attached, removed, onWheel, onKeyDown,
+    // onKeyUp, getSize, onSize, onFocus, setFrame, canResize, checkSizeConstraint.
+    using TypeQuery = tresult (*)(void*, const char*);
+    using SizeQuery = tresult (*)(void*, ViewRect*);
+    using SelfOnly = tresult (*)(void*);
+    EXPECT_EQ(reinterpret_cast<TypeQuery>(vtable[3])(asView, "X11EmbedWindowID"), kResultTrue);
+    ViewRect size;
+    EXPECT_EQ(reinterpret_cast<SizeQuery>(vtable[9])(asView, &size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 810);
+    EXPECT_EQ(reinterpret_cast<SelfOnly>(vtable[13])(asView), kResultFalse);
+    EXPECT_EQ(reinterpret_cast<SelfOnly>(vtable[5])(asView), kResultOk); // removed
+    view->release();
+}

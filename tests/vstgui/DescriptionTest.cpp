@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
+#include "Harness.h"
 
 #include "vstgui/Log.h"
+#include "vstgui/UIViewSwitchContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +249,35 @@ TEST(Description, BuildsCustomViewThenAttributesThenChildrenThenVerifies)
     auto* inner = static_cast<CViewContainer*>(static_cast<CViewContainer*>(view)->getView(0));
     EXPECT_EQ(inner->getView(0)->getViewSize(), CRect(3, 4, 13, 14)) << "the node's origin wins";
     view->forget();
+}
+
+TEST(Description, AViewSwitchNeverShowsAPageInsideItself)
+{
+    UIDescription d(CResourceDescription("test.uidesc"));
+    ASSERT_TRUE(
+        d.parseText("<vstgui-ui-description version=\"1\">"
+                    "<template name=\"Main\" size=\"50, 50\">"
+                    "<view class=\"UIViewSwitchContainer\" size=\"40, 40\" template-names=\"Page\"/>"
+                    "</template>"
+                    "<template name=\"Page\" size=\"40, 40\">"
+                    "<view class=\"UIViewSwitchContainer\" size=\"30, 30\" template-names=\"Main, Page\"/>"
+                    "</template></vstgui-ui-description>"));
+    const int before = zarn::toolkit::refusalCount();
+    zarn::test::FrameFixture f(50, 50);
+    f.frame->addView(d.createView("Main", nullptr));
+    f.tick();
+    EXPECT_GE(zarn::toolkit::refusalCount(), before + 1);
+    // Main > switch > Page > switch, whose page (Main) would hold the outer switch again.
+    auto* outer =
+        dynamic_cast<UIViewSwitchContainer*>(static_cast<CViewContainer*>(f.frame->getView(0))->getView(0));
+    ASSERT_NE(outer, nullptr);
+    auto* page = dynamic_cast<CViewContainer*>(outer->getView(0));
+    ASSERT_NE(page, nullptr);
+    auto* inner = dynamic_cast<UIViewSwitchContainer*>(page->getView(0));
+    ASSERT_NE(inner, nullptr);
+    auto* innerPage = dynamic_cast<CViewContainer*>(inner->getView(0));
+    ASSERT_NE(innerPage, nullptr) << "Main is not shown by an enclosing switch: it may show";
+    auto* innermost = dynamic_cast<UIViewSwitchContainer*>(innerPage->getView(0));
+    ASSERT_NE(innermost, nullptr);
+    EXPECT_EQ(innermost->getNbViews(), 0) << "its page, Page, already shows outside it";
 }

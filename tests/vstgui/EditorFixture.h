@@ -168,6 +168,7 @@ inline const char* fixtureDescription()
           round-rect-radius="10" style-round-rect="true" style-no-frame="true" back-color="~ BlackCColor"
           font-color="puck" min-value="0" max-value="2"/>
     <view class="CTextLabel" origin="120, 150" size="80, 16" title="Label" font="Title" transparent="true"/>
+    <view class="CTextEdit" origin="200, 10" size="90, 20" control-tag="Res" font="~ NormalFontSmall"/>
   </template>
   <bitmaps>
     <bitmap name="knob" path="knob.png"/>

@@ -86,6 +86,10 @@ TEST(Editor, OptionMenuListsTheItemsAndAChoiceIsOneEdit)
     zarn::toolkit::ImageWindow* popup = f.window->openPopups()[0];
     EXPECT_EQ(popup->popupY(), 80);
     EXPECT_GT(popup->countNonBlankPixels(), 0);
+    const int popupDraws = popup->flushCount();
+    popup->mouseMove(10, 1.5 * COptionMenu::kPopupEntryHeight);
+    f.tick();
+    EXPECT_EQ(popup->flushCount(), popupDraws + 1) << "the row under the pointer is highlighted";
     popup->click(10, 2.5 * COptionMenu::kPopupEntryHeight);
     EXPECT_EQ(f.controller->handler.summary(), "begin 2, perform 2, end 2");
     EXPECT_DOUBLE_EQ(f.controller->getParamNormalized(2), 1.0);
@@ -124,10 +128,10 @@ TEST(Editor, PageSliderEditsItsParameterAndLeavesItsBindingWhenThePageGoes)
     EXPECT_EQ(f.controller->handler.summary(), "begin 1, perform 1, end 1");
     ParameterChangeListener* binding = f.editor->getParameterChangeListener(1);
     ASSERT_NE(binding, nullptr);
-    EXPECT_EQ(binding->getControls().size(), 2u);
+    EXPECT_EQ(binding->getControls().size(), 3u);
     f.controller->setParamNormalized(5, 1.0);
     f.tick();
-    EXPECT_EQ(binding->getControls().size(), 1u);
+    EXPECT_EQ(binding->getControls().size(), 2u);
 }
 
 TEST(Editor, PadDragIsOneGroupEditOfXAndY)
@@ -212,4 +216,60 @@ TEST(Editor, MissingDescriptionOpensNothing)
     wrongTemplate->release();
     editor->release();
     controller->release();
+}
+
+TEST(Editor, TextEditShowsTheParameterAndSendsWhatTheControllerCanRead)
+{
+    EditorFixture f;
+    auto* edit = f.viewAt<CTextEdit>(240, 20);
+    ASSERT_NE(edit, nullptr);
+    f.controller->setParamNormalized(1, 0.25);
+    EXPECT_STREQ(edit->getText(), "0.2500");
+    auto type = [&](const char* text) {
+        f.window->click(240, 20);
+        for (int i = 0; i < 10; ++i)
+            f.window->key(0, 0xff08);
+        for (const char* c = text; *c != '\0'; ++c)
+            f.window->key(static_cast<uint32_t>(*c), static_cast<uint32_t>(*c));
+        f.window->key(0, 0xff0d);
+    };
+    type("0.75");
+    EXPECT_EQ(f.controller->handler.summary(), "begin 1, perform 1, end 1");
+    EXPECT_DOUBLE_EQ(f.controller->getParamNormalized(1), 0.75);
+    f.controller->handler.clear();
+    type("loud");
+    EXPECT_EQ(f.controller->handler.summary(), "begin 1, end 1") << "unreadable text sends no value";
+    EXPECT_DOUBLE_EQ(f.controller->getParamNormalized(1), 0.75);
+    EXPECT_STREQ(edit->getText(), "0.7500") << "the parameter's value shows again";
+}
+
+TEST(Editor, AControlThatGoesDuringADragEndsItsGesture)
+{
+    EditorFixture f;
+    f.window->mouseDown(160, 100); // the slider on page A
+    f.window->mouseMove(180, 100);
+    f.controller->setParamNormalized(5, 1.0); // the host switches the page under the pointer
+    f.tick();
+    const std::string summary = f.controller->handler.summary();
+    EXPECT_EQ(summary.rfind("begin 1", 0), 0u) << summary;
+    EXPECT_EQ(summary.substr(summary.size() - 5), "end 1") << summary;
+    f.window->mouseMove(200, 100);
+    f.window->mouseUp(200, 100);
+    EXPECT_EQ(f.controller->handler.summary(), summary) << "nothing after the page went";
+}
+
+TEST(Editor, ARetaggedControlMovesToTheNewTagsBinding)
+{
+    EditorFixture f;
+    auto* knob = f.viewAt<CAnimKnob>(30, 30); // on tag 0
+    ASSERT_NE(knob, nullptr);
+    knob->setTag(3);
+    EXPECT_FALSE(f.editor->getParameterChangeListener(0)->containsControl(knob));
+    ASSERT_NE(f.editor->getParameterChangeListener(3), nullptr);
+    EXPECT_TRUE(f.editor->getParameterChangeListener(3)->containsControl(knob));
+    f.window->drag(30, 30, 30, 10);
+    EXPECT_EQ(f.controller->handler.summary(), "begin 3, perform 3, end 3");
+    knob->setTag(999); // no parameter: unbound
+    EXPECT_EQ(f.editor->getParameterChangeListener(999), nullptr);
+    EXPECT_FALSE(f.editor->getParameterChangeListener(3)->containsControl(knob));
 }

@@ -133,6 +133,32 @@ TEST_F(X11Test, ChildWindowDrawsIntoTheHostWindow)
     EXPECT_GT(recorder.draws, before);
 }
 
+TEST_F(X11Test, HostWindowGoneBeforeTheEditorCloses)
+{
+    // Xlib's default error handler ends the process: this test passing means no error escaped.
+    Recorder recorder;
+    std::unique_ptr<IWindow> window;
+    {
+        HostWindow host(300, 200);
+        window = createX11ChildWindow(host.id(), 200, 100, recorder);
+        ASSERT_NE(window, nullptr);
+        settle(*window);
+    }
+    settle(*window); // the destruction is reported
+    window->invalidate({0, 0, 50, 50});
+    window->flush();
+    EXPECT_EQ(window->currentButtons(), 0u);
+    window.reset();
+
+    // The same when the destruction was not seen yet.
+    {
+        HostWindow host(300, 200);
+        window = createX11ChildWindow(host.id(), 200, 100, recorder);
+        ASSERT_NE(window, nullptr);
+    }
+    window.reset();
+}
+
 TEST_F(X11Test, MissingParentGivesNoWindow)
 {
     Recorder recorder;
@@ -200,7 +226,12 @@ TEST_F(X11Test, PointerReachesTheListener)
     pointer.release(3);
     pointer.press(4);
     pointer.release(4);
+    pointer.press(8);
     settle(*window);
+    EXPECT_EQ(window->currentButtons() & kWindowButton4, kWindowButton4); // the 4th (side) button
+    pointer.release(8);
+    settle(*window);
+    EXPECT_EQ(window->currentButtons() & kWindowButton4, 0u);
     EXPECT_EQ(window->currentButtons() & (kWindowLeftButton | kWindowRightButton), 0u);
 
     const auto* down = recorder.first('D');

@@ -8,6 +8,10 @@ bundle=$2
 fixture=$3
 work=$4
 mkdir -p "$work"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no X display: run under xvfb-run (the CTest entry does when it is installed)"
+  exit 77
+fi
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -34,6 +38,17 @@ colours=$(sed -n 's/^screenshot .* colours \([0-9-]*\)$/\1/p' <<<"$out")
 ticks=$(sed -n 's/^timer 50 ms, \([0-9]*\) ticks in .*$/\1/p' <<<"$out")
 [ -n "$ticks" ] || fail "no 50 ms timer was registered"
 [ "${ticks:-0}" -ge 8 ] && [ "${ticks:-0}" -le 30 ] || fail "timer ticks out of bounds: $ticks"
+
+# The same editor through the VST 2 entry: effEditOpen with our window, effEditIdle as the loop.
+out=$("$host" "$bundle" --vst2 --description "$fixture" --open-close 10 --drag 50,50,50,20 \
+  --screenshot "$work/vst2.png")
+status=$?
+echo "$out"
+[ $status -eq 0 ] || fail "zarn-gui-host exited with $status on the VST 2 entry"
+expect_line "$out" '^window 320x200 mapped$' "the VST 2 editor window maps at the fixture's size"
+expect_line "$out" '^drag 50,50,50,20: begin 0 perform [1-9][0-9]* end 0$' "a drag reaches a VST 2 host as automation"
+colours=$(sed -n 's/^screenshot .* colours \([0-9-]*\)$/\1/p' <<<"$out")
+[ "${colours:-0}" -ge 3 ] || fail "the VST 2 editor's screenshot is blank ($colours colours)"
 
 # The module's own editor.
 out=$("$host" "$bundle" --expect-size 810x560 --screenshot "$work/editor.png")

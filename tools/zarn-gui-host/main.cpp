@@ -5,12 +5,17 @@
 #include <CLI/CLI.hpp>
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -18,6 +23,7 @@
 
 #include "tools/hostlib/PluginInstance.h"
 #include "tools/hostlib/PluginModule.h"
+#include "tools/hostlib/Vst2Plugin.h"
 #include "vst3/IPlugFrame.h"
 #include "vst3/IPlugView.h"
 #include "vst3/IRunLoop.h"
@@ -35,9 +41,65 @@ namespace {
 
 // ---- the host's side of the editor: edits recorded, a run loop on poll() ----
 
+// The host's audio thread: blocks of silence in, the edits of the editor and the script's
+// automation forwarded to the processor at the start of the next block, as a DAW does.
+class AudioThread
+{
+public:
+    explicit AudioThread(PluginInstance& instance) : instance(instance) {}
+    ~AudioThread() { stop(); }
+    void start()
+    {
+        thread = std::thread([this] { play(); });
+    }
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+    // Any thread: a change for the processor's next block.
+    void queue(Vst::ParamID id, Vst::ParamValue value)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        queued.push_back({id, value});
+    }
+    long blocks() const { return played.load(); }
+
+private:
+    void play()
+    {
+        constexpr int32 kFrames = 256;
+        std::vector<float> left(kFrames), right(kFrames);
+        for (long n = 0; running.load(); ++n)
+        {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                for (const auto& [id, value] : queued)
+                    instance.queueChange(id, value);
+                queued.clear();
+                instance.processBlock(left.data(), right.data(), kFrames, {}, 120.0);
+            }
+            ++played;
+            // The first seconds of audio at once (the plug-in opens its dialogs only once audio
+            // has run), then in real time.
+            if (n >= 400)
+                std::this_thread::sleep_for(std::chrono::microseconds(5800));
+        }
+    }
+
+    PluginInstance& instance;
+    std::mutex lock; // guards `queued` and the instance's pending changes
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> queued;
+    std::atomic<bool> running{true};
+    std::atomic<long> played{0};
+    std::thread thread;
+};
+
 class EditRecorder final : public Vst::IComponentHandler
 {
 public:
+    AudioThread* audio = nullptr; // forwards each performEdit when audio runs
     tresult queryInterface(const TUID _iid, void** obj) override
     {
         return answerSingleInterface<Vst::IComponentHandler>(this, _iid, obj);
@@ -54,6 +116,8 @@ public:
     {
         std::printf("performEdit %u %.6f\n", id, value);
         ++performs;
+        if (audio != nullptr)
+            audio->queue(id, value);
         return kResultOk;
     }
     tresult endEdit(Vst::ParamID id) override
@@ -267,6 +331,35 @@ struct TopLevel
     }
 };
 
+// Pixels of the window's rectangle [x1, x2) x [y1, y2) within `tolerance` of an RGB colour.
+int countColour(const TopLevel& top, const std::vector<int>& box, uint32_t rgb, int tolerance)
+{
+    int rx = 0, ry = 0;
+    top.toRoot(box[0], box[1], rx, ry);
+    const int width = box[2] - box[0];
+    const int height = box[3] - box[1];
+    if (width <= 0 || height <= 0)
+        return -1;
+    XImage* image =
+        XGetImage(top.display, DefaultRootWindow(top.display), rx, ry, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return -1;
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto pixel = static_cast<uint32_t>(XGetPixel(image, x, y));
+            const int dr = static_cast<int>((pixel >> 16) & 0xFF) - static_cast<int>((rgb >> 16) & 0xFF);
+            const int dg = static_cast<int>((pixel >> 8) & 0xFF) - static_cast<int>((rgb >> 8) & 0xFF);
+            const int db = static_cast<int>(pixel & 0xFF) - static_cast<int>(rgb & 0xFF);
+            if (std::abs(dr) <= tolerance && std::abs(dg) <= tolerance && std::abs(db) <= tolerance)
+                ++count;
+        }
+    XDestroyImage(image);
+    return count;
+}
+
 class Hand
 {
 public:
@@ -352,11 +445,203 @@ struct Action
     {
         Click,
         Drag,
-        Screenshot
+        Screenshot,
+        Press,
+        Move,
+        Release,
+        Param,
+        Wait,
+        CountColour
     } kind;
     std::vector<int> points;
     std::string path;
 };
+
+// Runs the script against the open editor; `pump` turns the host's loop for a while, `edits`
+// counts begin/perform/end so far, `automate` sets a parameter as the host's automation does
+// (null where the entry has no way to). Non-zero when a step failed.
+int playActions(const std::vector<Action>& actions, const TopLevel& top, int width, int height, int settleMs,
+                const std::function<void(int)>& pump, const std::function<std::array<int, 3>()>& edits,
+                const std::function<void(unsigned, double)>& automate = nullptr)
+{
+    int status = 0;
+    Hand hand;
+    int pointerX = 0, pointerY = 0; // where the script last put the pointer, in root coordinates
+    for (const auto& action : actions)
+    {
+        if (action.kind == Action::Screenshot)
+        {
+            const int colours = top.screenshot(action.path, width, height);
+            std::printf("screenshot %s colours %d\n", action.path.c_str(), colours);
+            if (colours < 0)
+                status = 1;
+            continue;
+        }
+        if (action.kind == Action::Param)
+        {
+            unsigned id = 0;
+            double value = 0.0;
+            if (!automate || std::sscanf(action.path.c_str(), "%u=%lf", &id, &value) != 2)
+            {
+                std::fprintf(stderr, "cannot automate: %s\n", action.path.c_str());
+                return 1;
+            }
+            automate(id, value);
+            pump(settleMs);
+            std::printf("param %u=%g\n", id, value);
+            continue;
+        }
+        if (action.kind == Action::Wait)
+        {
+            pump(std::atoi(action.path.c_str()));
+            continue;
+        }
+        if (action.kind == Action::CountColour)
+        {
+            const int count = countColour(top, action.points, static_cast<uint32_t>(action.points[4]), 24);
+            std::printf("count-colour %s: %d\n", action.path.c_str(), count);
+            continue;
+        }
+        if (!hand.ok)
+        {
+            std::fprintf(stderr, "no XTest extension\n");
+            return 1;
+        }
+        if (action.kind == Action::Release)
+        {
+            hand.button(false);
+            pump(settleMs);
+            std::printf("release\n");
+            continue;
+        }
+        if (action.kind == Action::Press || action.kind == Action::Move)
+        {
+            int rx = 0, ry = 0;
+            top.toRoot(action.points[0], action.points[1], rx, ry);
+            if (action.kind == Action::Press)
+            {
+                hand.move(rx, ry);
+                pump(60);
+                hand.button(true);
+            }
+            else
+            {
+                // from where the script last put the pointer, in steps as a hand moves
+                constexpr int kSteps = 8;
+                for (int step = 1; step <= kSteps; ++step)
+                {
+                    hand.move(pointerX + (rx - pointerX) * step / kSteps,
+                              pointerY + (ry - pointerY) * step / kSteps);
+                    pump(30);
+                }
+            }
+            pointerX = rx;
+            pointerY = ry;
+            pump(settleMs);
+            std::printf("%s %s\n", action.kind == Action::Press ? "press" : "move", action.path.c_str());
+            continue;
+        }
+        int rx = 0, ry = 0;
+        top.toRoot(action.points[0], action.points[1], rx, ry);
+        const auto before = edits();
+        hand.move(rx, ry);
+        pump(60);
+        hand.button(true);
+        pump(60);
+        if (action.kind == Action::Drag)
+        {
+            int tx = 0, ty = 0;
+            top.toRoot(action.points[2], action.points[3], tx, ty);
+            constexpr int kSteps = 8;
+            for (int step = 1; step <= kSteps; ++step)
+            {
+                hand.move(rx + (tx - rx) * step / kSteps, ry + (ty - ry) * step / kSteps);
+                pump(30);
+            }
+        }
+        hand.button(false);
+        pump(settleMs);
+        const auto after = edits();
+        std::printf("%s %s: begin %d perform %d end %d\n", action.kind == Action::Drag ? "drag" : "click",
+                    action.path.c_str(), after[0] - before[0], after[1] - before[1], after[2] - before[2]);
+    }
+    return status;
+}
+
+// The same editor through the module's VST 2 entry: the host's window in effEditOpen and
+// effEditIdle calls in place of a run loop, as VST 2 hosts on Linux drive it.
+int runVst2(const std::string& path, const std::vector<Action>& actions, int openClose, int settleMs)
+{
+    std::string error;
+    auto plugin = Vst2Plugin::load(path, {}, error);
+    if (!plugin)
+    {
+        std::fprintf(stderr, "cannot load the VST 2 entry of %s: %s\n", path.c_str(), error.c_str());
+        return 1;
+    }
+    if ((plugin->effect()->flags & zarn::vst2::effFlagsHasEditor) == 0)
+    {
+        std::fprintf(stderr, "the plug-in offers no editor\n");
+        return 1;
+    }
+    struct Rect
+    {
+        int16_t top, left, bottom, right;
+    };
+    Rect* rect = nullptr;
+    if (plugin->dispatch(zarn::vst2::effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+    {
+        std::fprintf(stderr, "effEditGetRect gave no rectangle\n");
+        return 1;
+    }
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    std::printf("size %dx%d\n", width, height);
+    TopLevel top;
+    if (width <= 0 || height <= 0 || !top.create(width, height))
+    {
+        std::fprintf(stderr, "no X display, or an empty editor size\n");
+        return 1;
+    }
+    const auto pump = [&](int ms) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end)
+        {
+            plugin->dispatch(zarn::vst2::effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    void* parent = reinterpret_cast<void*>(static_cast<uintptr_t>(top.window));
+    int status = 0;
+    for (int round = 0; round <= openClose; ++round)
+    {
+        if (plugin->dispatch(zarn::vst2::effEditOpen, 0, 0, parent) == 0)
+        {
+            std::fprintf(stderr, "effEditOpen failed\n");
+            return 1;
+        }
+        pump(round < openClose ? 60 : settleMs);
+        if (round < openClose)
+            plugin->dispatch(zarn::vst2::effEditClose);
+    }
+    if (openClose > 0)
+        std::printf("open-close %d rounds\n", openClose);
+    int childWidth = 0, childHeight = 0;
+    if (top.childSize(childWidth, childHeight))
+        std::printf("window %dx%d mapped\n", childWidth, childHeight);
+    else
+    {
+        std::printf("window not mapped\n");
+        status = 1;
+    }
+    // VST 2 hosts hear of edits as automation.
+    if (playActions(actions, top, width, height, settleMs, pump, [&]() {
+            return std::array<int, 3>{0, plugin->automateCalls, 0};
+        }) != 0)
+        status = 1;
+    plugin->dispatch(zarn::vst2::effEditClose);
+    return status;
+}
 
 } // namespace
 
@@ -382,19 +667,40 @@ int main(int argc, char** argv)
                    "close and reopen the editor this many times before the script");
     app.add_option("--settle-ms", settleMs, "run loop time after opening and after each action");
     app.add_option("--run-ms", runMs, "run loop time at the end, for counting timer ticks");
+    bool vst2Entry = false;
+    app.add_flag("--vst2", vst2Entry,
+                 "open the editor through the module's VST 2 entry (effEditOpen, effEditIdle)");
     std::vector<std::string> unusedScript;
     app.add_option("--click", unusedScript, "press and release at X,Y");
     app.add_option("--drag", unusedScript, "press at X1,Y1, move to X2,Y2 in steps, release");
     app.add_option("--screenshot", unusedScript, "write what the window shows as a PNG");
+    app.add_option("--press", unusedScript, "press the left button at X,Y and keep it down");
+    app.add_option("--move", unusedScript, "move the pointer to X,Y in steps (the button as it is)");
+    bool unusedFlag = false;
+    app.add_flag("--release", unusedFlag, "let the left button go where the pointer is");
+    app.add_option("--param", unusedScript, "automation from the host: parameter ID=normalized value");
+    app.add_option("--wait", unusedScript, "run the loop for MS milliseconds");
+    app.add_option("--count-colour", unusedScript,
+                   "count the pixels of X1,Y1,X2,Y2 within 24 of the colour RRGGBB: X1,Y1,X2,Y2,RRGGBB");
+    bool audio = false;
+    app.add_flag("--audio", audio,
+                 "process audio on a thread of its own and forward the editor's edits to it");
     CLI11_PARSE(app, argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The script runs in command-line order, which CLI11 does not keep across options.
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        if (arg == "--release")
+        {
+            actions.push_back({Action::Release, {}, ""});
+            continue;
+        }
         for (const auto& [flag, kind] :
              {std::pair{"--click", Action::Click}, std::pair{"--drag", Action::Drag},
-              std::pair{"--screenshot", Action::Screenshot}})
+              std::pair{"--screenshot", Action::Screenshot}, std::pair{"--press", Action::Press},
+              std::pair{"--move", Action::Move}, std::pair{"--param", Action::Param},
+              std::pair{"--wait", Action::Wait}, std::pair{"--count-colour", Action::CountColour}})
         {
             const std::string prefix = std::string(flag) + "=";
             if (arg == flag && i + 1 < argc)
@@ -406,9 +712,23 @@ int main(int argc, char** argv)
 
     for (auto& action : actions)
     {
-        if (action.kind == Action::Screenshot)
+        if (action.kind == Action::Screenshot || action.kind == Action::Release ||
+            action.kind == Action::Param || action.kind == Action::Wait)
             continue;
-        if (!parseInts(action.path, action.points, action.kind == Action::Click ? 2 : 4))
+        if (action.kind == Action::CountColour)
+        {
+            const size_t comma = action.path.rfind(',');
+            std::vector<int> box;
+            if (comma == std::string::npos || !parseInts(action.path.substr(0, comma), box, 4))
+            {
+                std::fprintf(stderr, "bad rectangle: %s\n", action.path.c_str());
+                return 2;
+            }
+            box.push_back(static_cast<int>(std::strtol(action.path.substr(comma + 1).c_str(), nullptr, 16)));
+            action.points = box;
+            continue;
+        }
+        if (!parseInts(action.path, action.points, action.kind == Action::Drag ? 4 : 2))
         {
             std::fprintf(stderr, "bad coordinates: %s\n", action.path.c_str());
             return 2;
@@ -426,12 +746,27 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (vst2Entry)
+    {
+        // Kept loaded, as in the VST 3 path below.
+        dlopen(PluginModule::libraryPath(path).c_str(), RTLD_NOW | RTLD_NODELETE);
+        const int result = runVst2(path, actions, openClose, settleMs);
+        if (!description.empty())
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::path(path).parent_path(), ec);
+        }
+        return result;
+    }
     auto module = PluginModule::load(path, error);
     if (!module)
     {
         std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
         return 1;
     }
+    // Kept loaded to the end, as DAWs keep their plug-ins: the module's process-long allocations
+    // (its runtime's exception pool) stay reachable for leak checks instead of unloaded with it.
+    dlopen(PluginModule::libraryPath(path).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     const ClassInfo* cls = module->audioProcessorClass();
     if (cls == nullptr)
     {
@@ -446,6 +781,18 @@ int main(int argc, char** argv)
     }
     EditRecorder edits;
     instance->controller()->setComponentHandler(&edits);
+    std::unique_ptr<AudioThread> audioThread;
+    if (audio)
+    {
+        if (!instance->activate(44100.0, 256, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        audioThread = std::make_unique<AudioThread>(*instance);
+        edits.audio = audioThread.get();
+        audioThread->start();
+    }
 
     int status = 0;
     {
@@ -518,46 +865,19 @@ int main(int argc, char** argv)
             }
         }
 
-        Hand hand;
-        for (const auto& action : actions)
-        {
-            if (action.kind == Action::Screenshot)
-            {
-                const int colours = top.screenshot(action.path, width, height);
-                std::printf("screenshot %s colours %d\n", action.path.c_str(), colours);
-                if (colours < 0)
-                    status = 1;
-                continue;
-            }
-            if (!hand.ok)
-            {
-                std::fprintf(stderr, "no XTest extension\n");
-                return 1;
-            }
-            int rx = 0, ry = 0;
-            top.toRoot(action.points[0], action.points[1], rx, ry);
-            const int before[3] = {edits.begins, edits.performs, edits.ends};
-            hand.move(rx, ry);
-            frame.run(std::chrono::milliseconds(60));
-            hand.button(true);
-            frame.run(std::chrono::milliseconds(60));
-            if (action.kind == Action::Drag)
-            {
-                int tx = 0, ty = 0;
-                top.toRoot(action.points[2], action.points[3], tx, ty);
-                constexpr int kSteps = 8;
-                for (int step = 1; step <= kSteps; ++step)
-                {
-                    hand.move(rx + (tx - rx) * step / kSteps, ry + (ty - ry) * step / kSteps);
-                    frame.run(std::chrono::milliseconds(30));
-                }
-            }
-            hand.button(false);
-            frame.run(std::chrono::milliseconds(settleMs));
-            std::printf("%s %s: begin %d perform %d end %d\n", action.kind == Action::Drag ? "drag" : "click",
-                        action.path.c_str(), edits.begins - before[0], edits.performs - before[1],
-                        edits.ends - before[2]);
-        }
+        const int played = playActions(
+            actions, top, width, height, settleMs, [&](int ms) { frame.run(std::chrono::milliseconds(ms)); },
+            [&]() {
+                return std::array<int, 3>{edits.begins, edits.performs, edits.ends};
+            },
+            [&](unsigned id, double value) {
+                // automation: the controller shows it, the processor plays it
+                instance->controller()->setParamNormalized(id, value);
+                if (audioThread)
+                    audioThread->queue(id, value);
+            });
+        if (played != 0)
+            status = 1;
 
         if (runMs > 0)
         {
@@ -577,6 +897,12 @@ int main(int argc, char** argv)
             status = 1;
         }
         view->setFrame(nullptr);
+    }
+    if (audioThread)
+    {
+        audioThread->stop();
+        std::printf("audio %ld blocks\n", audioThread->blocks());
+        instance->deactivate();
     }
     if (!description.empty())
     {
