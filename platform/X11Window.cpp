@@ -28,11 +28,7 @@ struct Connection
     std::vector<X11Window*> windows;
     uint32_t sideButtons = 0; // kWindowButton4/5 held, followed from the press and release events
 
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
+    ~Connection();
     X11Window* find(Window id) const;
     void dispatchPending();
 };
@@ -69,6 +65,41 @@ bool windowExists(Display* display, Window window)
     });
     return clean && ok != 0;
 }
+
+// Errors on our connection (the host destroyed its window under ours, say) must never reach
+// the host's handler: GTK's aborts the process. Our requests are made inside a trap that ends
+// with XSync, so every error they cause arrives while it stands; others go on to the host.
+std::vector<Display*> ownDisplays;
+XErrorHandler hostHandler = nullptr;
+int trapDepth = 0;
+
+int trapError(Display* display, XErrorEvent* event)
+{
+    if (std::find(ownDisplays.begin(), ownDisplays.end(), display) != ownDisplays.end())
+        return 0;
+    return hostHandler != nullptr ? hostHandler(display, event) : 0;
+}
+
+class ErrorTrap
+{
+public:
+    explicit ErrorTrap(Display* display) : display(display)
+    {
+        if (trapDepth++ == 0)
+            hostHandler = XSetErrorHandler(trapError);
+    }
+    ~ErrorTrap()
+    {
+        XSync(display, False);
+        if (--trapDepth == 0)
+            XSetErrorHandler(hostHandler);
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+private:
+    Display* display;
+};
 
 uint32_t modifierBits(unsigned int state)
 {
@@ -150,6 +181,7 @@ public:
 
     ~X11Window() override
     {
+        ErrorTrap trap(connection->display);
         auto& list = connection->windows;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         destroySurfaces();
@@ -182,6 +214,7 @@ public:
     {
         if (!alive || cairo_region_is_empty(dirty) || backBuffer == nullptr)
             return;
+        ErrorTrap trap(connection->display);
         // Many small rectangles cost more in clip set-up than one pass over their bounds.
         constexpr int kMaxRectangles = 8;
         std::vector<cairo_rectangle_int_t> rects;
@@ -226,6 +259,7 @@ public:
             return;
         width = newWidth;
         height = newHeight;
+        ErrorTrap trap(connection->display);
         XResizeWindow(connection->display, window, static_cast<unsigned>(width),
                       static_cast<unsigned>(height));
         destroySurfaces();
@@ -244,6 +278,7 @@ public:
         Window child = 0;
         int rootX = 0, rootY = 0, x = 0, y = 0;
         unsigned int mask = 0;
+        ErrorTrap trap(connection->display);
         if (!XQueryPointer(connection->display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
             return 0;
         // The core protocol's state has no bits for the side buttons (X buttons 8 and 9).
@@ -258,6 +293,7 @@ public:
         Window child = 0;
         int rootX = 0, rootY = 0, winX = 0, winY = 0;
         unsigned int mask = 0;
+        ErrorTrap trap(connection->display);
         if (!XQueryPointer(connection->display, window, &root, &child, &rootX, &rootY, &winX, &winY, &mask))
             return false;
         x = winX;
@@ -267,12 +303,17 @@ public:
 
     int eventDescriptor() const override { return ConnectionNumber(connection->display); }
 
-    void processEvents() override { connection->dispatchPending(); }
+    void processEvents() override
+    {
+        ErrorTrap trap(connection->display);
+        connection->dispatchPending();
+    }
 
     std::unique_ptr<IWindow> createPopup(int x, int y, int popupWidth, int popupHeight,
                                          IWindowListener& popupListener) override
     {
         Display* display = connection->display;
+        ErrorTrap trap(display);
         const int screen = DefaultScreen(display);
         Window root = RootWindow(display, screen);
         int rootX = 0, rootY = 0;
@@ -504,6 +545,17 @@ private:
     int lastPressY = 0;
 };
 
+Connection::~Connection()
+{
+    if (display == nullptr)
+        return;
+    {
+        ErrorTrap trap(display);
+    }
+    ownDisplays.erase(std::remove(ownDisplays.begin(), ownDisplays.end(), display), ownDisplays.end());
+    XCloseDisplay(display);
+}
+
 X11Window* Connection::find(Window id) const
 {
     for (X11Window* w : windows)
@@ -536,6 +588,8 @@ std::unique_ptr<IWindow> createX11ChildWindow(uintptr_t parent, int width, int h
     if (connection->display == nullptr)
         return nullptr;
     Display* display = connection->display;
+    ownDisplays.push_back(display);
+    ErrorTrap trap(display);
     const Window parentWindow = static_cast<Window>(parent);
     if (!windowExists(display, parentWindow))
         return nullptr;

@@ -10,19 +10,25 @@ ensure_packages "${BUILD_PACKAGES[@]}" python3
 
 build=${ZARN_BENCH_BUILD:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_suite --parallel "$(nproc)"
+cmake --build "$build" --target bench_suite bench_editor Zarn --parallel "$(nproc)"
 
 json="$build/bench-suite.json"
 "$build/bench/suite/bench_suite" --benchmark_out="$json" --benchmark_out_format=json
+# The editor's figures need the bundle's resources, which the module target builds.
+editor_json="$build/bench-editor.json"
+"$build/bench/editor/bench_editor" --benchmark_out="$editor_json" --benchmark_out_format=json
 
 machine="$(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores"
 compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
 compiler="$("${compiler:-c++}" --version | head -n 1)"
 
-python3 - "$json" README.md "$machine" "$compiler" <<'PY'
+python3 - "$json" README.md "$machine" "$compiler" "$editor_json" <<'PY'
 import json, sys, datetime
-path, readme, machine, compiler = sys.argv[1:5]
-runs = {b["run_name"]: b for b in json.load(open(path))["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+path, readme, machine, compiler, editor_path = sys.argv[1:6]
+runs = {}
+for source in (path, editor_path):
+    runs.update({b["run_name"]: b for b in json.load(open(source))["benchmarks"]
+                 if b.get("run_type", "iteration") == "iteration"})
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 def ms(name):
@@ -57,11 +63,14 @@ rows = [
     ("setState", us("SetState"), ""),
     ("30 s of release tails / 30 s of a held chord (chorus and delay on)",
      "%.2f" % (ms(tails) / ms(held)), "<= 1"),
+    ("Editor opened (description parsed, views built and bound, first frame drawn; images decoded)",
+     "%.1f ms" % ms("BM_EditorOpen"), "< 150 ms"),
+    ("Editor idle tick with nothing to redraw", us("BM_EditorIdleTickNothingDirty"), ""),
     ("30 s of silence after the tails / 30 s of twelve held voices (chorus and delay on)",
      "%.1f %%" % (100.0 * ms(silence) / ms(held12)), "< 2 %"),
 ]
 lines = [
-    "Measured by `scripts/bench-table.sh` (Google Benchmark, `bench/suite`) in one run: "
+    "Measured by `scripts/bench-table.sh` (Google Benchmark, `bench/suite` and `bench/editor`) in one run: "
     "one core, 44.1 kHz, audio through the VST 3 adapter in 256-frame blocks, CPU time.",
     "",
     "- Machine: %s" % machine,

@@ -6,10 +6,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/packages.sh
-# ardour brings the headless plug-in scanners the module tests run; locales-all the locale
+# ardour brings the headless plug-in scanners the module tests run, and with jackd2, xdotool and
+# imagemagick the real-host editor check (tools/hosts/ardour-editor-check.sh); locales-all the locale
 # with a decimal comma the host-input tests read numbers under; dpf-source the pure-C
 # statement of the VST 3 ABI the interface layer is compared with.
-ensure_packages "${BUILD_PACKAGES[@]}" "${X11_TEST_PACKAGES[@]}" ardour locales-all dpf-source
+ensure_packages "${BUILD_PACKAGES[@]}" "${X11_TEST_PACKAGES[@]}" ardour jackd2 xdotool imagemagick \
+  locales-all dpf-source
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_BUILD_TESTS=ON
 cmake --build build --parallel "$(nproc)"

@@ -22,16 +22,15 @@ void CVelmorSynthi::applyValueReadout()
     const bool switchesChanged = !(switches == editorState.switches);
     editorState.switches = switches;
 
+    // The editor writes only selections of real rows; 0 means no read-out runs.
     const uint32_t selection = readoutSelection.load(std::memory_order_acquire);
-    if (selection == 0)
+    const uint32_t rowIndex = selection % kReadoutRowSlots;
+    if (selection == 0 || rowIndex >= uint32_t(zarn::readout::kRowCount))
     {
         if (switchesChanged)
             publishEditorState();
         return;
     }
-    const uint32_t rowIndex = selection % kReadoutRowSlots;
-    if (rowIndex >= uint32_t(zarn::readout::kRowCount))
-        return;
     const zarn::readout::Row& row = zarn::readout::rows()[rowIndex];
     zarn::CEditorState::ValueReadout& report = editorState.readout;
     report.selection = selection;

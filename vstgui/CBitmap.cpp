@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -212,7 +213,10 @@ CCoord CBitmap::getHeight() const
 
 void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset, float alpha)
 {
-    if (context == nullptr || surface == nullptr || rect.isEmpty())
+    // Coordinates that are not finite would leave cairo in an error state for the whole draw.
+    if (context == nullptr || surface == nullptr || rect.isEmpty() ||
+        !std::isfinite(rect.right - rect.left) || !std::isfinite(rect.bottom - rect.top) ||
+        !std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(alpha))
         return;
     cairo_t* cr = context->getCairo();
     cairo_save(cr);

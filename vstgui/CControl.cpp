@@ -1,6 +1,7 @@
 #include "vstgui/CControl.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace VSTGUI {
 
@@ -42,6 +43,9 @@ CControl::~CControl()
 
 void CControl::setValue(float newValue)
 {
+    // A value that is not a number cannot be clamped: it is refused and nothing changes.
+    if (std::isnan(newValue))
+        return;
     if (newValue < vmin)
         newValue = vmin;
     if (newValue > vmax)

@@ -60,7 +60,7 @@ public:
     static IdStringPtr kMessageEndEdit;
     static IdStringPtr kMessageDestroyed;
 
-    // Clamps into [min, max]; only a change is stored and sent to the dependents.
+    // Clamps into [min, max]; only a change is stored and sent to the dependents. NaN is refused.
     virtual void setValue(float value);
     virtual float getValue() const { return value; }
     virtual void setValueNormalized(float normalized);

@@ -20,6 +20,16 @@ CFontDesc normalFontSmaller("~ NormalFontSmaller", 10);
 CFontDesc normalFontVerySmall("~ NormalFontVerySmall", 9);
 CFontDesc symbolFont("~ SymbolFont", 12);
 
+bool finite(const CRect& r)
+{
+    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
+}
+
+bool finite(const CPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
 } // namespace
 
 const CFontRef kSystemFont = &systemFont;
@@ -82,6 +92,8 @@ void CDrawContext::setFont(const CFontRef value, CCoord size, int32_t style)
 
 void CDrawContext::setClipRect(const CRect& clip)
 {
+    if (!finite(clip))
+        return;
     // The clip never grows beyond the saved state's clip.
     CRect bounded = clip;
     CRect outer = states.empty() ? surfaceRect : states.back().clipRect;
@@ -95,6 +107,8 @@ void CDrawContext::setClipRect(const CRect& clip)
 
 void CDrawContext::translate(const CPoint& delta)
 {
+    if (!finite(delta))
+        return;
     cairo_translate(cr, delta.x, delta.y);
     offset.offset(delta);
     clipRect.offset(-delta.x, -delta.y);
@@ -178,6 +192,9 @@ void CDrawContext::lineTo(const CPoint& point)
 
 void CDrawContext::drawLine(const CPoint& start, const CPoint& end)
 {
+    // A coordinate that is not a number would leave cairo in an error state for the whole draw.
+    if (!finite(start) || !finite(end))
+        return;
     // Odd line widths on whole pixels are centred on pixel middles, so one-pixel lines are sharp.
     const double shift = std::fmod(lineWidth, 2.) == 1. ? 0.5 : 0.;
     cairo_move_to(cr, start.x + shift, start.y + shift);
@@ -195,6 +212,9 @@ void CDrawContext::drawPolygon(const std::vector<CPoint>& points, CDrawStyle sty
 {
     if (points.size() < 2)
         return;
+    for (const CPoint& p : points)
+        if (!finite(p))
+            return;
     cairo_move_to(cr, points[0].x, points[0].y);
     for (size_t i = 1; i < points.size(); ++i)
         cairo_line_to(cr, points[i].x, points[i].y);
@@ -204,6 +224,8 @@ void CDrawContext::drawPolygon(const std::vector<CPoint>& points, CDrawStyle sty
 
 void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
 {
+    if (!finite(rect))
+        return;
     if (style == kDrawStroked)
     {
         // A stroked rectangle lies inside its bounds.
@@ -218,6 +240,8 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
 
 void CDrawContext::drawRoundRect(const CRect& rect, CCoord radius, CDrawStyle style)
 {
+    if (!finite(rect) || !std::isfinite(radius))
+        return;
     CRect r = rect;
     if (style == kDrawStroked)
         r.inset(lineWidth / 2., lineWidth / 2.);
@@ -240,6 +264,8 @@ void CDrawContext::drawRoundRect(const CRect& rect, CCoord radius, CDrawStyle st
 
 void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style)
 {
+    if (!finite(rect))
+        return;
     const double w = rect.getWidth(), h = rect.getHeight();
     if (w <= 0. || h <= 0.)
         return;
@@ -253,6 +279,8 @@ void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style)
 
 void CDrawContext::drawArc(const CRect& rect, float startAngle, float endAngle, CDrawStyle style)
 {
+    if (!finite(rect) || !std::isfinite(startAngle) || !std::isfinite(endAngle))
+        return;
     const double w = rect.getWidth(), h = rect.getHeight();
     if (w <= 0. || h <= 0.)
         return;
@@ -271,6 +299,8 @@ void CDrawContext::drawArc(const CRect& rect, float startAngle, float endAngle, 
 
 void CDrawContext::fillRect(const CRect& rect, const CColor& color)
 {
+    if (!finite(rect))
+        return;
     applyColor(color);
     cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());
     cairo_fill(cr);
@@ -278,7 +308,7 @@ void CDrawContext::fillRect(const CRect& rect, const CColor& color)
 
 void CDrawContext::drawString(UTF8StringPtr text, const CRect& rect, CHoriTxtAlign align, bool antialias)
 {
-    if (text == nullptr || text[0] == '\0')
+    if (text == nullptr || text[0] == '\0' || !finite(rect))
         return;
     applyFont();
     cairo_font_options_t* options = cairo_font_options_create();
@@ -309,7 +339,7 @@ void CDrawContext::drawString(UTF8StringPtr text, const CRect& rect, CHoriTxtAli
 
 void CDrawContext::drawString(UTF8StringPtr text, const CPoint& point, bool antialias)
 {
-    if (text == nullptr || text[0] == '\0')
+    if (text == nullptr || text[0] == '\0' || !finite(point))
         return;
     applyFont();
     cairo_font_options_t* options = cairo_font_options_create();

@@ -6,6 +6,7 @@
 #include "framework/Processor.h"
 #include "synth/VelmorSynthi.h"
 #include "tests/support/HostDoubles.h"
+#include "tests/support/HostedProcessor.h"
 #include "vstgui/ImageWindow.h"
 #include "vstgui/vstgui.h"
 
@@ -57,9 +58,8 @@ const Node kNodes[] = {
 };
 
 // Automation on the controls the editor shows: master level, LFO sync, oscillator type.
-void playBlocks(Processor& processor, const std::atomic<bool>& stop, std::atomic<long>& blocks)
+void playBlocks(zarn::test::HostedProcessor& host, const std::atomic<bool>& stop, std::atomic<long>& blocks)
 {
-    zarn::test::StereoBlock block(kBlock);
     for (long n = 0; !stop.load(std::memory_order_relaxed); ++n)
     {
         zarn::test::EventList events;
@@ -69,9 +69,7 @@ void playBlocks(Processor& processor, const std::atomic<bool>& stop, std::atomic
         changes.set(118, 0.5 + 0.4 * std::sin(0.1 * static_cast<double>(n))); // masterVoldB
         changes.set(108, (n / 20) % 2 == 0 ? 0.0 : 1.0);                      // LFO1SyncEnum
         changes.set(93, static_cast<double>(n % 6) / 5.0);                    // Osc 2 Type Enum
-        block.data.inputEvents = &events;
-        block.data.inputParameterChanges = &changes;
-        processor.process(block.data);
+        host.process(kBlock, &events, &changes);
         blocks.fetch_add(1, std::memory_order_relaxed);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -79,18 +77,14 @@ void playBlocks(Processor& processor, const std::atomic<bool>& stop, std::atomic
 
 TEST(EditorStress, OpenAndCloseTwentyTimesWhileAudioPlays)
 {
-    auto* processor = new Processor;
-    ASSERT_EQ(processor->initialize(nullptr), kResultOk);
-    ProcessSetup setup{kRealtime, kSample32, kBlock, 44100.0};
-    processor->setupProcessing(setup);
-    processor->setActive(true);
-    processor->setProcessing(true);
+    zarn::test::HostedProcessor host(44100.0, kBlock);
+    Processor* processor = host.get();
     auto* synth = dynamic_cast<CVelmorSynthi*>(processor->getPlugIn());
     ASSERT_NE(synth, nullptr);
 
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
-    std::thread audio(playBlocks, std::ref(*processor), std::cref(stop), std::ref(blocks));
+    std::thread audio(playBlocks, std::ref(host), std::cref(stop), std::ref(blocks));
 
     NullListener listener;
     int shown = 0;
@@ -141,11 +135,6 @@ TEST(EditorStress, OpenAndCloseTwentyTimesWhileAudioPlays)
     audio.join();
     EXPECT_GT(blocks.load(), 0);
     EXPECT_GT(shown, 0) << "the read-out never followed the automation";
-
-    processor->setProcessing(false);
-    processor->setActive(false);
-    processor->terminate();
-    processor->release();
 }
 
 } // namespace

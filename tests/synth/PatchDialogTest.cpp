@@ -75,6 +75,7 @@ TEST_F(PatchDialogs, EverySwitchEdgeOpensOneDialogWithThePatchFilter)
     EXPECT_TRUE(fs::exists(folder / "first.zrn"));
     EXPECT_TRUE(fs::exists(folder / "second.zrn"));
     EXPECT_STREQ(synth->editorState.patchName, "second");
+    EXPECT_STREQ(label.getText(), "second"); // the editor's label shows it at once
 
     // Any value other than 0 is on; the load switch opens the open dialog.
     flip(synth->loadEnum, 7);
@@ -121,6 +122,7 @@ TEST_F(PatchDialogs, CancelChangesNothing)
     EXPECT_EQ(chooser.requests.size(), 2u);
     EXPECT_EQ(zarn::patchfile::format(*synth), patchBefore);
     EXPECT_EQ(synth->editorState.patchName, before);
+    EXPECT_STREQ(label.getText(), "PATCH");
     EXPECT_EQ(synth->guiRefreshRequested.load(), 0);
     EXPECT_TRUE(fs::is_empty(folder));
 }
@@ -156,6 +158,7 @@ TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
     EXPECT_DOUBLE_EQ(synth->masterGain, std::pow(10.0, -3.0 / 20.0));
     EXPECT_EQ(synth->guiRefreshRequested.load(), 1);
     EXPECT_STREQ(synth->editorState.patchName, "other");
+    EXPECT_STREQ(label.getText(), "other");
 }
 
 TEST_F(PatchDialogs, LoadWaitsForTheAudioLock)

@@ -386,3 +386,32 @@ TEST(Frame, MovesWithoutAPressReachTheViewUnderThePointerOnlyWithNoButtonHeld)
     f.window.mouseMove(20, 20); // a drag that began outside every view
     EXPECT_EQ(view->moves, 1);
 }
+
+TEST(Control, ANaNValueIsRefused)
+{
+    CControl control(CRect(0, 0, 10, 10));
+    control.setValue(0.25f);
+    control.setValue(NAN);
+    EXPECT_EQ(control.getValue(), 0.25f);
+    control.setValueNormalized(NAN);
+    EXPECT_EQ(control.getValue(), 0.25f);
+}
+
+TEST(DrawContext, CoordinatesThatAreNotNumbersDrawNothingAndBreakNothing)
+{
+    zarn::toolkit::ImageWindow window(10, 10);
+    cairo_t* cr = cairo_create(window.getSurface());
+    {
+        CDrawContext context(cr, CRect(0, 0, 10, 10));
+        context.drawLine(CPoint(NAN, 0), CPoint(5, 5));
+        context.drawEllipse(CRect(0, 0, INFINITY, 5), kDrawFilled);
+        context.drawPolygon({CPoint(0, 0), CPoint(NAN, NAN), CPoint(3, 3)}, kDrawFilled);
+        context.drawString("x", CRect(NAN, 0, 5, 5));
+        context.translate(CPoint(NAN, 0));
+        context.setClipRect(CRect(0, NAN, 5, 5));
+        context.fillRect(CRect(0, 0, 10, 10), kRedCColor);
+    }
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    EXPECT_EQ(window.pixel(5, 5), 0xFFFF0000u) << "what follows still draws";
+}

@@ -27,8 +27,17 @@ HostWindow::~HostWindow()
 {
     if (dpy == nullptr)
         return;
-    XDestroyWindow(dpy, window);
+    destroyWindow();
     XCloseDisplay(dpy);
+}
+
+void HostWindow::destroyWindow()
+{
+    if (dpy == nullptr || window == 0)
+        return;
+    XDestroyWindow(dpy, window);
+    XSync(dpy, False);
+    window = 0;
 }
 
 uint32_t HostWindow::pixel(int x, int y) const

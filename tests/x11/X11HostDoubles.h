@@ -25,6 +25,8 @@ public:
     uint32_t pixel(int x, int y) const;
     // Root coordinates of a point of the host window.
     void toRoot(int x, int y, int& rootX, int& rootY) const;
+    // Destroys the window now, as a host closing its editor window before the view is removed.
+    void destroyWindow();
 
 private:
     Display* dpy = nullptr;

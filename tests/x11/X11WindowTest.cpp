@@ -166,6 +166,40 @@ TEST_F(X11Test, MissingParentGivesNoWindow)
     EXPECT_EQ(createX11ChildWindow(0x7FFFFF0, 100, 100, recorder), nullptr);
 }
 
+// GTK hosts install a process-wide X error handler that aborts on any error, ours included;
+// one that closes its editor window before removing the view must not get a BadWindow from us.
+int hostErrors = 0;
+int countHostError(Display*, XErrorEvent*)
+{
+    ++hostErrors;
+    return 0;
+}
+
+TEST_F(X11Test, HostWindowDestroyedFirstRaisesNoXError)
+{
+    HostWindow host(300, 200);
+    Recorder recorder;
+    auto window = createX11ChildWindow(host.id(), 200, 100, recorder);
+    ASSERT_NE(window, nullptr);
+    settle(*window);
+    window->flush();
+    settle(*window);
+
+    hostErrors = 0;
+    XErrorHandler previous = XSetErrorHandler(countHostError);
+    host.destroyWindow();
+    settle(*window);
+    // The host's timer may still fire once before it removes the view.
+    window->invalidate({0, 0, 200, 100});
+    window->flush();
+    EXPECT_EQ(window->currentButtons(), 0u);
+    settle(*window);
+    window.reset();
+    XSync(host.display(), False);
+    XSetErrorHandler(previous);
+    EXPECT_EQ(hostErrors, 0);
+}
+
 TEST_F(X11Test, PointerReachesTheListener)
 {
     HostWindow host(300, 200);

@@ -7,6 +7,7 @@
 #include "tools/artgen/Drawing.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdio>
@@ -490,8 +491,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
+    bool written = true;
     for (const Image& image : allImages())
         if (!writeImage(folder, image))
-            return 1;
-    return 0;
+        {
+            written = false;
+            break;
+        }
+    // give back the font caches, so that a leak-checking build stays quiet
+    cairo_debug_reset_static_data();
+    FcFini();
+    return written ? 0 : 1;
 }

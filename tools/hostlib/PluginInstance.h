@@ -41,6 +41,9 @@ public:
     // Sets a parameter as a host does after an edit: the controller's value now,
     // and a change for the processor at the start of the next block.
     void setParameter(ParamID id, ParamValue normalized);
+    // The processor's half of it only: a change at the start of the next block (a DAW
+    // forwarding an edit that the plug-in's own editor made).
+    void queueChange(ParamID id, ParamValue normalized) { pending.add(id, 0, normalized); }
 
     // Renders one block into `left`/`right`. `midi` frames count from the start
     // of the block. Controllers, channel pressure and pitch bend travel as

@@ -266,7 +266,8 @@ SECTIONS = [
         knob("delayTimeSyncedControl", 20, 35, 40, BIPOL40, custom="delayTimeSyncedVC"),
         knob("Delay Feedback", 105, 35, 40, BIPOL40), knob("Delay DryWet", 157, 35, 40, BIPOL40),
         label("HP", 106, 17, 30, 16, "geg"), knob_label("Time", 20, 35, 40, "geg"),
-        knob_label("Feedback", 105, 35, 40, "geg"), knob_label("Dry / Wet", 157, 35, 40, "geg")]),
+        # the two knobs on the right stand close: their labels step apart
+        label("Feedback", 89, 76, 56, 16, "geg"), label("Dry / Wet", 153, 76, 56, 16, "geg")]),
 ]
 
 # ---- the editor ----

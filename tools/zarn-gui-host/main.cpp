@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -39,9 +41,65 @@ namespace {
 
 // ---- the host's side of the editor: edits recorded, a run loop on poll() ----
 
+// The host's audio thread: blocks of silence in, the edits of the editor and the script's
+// automation forwarded to the processor at the start of the next block, as a DAW does.
+class AudioThread
+{
+public:
+    explicit AudioThread(PluginInstance& instance) : instance(instance) {}
+    ~AudioThread() { stop(); }
+    void start()
+    {
+        thread = std::thread([this] { play(); });
+    }
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+    // Any thread: a change for the processor's next block.
+    void queue(Vst::ParamID id, Vst::ParamValue value)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        queued.push_back({id, value});
+    }
+    long blocks() const { return played.load(); }
+
+private:
+    void play()
+    {
+        constexpr int32 kFrames = 256;
+        std::vector<float> left(kFrames), right(kFrames);
+        for (long n = 0; running.load(); ++n)
+        {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                for (const auto& [id, value] : queued)
+                    instance.queueChange(id, value);
+                queued.clear();
+                instance.processBlock(left.data(), right.data(), kFrames, {}, 120.0);
+            }
+            ++played;
+            // The first seconds of audio at once (the plug-in opens its dialogs only once audio
+            // has run), then in real time.
+            if (n >= 400)
+                std::this_thread::sleep_for(std::chrono::microseconds(5800));
+        }
+    }
+
+    PluginInstance& instance;
+    std::mutex lock; // guards `queued` and the instance's pending changes
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> queued;
+    std::atomic<bool> running{true};
+    std::atomic<long> played{0};
+    std::thread thread;
+};
+
 class EditRecorder final : public Vst::IComponentHandler
 {
 public:
+    AudioThread* audio = nullptr; // forwards each performEdit when audio runs
     tresult queryInterface(const TUID _iid, void** obj) override
     {
         return answerSingleInterface<Vst::IComponentHandler>(this, _iid, obj);
@@ -58,6 +116,8 @@ public:
     {
         std::printf("performEdit %u %.6f\n", id, value);
         ++performs;
+        if (audio != nullptr)
+            audio->queue(id, value);
         return kResultOk;
     }
     tresult endEdit(Vst::ParamID id) override
@@ -271,6 +331,35 @@ struct TopLevel
     }
 };
 
+// Pixels of the window's rectangle [x1, x2) x [y1, y2) within `tolerance` of an RGB colour.
+int countColour(const TopLevel& top, const std::vector<int>& box, uint32_t rgb, int tolerance)
+{
+    int rx = 0, ry = 0;
+    top.toRoot(box[0], box[1], rx, ry);
+    const int width = box[2] - box[0];
+    const int height = box[3] - box[1];
+    if (width <= 0 || height <= 0)
+        return -1;
+    XImage* image =
+        XGetImage(top.display, DefaultRootWindow(top.display), rx, ry, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return -1;
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto pixel = static_cast<uint32_t>(XGetPixel(image, x, y));
+            const int dr = static_cast<int>((pixel >> 16) & 0xFF) - static_cast<int>((rgb >> 16) & 0xFF);
+            const int dg = static_cast<int>((pixel >> 8) & 0xFF) - static_cast<int>((rgb >> 8) & 0xFF);
+            const int db = static_cast<int>(pixel & 0xFF) - static_cast<int>(rgb & 0xFF);
+            if (std::abs(dr) <= tolerance && std::abs(dg) <= tolerance && std::abs(db) <= tolerance)
+                ++count;
+        }
+    XDestroyImage(image);
+    return count;
+}
+
 class Hand
 {
 public:
@@ -356,19 +445,28 @@ struct Action
     {
         Click,
         Drag,
-        Screenshot
+        Screenshot,
+        Press,
+        Move,
+        Release,
+        Param,
+        Wait,
+        CountColour
     } kind;
     std::vector<int> points;
     std::string path;
 };
 
 // Runs the script against the open editor; `pump` turns the host's loop for a while, `edits`
-// counts begin/perform/end so far. Non-zero when a step failed.
+// counts begin/perform/end so far, `automate` sets a parameter as the host's automation does
+// (null where the entry has no way to). Non-zero when a step failed.
 int playActions(const std::vector<Action>& actions, const TopLevel& top, int width, int height, int settleMs,
-                const std::function<void(int)>& pump, const std::function<std::array<int, 3>()>& edits)
+                const std::function<void(int)>& pump, const std::function<std::array<int, 3>()>& edits,
+                const std::function<void(unsigned, double)>& automate = nullptr)
 {
     int status = 0;
     Hand hand;
+    int pointerX = 0, pointerY = 0; // where the script last put the pointer, in root coordinates
     for (const auto& action : actions)
     {
         if (action.kind == Action::Screenshot)
@@ -379,10 +477,69 @@ int playActions(const std::vector<Action>& actions, const TopLevel& top, int wid
                 status = 1;
             continue;
         }
+        if (action.kind == Action::Param)
+        {
+            unsigned id = 0;
+            double value = 0.0;
+            if (!automate || std::sscanf(action.path.c_str(), "%u=%lf", &id, &value) != 2)
+            {
+                std::fprintf(stderr, "cannot automate: %s\n", action.path.c_str());
+                return 1;
+            }
+            automate(id, value);
+            pump(settleMs);
+            std::printf("param %u=%g\n", id, value);
+            continue;
+        }
+        if (action.kind == Action::Wait)
+        {
+            pump(std::atoi(action.path.c_str()));
+            continue;
+        }
+        if (action.kind == Action::CountColour)
+        {
+            const int count = countColour(top, action.points, static_cast<uint32_t>(action.points[4]), 24);
+            std::printf("count-colour %s: %d\n", action.path.c_str(), count);
+            continue;
+        }
         if (!hand.ok)
         {
             std::fprintf(stderr, "no XTest extension\n");
             return 1;
+        }
+        if (action.kind == Action::Release)
+        {
+            hand.button(false);
+            pump(settleMs);
+            std::printf("release\n");
+            continue;
+        }
+        if (action.kind == Action::Press || action.kind == Action::Move)
+        {
+            int rx = 0, ry = 0;
+            top.toRoot(action.points[0], action.points[1], rx, ry);
+            if (action.kind == Action::Press)
+            {
+                hand.move(rx, ry);
+                pump(60);
+                hand.button(true);
+            }
+            else
+            {
+                // from where the script last put the pointer, in steps as a hand moves
+                constexpr int kSteps = 8;
+                for (int step = 1; step <= kSteps; ++step)
+                {
+                    hand.move(pointerX + (rx - pointerX) * step / kSteps,
+                              pointerY + (ry - pointerY) * step / kSteps);
+                    pump(30);
+                }
+            }
+            pointerX = rx;
+            pointerY = ry;
+            pump(settleMs);
+            std::printf("%s %s\n", action.kind == Action::Press ? "press" : "move", action.path.c_str());
+            continue;
         }
         int rx = 0, ry = 0;
         top.toRoot(action.points[0], action.points[1], rx, ry);
@@ -517,15 +674,33 @@ int main(int argc, char** argv)
     app.add_option("--click", unusedScript, "press and release at X,Y");
     app.add_option("--drag", unusedScript, "press at X1,Y1, move to X2,Y2 in steps, release");
     app.add_option("--screenshot", unusedScript, "write what the window shows as a PNG");
+    app.add_option("--press", unusedScript, "press the left button at X,Y and keep it down");
+    app.add_option("--move", unusedScript, "move the pointer to X,Y in steps (the button as it is)");
+    bool unusedFlag = false;
+    app.add_flag("--release", unusedFlag, "let the left button go where the pointer is");
+    app.add_option("--param", unusedScript, "automation from the host: parameter ID=normalized value");
+    app.add_option("--wait", unusedScript, "run the loop for MS milliseconds");
+    app.add_option("--count-colour", unusedScript,
+                   "count the pixels of X1,Y1,X2,Y2 within 24 of the colour RRGGBB: X1,Y1,X2,Y2,RRGGBB");
+    bool audio = false;
+    app.add_flag("--audio", audio,
+                 "process audio on a thread of its own and forward the editor's edits to it");
     CLI11_PARSE(app, argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The script runs in command-line order, which CLI11 does not keep across options.
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        if (arg == "--release")
+        {
+            actions.push_back({Action::Release, {}, ""});
+            continue;
+        }
         for (const auto& [flag, kind] :
              {std::pair{"--click", Action::Click}, std::pair{"--drag", Action::Drag},
-              std::pair{"--screenshot", Action::Screenshot}})
+              std::pair{"--screenshot", Action::Screenshot}, std::pair{"--press", Action::Press},
+              std::pair{"--move", Action::Move}, std::pair{"--param", Action::Param},
+              std::pair{"--wait", Action::Wait}, std::pair{"--count-colour", Action::CountColour}})
         {
             const std::string prefix = std::string(flag) + "=";
             if (arg == flag && i + 1 < argc)
@@ -537,9 +712,23 @@ int main(int argc, char** argv)
 
     for (auto& action : actions)
     {
-        if (action.kind == Action::Screenshot)
+        if (action.kind == Action::Screenshot || action.kind == Action::Release ||
+            action.kind == Action::Param || action.kind == Action::Wait)
             continue;
-        if (!parseInts(action.path, action.points, action.kind == Action::Click ? 2 : 4))
+        if (action.kind == Action::CountColour)
+        {
+            const size_t comma = action.path.rfind(',');
+            std::vector<int> box;
+            if (comma == std::string::npos || !parseInts(action.path.substr(0, comma), box, 4))
+            {
+                std::fprintf(stderr, "bad rectangle: %s\n", action.path.c_str());
+                return 2;
+            }
+            box.push_back(static_cast<int>(std::strtol(action.path.substr(comma + 1).c_str(), nullptr, 16)));
+            action.points = box;
+            continue;
+        }
+        if (!parseInts(action.path, action.points, action.kind == Action::Drag ? 4 : 2))
         {
             std::fprintf(stderr, "bad coordinates: %s\n", action.path.c_str());
             return 2;
@@ -592,6 +781,18 @@ int main(int argc, char** argv)
     }
     EditRecorder edits;
     instance->controller()->setComponentHandler(&edits);
+    std::unique_ptr<AudioThread> audioThread;
+    if (audio)
+    {
+        if (!instance->activate(44100.0, 256, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        audioThread = std::make_unique<AudioThread>(*instance);
+        edits.audio = audioThread.get();
+        audioThread->start();
+    }
 
     int status = 0;
     {
@@ -668,6 +869,12 @@ int main(int argc, char** argv)
             actions, top, width, height, settleMs, [&](int ms) { frame.run(std::chrono::milliseconds(ms)); },
             [&]() {
                 return std::array<int, 3>{edits.begins, edits.performs, edits.ends};
+            },
+            [&](unsigned id, double value) {
+                // automation: the controller shows it, the processor plays it
+                instance->controller()->setParamNormalized(id, value);
+                if (audioThread)
+                    audioThread->queue(id, value);
             });
         if (played != 0)
             status = 1;
@@ -690,6 +897,12 @@ int main(int argc, char** argv)
             status = 1;
         }
         view->setFrame(nullptr);
+    }
+    if (audioThread)
+    {
+        audioThread->stop();
+        std::printf("audio %ld blocks\n", audioThread->blocks());
+        instance->deactivate();
     }
     if (!description.empty())
     {

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Plays the part of a musician in Debian's Ardour 7, on a virtual X server: loads the built
+# module as a VST 3 instrument on a MIDI track, saves the session, opens the editor, turns a
+# knob, opens a menu, moves the editor window, and takes screenshots on the way.
+# Usage: ardour-editor-check.sh <Zarn.vst3> <work dir>   (run it under xvfb-run, screen 1600x1000)
+# Needs: ardour, jackd2, xdotool, imagemagick. The clicks are at fixed places of Ardour 7.3's windows
+# on a 1600x1000 screen without a window manager. Exits 77 (skipped) when a tool is missing or
+# Ardour's own dialogs could not be driven; 1 when the plug-in fails in the host.
+set -uo pipefail
+bundle=$(cd "$1" && pwd)
+work=$2
+for tool in ardour ardour7-lua jackd xdotool import; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display"; exit 77; }
+
+rm -rf "$work"
+mkdir -p "$work/home/.vst3" "$work/home/.config/ardour7" "$work/shots"
+cp -r "$bundle" "$work/home/.vst3/"
+touch "$work/home/.config/ardour7/.a7" # no first-run wizard
+export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+shot() { import -window root "$work/shots/$1.png"; }
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+wait_for_window() { # <name regex> <seconds>
+  local i
+  for ((i = 0; i < $2 * 2; i++)); do
+    [ -n "$(window_named "$1")" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+ardour_alive() { kill -0 "$ardour_pid" 2>/dev/null; }
+
+# A session with one MIDI track, made headless on the dummy backend (which the GUI then reuses).
+cat >"$work/make-session.lua" <<EOF
+AudioEngine:set_backend("None (Dummy)", "", "")
+AudioEngine:start(false)
+create_session("$work/session", "session", 48000)
+Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, ARDOUR.PluginInfo(), nil, nil, 1, "Zarn",
+  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+Session:save_state("", false, false, false, false, false)
+close_session()
+EOF
+timeout 120 ardour7-lua "$work/make-session.lua" >"$work/make-session.log" 2>&1
+[ -f "$work/session/session.ardour" ] || { echo "FAIL: no session made"; cat "$work/make-session.log"; exit 1; }
+
+# The GUI offers no dummy backend: a JACK server of our own on its dummy driver.
+export JACK_DEFAULT_SERVER="zarn-check-$$"
+jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+jack_pid=$!
+sleep 2
+ardour -n -a "$work/session/session.ardour" >"$work/ardour.log" 2>&1 &
+ardour_pid=$!
+cleanup() {
+  kill "$ardour_pid" 2>/dev/null
+  wait "$ardour_pid" 2>/dev/null
+  kill "$jack_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+# "Engine I/O device has changed", then Audio/MIDI Setup: JACK, Connect, then the same notice.
+sleep 12
+xdotool key Return
+skip() {
+  echo "SKIP: could not drive Ardour: $*"
+  exit 77
+}
+wait_for_window 'Audio/MIDI Setup' 30 || { shot no-setup; skip "no Audio/MIDI Setup dialog"; }
+sleep 1
+xdotool mousemove 806 358 click 1; sleep 1
+xdotool mousemove 759 380 click 1; sleep 2
+xdotool mousemove 1086 660 click 1; sleep 12
+for _ in $(seq 6); do
+  [ -n "$(window_named '^session - Ardour$')" ] && break
+  xdotool key Return
+  sleep 5
+done
+wait_for_window '^session - Ardour$' 60 || { shot no-main-window; skip "no main window"; }
+sleep 3
+
+# Window > Plugin Manager > Discover New/Updated: finds ~/.vst3/Zarn.vst3.
+xdotool mousemove 298 12 click 1; sleep 1
+xdotool mousemove 341 379 click 1; sleep 3
+xdotool mousemove 128 428 click 1; sleep 15
+ls "$HOME"/.cache/ardour7/vst/*.v3i >/dev/null 2>&1 || { shot no-scan; skip "no VST 3 scan"; }
+pm=$(window_named 'Plugin Manager')
+[ -n "$pm" ] && xdotool windowunmap "$pm"
+
+# Window > Scripting: add the plug-in to the track and list its first parameters.
+xdotool mousemove 298 12 click 1; sleep 1
+xdotool mousemove 321 423 click 1
+wait_for_window 'Lua' 10 || skip "no scripting window"
+lua=$(window_named 'Lua')
+xdotool windowmove "$lua" 900 500; sleep 1
+xdotool mousemove 1100 600 click 1
+xdotool type --delay 2 'local t = Session:route_by_name("Zarn"); local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.VST3, ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); local pi = p:to_insert():plugin(0); print("RESULT params", pi:parameter_count()); Session:save_state("", false, false, false, false, false) end'
+xdotool mousemove 918 847 click 1; sleep 5
+ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }
+grep -q 'type="vst3"' "$work/session/session.ardour" || fail "the saved session holds no VST 3 plug-in"
+shot added
+
+# Mixer, then a double click on the plug-in in the strip opens its editor.
+xdotool mousemove 1326 72 click 1; sleep 3
+xdotool mousemove 330 187 click --repeat 2 --delay 80 1
+if wait_for_window '^Zarn: Zarn_0_9_1' 15; then
+  sleep 2
+  shot editor-open
+  editor=$(window_named '^Zarn: Zarn_0_9_1')
+  geometry=$(xdotool getwindowgeometry "$editor" | sed -n 's/.*Geometry: //p')
+  echo "editor window $geometry"
+  # A drawn editor has many colours; a window left black or grey has few.
+  colours=$(import -window "$editor" -format '%k' info: 2>/dev/null || echo 0)
+  echo "editor colours: $colours"
+  [ "${colours:-0}" -gt 50 ] || fail "the editor shows $colours colours: not drawn"
+  # Turn the Master knob, open and dismiss the oscillator 2 menu.
+  xdotool mousemove 762 535 mousedown 1 mousemove 762 520 mousemove 762 500 mousemove 762 480 mouseup 1
+  sleep 1
+  xdotool mousemove 322 56 click 1; sleep 1
+  shot menu-open
+  xdotool key Escape; sleep 1
+  # A double click on the plug-in again, with the editor moved aside, only raises it.
+  xdotool windowmove "$editor" 0 620; sleep 1
+  xdotool mousemove 330 187 click --repeat 2 --delay 80 1; sleep 2
+  ardour_alive || fail "Ardour died raising the editor"
+  shot editor-moved
+else
+  shot no-editor
+  fail "no editor window"
+fi
+ardour_alive || fail "Ardour is gone"
+grep -E 'X Window System error|BadWindow|BadDrawable|BadMatch' "$work/ardour.log" && fail "X errors in Ardour's log"
+echo "screenshots in $work/shots"
+[ "$failures" -eq 0 ] || exit 1
+echo "PASS"
