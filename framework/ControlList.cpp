@@ -1,6 +1,6 @@
 #include "framework/ControlList.h"
 
-// Every access walks from the head; lists are short and built once.
+// Changes walk the list and rebuild the position index; reads by position use the index.
 
 CControlList::~CControlList()
 {
@@ -14,37 +14,34 @@ void CControlList::append(CControlDescriptor record)
     if (head == nullptr)
     {
         head = node;
-        return;
     }
-    Node* last = head;
-    while (last->next != nullptr)
-        last = last->next;
-    last->next = node;
+    else
+    {
+        Node* last = head;
+        while (last->next != nullptr)
+            last = last->next;
+        last->next = node;
+    }
+    byPosition.push_back(node);
 }
 
 int32_t CControlList::count() const
 {
-    int32_t n = 0;
-    for (const Node* node = head; node != nullptr; node = node->next)
-        ++n;
-    return n;
+    return static_cast<int32_t>(byPosition.size());
 }
 
 CControlDescriptor* CControlList::getAt(int32_t index) const
 {
-    if (index < 0)
+    if (index < 0 || index >= count())
         return nullptr;
-    int32_t position = 0;
-    for (Node* node = head; node != nullptr; node = node->next, ++position)
-        if (position == index)
-            return &node->record;
-    return nullptr;
+    return &byPosition[static_cast<size_t>(index)]->record;
 }
 
 void CControlList::remove(CControlDescriptor record)
 {
     Node* previous = nullptr;
-    for (Node* node = head; node != nullptr; previous = node, node = node->next)
+    size_t position = 0;
+    for (Node* node = head; node != nullptr; previous = node, node = node->next, ++position)
     {
         if (node->record.controlId != record.controlId)
             continue;
@@ -53,6 +50,7 @@ void CControlList::remove(CControlDescriptor record)
         else
             previous->next = node->next;
         delete node;
+        byPosition.erase(byPosition.begin() + static_cast<std::ptrdiff_t>(position));
         return;
     }
 }
@@ -65,4 +63,5 @@ void CControlList::clear()
         delete head;
         head = next;
     }
+    byPosition.clear();
 }

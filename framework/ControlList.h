@@ -1,11 +1,14 @@
 #pragma once
 // A plug-in's controls in a singly linked list of owned copies. A record's position,
 // counted from 0, is its host parameter id, its GUI control tag and its slot in the saved
-// state. Filled once while the plug-in is constructed; only read afterwards.
+// state. Filled once while the plug-in is constructed; only read afterwards (by position
+// in constant time).
 
 #include "framework/ControlDescriptor.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CControlList
 {
@@ -31,4 +34,8 @@ private:
         Node* next = nullptr;
     };
     Node* head = nullptr;
+    // The nodes in list order: the audio thread reads controls by position every block
+    // (values, meters), which a walk from the head made quadratic in the control count.
+    // Kept in step by every change of the list (never on the audio thread).
+    std::vector<Node*> byPosition;
 };
