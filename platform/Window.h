@@ -79,4 +79,9 @@ public:
 std::unique_ptr<IWindow> createX11ChildWindow(uintptr_t parent, int width, int height,
                                               IWindowListener& listener);
 
+// Sends what the host asked of its own display connection (a Display*, as VST 2 hosts pass
+// with effEditOpen) to the server and waits, so a parent window it has just created exists
+// for our connection too. Does nothing for null.
+void syncHostDisplay(void* hostDisplay);
+
 } // namespace zarn::platform

@@ -609,4 +609,10 @@ std::unique_ptr<IWindow> createX11ChildWindow(uintptr_t parent, int width, int h
     return created;
 }
 
+void syncHostDisplay(void* hostDisplay)
+{
+    if (hostDisplay != nullptr)
+        XSync(static_cast<Display*>(hostDisplay), False);
+}
+
 } // namespace zarn::platform

@@ -7,6 +7,8 @@
 #include "vst2/Vst2Adapter.h"
 #include "vst2/Vst2Support.h"
 
+#include "platform/Window.h"
+
 namespace zarn::vst2 {
 
 namespace {
@@ -144,6 +146,9 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         return 1;
     }
     case effEditOpen:
+        // `value` is the host's Display*: its new parent window may still sit in its buffer.
+        if (editor && value != 0)
+            zarn::platform::syncHostDisplay(reinterpret_cast<void*>(value));
         return editor && editor->open(ptr) ? 1 : 0;
     case effEditClose:
         if (editor)

@@ -166,6 +166,25 @@ TEST_F(X11Test, MissingParentGivesNoWindow)
     EXPECT_EQ(createX11ChildWindow(0x7FFFFF0, 100, 100, recorder), nullptr);
 }
 
+// A VST 2 host opens the editor right after creating its window, which may still sit in its
+// connection's buffer; syncing the display it passes lets us find the parent.
+TEST_F(X11Test, ParentStillInTheHostBufferIsFoundAfterSyncingTheHostDisplay)
+{
+    Display* hostDisplay = XOpenDisplay(nullptr);
+    ASSERT_NE(hostDisplay, nullptr);
+    const Window parent =
+        XCreateSimpleWindow(hostDisplay, DefaultRootWindow(hostDisplay), 0, 0, 100, 100, 0, 0, 0);
+    Recorder recorder;
+    EXPECT_EQ(createX11ChildWindow(parent, 50, 50, recorder), nullptr);
+    syncHostDisplay(hostDisplay);
+    auto window = createX11ChildWindow(parent, 50, 50, recorder);
+    EXPECT_NE(window, nullptr);
+    window.reset();
+    syncHostDisplay(nullptr);
+    XDestroyWindow(hostDisplay, parent);
+    XCloseDisplay(hostDisplay);
+}
+
 // GTK hosts install a process-wide X error handler that aborts on any error, ours included;
 // one that closes its editor window before removing the view must not get a BadWindow from us.
 int hostErrors = 0;

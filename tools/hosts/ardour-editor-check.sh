@@ -2,21 +2,33 @@
 # Plays the part of a musician in Debian's Ardour 7, on a virtual X server: loads the built
 # module as a VST 3 instrument on a MIDI track, saves the session, opens the editor, turns a
 # knob, opens a menu, moves the editor window, and takes screenshots on the way.
-# Usage: ardour-editor-check.sh <Zarn.vst3> <work dir>   (run it under xvfb-run, screen 1600x1000)
+# Usage: ardour-editor-check.sh <Zarn.vst3> <work dir> [vst3|vst2]
+# (run it under xvfb-run, screen 1600x1000; vst2 loads the bundle's library as a Linux VST 2)
 # Needs: ardour, jackd2, xdotool, imagemagick. The clicks are at fixed places of Ardour 7.3's windows
 # on a 1600x1000 screen without a window manager. Exits 77 (skipped) when a tool is missing or
 # Ardour's own dialogs could not be driven; 1 when the plug-in fails in the host.
 set -uo pipefail
 bundle=$(cd "$1" && pwd)
 work=$2
+format=${3:-vst3}
+case $format in
+  vst3) lua_type=VST3 session_type=vst3 ;;
+  vst2) lua_type=LXVST session_type=lxvst ;;
+  *) echo "unknown format $format"; exit 2 ;;
+esac
 for tool in ardour ardour7-lua jackd xdotool import; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display"; exit 77; }
 
 rm -rf "$work"
-mkdir -p "$work/home/.vst3" "$work/home/.config/ardour7" "$work/shots"
-cp -r "$bundle" "$work/home/.vst3/"
+mkdir -p "$work/home/.vst3" "$work/home/.lxvst" "$work/home/.config/ardour7" "$work/shots"
+if [ "$format" = vst3 ]; then
+  cp -r "$bundle" "$work/home/.vst3/"
+else
+  cp "$bundle/Contents/x86_64-linux/Zarn.so" "$work/home/.lxvst/"
+fi
+export LXVST_PATH="$work/home/.lxvst"
 touch "$work/home/.config/ardour7/.a7" # no first-run wizard
 export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache"
 failures=0
@@ -84,11 +96,11 @@ done
 wait_for_window '^session - Ardour$' 60 || { shot no-main-window; skip "no main window"; }
 sleep 3
 
-# Window > Plugin Manager > Discover New/Updated: finds ~/.vst3/Zarn.vst3.
+# Window > Plugin Manager > Discover New/Updated: finds ~/.vst3/Zarn.vst3 or ~/.lxvst/Zarn.so.
 xdotool mousemove 298 12 click 1; sleep 1
 xdotool mousemove 341 379 click 1; sleep 3
 xdotool mousemove 128 428 click 1; sleep 15
-ls "$HOME"/.cache/ardour7/vst/*.v3i >/dev/null 2>&1 || { shot no-scan; skip "no VST 3 scan"; }
+[ -n "$(ls "$HOME"/.cache/ardour7/vst/ 2>/dev/null)" ] || { shot no-scan; skip "no plug-in scan"; }
 pm=$(window_named 'Plugin Manager')
 [ -n "$pm" ] && xdotool windowunmap "$pm"
 
@@ -99,10 +111,10 @@ wait_for_window 'Lua' 10 || skip "no scripting window"
 lua=$(window_named 'Lua')
 xdotool windowmove "$lua" 900 500; sleep 1
 xdotool mousemove 1100 600 click 1
-xdotool type --delay 2 'local t = Session:route_by_name("Zarn"); local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.VST3, ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); local pi = p:to_insert():plugin(0); print("RESULT params", pi:parameter_count()); Session:save_state("", false, false, false, false, false) end'
+xdotool type --delay 2 'local t = Session:route_by_name("Zarn"); local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); local pi = p:to_insert():plugin(0); print("RESULT params", pi:parameter_count()); Session:save_state("", false, false, false, false, false) end'
 xdotool mousemove 918 847 click 1; sleep 5
 ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }
-grep -q 'type="vst3"' "$work/session/session.ardour" || fail "the saved session holds no VST 3 plug-in"
+grep -q "type=\"$session_type\"" "$work/session/session.ardour" || fail "the saved session holds no $format plug-in"
 shot added
 
 # Mixer, then a double click on the plug-in in the strip opens its editor.
