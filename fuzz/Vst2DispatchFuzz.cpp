@@ -38,7 +38,8 @@ intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
     }
 }
 
-// Opcodes whose ptr (or, for the speaker arrangement, value too) the plug-in may use.
+// Opcodes whose ptr (or, for the speaker arrangement and the editor, value too) the plug-in
+// may use.
 bool takesPointer(int32_t opcode)
 {
     switch (opcode)
@@ -125,6 +126,8 @@ void* pointerFor(int32_t opcode, ByteReader& in, intptr_t& value, PointerArgumen
     args.buffer[length] = 0;
     if (opcode == effSetChunk)
         value = static_cast<intptr_t>(length); // the host passes the chunk's true size
+    else if (opcode == effEditOpen)
+        value = 0; // a host's X display or none: no display here
     else if (opcode == effSetSpeakerArrangement)
         value = reinterpret_cast<intptr_t>(args.buffer.data());
     return args.buffer.data();
