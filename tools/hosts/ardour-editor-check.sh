@@ -126,6 +126,8 @@ if wait_for_window '^Zarn: Zarn_0_9_1' 15; then
   editor=$(window_named '^Zarn: Zarn_0_9_1')
   geometry=$(xdotool getwindowgeometry "$editor" | sed -n 's/.*Geometry: //p')
   echo "editor window $geometry"
+  # Ardour's window holds its toolbar above the editor (810x560).
+  [ "${geometry%x*}" -ge 810 ] && [ "${geometry#*x}" -ge 560 ] || fail "the editor window is only $geometry"
   # A drawn editor has many colours; a window left black or grey has few.
   colours=$(import -window "$editor" -format '%k' info: 2>/dev/null || echo 0)
   echo "editor colours: $colours"
