@@ -226,14 +226,9 @@ private:
     void readPublishedValues(std::vector<uint64>& bits) const;
     void notifyParamValuesChanged();
 
-    // The plug-in's control records by position, taken once it is built: the list itself
-    // walks from its head for every position, and every block publishes every control.
-    std::vector<const CControlDescriptor*> controlRecords;
     const CControlDescriptor* controlAt(int32 index) const
     {
-        return index >= 0 && static_cast<size_t>(index) < controlRecords.size()
-                   ? controlRecords[static_cast<size_t>(index)]
-                   : nullptr;
+        return plugIn != nullptr ? plugIn->controls.getAt(index) : nullptr;
     }
 
     // Sized in the constructor; the audio thread and lock holders use them.

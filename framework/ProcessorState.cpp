@@ -105,17 +105,19 @@ bool isStoredType(int32_t dataType)
 
 // Reads a whole stream: the header, each record's value in list order (a missing record
 // reads nothing and keeps a zero value), then bypass. False on a short stream.
-bool readState(IBStream* state, const std::vector<const CControlDescriptor*>& records,
-               std::vector<StoredValue>& values, bool& bypassOn)
+bool readState(IBStream* state, const CControlList& records, std::vector<StoredValue>& values, bool& bypassOn)
 {
     IBStreamer streamer(state, kLittleEndian);
     uint64 header = 0;
     if (!streamer.readInt64u(header))
         return false;
-    values.assign(records.size(), StoredValue{});
-    for (size_t i = 0; i < records.size(); ++i)
-        if (records[i] != nullptr && !readStoredValue(streamer, records[i]->dataType, values[i]))
+    values.assign(static_cast<size_t>(records.count()), StoredValue{});
+    for (int32 i = 0; i < records.count(); ++i)
+    {
+        const CControlDescriptor* record = records.getAt(i);
+        if (record != nullptr && !readStoredValue(streamer, record->dataType, values[static_cast<size_t>(i)]))
             return false;
+    }
     return streamer.readBool(bypassOn);
 }
 
@@ -189,7 +191,7 @@ tresult Processor::restoreState(IBStream* state)
     // Read everything first: a short or malformed stream changes nothing.
     std::vector<StoredValue> values;
     bool bypassOn = false;
-    if (!readState(state, controlRecords, values, bypassOn))
+    if (!readState(state, plugIn->controls, values, bypassOn))
         return kResultFalse;
     const int32 count = static_cast<int32>(values.size());
     for (int32 i = 0; i < count; ++i)
@@ -261,11 +263,11 @@ tresult Processor::restoreControllerState(IBStream* state)
     // leaves its parameter as it is.
     std::vector<StoredValue> values;
     bool bypassOn = false;
-    if (!readState(state, controlRecords, values, bypassOn))
+    if (!readState(state, plugIn->controls, values, bypassOn))
         return kResultFalse;
     for (size_t i = 0; i < values.size(); ++i)
     {
-        const CControlDescriptor* control = controlRecords[i];
+        const CControlDescriptor* control = controlAt(static_cast<int32>(i));
         if (control == nullptr || !isStoredType(control->dataType))
             continue;
         const double value = plainValueOf(values[i], control->dataType);
