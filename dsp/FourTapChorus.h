@@ -7,6 +7,7 @@
 #include "dsp/LFO.h"
 #include "dsp/ZeroBits.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class CFourTapChorus
@@ -49,6 +50,15 @@ public:
         lfo.advancePhase();
         if (++writeIndex >= kRingSize)
             writeIndex = 0;
+    }
+
+    // Every ring slot to +0; nothing to do when the ring holds only +0 already.
+    void clearRing()
+    {
+        if (zeroRun >= kRingSize)
+            return;
+        std::fill(ring, ring + kRingSize, 0.0);
+        zeroRun = kRingSize;
     }
 
     double ring[kRingSize] = {};

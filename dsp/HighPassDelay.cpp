@@ -59,6 +59,8 @@ void CHighPassDelay::setSampleRate(double fs)
 
 void CHighPassDelay::clear()
 {
+    if (zeroRun >= ringLength)
+        return; // the ring holds only +0 already
     std::fill(ring.begin(), ring.end(), 0.0);
     zeroRun = ringLength;
 }

@@ -16,7 +16,9 @@ void CTunedComb::setGainDb(double dB)
 
 void CTunedComb::reset()
 {
-    std::memset(ring, 0, sizeof(ring));
+    if (ringWritten)
+        std::memset(ring, 0, sizeof(ring));
+    ringWritten = false;
     dcBlocker.reset();
 }
 
@@ -56,6 +58,7 @@ double CTunedComb::process(double x)
         fb = 0.0; // also a NaN feedback
 
     ring[writeIndex] = feedbackSign * (fb * tap) + x;
+    ringWritten = true;
     if (++writeIndex >= kRingSize)
         writeIndex = 0;
 

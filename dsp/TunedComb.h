@@ -23,7 +23,9 @@ public:
     void setFeedback(double value) { feedback = value; }
     void setFeedbackSign(int sign) { feedbackSign = sign; }
     void setGainDb(double dB);
-    // Clears the ring and the DC blocker; the delay keeps gliding from where it was.
+    // Clears the ring and the DC blocker; the delay keeps gliding from where it was. A ring
+    // that process() has not written since the last reset is left as it is: every voice
+    // resets its combs at each note and at each reactivation.
     void reset();
 
     // ---- audio thread: no allocation, no lock, no I/O ----
@@ -32,6 +34,7 @@ public:
     double process(double x);
 
     double ring[kRingSize] = {};
+    bool ringWritten = true; // by process() since the last reset; true until the first
     double feedback = 0.0;
     double dryWet = 0.5;
     double delaySmoothed = 0.0;

@@ -17,7 +17,7 @@ public:
 
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CHorizontalSliderVyk") || CControl::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CHorizontalSliderVyk") || CControl::isTypeOf(name);
     }
     CView* newCopy() const override { return new CHorizontalSliderVyk(*this); }
 };
@@ -32,7 +32,7 @@ public:
 
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CVerticalSliderVyk") || CControl::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CVerticalSliderVyk") || CControl::isTypeOf(name);
     }
     CView* newCopy() const override { return new CVerticalSliderVyk(*this); }
 };

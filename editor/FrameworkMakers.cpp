@@ -6,7 +6,9 @@
 #include "editor/LCDController.h"
 #include "vstgui/UIDescription.h"
 
-namespace VSTGUI {
+namespace zarn {
+
+using namespace VSTGUI;
 
 namespace {
 
@@ -70,4 +72,4 @@ IController* makePadController(IController* parent, Steinberg::Vst::EditControll
     return new CPadControllerVyk(parent, controller, x, y);
 }
 
-} // namespace VSTGUI
+} // namespace zarn

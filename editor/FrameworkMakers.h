@@ -15,26 +15,31 @@ class ParameterContainer;
 } // namespace Steinberg::Vst
 
 namespace VSTGUI {
-
 class CKnobVyk;
 class CView;
 class IController;
 class IUIDescription;
 class UIAttributes;
+} // namespace VSTGUI
+
+namespace zarn {
 
 // A framework view for the name (kick button, XY pad, knob, slider switch, meter), null otherwise.
-CView* makeFrameworkView(const std::string& name, const UIAttributes& attributes,
-                         const IUIDescription* description, const CControlList* controls,
-                         CKnobVyk** alphaWheelKnob);
+VSTGUI::CView* makeFrameworkView(const std::string& name, const VSTGUI::UIAttributes& attributes,
+                                 const VSTGUI::IUIDescription* description, const CControlList* controls,
+                                 VSTGUI::CKnobVyk** alphaWheelKnob);
 
 // An LCD controller over the list, attached to the wheel knob when there is one. Null without the
 // selector or the value parameter, and for an empty list, where it would have nothing to show.
-IController* makeLcdController(IController* parent, Steinberg::Vst::ParameterContainer* lcdParameters,
-                               Steinberg::Vst::Parameter* selector, Steinberg::Vst::Parameter* value,
-                               Steinberg::Vst::EditController* controller, CKnobVyk* alphaWheelKnob);
+VSTGUI::IController* makeLcdController(VSTGUI::IController* parent,
+                                       Steinberg::Vst::ParameterContainer* lcdParameters,
+                                       Steinberg::Vst::Parameter* selector, Steinberg::Vst::Parameter* value,
+                                       Steinberg::Vst::EditController* controller,
+                                       VSTGUI::CKnobVyk* alphaWheelKnob);
 
 // The pad sub-controller on two parameters; null when either is missing.
-IController* makePadController(IController* parent, Steinberg::Vst::EditController* controller,
-                               Steinberg::Vst::Parameter* x, Steinberg::Vst::Parameter* y);
+VSTGUI::IController* makePadController(VSTGUI::IController* parent,
+                                       Steinberg::Vst::EditController* controller,
+                                       Steinberg::Vst::Parameter* x, Steinberg::Vst::Parameter* y);
 
-} // namespace VSTGUI
+} // namespace zarn

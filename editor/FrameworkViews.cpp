@@ -12,7 +12,9 @@
 
 #include <cstdlib>
 
-namespace VSTGUI {
+namespace zarn {
+
+using namespace VSTGUI;
 
 bool parsePointAttribute(const std::string& text, CPoint& point)
 {
@@ -196,4 +198,4 @@ CView* createFrameworkView(const std::string& name, const FrameworkViewNode& nod
     return nullptr;
 }
 
-} // namespace VSTGUI
+} // namespace zarn

@@ -14,8 +14,10 @@
 class CControlList;
 
 namespace VSTGUI {
-
 class CKnobVyk;
+} // namespace VSTGUI
+
+namespace zarn {
 
 // What the factory reads of a node and its description.
 class FrameworkViewNode
@@ -26,18 +28,18 @@ public:
     virtual const std::string* attribute(const char* name) const = 0;
     // -1 for a name the description does not define.
     virtual int32_t tagForName(const char* tagName) const = 0;
-    virtual CControlListener* listenerForName(const char* tagName) const = 0;
+    virtual VSTGUI::CControlListener* listenerForName(const char* tagName) const = 0;
     // Writes the colour and answers true when the description resolves the text.
-    virtual bool colorForName(const char* colorName, CColor& color) const = 0;
+    virtual bool colorForName(const char* colorName, VSTGUI::CColor& color) const = 0;
 };
 
 // Two base-10 integers separated by the first comma; the point is left as it was without one.
-bool parsePointAttribute(const std::string& text, CPoint& point);
+bool parsePointAttribute(const std::string& text, VSTGUI::CPoint& point);
 
 // The view for a framework name, or null for any other name (and for a meter node without the
 // attributes a meter needs). `alphaWheelKnob` is set to each alpha-wheel knob made here, and the
 // knob clears it when it is destroyed first; the meters bind to `controls` when given.
-CView* createFrameworkView(const std::string& name, const FrameworkViewNode& node,
-                           const CControlList* controls, CKnobVyk** alphaWheelKnob);
+VSTGUI::CView* createFrameworkView(const std::string& name, const FrameworkViewNode& node,
+                                   const CControlList* controls, VSTGUI::CKnobVyk** alphaWheelKnob);
 
-} // namespace VSTGUI
+} // namespace zarn

@@ -1,6 +1,7 @@
 #include "editor/LCDController.h"
 
 #include "editor/CKnobVyk.h"
+#include "vst3/UString.h"
 #include "vstgui/CKnob.h"
 #include "vstgui/CParamDisplay.h"
 
@@ -19,37 +20,11 @@ namespace {
 // A parameter title (UTF-16, at most 128 units, NUL-terminated) as UTF-8.
 std::string titleAsUtf8(const Steinberg::String128 title)
 {
-    std::string text;
+    Steinberg::char16 terminated[129] = {};
     for (int i = 0; i < 128 && title[i] != 0; ++i)
-    {
-        uint32_t c = title[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < 128 && title[i + 1] >= 0xDC00 && title[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (title[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD; // a lone surrogate
-        if (c < 0x80)
-        {
-            text += static_cast<char>(c);
-        }
-        else if (c < 0x800)
-        {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            text += static_cast<char>(0xF0 | (c >> 18));
-            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+        terminated[i] = title[i];
+    Steinberg::char8 text[4 * 128 + 1]; // a unit gives at most three bytes, a pair four
+    Steinberg::utf16ToUtf8(text, sizeof text, terminated);
     return text;
 }
 

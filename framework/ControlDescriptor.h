@@ -89,6 +89,13 @@ private:
     void copyFieldsFrom(const CControlDescriptor& other);
 };
 
+namespace zarn {
+
+// The value of the variable behind `record`, as a double; 0 without one.
+double plainValueOf(const CControlDescriptor& record);
+
+} // namespace zarn
+
 // The VST 3 adapter works with the data types throughout: it names them unqualified.
 namespace Steinberg::Vst::Mesk2VST3 {
 using zarn::ControlDataType;

@@ -89,6 +89,33 @@ double snapOrTruncate(float plain)
     return static_cast<double>(static_cast<int64_t>(plain));
 }
 
+// Writes into the record's variable: `exact` for a float or double control, `whole` (already
+// made an integer inside the int32 range) for an int or uint one.
+void storeValue(const CControlDescriptor& record, double exact, double whole)
+{
+    switch (record.dataType)
+    {
+    case zarn::kControlInt:
+        if (record.intVariable != nullptr)
+            *record.intVariable = static_cast<int32_t>(whole);
+        break;
+    case zarn::kControlFloat:
+        if (record.floatVariable != nullptr)
+            *record.floatVariable = static_cast<float>(exact);
+        break;
+    case zarn::kControlDouble:
+        if (record.doubleVariable != nullptr)
+            *record.doubleVariable = exact;
+        break;
+    case zarn::kControlUint:
+        if (record.uintVariable != nullptr)
+            *record.uintVariable = whole <= 0.0 ? 0u : static_cast<uint32_t>(whole);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void CPlugIn::setNormalizedControlValue(int32_t index, float normalized)
@@ -97,51 +124,14 @@ void CPlugIn::setNormalizedControlValue(int32_t index, float normalized)
     if (record == nullptr)
         return;
     const float plain = (record->maxValue - record->minValue) * normalized + record->minValue;
-    switch (record->dataType)
-    {
-    case zarn::kControlInt:
-        if (record->intVariable != nullptr)
-            *record->intVariable = static_cast<int32_t>(snapOrTruncate(plain));
-        break;
-    case zarn::kControlFloat:
-        if (record->floatVariable != nullptr)
-            *record->floatVariable = plain;
-        break;
-    case zarn::kControlDouble:
-        if (record->doubleVariable != nullptr)
-            *record->doubleVariable = static_cast<double>(plain);
-        break;
-    case zarn::kControlUint:
-        if (record->uintVariable != nullptr)
-        {
-            const double value = snapOrTruncate(plain);
-            *record->uintVariable = value <= 0.0 ? 0u : static_cast<uint32_t>(value);
-        }
-        break;
-    default:
-        break;
-    }
+    storeValue(*record, plain, snapOrTruncate(plain));
     onControlChange(record->controlId);
 }
 
 double CPlugIn::getPlainControlValue(int32_t index) const
 {
     const CControlDescriptor* record = controls.getAt(index);
-    if (record == nullptr)
-        return 0.0;
-    switch (record->dataType)
-    {
-    case zarn::kControlInt:
-        return record->intVariable ? *record->intVariable : 0.0;
-    case zarn::kControlFloat:
-        return record->floatVariable ? *record->floatVariable : 0.0;
-    case zarn::kControlDouble:
-        return record->doubleVariable ? *record->doubleVariable : 0.0;
-    case zarn::kControlUint:
-        return record->uintVariable ? *record->uintVariable : 0.0;
-    default:
-        return 0.0;
-    }
+    return record != nullptr ? zarn::plainValueOf(*record) : 0.0;
 }
 
 void CPlugIn::setPlainControlValue(int32_t index, double plain)
@@ -149,26 +139,5 @@ void CPlugIn::setPlainControlValue(int32_t index, double plain)
     CControlDescriptor* record = controls.getAt(index);
     if (record == nullptr || !std::isfinite(plain))
         return;
-    const double whole = std::fmin(std::fmax(std::nearbyint(plain), -2147483648.0), 2147483647.0);
-    switch (record->dataType)
-    {
-    case zarn::kControlInt:
-        if (record->intVariable != nullptr)
-            *record->intVariable = static_cast<int32_t>(whole);
-        break;
-    case zarn::kControlFloat:
-        if (record->floatVariable != nullptr)
-            *record->floatVariable = static_cast<float>(plain);
-        break;
-    case zarn::kControlDouble:
-        if (record->doubleVariable != nullptr)
-            *record->doubleVariable = plain;
-        break;
-    case zarn::kControlUint:
-        if (record->uintVariable != nullptr)
-            *record->uintVariable = whole <= 0.0 ? 0u : static_cast<uint32_t>(whole);
-        break;
-    default:
-        break;
-    }
+    storeValue(*record, plain, std::fmin(std::fmax(std::nearbyint(plain), -2147483648.0), 2147483647.0));
 }

@@ -67,6 +67,9 @@ void Processor::createPlugInIfMissing()
     if (plugIn == nullptr)
         return;
     plugIn->hostLog = &debugLog;
+    controlRecords.clear();
+    for (int32 i = 0; i < plugIn->controls.count(); ++i)
+        controlRecords.push_back(plugIn->controls.getAt(i));
     latency = static_cast<int32>(plugIn->latencySamples);
     auxInput = plugIn->wantsAuxInput != 0;
 }

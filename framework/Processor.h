@@ -208,6 +208,8 @@ private:
     void recallFactoryPreset(int32 presetIndex);
     tresult initializeChecked(FUnknown* context);
     void handleText(const char8* text);
+    // Tells the plug-in the editor opened or closes (kGuiDidOpen, kGuiWillClose).
+    void sendEditorNotice(uint32 message);
     tresult setupProcessingChecked(ProcessSetup& setup);
     tresult restoreState(IBStream* state);
     tresult restoreControllerState(IBStream* state);
@@ -223,6 +225,16 @@ private:
     // Any thread, no lock: a consistent copy of the last published values.
     void readPublishedValues(std::vector<uint64>& bits) const;
     void notifyParamValuesChanged();
+
+    // The plug-in's control records by position, taken once it is built: the list itself
+    // walks from its head for every position, and every block publishes every control.
+    std::vector<const CControlDescriptor*> controlRecords;
+    const CControlDescriptor* controlAt(int32 index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < controlRecords.size()
+                   ? controlRecords[static_cast<size_t>(index)]
+                   : nullptr;
+    }
 
     // Sized in the constructor; the audio thread and lock holders use them.
     std::vector<uint64> reportedBits;  // what the host was last told, per control

@@ -247,13 +247,7 @@ void Processor::didOpen(VSTGUI::VST3Editor* opened)
     // Only the editor built last is reported as opened.
     if (plugIn == nullptr || opened == nullptr || opened != static_cast<VSTGUI::VST3Editor*>(editor))
         return;
-    guiMessage.message = kGuiDidOpen;
-    guiMessage.customViewName = kEmptyText;
-    guiMessage.reservedText = kEmptyText;
-    guiMessage.editor = editor;
-    guiMessage.controlListener = nullptr;
-    guiMessage.replyFlag = 0;
-    plugIn->handleGuiMessage(&guiMessage);
+    sendEditorNotice(kGuiDidOpen);
 }
 
 void Processor::willClose(VSTGUI::VST3Editor*)
@@ -262,7 +256,12 @@ void Processor::willClose(VSTGUI::VST3Editor*)
     alphaWheelKnob = nullptr;
     if (plugIn == nullptr)
         return;
-    guiMessage.message = kGuiWillClose;
+    sendEditorNotice(kGuiWillClose);
+}
+
+void Processor::sendEditorNotice(uint32 message)
+{
+    guiMessage.message = message;
     guiMessage.customViewName = kEmptyText;
     guiMessage.reservedText = kEmptyText;
     guiMessage.editor = editor;
@@ -302,13 +301,7 @@ void Processor::handleText(const char8* text)
     }
     else if (std::strcmp(text, "RecreateView") == 0)
     {
-        guiMessage.message = kGuiDidOpen;
-        guiMessage.customViewName = kEmptyText;
-        guiMessage.reservedText = kEmptyText;
-        guiMessage.editor = editor;
-        guiMessage.controlListener = nullptr;
-        guiMessage.replyFlag = 0;
-        plugIn->handleGuiMessage(&guiMessage);
+        sendEditorNotice(kGuiDidOpen);
     }
 }
 

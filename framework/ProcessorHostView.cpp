@@ -101,7 +101,8 @@ void Processor::publishControlValues(IParameterChanges* changes)
     bool changed = false;
     for (int32 i = 0; i < count; ++i)
     {
-        const uint64 bits = bitsOf(plugIn->getPlainControlValue(i));
+        const CControlDescriptor* control = controlAt(i);
+        const uint64 bits = bitsOf(control != nullptr ? zarn::plainValueOf(*control) : 0.0);
         const size_t at = static_cast<size_t>(i);
         if (bits != publishedCopy[at])
         {
@@ -111,7 +112,6 @@ void Processor::publishControlValues(IParameterChanges* changes)
         if (bits == reportedBits[at])
             continue;
         reportedBits[at] = bits;
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
         if (changes == nullptr || control == nullptr || !control->isHostParameter())
             continue;
         int32 queueIndex = 0;
@@ -173,7 +173,7 @@ bool Processor::syncParametersFromPlugIn(bool quietly)
     for (size_t i = 0; i < bits.size(); ++i)
     {
         const auto id = static_cast<ParamID>(i);
-        const CControlDescriptor* control = plugIn->controls.getAt(static_cast<int32>(i));
+        const CControlDescriptor* control = controlAt(static_cast<int32>(i));
         if (control == nullptr || !control->isHostParameter() || getParameterObject(id) == nullptr)
             continue;
         const ParamValue before = getParamNormalized(id);

@@ -103,7 +103,7 @@ void Processor::addParametersFromControls()
     const int32 count = plugIn->controls.count();
     for (int32 i = 0; i < count; ++i)
     {
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        const CControlDescriptor* control = controlAt(i);
         if (control == nullptr)
             continue;
         const ParamID id = static_cast<ParamID>(i);

@@ -212,7 +212,7 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
     // Hosts send values beyond 0..1; every taper below expects its own range.
     value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
     const CControlDescriptor* control =
-        id <= static_cast<ParamID>(kMaxInt32) ? plugIn->controls.getAt(static_cast<int32>(id)) : nullptr;
+        id <= static_cast<ParamID>(kMaxInt32) ? controlAt(static_cast<int32>(id)) : nullptr;
     if (control != nullptr)
     {
         const auto index = static_cast<int32>(id);
@@ -601,7 +601,7 @@ void Processor::sendMeterValues(ProcessData& data, bool bypassed)
         return;
     for (const int32 index : meterIndices)
     {
-        const CControlDescriptor* control = plugIn->controls.getAt(index);
+        const CControlDescriptor* control = controlAt(index);
         if (control == nullptr)
             continue;
         int32 queueIndex = 0;

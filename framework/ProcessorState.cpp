@@ -103,6 +103,22 @@ bool isStoredType(int32_t dataType)
            dataType == kControlUint;
 }
 
+// Reads a whole stream: the header, each record's value in list order (a missing record
+// reads nothing and keeps a zero value), then bypass. False on a short stream.
+bool readState(IBStream* state, const std::vector<const CControlDescriptor*>& records,
+               std::vector<StoredValue>& values, bool& bypassOn)
+{
+    IBStreamer streamer(state, kLittleEndian);
+    uint64 header = 0;
+    if (!streamer.readInt64u(header))
+        return false;
+    values.assign(records.size(), StoredValue{});
+    for (size_t i = 0; i < records.size(); ++i)
+        if (records[i] != nullptr && !readStoredValue(streamer, records[i]->dataType, values[i]))
+            return false;
+    return streamer.readBool(bypassOn);
+}
+
 } // namespace
 
 tresult Processor::getState(IBStream* state)
@@ -121,7 +137,7 @@ tresult Processor::getState(IBStream* state)
             return kResultFalse;
         for (size_t i = 0; i < bits.size(); ++i)
         {
-            const CControlDescriptor* control = plugIn->controls.getAt(static_cast<int32>(i));
+            const CControlDescriptor* control = controlAt(static_cast<int32>(i));
             if (control == nullptr)
                 continue;
             const double plain = publishedPlainOf(bits[i]);
@@ -171,30 +187,23 @@ tresult Processor::setState(IBStream* state)
 tresult Processor::restoreState(IBStream* state)
 {
     // Read everything first: a short or malformed stream changes nothing.
-    IBStreamer streamer(state, kLittleEndian);
-    uint64 header = 0;
-    if (!streamer.readInt64u(header))
+    std::vector<StoredValue> values;
+    bool bypassOn = false;
+    if (!readState(state, controlRecords, values, bypassOn))
         return kResultFalse;
-    const int32 count = plugIn->controls.count();
-    std::vector<StoredValue> values(static_cast<size_t>(count));
+    const int32 count = static_cast<int32>(values.size());
     for (int32 i = 0; i < count; ++i)
     {
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
-        if (control == nullptr)
-            continue;
-        StoredValue& value = values[static_cast<size_t>(i)];
-        if (!readStoredValue(streamer, control->dataType, value) ||
-            !std::isfinite(plainValueOf(value, control->dataType)))
+        const CControlDescriptor* control = controlAt(i);
+        if (control != nullptr &&
+            !std::isfinite(plainValueOf(values[static_cast<size_t>(i)], control->dataType)))
             return kResultFalse;
     }
-    bool bypassOn = false;
-    if (!streamer.readBool(bypassOn))
-        return kResultFalse;
 
     plugIn->audioLock.lock();
     for (int32 i = 0; i < count; ++i)
     {
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        const CControlDescriptor* control = controlAt(i);
         if (control == nullptr)
             continue;
         const StoredValue& value = values[static_cast<size_t>(i)];
@@ -225,7 +234,7 @@ tresult Processor::restoreState(IBStream* state)
     bypass = bypassOn;
     plugIn->onStateRestored();
     // One update so the sound follows the restored values.
-    if (const CControlDescriptor* first = plugIn->controls.getAt(0))
+    if (const CControlDescriptor* first = controlAt(0))
         plugIn->onControlChange(first->controlId);
     publishControlValues(nullptr);
     plugIn->audioLock.unlock();
@@ -248,28 +257,21 @@ tresult Processor::setComponentState(IBStream* state)
 
 tresult Processor::restoreControllerState(IBStream* state)
 {
-    IBStreamer streamer(state, kLittleEndian);
-    uint64 header = 0;
-    if (!streamer.readInt64u(header))
+    // As the processor side: a short stream changes nothing. A value that is not finite
+    // leaves its parameter as it is.
+    std::vector<StoredValue> values;
+    bool bypassOn = false;
+    if (!readState(state, controlRecords, values, bypassOn))
         return kResultFalse;
-    const int32 count = plugIn->controls.count();
-    for (int32 i = 0; i < count; ++i)
+    for (size_t i = 0; i < values.size(); ++i)
     {
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
-        if (control == nullptr)
+        const CControlDescriptor* control = controlRecords[i];
+        if (control == nullptr || !isStoredType(control->dataType))
             continue;
-        if (!isStoredType(control->dataType))
-            continue;
-        StoredValue stored{};
-        if (!readStoredValue(streamer, control->dataType, stored))
-            return kResultFalse;
-        const double value = plainValueOf(stored, control->dataType);
+        const double value = plainValueOf(values[i], control->dataType);
         if (std::isfinite(value))
             setParamFromPlain(static_cast<ParamID>(i), value);
     }
-    bool bypassOn = false;
-    if (!streamer.readBool(bypassOn))
-        return kResultFalse;
     if (Parameter* parameter = getParameterObject(kBypassId))
         EditController::setParamNormalized(kBypassId, parameter->toNormalized(bypassOn ? 1.0 : 0.0));
     return kResultOk;
@@ -346,11 +348,11 @@ void Processor::applyFactoryPreset(int32 presetIndex)
     plugIn->onStateRestoreBegin();
     const int32 count = plugIn->controls.count();
     for (int32 i = 0; i < count; ++i)
-        if (const CControlDescriptor* control = plugIn->controls.getAt(i))
+        if (const CControlDescriptor* control = controlAt(i))
             plugIn->setPlainControlValue(i, control->presetValues[presetIndex]);
     plugIn->onStateRestored();
     // One update so the sound follows the recalled values.
-    if (const CControlDescriptor* first = plugIn->controls.getAt(0))
+    if (const CControlDescriptor* first = controlAt(0))
         plugIn->onControlChange(first->controlId);
 }
 
@@ -365,7 +367,7 @@ void Processor::recallFactoryPreset(int32 presetIndex)
     for (int32 i = 0; i < count; ++i)
     {
         debugLog << " 3";
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        const CControlDescriptor* control = controlAt(i);
         if (control == nullptr)
             continue;
         debugLog << " 4";

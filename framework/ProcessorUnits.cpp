@@ -47,7 +47,7 @@ tresult Processor::getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber
     const int32 count = plugIn->controls.count();
     for (int32 i = 0; i < count; ++i)
     {
-        const CControlDescriptor* control = plugIn->controls.getAt(i);
+        const CControlDescriptor* control = controlAt(i);
         if (control != nullptr && control->midiLearn && control->midiControllerNumber == midiControllerNumber)
             id = static_cast<ParamID>(i);
     }

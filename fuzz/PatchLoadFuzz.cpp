@@ -18,17 +18,19 @@ using namespace zarn::fuzz;
 
 // A short phrase: a patch that breaks the voices or effects shows within a few frames, and
 // rendering is what a run spends its time on.
-constexpr int kFrames = 64;
+constexpr int kFrames = 16;
 
 // One scratch file per fuzzing process, removed at exit; loading reads from a path as the
-// dialog does.
+// dialog does. In memory where the system has a tmpfs there: rewriting a file on a disk
+// file system every input cost a fifth of the run.
 struct ScratchFile
 {
     ScratchFile()
     {
         const char* dir = std::getenv("TMPDIR");
-        path = std::string(dir != nullptr ? dir : "/tmp") + "/zarn-fuzz-patch-" + std::to_string(getpid()) +
-               ".zrn";
+        if (dir == nullptr)
+            dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        path = std::string(dir) + "/zarn-fuzz-patch-" + std::to_string(getpid()) + ".zrn";
     }
     ~ScratchFile() { std::remove(path.c_str()); }
     std::string path;

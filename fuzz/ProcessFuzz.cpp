@@ -16,8 +16,12 @@ using namespace Steinberg::Vst::Mesk2VST3;
 
 // Blocks stay short: rendering is what a run spends its time on, and every path through
 // the block (offsets, splits, flushes) is there at any size.
-constexpr int32 kMaxBlock = 128;
-constexpr int32 kTailFrames = 256;
+constexpr int32 kMaxBlock = 64;
+// What an instability needs to show: a runaway filter or feedback loop leaves the
+// finite range within a few dozen samples of its start.
+constexpr int32 kTailFrames = 64;
+// Most inputs keep the start-up rate: a change of rate sizes the delay lines afresh (up to
+// megabytes at the highest rates), which would cost more than the rest of the input.
 constexpr double kRates[] = {44100.0, 48000.0, 22050.0, 96000.0, 192000.0, 8000.0, 11025.0, 384000.0};
 
 ParamID drawParameterId(ByteReader& in)
@@ -122,15 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static HostedProcessor host(44100.0, kMaxBlock);
     static const std::vector<unsigned char> startup = host.state();
     ByteReader in(data, size);
-    host.reset(kRates[in.below(sizeof kRates / sizeof kRates[0])], startup);
+    const uint32 rate = in.below(4 * (sizeof kRates / sizeof kRates[0]));
+    host.reset(rate < sizeof kRates / sizeof kRates[0] ? kRates[rate] : 44100.0, startup);
     const int blocks = 1 + static_cast<int>(in.below(8));
     for (int block = 0; block < blocks && !in.empty(); ++block)
     {
         const int32 frames = in.below(8) == 0 ? 0 : static_cast<int32>(in.below(kMaxBlock + 1));
-        zarn::test::ParameterChanges changes;
+        // Reused: they are large and every field that counts is set again.
+        static zarn::test::ParameterChanges changes;
+        changes.count = 0;
         for (uint32 n = in.below(12); n > 0; --n)
             changes.set(drawParameterId(in), drawParameterValue(in), drawOffset(in, frames));
-        zarn::test::EventList events;
+        static zarn::test::EventList events;
+        events.count = 0;
         for (uint32 n = in.below(24); n > 0; --n)
             drawEvent(in, frames, events);
         ProcessContext context;
@@ -140,8 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         requireControlsInRange(*host->getPlugIn(), false);
     }
     // Let whatever was started ring on for a moment: many instabilities blow up at once.
-    for (int tail = 0; tail < kTailFrames / kMaxBlock; ++tail)
-        if (!host.process(kMaxBlock))
-            fail("non-finite sample in the tail, block", tail);
+    if (!host.process(kTailFrames))
+        fail("non-finite sample in the tail");
     return 0;
 }

@@ -9,7 +9,7 @@ namespace {
 
 using namespace zarn::fuzz;
 
-constexpr int32 kFrames = 32;
+constexpr int32 kFrames = 16;
 
 std::vector<unsigned char> savedState(Processor& processor)
 {
@@ -27,16 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static HostedProcessor host;
     static const std::vector<unsigned char> startup = host.state();
     host.reset(44100.0, startup);
-    zarn::test::MemoryStream in(std::vector<unsigned char>(data, data + size));
+    // Streams reused between inputs: their buffers keep their room.
+    static zarn::test::MemoryStream in;
+    in.bytes.assign(data, data + size);
+    in.position = 0;
     const bool accepted = host->setState(&in) == kResultOk;
     requireControlsInRange(*host->getPlugIn(), accepted);
     // The controller side reads the same bytes; it must not trip over them either.
-    zarn::test::MemoryStream forController(std::vector<unsigned char>(data, data + size));
-    host->setComponentState(&forController);
+    in.position = 0;
+    host->setComponentState(&in);
 
     zarn::test::EventList chord;
     for (int16 k = 0; k < 4; ++k)
-        chord.noteOn(k * 7, static_cast<int16>(48 + 5 * k), 0.8f);
+        chord.noteOn(k * 3, static_cast<int16>(48 + 5 * k), 0.8f);
     // A short phrase: a state that breaks the voices or effects shows within a few frames,
     // and rendering is what a run spends its time on.
     if (!host.process(kFrames, &chord))

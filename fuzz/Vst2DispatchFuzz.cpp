@@ -38,7 +38,8 @@ intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
     }
 }
 
-// Opcodes whose ptr (or, for the speaker arrangement, value too) the plug-in may use.
+// Opcodes whose ptr (or, for the speaker arrangement and the editor, value too) the plug-in
+// may use.
 bool takesPointer(int32_t opcode)
 {
     switch (opcode)
@@ -125,6 +126,8 @@ void* pointerFor(int32_t opcode, ByteReader& in, intptr_t& value, PointerArgumen
     args.buffer[length] = 0;
     if (opcode == effSetChunk)
         value = static_cast<intptr_t>(length); // the host passes the chunk's true size
+    else if (opcode == effEditOpen)
+        value = 0; // a host's X display or none: no display here
     else if (opcode == effSetSpeakerArrangement)
         value = reinterpret_cast<intptr_t>(args.buffer.data());
     return args.buffer.data();
@@ -133,10 +136,11 @@ void* pointerFor(int32_t opcode, ByteReader& in, intptr_t& value, PointerArgumen
 void render(AEffect* effect, ByteReader& in, bool accumulating)
 {
     // Mostly short calls (rendering is what a run spends its time on), now and then one
-    // longer than any block size the host announced.
-    const int32_t frames = static_cast<int32_t>(in.below(8) == 0 ? in.below(4097) : in.below(129));
-    std::vector<float> left(static_cast<size_t>(frames) + 1, 0.0f),
-        right(static_cast<size_t>(frames) + 1, 0.0f);
+    // longer than the block size the reset announces (512), cut into slices.
+    const int32_t frames = static_cast<int32_t>(in.below(32) == 0 ? in.below(1025) : in.below(65));
+    static std::vector<float> left, right; // reused: no allocation per call
+    left.assign(static_cast<size_t>(frames) + 1, 0.0f);
+    right.assign(static_cast<size_t>(frames) + 1, 0.0f);
     float* outputs[2] = {left.data(), right.data()};
     if (accumulating)
         effect->process(effect, nullptr, outputs, frames);
@@ -185,7 +189,8 @@ void resetEffect(AEffect* effect)
     effect->dispatcher(effect, effSetBypass, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
     effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.0f);
-    std::vector<uint8_t> chunk = initialChunk; // the effect may keep reading while it parses
+    static std::vector<uint8_t> chunk;
+    chunk = initialChunk; // the effect may keep reading while it parses
     effect->dispatcher(effect, effSetChunk, 0, static_cast<intptr_t>(chunk.size()), chunk.data(), 0.0f);
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
 
@@ -194,8 +199,8 @@ void resetEffect(AEffect* effect)
     allNotesOff.byteSize = sizeof allNotesOff;
     allNotesOff.midiData[0] = static_cast<char>(0xB0);
     allNotesOff.midiData[1] = 123;
-    std::vector<uint8_t> record(offsetof(VstEvents, events) + 2 * sizeof(VstEvent*), 0);
-    auto* list = reinterpret_cast<VstEvents*>(record.data());
+    alignas(VstEvents) static uint8_t record[offsetof(VstEvents, events) + 2 * sizeof(VstEvent*)] = {};
+    auto* list = reinterpret_cast<VstEvents*>(record);
     list->numEvents = 1;
     list->events[0] = reinterpret_cast<VstEvent*>(&allNotesOff);
     effect->dispatcher(effect, effProcessEvents, 0, 0, list, 0.0f);
@@ -243,11 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int32_t index = in.below(2) == 0 ? in.raw<int32_t>() : static_cast<int32_t>(in.below(140));
             intptr_t value = in.below(2) == 0 ? in.raw<intptr_t>() : static_cast<intptr_t>(in.below(4096));
             const float opt = in.below(2) == 0 ? in.raw<float>() : static_cast<float>(in.below(200000));
-            // Until the adapter refuses block sizes that no int32 holds, such a size turns
-            // its slice loop endless (a size of 2^32 becomes 0): sizes stop at 1,048,576.
-            if ((opcode == effSetBlockSize || opcode == effSetBlockSizeAndSampleRate) && value > (1 << 20))
-                value = 1 << 20;
-            PointerArguments args;
+            static PointerArguments args; // reused: its buffers keep their room
+            args.chunkOut = nullptr;
             // A pointer that faults if touched: opcodes without one must leave it alone.
             void* ptr = reinterpret_cast<void*>(static_cast<uintptr_t>(0x10 + in.below(0x1000)));
             if (takesPointer(opcode))

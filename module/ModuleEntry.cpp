@@ -70,8 +70,7 @@ ZARN_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
             return gPluginFactory;
         }
         zarn::setPlugInMaker(&zarn::module::createSynthesizer);
-        zarn::setEditorMakers(
-            {&VSTGUI::makeFrameworkView, &VSTGUI::makeLcdController, &VSTGUI::makePadController});
+        zarn::setEditorMakers({&zarn::makeFrameworkView, &zarn::makeLcdController, &zarn::makePadController});
         auto* factory = new CPluginFactory(factoryInfo());
         factory->registerClass(&classInfo(), &Vst::Mesk2VST3::Processor::createInstance, nullptr);
         gPluginFactory = factory;

@@ -487,9 +487,9 @@ void CVelmorSynthi::silenceRunawayState(CSynthVoice& voice)
 
 void CVelmorSynthi::silenceEffects()
 {
-    // The chorus has no clear of its own; its ring is what holds the runaway samples.
-    std::fill(std::begin(chorusLeft.ring), std::end(chorusLeft.ring), 0.0);
-    std::fill(std::begin(chorusRight.ring), std::end(chorusRight.ring), 0.0);
+    // The chorus ring is what holds the runaway samples.
+    chorusLeft.clearRing();
+    chorusRight.clearRing();
     delayLeft.clear();
     delayRight.clear();
     delayLeft.highPass.reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vst2/Vst2Adapter.h"
+#include "vst3/StereoProcessData.h"
 
 namespace zarn::vst2 {
 
@@ -112,27 +113,14 @@ void Vst2Adapter::renderSlice(float* left, float* right, int32_t start, int32_t 
         std::fill(right, right + frames, 0.0f);
         return;
     }
-    float* channels[2] = {left, right};
-    AudioBusBuffers output;
-    output.numChannels = 2;
-    output.channelBuffers32 = channels;
-
     // The last slice takes the events at or past the buffer's end that a host
     // may stamp there, so no note is lost.
     events.setWindow(start, frames, lastSlice);
 
-    ProcessData data;
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numOutputs = 1;
-    data.outputs = &output;
-    data.inputParameterChanges = changes.get();
-    data.inputEvents = &events;
-    data.processContext = &context;
+    zarn::StereoProcessData block(left, right, frames, kRealtime, changes.get(), &events, &context);
     outputChanges->clear();
-    data.outputParameterChanges = outputChanges.get();
-    processor->process(data);
+    block.data.outputParameterChanges = outputChanges.get();
+    processor->process(block.data);
     changes->clear(); // parameter changes travel with the first slice only
     takeOutputChanges();
 }

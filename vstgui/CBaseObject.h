@@ -6,6 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
+namespace zarn::toolkit {
+
+// Class-name comparison for isTypeOf: a null name matches nothing.
+inline bool namesEqual(const char* a, const char* b)
+{
+    return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+}
+
+} // namespace zarn::toolkit
+
 namespace VSTGUI {
 
 using CCoord = double;
@@ -17,11 +27,6 @@ enum CMessageResult
     kMessageUnknown = 0,
     kMessageNotified = 1,
 };
-
-inline bool namesEqual(IdStringPtr a, IdStringPtr b)
-{
-    return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
-}
 
 // A new object holds one reference, owned by whoever made it; forget() of the last one deletes.
 class CBaseObject
@@ -47,7 +52,7 @@ public:
         (void)message;
         return kMessageUnknown;
     }
-    virtual bool isTypeOf(IdStringPtr name) const { return namesEqual(name, "CBaseObject"); }
+    virtual bool isTypeOf(IdStringPtr name) const { return zarn::toolkit::namesEqual(name, "CBaseObject"); }
 
 private:
     int32_t nbReference = 1;

@@ -63,7 +63,7 @@ public:
 
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CBitmap") || CBaseObject::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CBitmap") || CBaseObject::isTypeOf(name);
     }
 
 protected:
@@ -94,7 +94,7 @@ public:
 
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CNinePartTiledBitmap") || CBitmap::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CNinePartTiledBitmap") || CBitmap::isTypeOf(name);
     }
 
 private:

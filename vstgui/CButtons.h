@@ -31,7 +31,7 @@ public:
     CView* newCopy() const override { return new CKickButton(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CKickButton") || CControl::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CKickButton") || CControl::isTypeOf(name);
     }
 
 protected:
@@ -57,7 +57,7 @@ public:
     CView* newCopy() const override { return new COnOffButton(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "COnOffButton") || CControl::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "COnOffButton") || CControl::isTypeOf(name);
     }
 
 protected:

@@ -108,7 +108,7 @@ public:
 
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CControl") || CView::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CControl") || CView::isTypeOf(name);
     }
 
 protected:

@@ -88,7 +88,7 @@ public:
 
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CFrame") || CViewContainer::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CFrame") || CViewContainer::isTypeOf(name);
     }
 
 private:

@@ -49,7 +49,7 @@ public:
     CView* newCopy() const override { return new CKnob(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CKnob") || CControl::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CKnob") || CControl::isTypeOf(name);
     }
 
 protected:
@@ -93,7 +93,7 @@ public:
     CView* newCopy() const override { return new CAnimKnob(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CAnimKnob") || CKnob::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CAnimKnob") || CKnob::isTypeOf(name);
     }
 
 protected:

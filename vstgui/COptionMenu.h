@@ -51,7 +51,7 @@ public:
     CView* newCopy() const override { return new COptionMenu(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "COptionMenu") || CParamDisplay::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "COptionMenu") || CParamDisplay::isTypeOf(name);
     }
 
 private:

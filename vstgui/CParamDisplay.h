@@ -56,7 +56,7 @@ public:
     CView* newCopy() const override { return new CParamDisplay(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CParamDisplay") || CControl::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CParamDisplay") || CControl::isTypeOf(name);
     }
 
 protected:
@@ -92,7 +92,7 @@ public:
     CView* newCopy() const override { return new CTextLabel(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CTextLabel") || CParamDisplay::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CTextLabel") || CParamDisplay::isTypeOf(name);
     }
 
 protected:
@@ -122,7 +122,7 @@ public:
     CView* newCopy() const override { return new CTextEdit(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CTextEdit") || CTextLabel::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CTextEdit") || CTextLabel::isTypeOf(name);
     }
 
 protected:

@@ -66,7 +66,7 @@ public:
     CView* newCopy() const override { return new CSlider(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CSlider") || CControl::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CSlider") || CControl::isTypeOf(name);
     }
 
 protected:
@@ -110,7 +110,7 @@ public:
     CView* newCopy() const override { return new CHorizontalSlider(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CHorizontalSlider") || CSlider::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CHorizontalSlider") || CSlider::isTypeOf(name);
     }
 };
 
@@ -125,7 +125,7 @@ public:
     CView* newCopy() const override { return new CVerticalSlider(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CVerticalSlider") || CSlider::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CVerticalSlider") || CSlider::isTypeOf(name);
     }
 };
 

@@ -8,19 +8,23 @@
 
 #include <algorithm>
 
-namespace VSTGUI {
+namespace zarn::toolkit {
 
-void releaseController(IController* controller)
+void releaseController(VSTGUI::IController* controller)
 {
     if (controller == nullptr)
         return;
     if (auto* object = dynamic_cast<Steinberg::FObject*>(controller))
         object->release();
-    else if (auto* base = dynamic_cast<CBaseObject*>(controller))
+    else if (auto* base = dynamic_cast<VSTGUI::CBaseObject*>(controller))
         base->forget();
     else
         delete controller;
 }
+
+} // namespace zarn::toolkit
+
+namespace VSTGUI {
 
 // ---------------------------------------------------------------------------------------------
 CView::CView(const CRect& size) : size(size), mouseableArea(size) {}
@@ -49,7 +53,7 @@ CView::~CView()
         background->forget();
     if (disabledBackground != nullptr)
         disabledBackground->forget();
-    releaseController(ownedController);
+    zarn::toolkit::releaseController(ownedController);
 }
 
 void CView::draw(CDrawContext* context)
@@ -244,7 +248,7 @@ void CView::setOwnedController(IController* controller)
 {
     if (controller == ownedController)
         return;
-    releaseController(ownedController);
+    zarn::toolkit::releaseController(ownedController);
     ownedController = controller;
 }
 

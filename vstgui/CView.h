@@ -102,7 +102,7 @@ public:
 
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CView") || CBaseObject::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CView") || CBaseObject::isTypeOf(name);
     }
 
 protected:
@@ -177,7 +177,7 @@ public:
 
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CViewContainer") || CView::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CViewContainer") || CView::isTypeOf(name);
     }
 
 protected:

@@ -37,7 +37,7 @@ public:
     CView* newCopy() const override { return new CVuMeter(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CVuMeter") || CControl::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CVuMeter") || CControl::isTypeOf(name);
     }
 
 protected:

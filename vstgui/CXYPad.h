@@ -33,7 +33,7 @@ public:
     CView* newCopy() const override { return new CXYPad(*this); }
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "CXYPad") || CParamDisplay::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "CXYPad") || CParamDisplay::isTypeOf(name);
     }
 
 protected:

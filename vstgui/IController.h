@@ -46,7 +46,11 @@ public:
     }
 };
 
-// Gives up a controller a view owned: a reference-counted one is released, any other deleted.
-void releaseController(IController* controller);
-
 } // namespace VSTGUI
+
+namespace zarn::toolkit {
+
+// Gives up a controller a view owned: a reference-counted one is released, any other deleted.
+void releaseController(VSTGUI::IController* controller);
+
+} // namespace zarn::toolkit

@@ -70,6 +70,11 @@ struct TreeBuilder
 };
 
 } // namespace
+} // namespace VSTGUI
+
+namespace zarn::toolkit {
+
+using namespace VSTGUI;
 
 bool parseNumberText(const std::string& text, double& value)
 {
@@ -141,6 +146,10 @@ bool parseColorText(const std::string& text, CColor& color)
     return true;
 }
 
+} // namespace zarn::toolkit
+
+namespace VSTGUI {
+
 // ---------------------------------------------------------------------------------------------
 const std::string* UIAttributes::getAttributeValue(const std::string& name) const
 {
@@ -151,13 +160,13 @@ const std::string* UIAttributes::getAttributeValue(const std::string& name) cons
 bool UIAttributes::getPointAttribute(const std::string& name, CPoint& point) const
 {
     const std::string* text = getAttributeValue(name);
-    return text != nullptr && parsePointText(*text, point);
+    return text != nullptr && zarn::toolkit::parsePointText(*text, point);
 }
 
 bool UIAttributes::getDoubleAttribute(const std::string& name, double& value) const
 {
     const std::string* text = getAttributeValue(name);
-    return text != nullptr && parseNumberText(*text, value);
+    return text != nullptr && zarn::toolkit::parseNumberText(*text, value);
 }
 
 bool UIAttributes::getIntegerAttribute(const std::string& name, int32_t& value) const
@@ -271,7 +280,7 @@ void UIDescription::indexSections()
                         size_t end = offsets->find(',', start);
                         if (end == std::string::npos)
                             end = offsets->size();
-                        if (!parseNumberText(offsets->substr(start, end - start), v[count]))
+                        if (!zarn::toolkit::parseNumberText(offsets->substr(start, end - start), v[count]))
                             break;
                         ++count;
                         start = end + 1;
@@ -293,7 +302,7 @@ void UIDescription::indexSections()
                 const std::string* rgba = entry->attributes.getAttributeValue("rgba");
                 CColor color;
                 if (entry->name == "color" && colorName != nullptr && rgba != nullptr &&
-                    parseColorText(*rgba, color))
+                    zarn::toolkit::parseColorText(*rgba, color))
                     colors.emplace(*colorName, color);
             }
         }
@@ -305,7 +314,7 @@ void UIDescription::indexSections()
                 const std::string* tagText = entry->attributes.getAttributeValue("tag");
                 double tag = 0;
                 if (entry->name == "control-tag" && tagName != nullptr && tagText != nullptr &&
-                    parseNumberText(*tagText, tag) && tag == std::floor(tag) && tag >= -1)
+                    zarn::toolkit::parseNumberText(*tagText, tag) && tag == std::floor(tag) && tag >= -1)
                     tags.emplace(*tagName, static_cast<int32_t>(tag));
             }
         }
@@ -387,7 +396,7 @@ bool UIDescription::getColor(UTF8StringPtr name, CColor& color) const
         color = it->second;
         return true;
     }
-    return parseColorText(name, color);
+    return zarn::toolkit::parseColorText(name, color);
 }
 
 int32_t UIDescription::getTagForName(UTF8StringPtr name) const
@@ -529,7 +538,7 @@ CView* UIDescription::buildNode(const UIAttributes& attributes,
     if (view == nullptr)
     {
         controllerStack.pop_back();
-        releaseController(subController);
+        zarn::toolkit::releaseController(subController);
         zarn::toolkit::logRefusal("no view made for class " + className + " in " + fileName);
         return nullptr;
     }
@@ -563,7 +572,7 @@ CView* UIDescription::buildNode(const UIAttributes& attributes,
         if (view != nullptr)
             view->setOwnedController(subController);
         else
-            releaseController(subController);
+            zarn::toolkit::releaseController(subController);
     }
     return view;
 }

@@ -121,11 +121,15 @@ private:
     mutable std::vector<std::string> templateStack;
 };
 
+} // namespace VSTGUI
+
+namespace zarn::toolkit {
+
 // Colour text: "#RRGGBB" or "#RRGGBBAA" (hex), or a standard colour name ("~ BlackCColor").
-bool parseColorText(const std::string& text, CColor& color);
+bool parseColorText(const std::string& text, VSTGUI::CColor& color);
 // Two numbers separated by a comma, each finite and within +-1e7.
-bool parsePointText(const std::string& text, CPoint& point);
+bool parsePointText(const std::string& text, VSTGUI::CPoint& point);
 // A whole text as a finite number within +-1e7.
 bool parseNumberText(const std::string& text, double& value);
 
-} // namespace VSTGUI
+} // namespace zarn::toolkit

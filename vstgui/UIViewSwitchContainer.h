@@ -53,7 +53,7 @@ public:
 
     bool isTypeOf(IdStringPtr name) const override
     {
-        return namesEqual(name, "UIViewSwitchContainer") || CViewContainer::isTypeOf(name);
+        return zarn::toolkit::namesEqual(name, "UIViewSwitchContainer") || CViewContainer::isTypeOf(name);
     }
 
 private:

@@ -29,13 +29,13 @@ bool readBool(const UIAttributes& a, const char* name, bool& out)
 bool readNumber(const UIAttributes& a, const char* name, double& out)
 {
     const std::string* v = value(a, name);
-    return v != nullptr && parseNumberText(*v, out);
+    return v != nullptr && zarn::toolkit::parseNumberText(*v, out);
 }
 
 bool readPoint(const UIAttributes& a, const char* name, CPoint& out)
 {
     const std::string* v = value(a, name);
-    return v != nullptr && parsePointText(*v, out);
+    return v != nullptr && zarn::toolkit::parsePointText(*v, out);
 }
 
 bool readColor(const UIAttributes& a, const char* name, const IUIDescription* d, CColor& out)
@@ -542,7 +542,7 @@ bool validateAttributes(const UIAttributes& attributes, std::string& reason)
         if (const std::string* text = value(attributes, name))
         {
             CPoint point;
-            if (!parsePointText(*text, point))
+            if (!zarn::toolkit::parsePointText(*text, point))
             {
                 reason = std::string("unreadable ") + name + " \"" + *text + "\"";
                 return false;
@@ -564,7 +564,7 @@ bool validateAttributes(const UIAttributes& attributes, std::string& reason)
         if (const std::string* text = value(attributes, name))
         {
             double number = 0;
-            if (!parseNumberText(*text, number))
+            if (!zarn::toolkit::parseNumberText(*text, number))
             {
                 reason = std::string("unreadable ") + name + " \"" + *text + "\"";
                 return false;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 using namespace VSTGUI;
+using namespace zarn;
 using namespace zarn::test;
 
 namespace {
@@ -260,7 +261,7 @@ TEST(FrameworkMakers, AnEmptyLcdListOrAMissingParameterMakesNoSubController)
         makeLcdController(&fixture, &fixture.lcdList, fixture.selector, value, &fixture.edits, wheel);
     ASSERT_NE(lcd, nullptr);
     ASSERT_EQ(wheel->lcdControllers.size(), 1u);
-    releaseController(lcd); // the view that carried it goes: the wheel forgets it
+    zarn::toolkit::releaseController(lcd); // the view that carried it goes: the wheel forgets it
     EXPECT_TRUE(wheel->lcdControllers.empty());
     wheel->forget();
 }

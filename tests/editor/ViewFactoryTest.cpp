@@ -13,6 +13,7 @@
 #include <map>
 
 using namespace VSTGUI;
+using namespace zarn;
 using namespace zarn::test;
 
 namespace {

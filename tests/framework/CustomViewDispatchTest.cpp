@@ -340,7 +340,7 @@ TEST_F(DispatchTest, SubControllersByName)
         VSTGUI::IController* controller = processor->createSubController(name, nullptr);
         ASSERT_NE(controller, nullptr) << name;
         EXPECT_NE(dynamic_cast<VSTGUI::PadController*>(controller), nullptr) << name;
-        VSTGUI::releaseController(controller);
+        zarn::toolkit::releaseController(controller);
     }
 
     // LCD names go to the editor layer's maker with the selector and value parameters.

@@ -68,10 +68,11 @@ void HostedProcessor::reset(double sampleRate, const std::vector<unsigned char>&
 {
     processor->setProcessing(false);
     processor->setActive(false);
-    MemoryStream restore(state);
+    restore.bytes.assign(state.begin(), state.end());
+    restore.position = 0;
     processor->setState(&restore);
     bringUp(*processor, sampleRate, blockSize);
-    ParameterChanges allNotesOff; // pedal up first, or the notes would stay held
+    allNotesOff.count = 0; // pedal up first, or the notes would stay held
     allNotesOff.set(Steinberg::Vst::Mesk2VST3::kSustainPedalId, 0.0);
     allNotesOff.set(Steinberg::Vst::Mesk2VST3::kAllNotesOffId, 1.0);
     process(0, nullptr, &allNotesOff);

@@ -44,6 +44,9 @@ private:
     Steinberg::Vst::Mesk2VST3::Processor* processor = nullptr;
     int32 blockSize;
     StereoBlock block;
+    // reset()'s stream and changes, kept: a fuzz target resets for every input.
+    MemoryStream restore;
+    ParameterChanges allNotesOff;
 };
 
 } // namespace zarn::test

@@ -1,4 +1,5 @@
 #include "tools/hostlib/PluginInstance.h"
+#include "vst3/StereoProcessData.h"
 
 #include <algorithm>
 
@@ -178,21 +179,8 @@ tresult PluginInstance::processBlock(float* left, float* right, int32 frames, st
     context.timeSigNumerator = 4;
     context.timeSigDenominator = 4;
 
-    float* channels[2] = {left, right};
-    AudioBusBuffers output;
-    output.numChannels = 2;
-    output.channelBuffers32 = channels;
-
-    ProcessData data;
-    data.processMode = kOffline;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numOutputs = 1;
-    data.outputs = &output;
-    data.inputParameterChanges = &changes;
-    data.inputEvents = &events;
-    data.processContext = &context;
-    const tresult result = processorPtr->process(data);
+    zarn::StereoProcessData block(left, right, frames, kOffline, &changes, &events, &context);
+    const tresult result = processorPtr->process(block.data);
     framesDone += frames;
     return result;
 }
