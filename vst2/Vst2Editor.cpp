@@ -32,7 +32,12 @@ bool Vst2Editor::available(IEditController* controller)
     if (controller == nullptr)
         return false;
     IPtr<IPlugView> probe(controller->createView("editor"), false);
-    return probe && probe->isPlatformTypeSupported(kX11) == kResultTrue;
+    if (!probe || probe->isPlatformTypeSupported(kX11) != kResultTrue)
+        return false;
+    // A view without a size (its description missing beside the library) cannot open; a host
+    // told of an editor would size its window 0x0, which X refuses.
+    ViewRect size;
+    return probe->getSize(&size) == kResultOk && size.getWidth() > 0 && size.getHeight() > 0;
 }
 
 bool Vst2Editor::makeView()

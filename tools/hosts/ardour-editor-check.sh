@@ -22,13 +22,10 @@ done
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display"; exit 77; }
 
 rm -rf "$work"
-mkdir -p "$work/home/.vst3" "$work/home/.lxvst" "$work/home/.config/ardour7" "$work/shots"
-if [ "$format" = vst3 ]; then
-  cp -r "$bundle" "$work/home/.vst3/"
-else
-  cp "$bundle/Contents/x86_64-linux/Zarn.so" "$work/home/.lxvst/"
-fi
-export LXVST_PATH="$work/home/.lxvst"
+mkdir -p "$work/home/.vst3" "$work/home/.config/ardour7" "$work/shots"
+# VST 2 hosts load the library inside the bundle: the editor's description lies beside it.
+cp -r "$bundle" "$work/home/.vst3/"
+export LXVST_PATH="$work/home/.vst3/Zarn.vst3/Contents/x86_64-linux"
 touch "$work/home/.config/ardour7/.a7" # no first-run wizard
 export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache"
 failures=0
@@ -96,7 +93,7 @@ done
 wait_for_window '^session - Ardour$' 60 || { shot no-main-window; skip "no main window"; }
 sleep 3
 
-# Window > Plugin Manager > Discover New/Updated: finds ~/.vst3/Zarn.vst3 or ~/.lxvst/Zarn.so.
+# Window > Plugin Manager > Discover New/Updated: finds ~/.vst3/Zarn.vst3 (and the library inside for VST 2).
 xdotool mousemove 298 12 click 1; sleep 1
 xdotool mousemove 341 379 click 1; sleep 3
 xdotool mousemove 128 428 click 1; sleep 15
@@ -126,8 +123,8 @@ if wait_for_window '^Zarn: Zarn_0_9_1' 15; then
   editor=$(window_named '^Zarn: Zarn_0_9_1')
   geometry=$(xdotool getwindowgeometry "$editor" | sed -n 's/.*Geometry: //p')
   echo "editor window $geometry"
-  # Ardour's window holds its toolbar above the editor (810x560).
-  [ "${geometry%x*}" -ge 810 ] && [ "${geometry#*x}" -ge 560 ] || fail "the editor window is only $geometry"
+  # Ardour's window holds its toolbar above our 810x560 editor (its generic view is wider).
+  [ "${geometry%x*}" -eq 810 ] && [ "${geometry#*x}" -ge 560 ] || fail "the editor window is $geometry"
   # A drawn editor has many colours; a window left black or grey has few.
   colours=$(import -window "$editor" -format '%k' info: 2>/dev/null || echo 0)
   echo "editor colours: $colours"
