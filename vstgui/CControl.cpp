@@ -119,6 +119,18 @@ void CControl::endEdit()
     }
 }
 
+void CControl::cancelEdit(float entryValue)
+{
+    if (value != entryValue)
+    {
+        value = entryValue;
+        valueChanged();
+        if (isDirty())
+            invalid();
+    }
+    endEdit();
+}
+
 void CControl::valueChanged()
 {
     if (listener != nullptr)

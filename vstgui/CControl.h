@@ -89,6 +89,8 @@ public:
     virtual void beginEdit();
     virtual void endEdit();
     bool isEditing() const { return editing > 0; }
+    // A gesture cut short: back to the value it started from, then the edit ends.
+    void cancelEdit(float entryValue);
     int32_t getEditCount() const { return editing; }
 
     // Tells the listener the current value, then the dependents.

@@ -210,14 +210,7 @@ CMouseEventResult CKnob::onMouseCancel()
 {
     if (!isEditing())
         return kMouseEventNotHandled;
-    if (value != entryValue)
-    {
-        value = entryValue;
-        valueChanged();
-        if (isDirty())
-            invalid();
-    }
-    endEdit();
+    cancelEdit(entryValue);
     return kMouseEventHandled;
 }
 

@@ -239,14 +239,7 @@ CMouseEventResult CSlider::onMouseCancel()
     if (!dragging)
         return kMouseEventNotHandled;
     dragging = false;
-    if (value != entryValue)
-    {
-        value = entryValue;
-        valueChanged();
-        if (isDirty())
-            invalid();
-    }
-    endEdit();
+    cancelEdit(entryValue);
     return kMouseEventHandled;
 }
 

@@ -23,47 +23,8 @@ using namespace Steinberg::Vst::Mesk2VST3;
 
 constexpr int32 kBlock = 256;
 
-// Output changes for every control at once (the shared double holds 64).
-class OutputChanges : public test::StackObject<IParameterChanges>
-{
-public:
-    int32 getParameterCount() override { return count; }
-    IParamValueQueue* getParameterData(int32 index) override
-    {
-        return index >= 0 && index < count ? &queues[index] : nullptr;
-    }
-    IParamValueQueue* addParameterData(const ParamID& id, int32& index) override
-    {
-        for (int32 i = 0; i < count; ++i)
-            if (queues[i].id == id)
-            {
-                index = i;
-                return &queues[i];
-            }
-        if (count == kCapacity)
-            return nullptr;
-        queues[count].id = id;
-        queues[count].count = 0;
-        index = count;
-        return &queues[count++];
-    }
-    // The last value reported for `id`; false when none was.
-    bool last(ParamID id, ParamValue& value)
-    {
-        for (int32 i = 0; i < count; ++i)
-            if (queues[i].id == id && queues[i].count > 0)
-            {
-                value = queues[i].values[queues[i].count - 1];
-                return true;
-            }
-        return false;
-    }
-    void clear() { count = 0; }
-
-    static constexpr int32 kCapacity = 512;
-    test::ValueQueue queues[kCapacity];
-    int32 count = 0;
-};
+// Output changes for every control at once (the shared input double holds 64).
+using OutputChanges = test::BasicParameterChanges<512>;
 
 struct Instance
 {

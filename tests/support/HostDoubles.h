@@ -122,7 +122,9 @@ public:
     ParamValue values[kCapacity] = {};
 };
 
-class ParameterChanges : public StackObject<IParameterChanges>
+// Parameter changes with room for `Capacity` parameters, for input and output alike.
+template <int32 Capacity>
+class BasicParameterChanges : public StackObject<IParameterChanges>
 {
 public:
     int32 getParameterCount() override { return count; }
@@ -153,10 +155,25 @@ public:
         addParameterData(id, index)->addPoint(offset, value, point);
     }
 
-    static constexpr int32 kCapacity = 64;
+    // The last value reported for `id`; false when none was.
+    bool last(ParamID id, ParamValue& value) const
+    {
+        for (int32 i = 0; i < count; ++i)
+            if (queues[i].id == id && queues[i].count > 0)
+            {
+                value = queues[i].values[queues[i].count - 1];
+                return true;
+            }
+        return false;
+    }
+    void clear() { count = 0; }
+
+    static constexpr int32 kCapacity = Capacity;
     ValueQueue queues[kCapacity];
     int32 count = 0;
 };
+
+using ParameterChanges = BasicParameterChanges<64>;
 
 class EventList : public StackObject<IEventList>
 {
