@@ -118,6 +118,21 @@ void storeValue(const CControlDescriptor& record, double exact, double whole)
 
 } // namespace
 
+// ---- audio thread: no allocation, no lock, no I/O ----
+void CPlugIn::processFrames(float* left, float* right, uint32_t frames)
+{
+    // The plug-in may use its input frame as scratch: each sub-block starts silent.
+    float inFrame[2] = {0.0f, 0.0f};
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        float outFrame[2] = {0.0f, 0.0f};
+        processFrame(inFrame, outFrame, 2, 2);
+        left[i] = outFrame[0];
+        if (right != nullptr)
+            right[i] = outFrame[1];
+    }
+}
+
 void CPlugIn::setNormalizedControlValue(int32_t index, float normalized)
 {
     CControlDescriptor* record = controls.getAt(index);

@@ -17,6 +17,8 @@ namespace Steinberg::Vst::Mesk2VST3 {
 
 namespace {
 
+static_assert(kSubBlockFrames <= static_cast<int32>(CPlugIn::kMaxSubBlockFrames));
+
 // Silent input channels for instruments: one sub-block long, shared and never written.
 float silentLeft[kSubBlockFrames] = {};
 float silentRight[kSubBlockFrames] = {};
@@ -455,8 +457,6 @@ tresult Processor::processInstrument(ProcessData& data)
     }
 
     float* outputs[2] = {left, right != nullptr ? right : silentLeft};
-    float inFrame[2] = {0.0f, 0.0f};
-    float outFrame[2] = {0.0f, 0.0f};
     int32 framesDone = 0;
     for (int32 framesLeft = frames; framesLeft > 0;)
     {
@@ -480,16 +480,8 @@ tresult Processor::processInstrument(ProcessData& data)
         }
         else
         {
-            // The plug-in may use its input frame as scratch: each sub-block starts silent.
-            inFrame[0] = inFrame[1] = 0.0f;
-            for (int32 i = 0; i < n; ++i)
-            {
-                outFrame[0] = outFrame[1] = 0.0f;
-                plugIn->processFrame(inFrame, outFrame, 2, 2);
-                outputs[0][i] = outFrame[0];
-                if (right != nullptr)
-                    outputs[1][i] = outFrame[1];
-            }
+            plugIn->processFrames(outputs[0], right != nullptr ? outputs[1] : nullptr,
+                                  static_cast<uint32>(n));
         }
         outputs[0] += n;
         if (right != nullptr)

@@ -112,14 +112,257 @@ CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
 
 // ---- audio thread: no allocation, no lock, no I/O ----
 
-bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels)
+// The frame's start: the running mark and a publish that found the editor busy.
+[[gnu::always_inline]] inline void CVelmorSynthi::beginFrame()
 {
-    (void)in;
-
     if (!audioRunning && ++frameCounter > kAudioRunningFrames)
         audioRunning = true;
     if (editorExchange.pending())
         publishEditorState();
+}
+
+// The update steps (pitch to increment and band, cutoff to coefficients) read the
+// settings, the glide and the routes. While the settings stand still since the last
+// frame, a step that neither glide nor a route feeds would repeat itself: skipped.
+// The routes change only with the settings: what they feed and read is looked up then.
+[[gnu::always_inline]] inline bool CVelmorSynthi::settleRoutes()
+{
+    const bool settled = settingsSerial == renderedSerial;
+    renderedSerial = settingsSerial;
+    if (!settled)
+    {
+        routed = routedSteps();
+        routed.lfo1Heard = modMatrix.reads(&lfo1Out[0]);
+        routed.lfo2Heard = modMatrix.reads(&lfo2Out);
+        routed.anyLive = modMatrix.anyLive();
+    }
+    return settled;
+}
+
+[[gnu::always_inline]] inline void CVelmorSynthi::stepLfo2(bool settled)
+{
+    if (!settled || routed.lfo2)
+        lfo2.updateTable();
+    if (routed.lfo2Heard)
+    {
+        lfo2Out = lfo2.renderSample(nullptr);
+    }
+    else
+    {
+        lfo2.skipSample();
+        lfo2Skipped = true;
+    }
+}
+
+// Read after followControls and the routes' second pass.
+[[gnu::always_inline]] inline CVelmorSynthi::FrameInputs CVelmorSynthi::frameInputs(bool settled)
+{
+    const bool gliding = portamento != 0.0;
+    double glide = portamento * kGlideSlope + kGlideBase;
+    if (glideExponent != 1.0)
+        glide = glideAtRate(glide);
+    return {{smoothedOsc1Bipolar, smoothedOsc2Bipolar, smoothedOsc3Bipolar},
+            {osc1ModAmount, osc2ModAmount, osc3ModAmount},
+            {osc1ToFil1, osc2ToFil1, osc3ToFil1},
+            {osc1ToFil2, osc2ToFil2, osc3ToFil2},
+            gliding,
+            glide,
+            {settled && !routed.filter[0], settled && !routed.filter[1]},
+            {settled && !gliding && !routed.osc[0], settled && !gliding && !routed.osc[1],
+             settled && !gliding && !routed.osc[2]},
+            smoothedFil1Cutoff,
+            smoothedFil2Cutoff};
+}
+
+// A voice's envelopes and LFO for this frame, and its per-voice outputs cleared first.
+[[gnu::always_inline]] inline CVelmorSynthi::VoiceStep CVelmorSynthi::stepVoiceSources(int v, bool lfo1Still,
+                                                                                       bool lfo1Heard)
+{
+    ampEnvOut[v] = 0.0;
+    filterEnvOut[v] = 0.0;
+    lfo1Out[v] = 0.0;
+    const bool skippedBefore = lfo1Skipped[v];
+    lfo1Skipped[v] = false;
+    CSynthVoice& voice = voices[v];
+    if (!voice.isActive())
+        return VoiceStep::kSilent;
+    ampEnvOut[v] = voice.ampEnvelope.process();
+    filterEnvOut[v] = voice.filterEnvelope.process();
+    if (!lfo1Still)
+        voice.lfo1.updateTable();
+    if (lfo1Heard)
+    {
+        lfo1Out[v] = voice.lfo1.renderSample(nullptr);
+    }
+    else
+    {
+        // with nothing updated since the last skip, only the read position moved
+        if (lfo1Still && skippedBefore)
+            voice.lfo1.skipSampleAgain();
+        else
+            voice.lfo1.skipSample();
+        lfo1Skipped[v] = true;
+        lfo1Held = true;
+    }
+    return voice.isActive() ? VoiceStep::kSounds : VoiceStep::kEnded; // the envelope may just have ended
+}
+
+// Filter modulation, glide and the oscillator slots; in1 and in2 the filters' inputs.
+[[gnu::always_inline]] inline void CVelmorSynthi::renderVoiceOscillators(int v, const FrameInputs& in,
+                                                                         double& in1, double& in2)
+{
+    CSynthVoice& voice = voices[v];
+    modulateFilter(voice.filterSlots[0], filterEnvOut[v] * kEnvelopeSemitones * fil1EnvAmount, in.fil1Cutoff,
+                   in.filterStill[0]);
+    modulateFilter(voice.filterSlots[1], filterEnvOut[v] * kEnvelopeSemitones * fil2EnvAmount, in.fil2Cutoff,
+                   in.filterStill[1]);
+
+    if (in.gliding)
+        voice.currentFrequency =
+            in.glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
+    else
+        voice.currentFrequency = voice.targetFrequency;
+
+    // Each slot's pitch, update and sample in turn: the slots share no state.
+    double samples[CSynthVoice::kOscSlots];
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        OscillatorSlot& slot = voice.oscSlots[s];
+        switch (slot.type)
+        {
+        case zarn::kOscWaveTable:
+            slot.waveTableOsc.baseFrequency = voice.currentFrequency;
+            slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
+            if (!in.oscStill[s])
+                slot.waveTableOsc.updateTable();
+            samples[s] = slot.waveTableOsc.renderSample(nullptr);
+            break;
+        case zarn::kOscMulti:
+            if (in.gliding)
+                slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), in.spread[s]);
+            if (!in.oscStill[s])
+                slot.multiOsc.updateInner();
+            samples[s] = slot.multiOsc.renderSample(nullptr);
+            break;
+        case zarn::kOscFM:
+            slot.fmOsc.setBaseFrequency(voice.currentFrequency);
+            if (!in.oscStill[s])
+                slot.fmOsc.updateOperators();
+            samples[s] = slot.fmOsc.renderSample();
+            break;
+        case zarn::kOscNoise:
+            samples[s] = slot.noise.render();
+            break;
+        default:
+            samples[s] = 0.0;
+            break;
+        }
+    }
+
+    in1 = 0.0;
+    in2 = 0.0;
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        oscOutputs[s][v] = samples[s];
+        if (in.toFilter1[s])
+            in1 += samples[s];
+        if (in.toFilter2[s])
+            in2 += samples[s];
+    }
+}
+
+[[gnu::always_inline]] inline double CVelmorSynthi::renderVoiceFilter1(int v, double in1)
+{
+    const double filtered1 = runFilter(voices[v].filterSlots[0], in1);
+    fil1Out[v] = filtered1;
+    return filtered1;
+}
+
+// Filter 2 and the amplifier; false when the voice's frame is dropped.
+[[gnu::always_inline]] inline bool CVelmorSynthi::renderVoiceOutput(int v, double in2, double filtered1,
+                                                                    double& left, double& right)
+{
+    CSynthVoice& voice = voices[v];
+    if (fil1ToFil2)
+        in2 += filtered1;
+    const double filtered2 = runFilter(voice.filterSlots[1], in2);
+    fil2Out[v] = filtered2;
+
+    const double ampInput = ((fil1ToAmp ? filtered1 : 0.0) + (fil2ToAmp ? filtered2 : 0.0)) * ampEnvOut[v];
+    double voiceRight = 0.0;
+    const double voiceLeft = voice.amp.process(ampInput, &voiceRight);
+
+    // A feedback route (a voice's own output into its own volume or drive) can run
+    // away; drop that voice's frame and clear what holds the runaway state.
+    if (!std::isfinite(voiceLeft) || !std::isfinite(voiceRight))
+    {
+        silenceRunawayState(voice);
+        return false;
+    }
+    left = voiceLeft;
+    right = voiceRight;
+    return true;
+}
+
+inline double CVelmorSynthi::masterVolFactor() const
+{
+    return masterVolIsDestination ? std::pow(10.0, masterVolUnits(masterVolMod) * kMasterVolRangeDb / 20.0)
+                                  : 1.0;
+}
+
+// The sum of the voices through the effects and the master gain, and the quiet bookkeeping.
+[[gnu::always_inline]] inline void CVelmorSynthi::finishFrame(double left, double right,
+                                                              bool voiceOutputsClear, double volFactor,
+                                                              float& outLeft, float& outRight)
+{
+    if (chorusOn)
+    {
+        left = chorusLeft.process(left);
+        right = chorusRight.process(right);
+    }
+    if (delayOn)
+    {
+        left = delayLeft.process(left);
+        right = delayRight.process(right);
+    }
+
+    // Checked in the width the host receives: a finite double beyond the float range
+    // would reach it as an infinity.
+    outLeft = static_cast<float>(left * masterGain * volFactor);
+    outRight = static_cast<float>(right * masterGain * volFactor);
+    const bool runaway = !std::isfinite(outLeft) || !std::isfinite(outRight);
+    if (runaway)
+    {
+        silenceEffects();
+        outLeft = 0.0f;
+        outRight = 0.0f;
+    }
+
+    if (routed.anyLive)
+        modMatrix.zeroDestinations(kSecondPass);
+    // Idle from the next frame on when this frame already began in the quiet state (so its
+    // output is what every following frame gives) and ends in it, the settings unchanged.
+    const bool quietNow = voiceOutputsClear && !runaway && quiet();
+    if (quietNow && quietBefore && quietSerial == settingsSerial)
+    {
+        idle = true;
+        idleSerial = settingsSerial;
+        // Smoothers at their fixed points stay there while the settings stand.
+        idleStill.followers = followersStill();
+        idleStill.chorus = chorusLeft.smoothersStill() && chorusRight.smoothersStill();
+        idleStill.delay = delayLeft.glideStill() && delayRight.glideStill();
+        idleOutput[0] = outLeft;
+        idleOutput[1] = outRight;
+    }
+    quietBefore = quietNow;
+    quietSerial = settingsSerial;
+}
+
+bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels)
+{
+    (void)in;
+
+    beginFrame();
 
     // Silence: a frame like the last would only step the LFO phases and the effects'
     // write positions and give +0; see idleAfter.
@@ -148,19 +391,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         idle = false;
     }
 
-    // The update steps (pitch to increment and band, cutoff to coefficients) read the
-    // settings, the glide and the routes. While the settings stand still since the last
-    // frame, a step that neither glide nor a route feeds would repeat itself: skipped.
-    // The routes change only with the settings: what they feed and read is looked up then.
-    const bool settled = settingsSerial == renderedSerial;
-    renderedSerial = settingsSerial;
-    if (!settled)
-    {
-        routed = routedSteps();
-        routed.lfo1Heard = modMatrix.reads(&lfo1Out[0]);
-        routed.lfo2Heard = modMatrix.reads(&lfo2Out);
-        routed.anyLive = modMatrix.anyLive();
-    }
+    const bool settled = settleRoutes();
 
     // An LFO that no route reads only moves its phase; its sample is formed when a route
     // starts reading it (the first pass reads the previous frame's sample).
@@ -172,8 +403,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
                 lfo1Out[v] = voices[v].lfo1.heldSample();
         lfo1Held = false;
     }
-    const bool lfo2Heard = routed.lfo2Heard;
-    if (lfo2Heard && lfo2Skipped)
+    if (routed.lfo2Heard && lfo2Skipped)
     {
         lfo2Out = lfo2.heldSample();
         lfo2Skipped = false;
@@ -189,49 +419,14 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     bool voiceOutputsClear = true; // no voice sounded at the start of the frame
     for (int v = 0; v < kVoiceCount; ++v)
     {
-        ampEnvOut[v] = 0.0;
-        filterEnvOut[v] = 0.0;
-        lfo1Out[v] = 0.0;
-        const bool skippedBefore = lfo1Skipped[v];
-        lfo1Skipped[v] = false;
-        CSynthVoice& voice = voices[v];
-        if (!voice.isActive())
-            continue;
-        voiceOutputsClear = false;
-        ampEnvOut[v] = voice.ampEnvelope.process();
-        filterEnvOut[v] = voice.filterEnvelope.process();
-        if (!lfo1Still)
-            voice.lfo1.updateTable();
-        if (lfo1Heard)
-        {
-            lfo1Out[v] = voice.lfo1.renderSample(nullptr);
-        }
-        else
-        {
-            // with nothing updated since the last skip, only the read position moved
-            if (lfo1Still && skippedBefore)
-                voice.lfo1.skipSampleAgain();
-            else
-                voice.lfo1.skipSample();
-            lfo1Skipped[v] = true;
-            lfo1Held = true;
-        }
-        if (voice.isActive()) // the envelope may just have ended
+        const VoiceStep step = stepVoiceSources(v, lfo1Still, lfo1Heard);
+        if (step != VoiceStep::kSilent)
+            voiceOutputsClear = false;
+        if (step == VoiceStep::kSounds)
             active[activeCount++] = v;
     }
 
-    if (!settled || routed.lfo2)
-        lfo2.updateTable();
-    if (lfo2Heard)
-    {
-        lfo2Out = lfo2.renderSample(nullptr);
-    }
-    else
-    {
-        lfo2.skipSample();
-        lfo2Skipped = true;
-    }
-
+    stepLfo2(settled);
     followControls();
 
     if (routed.anyLive)
@@ -241,20 +436,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     if (routed.anyLive)
         modMatrix.process(lastVoiceIndex, kSecondPass, active, activeCount);
 
-    const double bipolar[CSynthVoice::kOscSlots] = {smoothedOsc1Bipolar, smoothedOsc2Bipolar,
-                                                    smoothedOsc3Bipolar};
-    const double spread[CSynthVoice::kOscSlots] = {osc1ModAmount, osc2ModAmount, osc3ModAmount};
-    const bool toFilter1[CSynthVoice::kOscSlots] = {osc1ToFil1, osc2ToFil1, osc3ToFil1};
-    const bool toFilter2[CSynthVoice::kOscSlots] = {osc1ToFil2, osc2ToFil2, osc3ToFil2};
-    const bool gliding = portamento != 0.0;
-    double glide = portamento * kGlideSlope + kGlideBase;
-    if (glideExponent != 1.0)
-        glide = glideAtRate(glide);
-    const bool filterStill[CSynthVoice::kFilterSlots] = {settled && !routed.filter[0],
-                                                         settled && !routed.filter[1]};
-    const bool oscStill[CSynthVoice::kOscSlots] = {settled && !gliding && !routed.osc[0],
-                                                   settled && !gliding && !routed.osc[1],
-                                                   settled && !gliding && !routed.osc[2]};
+    const FrameInputs inputs = frameInputs(settled);
 
     // The voices run stage by stage (oscillators, filter 1, then filter 2 and amplifier)
     // rather than voice by voice: a voice's filters and amplifier are one long chain of
@@ -264,157 +446,154 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     double filterInput1[kVoiceCount];
     double filterInput2[kVoiceCount];
     for (int i = 0; i < activeCount; ++i)
-    {
-        const int v = active[i];
-        CSynthVoice& voice = voices[v];
-
-        modulateFilter(voice.filterSlots[0], filterEnvOut[v] * kEnvelopeSemitones * fil1EnvAmount,
-                       smoothedFil1Cutoff, filterStill[0]);
-        modulateFilter(voice.filterSlots[1], filterEnvOut[v] * kEnvelopeSemitones * fil2EnvAmount,
-                       smoothedFil2Cutoff, filterStill[1]);
-
-        if (gliding)
-            voice.currentFrequency =
-                glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
-        else
-            voice.currentFrequency = voice.targetFrequency;
-
-        // Each slot's pitch, update and sample in turn: the slots share no state.
-        double samples[CSynthVoice::kOscSlots];
-        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-        {
-            OscillatorSlot& slot = voice.oscSlots[s];
-            switch (slot.type)
-            {
-            case zarn::kOscWaveTable:
-                slot.waveTableOsc.baseFrequency = voice.currentFrequency;
-                slot.waveTableOsc.setSecondReadOffset(bipolar[s]);
-                if (!oscStill[s])
-                    slot.waveTableOsc.updateTable();
-                samples[s] = slot.waveTableOsc.renderSample(nullptr);
-                break;
-            case zarn::kOscMulti:
-                if (gliding)
-                    slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency),
-                                                        spread[s]);
-                if (!oscStill[s])
-                    slot.multiOsc.updateInner();
-                samples[s] = slot.multiOsc.renderSample(nullptr);
-                break;
-            case zarn::kOscFM:
-                slot.fmOsc.setBaseFrequency(voice.currentFrequency);
-                if (!oscStill[s])
-                    slot.fmOsc.updateOperators();
-                samples[s] = slot.fmOsc.renderSample();
-                break;
-            case zarn::kOscNoise:
-                samples[s] = slot.noise.render();
-                break;
-            default:
-                samples[s] = 0.0;
-                break;
-            }
-        }
-
-        double in1 = 0.0;
-        double in2 = 0.0;
-        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-        {
-            oscOutputs[s][v] = samples[s];
-            if (toFilter1[s])
-                in1 += samples[s];
-            if (toFilter2[s])
-                in2 += samples[s];
-        }
-        filterInput1[i] = in1;
-        filterInput2[i] = in2;
-    }
+        renderVoiceOscillators(active[i], inputs, filterInput1[i], filterInput2[i]);
 
     double filtered1[kVoiceCount];
     for (int i = 0; i < activeCount; ++i)
-    {
-        const int v = active[i];
-        filtered1[i] = runFilter(voices[v].filterSlots[0], filterInput1[i]);
-        fil1Out[v] = filtered1[i];
-    }
+        filtered1[i] = renderVoiceFilter1(active[i], filterInput1[i]);
 
     double left = 0.0;
     double right = 0.0;
     for (int i = 0; i < activeCount; ++i)
     {
-        const int v = active[i];
-        CSynthVoice& voice = voices[v];
-        double in2 = filterInput2[i];
-        if (fil1ToFil2)
-            in2 += filtered1[i];
-        const double filtered2 = runFilter(voice.filterSlots[1], in2);
-        fil2Out[v] = filtered2;
-
-        const double ampInput =
-            ((fil1ToAmp ? filtered1[i] : 0.0) + (fil2ToAmp ? filtered2 : 0.0)) * ampEnvOut[v];
+        double voiceLeft = 0.0;
         double voiceRight = 0.0;
-        const double voiceLeft = voice.amp.process(ampInput, &voiceRight);
-
-        // A feedback route (a voice's own output into its own volume or drive) can run
-        // away; drop that voice's frame and clear what holds the runaway state.
-        if (!std::isfinite(voiceLeft) || !std::isfinite(voiceRight))
+        if (renderVoiceOutput(active[i], filterInput2[i], filtered1[i], voiceLeft, voiceRight))
         {
-            silenceRunawayState(voice);
-            continue;
+            left += voiceLeft;
+            right += voiceRight;
         }
-        left += voiceLeft;
-        right += voiceRight;
     }
 
-    if (chorusOn)
-    {
-        left = chorusLeft.process(left);
-        right = chorusRight.process(right);
-    }
-    if (delayOn)
-    {
-        left = delayLeft.process(left);
-        right = delayRight.process(right);
-    }
-
-    const double masterVolFactor =
-        masterVolIsDestination ? std::pow(10.0, masterVolUnits(masterVolMod) * kMasterVolRangeDb / 20.0)
-                               : 1.0;
-    // Checked in the width the host receives: a finite double beyond the float range
-    // would reach it as an infinity.
-    float outLeft = static_cast<float>(left * masterGain * masterVolFactor);
-    float outRight = static_cast<float>(right * masterGain * masterVolFactor);
-    const bool runaway = !std::isfinite(outLeft) || !std::isfinite(outRight);
-    if (runaway)
-    {
-        silenceEffects();
-        outLeft = 0.0f;
-        outRight = 0.0f;
-    }
-
+    float outLeft = 0.0f;
+    float outRight = 0.0f;
+    finishFrame(left, right, voiceOutputsClear, masterVolFactor(), outLeft, outRight);
     out[0] = outLeft;
     if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
         out[1] = outRight;
-
-    if (routed.anyLive)
-        modMatrix.zeroDestinations(kSecondPass);
-    // Idle from the next frame on when this frame already began in the quiet state (so its
-    // output is what every following frame gives) and ends in it, the settings unchanged.
-    const bool quietNow = voiceOutputsClear && !runaway && quiet();
-    if (quietNow && quietBefore && quietSerial == settingsSerial)
-    {
-        idle = true;
-        idleSerial = settingsSerial;
-        // Smoothers at their fixed points stay there while the settings stand.
-        idleStill.followers = followersStill();
-        idleStill.chorus = chorusLeft.smoothersStill() && chorusRight.smoothersStill();
-        idleStill.delay = delayLeft.glideStill() && delayRight.glideStill();
-        idleOutput[0] = outLeft;
-        idleOutput[1] = outRight;
-    }
-    quietBefore = quietNow;
-    quietSerial = settingsSerial;
     return true;
+}
+
+// Voice by voice is safe while no voice reaches another within a frame: no route runs (routes
+// read voice outputs and write voice inputs frame by frame), no noise slot sounds (the random
+// generator's draws must keep the voice order of every frame) and the engine is not idle (its
+// frames are cheap already). Envelopes, the shared memos (pure caches) and a runaway voice
+// touch only the voice's own state.
+bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
+{
+    if (idle || frames == 0 || frames > kMaxSubBlockFrames || modMatrix.anyLive())
+        return false;
+    bool sounding = false;
+    for (const CSynthVoice& voice : voices)
+    {
+        if (!voice.isActive())
+            continue;
+        sounding = true;
+        for (const OscillatorSlot& slot : voice.oscSlots)
+            if (slot.type == zarn::kOscNoise)
+                return false;
+    }
+    return sounding;
+}
+
+// The sub-block's engine-wide inputs first (followers, the routes' lookup), then each voice's
+// whole chain for every frame, then per frame the effects and the bookkeeping. A voice takes
+// exactly the steps processFrame gives it, and each frame's sum adds the voices in voice
+// order; the engine-wide steps between them touch nothing a voice reads. Voices run in small
+// groups, frame by frame within a group: a voice's ladder is one long chain of dependent
+// steps per frame, and a few voices side by side keep the processor busy.
+void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
+{
+    if (!voiceMajorSafe(frames))
+    {
+        CPlugIn::processFrames(left, right, frames);
+        return;
+    }
+    const int n = static_cast<int>(frames);
+
+    // With no route running, settling leaves every routed step false: only the first frame
+    // can be unsettled.
+    const bool settledFirst = settleRoutes();
+    const double followers[] = {smoothedX,          smoothedY,           smoothedFil1Cutoff,
+                                smoothedFil2Cutoff, smoothedOsc1Bipolar, smoothedOsc2Bipolar,
+                                smoothedOsc3Bipolar};
+    for (int f = 0; f < n; ++f)
+    {
+        followControls();
+        block.inputs[f] = frameInputs(f > 0 || settledFirst);
+        block.left[f] = 0.0;
+        block.right[f] = 0.0;
+        block.sounding[f] = false;
+    }
+    // The frames below step the followers again, one by one.
+    smoothedX = followers[0];
+    smoothedY = followers[1];
+    smoothedFil1Cutoff = followers[2];
+    smoothedFil2Cutoff = followers[3];
+    smoothedOsc1Bipolar = followers[4];
+    smoothedOsc2Bipolar = followers[5];
+    smoothedOsc3Bipolar = followers[6];
+
+    int sounding[kVoiceCount];
+    int soundingCount = 0;
+    for (int v = 0; v < kVoiceCount; ++v)
+    {
+        if (voices[v].isActive())
+            sounding[soundingCount++] = v;
+        else
+            stepVoiceSources(v, true, false); // clears its outputs, as every frame does
+    }
+
+    constexpr int kGroup = 4;
+    for (int first = 0; first < soundingCount; first += kGroup)
+    {
+        const int last = std::min(first + kGroup, soundingCount);
+        for (int f = 0; f < n; ++f)
+        {
+            const FrameInputs& inputs = block.inputs[f];
+            const bool lfo1Still = f > 0 || settledFirst;
+            for (int i = first; i < last; ++i)
+            {
+                const int v = sounding[i];
+                const VoiceStep step = stepVoiceSources(v, lfo1Still, false);
+                if (step == VoiceStep::kSilent)
+                    continue;
+                block.sounding[f] = true;
+                if (step == VoiceStep::kEnded)
+                    continue;
+                double in1 = 0.0;
+                double in2 = 0.0;
+                renderVoiceOscillators(v, inputs, in1, in2);
+                const double filtered1 = renderVoiceFilter1(v, in1);
+                double voiceLeft = 0.0;
+                double voiceRight = 0.0;
+                if (renderVoiceOutput(v, in2, filtered1, voiceLeft, voiceRight))
+                {
+                    block.left[f] += voiceLeft;
+                    block.right[f] += voiceRight;
+                }
+            }
+        }
+    }
+
+    const double volFactor = masterVolFactor();
+    for (int f = 0; f < n; ++f)
+    {
+        if (idle) // the last voice ended and the tails are silent: the idle frames follow
+        {
+            CPlugIn::processFrames(left + f, right != nullptr ? right + f : nullptr, frames - f);
+            return;
+        }
+        beginFrame();
+        stepLfo2(f > 0 || settledFirst);
+        followControls();
+        float outLeft = 0.0f;
+        float outRight = 0.0f;
+        finishFrame(block.left[f], block.right[f], !block.sounding[f], volFactor, outLeft, outRight);
+        left[f] = outLeft;
+        if (right != nullptr)
+            right[f] = outRight;
+    }
 }
 
 // The XY pad and the cutoff and bipolar followers, one frame on.

@@ -77,6 +77,9 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     bool processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels) override;
+    // A sub-block voice by voice where nothing couples the voices within a frame (Render.cpp),
+    // else frame by frame; the same samples either way.
+    void processFrames(float* left, float* right, uint32_t frames) override;
     bool onControlChange(int32_t controlId) override; // also UI thread: preset recall
     bool setHostTempo(float bpm) override;
     bool onNoteOn(int32_t channel, int32_t note, int32_t velocity) override;
@@ -320,6 +323,48 @@ private:
     };
     RoutedSteps routedSteps() const;
     RoutedSteps routed; // for the routes as they stand at renderedSerial
+
+    // What every voice reads in one frame besides its own state (Render.cpp).
+    struct FrameInputs
+    {
+        double bipolar[CSynthVoice::kOscSlots];
+        double spread[CSynthVoice::kOscSlots];
+        bool toFilter1[CSynthVoice::kOscSlots];
+        bool toFilter2[CSynthVoice::kOscSlots];
+        bool gliding;
+        double glide;
+        bool filterStill[CSynthVoice::kFilterSlots];
+        bool oscStill[CSynthVoice::kOscSlots];
+        double fil1Cutoff;
+        double fil2Cutoff;
+    };
+    enum class VoiceStep
+    {
+        kSilent, // not sounding at the start of the frame
+        kEnded,  // its amplitude envelope ended in this frame
+        kSounds
+    };
+    // The steps of processFrame, shared with processFrames (Render.cpp).
+    void beginFrame();
+    bool settleRoutes();
+    void stepLfo2(bool settled);
+    FrameInputs frameInputs(bool settled);
+    VoiceStep stepVoiceSources(int v, bool lfo1Still, bool lfo1Heard);
+    void renderVoiceOscillators(int v, const FrameInputs& in, double& in1, double& in2);
+    double renderVoiceFilter1(int v, double in1);
+    bool renderVoiceOutput(int v, double in2, double filtered1, double& left, double& right);
+    double masterVolFactor() const;
+    void finishFrame(double left, double right, bool voiceOutputsClear, double volFactor, float& outLeft,
+                     float& outRight);
+    bool voiceMajorSafe(uint32_t frames) const;
+    // processFrames' per-frame values and sums, one sub-block long.
+    struct
+    {
+        FrameInputs inputs[kMaxSubBlockFrames];
+        double left[kMaxSubBlockFrames];
+        double right[kMaxSubBlockFrames];
+        bool sounding[kMaxSubBlockFrames]; // some voice sounded at the start of the frame
+    } block;
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
     double glideAtRate(double factor);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -106,8 +107,11 @@ uint64_t hashBits(uint64_t h, float x)
 }
 
 // Twelve staggered notes of rising velocity; every other one is released before the end.
-uint64_t renderPhrase(void (*setUp)(CVelmorSynthi&), double& energy)
+// Rendered frame by frame, or through the sub-block call in sub-blocks of up to 32 frames
+// that start at every event, as the adapter cuts them.
+uint64_t renderPhrase(void (*setUp)(CVelmorSynthi&), double& energy, bool subBlocks = false)
 {
+    constexpr int kRelease = 30000;
     zarn::pinRandomSeed(kSeed);
     auto synth = zarn::synthtest::makePreparedSynth();
     setUp(*synth);
@@ -116,21 +120,41 @@ uint64_t renderPhrase(void (*setUp)(CVelmorSynthi&), double& energy)
     uint64_t hash = 14695981039346656037ull;
     energy = 0.0;
     int next = 0;
-    for (int i = 0; i < kFrames; ++i)
+    float left[CPlugIn::kMaxSubBlockFrames] = {};
+    float right[CPlugIn::kMaxSubBlockFrames] = {};
+    for (int i = 0; i < kFrames;)
     {
         if (next < CVelmorSynthi::kVoiceCount && i == next * 700)
         {
             synth->onNoteOn(0, 40 + 3 * next, 40 + 7 * next);
             ++next;
         }
-        if (i == 30000)
+        if (i == kRelease)
             for (int n = 0; n < CVelmorSynthi::kVoiceCount; n += 2)
                 synth->onNoteOff(0, 40 + 3 * n, 0, false);
-        float in[2] = {0.0f, 0.0f};
-        float out[2] = {0.0f, 0.0f};
-        synth->processFrame(in, out, 2, 2);
-        hash = hashBits(hashBits(hash, out[0]), out[1]);
-        energy += double(out[0]) * out[0] + double(out[1]) * out[1];
+        int n = 1;
+        if (subBlocks)
+        {
+            const int nextEvent = next < CVelmorSynthi::kVoiceCount ? next * 700
+                                  : i < kRelease                    ? kRelease
+                                                                    : kFrames;
+            n = std::min({static_cast<int>(CPlugIn::kMaxSubBlockFrames), nextEvent - i, kFrames - i});
+            synth->processFrames(left, right, static_cast<uint32_t>(n));
+        }
+        else
+        {
+            float in[2] = {0.0f, 0.0f};
+            float out[2] = {0.0f, 0.0f};
+            synth->processFrame(in, out, 2, 2);
+            left[0] = out[0];
+            right[0] = out[1];
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            hash = hashBits(hashBits(hash, left[k]), right[k]);
+            energy += double(left[k]) * left[k] + double(right[k]) * right[k];
+        }
+        i += n;
     }
     zarn::unpinRandomSeed();
     return hash;
@@ -157,6 +181,9 @@ TEST(GoldenRender, PhrasesRenderBitIdentical)
         const uint64_t hash = renderPhrase(c.setUp, energy);
         EXPECT_GT(energy, 1.0) << c.name << ": the phrase must be audible to pin anything";
         EXPECT_EQ(hash, c.hash) << c.name << std::hex << ": rendered 0x" << hash;
+        const uint64_t subBlockHash = renderPhrase(c.setUp, energy, true);
+        EXPECT_EQ(subBlockHash, c.hash)
+            << c.name << std::hex << " in sub-blocks: rendered 0x" << subBlockHash;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -172,6 +173,41 @@ void silenceAndWake(CVelmorSynthi& s, int frame)
     }
 }
 
+// Every generator but noise, both filters with their envelopes, glide and short releases
+// that end mid-sub-block; a cutoff change and a route that comes and goes while notes sound.
+void glideStackBlocks(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.portamento = 0.3;
+        s.osc1OperationEnum = 1;
+        s.osc2TypeEnum = 3;
+        s.osc2ModAmount = 0.4;
+        s.osc3TypeEnum = 4;
+        s.fil1EnvAmount = 0.5;
+        s.fil2TypeEnum = 7;
+        s.fil2EnvAmount = 0.3;
+        s.fil1AmpEnum = 1;
+        s.ampEnvRel = 0.004;
+        s.filEnvDec = 0.05;
+        s.applyAllControls();
+    }
+    if (frame % 450 == 0 && frame < 15000)
+        s.onNoteOn(0, 40 + 7 * (frame / 450) % 36, 60 + frame / 450);
+    if (frame % 450 == 300 && frame < 15000)
+        s.onNoteOff(0, 40 + 7 * (frame / 450) % 36, 0, false);
+    if (frame == 9000)
+    {
+        s.fil1CutoffControl = 300.0;
+        s.applyAllControls();
+    }
+    if (frame == 11000 || frame == 12000)
+    {
+        setRoute(s, 0, frame == 11000 ? 8 : 0, frame == 11000 ? 10 : 0, 0.5); // LFO1 -> filter 1
+        s.applyAllControls();
+    }
+}
+
 struct Scenario
 {
     const char* name;
@@ -224,6 +260,58 @@ const Scenario kScenarios[] = {
     {"random-6", randomPatches<6>, 40000, 0xecca0a8d33d3d97cull},
     {"silence-and-wake", silenceAndWake, 180000, 0xf51ad4e15f9dd459ull},
 };
+
+// Renders in sub-blocks of uneven lengths, each scenario's events applied at the start of
+// the sub-block that holds their frame: frame by frame, or through the sub-block call.
+std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall)
+{
+    static constexpr int kLengths[] = {32, 32, 17, 32, 1, 32, 9, 32, 32, 26, 32, 5};
+    FlushDenormals flush;
+    zarn::pinRandomSeed(kSeed);
+    auto synth = zarn::synthtest::makePreparedSynth();
+    zarn::seedRandom(kSeed);
+    std::vector<float> out(2 * static_cast<size_t>(c.frames));
+    for (int done = 0, k = 0; done < c.frames; ++k)
+    {
+        const int n = std::min(kLengths[k % std::size(kLengths)], c.frames - done);
+        for (int i = done; i < done + n; ++i)
+            c.events(*synth, i);
+        float* left = &out[static_cast<size_t>(done)];
+        float* right = left + c.frames;
+        if (subBlockCall)
+            synth->processFrames(left, right, static_cast<uint32_t>(n));
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                float in[2] = {0.0f, 0.0f};
+                float frame[2] = {0.0f, 0.0f};
+                synth->processFrame(in, frame, 2, 2);
+                left[i] = frame[0];
+                right[i] = frame[1];
+            }
+        done += n;
+    }
+    zarn::unpinRandomSeed();
+    return out;
+}
+
+// The sub-block call renders what the frame loop renders, bit for bit.
+TEST(GoldenScenario, SubBlocksRenderAsFrames)
+{
+    const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0}};
+    std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
+    cases.insert(cases.end(), std::begin(extra), std::end(extra));
+    for (const Scenario& c : cases)
+    {
+        const std::vector<float> frames = renderSubBlocks(c, false);
+        const std::vector<float> blocks = renderSubBlocks(c, true);
+        ASSERT_EQ(frames.size(), blocks.size());
+        size_t first = 0;
+        while (first < frames.size() && std::memcmp(&frames[first], &blocks[first], sizeof(float)) == 0)
+            ++first;
+        EXPECT_EQ(first, frames.size()) << c.name << ": first difference at sample " << first;
+    }
+}
 
 TEST(GoldenScenario, RendersBitIdentical)
 {
