@@ -171,28 +171,30 @@ CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
             {settled && !gliding && !routed.osc[0], settled && !gliding && !routed.osc[1],
              settled && !gliding && !routed.osc[2]},
             smoothedFil1Cutoff,
-            smoothedFil2Cutoff};
+            smoothedFil2Cutoff,
+            fil1EnvAmount,
+            fil2EnvAmount,
+            fil1ToFil2,
+            fil1ToAmp,
+            fil2ToAmp};
 }
 
-// A voice's envelopes and LFO for this frame, and its per-voice outputs cleared first.
-[[gnu::always_inline]] inline CVelmorSynthi::VoiceStep CVelmorSynthi::stepVoiceSources(int v, bool lfo1Still,
-                                                                                       bool lfo1Heard)
+// A voice's envelopes and LFO for this frame, into what the per-voice output arrays hold
+// after it (all 0 for a voice that does not sound).
+[[gnu::always_inline]] inline CVelmorSynthi::VoiceStep
+CVelmorSynthi::stepVoiceSources(CSynthVoice& voice, bool lfo1Still, bool lfo1Heard, bool skippedBefore,
+                                VoiceSources& out)
 {
-    ampEnvOut[v] = 0.0;
-    filterEnvOut[v] = 0.0;
-    lfo1Out[v] = 0.0;
-    const bool skippedBefore = lfo1Skipped[v];
-    lfo1Skipped[v] = false;
-    CSynthVoice& voice = voices[v];
+    out = VoiceSources{};
     if (!voice.isActive())
         return VoiceStep::kSilent;
-    ampEnvOut[v] = voice.ampEnvelope.process();
-    filterEnvOut[v] = voice.filterEnvelope.process();
+    out.ampEnv = voice.ampEnvelope.process();
+    out.filterEnv = voice.filterEnvelope.process();
     if (!lfo1Still)
         voice.lfo1.updateTable();
     if (lfo1Heard)
     {
-        lfo1Out[v] = voice.lfo1.renderSample(nullptr);
+        out.lfo1 = voice.lfo1.renderSample(nullptr);
     }
     else
     {
@@ -201,20 +203,19 @@ CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
             voice.lfo1.skipSampleAgain();
         else
             voice.lfo1.skipSample();
-        lfo1Skipped[v] = true;
-        lfo1Held = true;
+        out.lfo1Skipped = true;
     }
     return voice.isActive() ? VoiceStep::kSounds : VoiceStep::kEnded; // the envelope may just have ended
 }
 
 // Filter modulation, glide and the oscillator slots; in1 and in2 the filters' inputs.
-[[gnu::always_inline]] inline void CVelmorSynthi::renderVoiceOscillators(int v, const FrameInputs& in,
-                                                                         double& in1, double& in2)
+[[gnu::always_inline]] inline void
+CVelmorSynthi::renderVoiceOscillators(CSynthVoice& voice, double filterEnv, const FrameInputs& in,
+                                      double (&samples)[CSynthVoice::kOscSlots], double& in1, double& in2)
 {
-    CSynthVoice& voice = voices[v];
-    modulateFilter(voice.filterSlots[0], filterEnvOut[v] * kEnvelopeSemitones * fil1EnvAmount, in.fil1Cutoff,
+    modulateFilter(voice.filterSlots[0], filterEnv * kEnvelopeSemitones * in.fil1EnvAmount, in.fil1Cutoff,
                    in.filterStill[0]);
-    modulateFilter(voice.filterSlots[1], filterEnvOut[v] * kEnvelopeSemitones * fil2EnvAmount, in.fil2Cutoff,
+    modulateFilter(voice.filterSlots[1], filterEnv * kEnvelopeSemitones * in.fil2EnvAmount, in.fil2Cutoff,
                    in.filterStill[1]);
 
     if (in.gliding)
@@ -224,7 +225,6 @@ CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
         voice.currentFrequency = voice.targetFrequency;
 
     // Each slot's pitch, update and sample in turn: the slots share no state.
-    double samples[CSynthVoice::kOscSlots];
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
     {
         OscillatorSlot& slot = voice.oscSlots[s];
@@ -263,7 +263,6 @@ CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
     in2 = 0.0;
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
     {
-        oscOutputs[s][v] = samples[s];
         if (in.toFilter1[s])
             in1 += samples[s];
         if (in.toFilter2[s])
@@ -271,37 +270,23 @@ CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
     }
 }
 
-[[gnu::always_inline]] inline double CVelmorSynthi::renderVoiceFilter1(int v, double in1)
-{
-    const double filtered1 = runFilter(voices[v].filterSlots[0], in1);
-    fil1Out[v] = filtered1;
-    return filtered1;
-}
-
-// Filter 2 and the amplifier; false when the voice's frame is dropped.
-[[gnu::always_inline]] inline bool CVelmorSynthi::renderVoiceOutput(int v, double in2, double filtered1,
+// Filter 2 and the amplifier; false when the voice's frame is to be dropped: a feedback
+// route (a voice's own output into its own volume or drive) can run away.
+[[gnu::always_inline]] inline bool CVelmorSynthi::renderVoiceOutput(CSynthVoice& voice, const FrameInputs& in,
+                                                                    double in2, double filtered1,
+                                                                    double ampEnv, double& filtered2,
                                                                     double& left, double& right)
 {
-    CSynthVoice& voice = voices[v];
-    if (fil1ToFil2)
+    if (in.fil1ToFil2)
         in2 += filtered1;
-    const double filtered2 = runFilter(voice.filterSlots[1], in2);
-    fil2Out[v] = filtered2;
+    filtered2 = runFilter(voice.filterSlots[1], in2);
 
-    const double ampInput = ((fil1ToAmp ? filtered1 : 0.0) + (fil2ToAmp ? filtered2 : 0.0)) * ampEnvOut[v];
+    const double ampInput = ((in.fil1ToAmp ? filtered1 : 0.0) + (in.fil2ToAmp ? filtered2 : 0.0)) * ampEnv;
     double voiceRight = 0.0;
     const double voiceLeft = voice.amp.process(ampInput, &voiceRight);
-
-    // A feedback route (a voice's own output into its own volume or drive) can run
-    // away; drop that voice's frame and clear what holds the runaway state.
-    if (!std::isfinite(voiceLeft) || !std::isfinite(voiceRight))
-    {
-        silenceRunawayState(voice);
-        return false;
-    }
     left = voiceLeft;
     right = voiceRight;
-    return true;
+    return std::isfinite(voiceLeft) && std::isfinite(voiceRight);
 }
 
 inline double CVelmorSynthi::masterVolFactor() const
@@ -419,7 +404,13 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     bool voiceOutputsClear = true; // no voice sounded at the start of the frame
     for (int v = 0; v < kVoiceCount; ++v)
     {
-        const VoiceStep step = stepVoiceSources(v, lfo1Still, lfo1Heard);
+        VoiceSources sources;
+        const VoiceStep step = stepVoiceSources(voices[v], lfo1Still, lfo1Heard, lfo1Skipped[v], sources);
+        ampEnvOut[v] = sources.ampEnv;
+        filterEnvOut[v] = sources.filterEnv;
+        lfo1Out[v] = sources.lfo1;
+        lfo1Skipped[v] = sources.lfo1Skipped;
+        lfo1Held = lfo1Held || sources.lfo1Skipped;
         if (step != VoiceStep::kSilent)
             voiceOutputsClear = false;
         if (step == VoiceStep::kSounds)
@@ -446,23 +437,40 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     double filterInput1[kVoiceCount];
     double filterInput2[kVoiceCount];
     for (int i = 0; i < activeCount; ++i)
-        renderVoiceOscillators(active[i], inputs, filterInput1[i], filterInput2[i]);
+    {
+        const int v = active[i];
+        double samples[CSynthVoice::kOscSlots];
+        renderVoiceOscillators(voices[v], filterEnvOut[v], inputs, samples, filterInput1[i], filterInput2[i]);
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            oscOutputs[s][v] = samples[s];
+    }
 
     double filtered1[kVoiceCount];
     for (int i = 0; i < activeCount; ++i)
-        filtered1[i] = renderVoiceFilter1(active[i], filterInput1[i]);
+    {
+        const int v = active[i];
+        filtered1[i] = runFilter(voices[v].filterSlots[0], filterInput1[i]);
+        fil1Out[v] = filtered1[i];
+    }
 
     double left = 0.0;
     double right = 0.0;
     for (int i = 0; i < activeCount; ++i)
     {
+        const int v = active[i];
+        double filtered2 = 0.0;
         double voiceLeft = 0.0;
         double voiceRight = 0.0;
-        if (renderVoiceOutput(active[i], filterInput2[i], filtered1[i], voiceLeft, voiceRight))
+        const bool heard = renderVoiceOutput(voices[v], inputs, filterInput2[i], filtered1[i], ampEnvOut[v],
+                                             filtered2, voiceLeft, voiceRight);
+        fil2Out[v] = filtered2;
+        if (!heard)
         {
-            left += voiceLeft;
-            right += voiceRight;
+            silenceRunawayState(voices[v]);
+            continue;
         }
+        left += voiceLeft;
+        right += voiceRight;
     }
 
     float outLeft = 0.0f;
@@ -521,9 +529,6 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     {
         followControls();
         block.inputs[f] = frameInputs(f > 0 || settledFirst);
-        block.left[f] = 0.0;
-        block.right[f] = 0.0;
-        block.sounding[f] = false;
     }
     // The frames below step the followers again, one by one.
     smoothedX = followers[0];
@@ -534,46 +539,71 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     smoothedOsc2Bipolar = followers[5];
     smoothedOsc3Bipolar = followers[6];
 
-    int sounding[kVoiceCount];
-    int soundingCount = 0;
+    // Per frame: the sum of the voices, and whether some voice sounded at its start.
+    double sumLeft[kMaxSubBlockFrames] = {};
+    double sumRight[kMaxSubBlockFrames] = {};
+    bool sounding[kMaxSubBlockFrames] = {};
     for (int v = 0; v < kVoiceCount; ++v)
     {
-        if (voices[v].isActive())
-            sounding[soundingCount++] = v;
-        else
-            stepVoiceSources(v, true, false); // clears its outputs, as every frame does
-    }
-
-    constexpr int kGroup = 4;
-    for (int first = 0; first < soundingCount; first += kGroup)
-    {
-        const int last = std::min(first + kGroup, soundingCount);
-        for (int f = 0; f < n; ++f)
+        CSynthVoice& voice = voices[v];
+        VoiceSources sources;
+        bool skipped = lfo1Skipped[v];
+        if (!voice.isActive())
         {
-            const FrameInputs& inputs = block.inputs[f];
-            const bool lfo1Still = f > 0 || settledFirst;
-            for (int i = first; i < last; ++i)
+            stepVoiceSources(voice, true, false, skipped, sources); // its outputs as every frame leaves them
+        }
+        else
+        {
+            // What the voice's last rendered frame leaves in the output arrays.
+            bool rendered = false;
+            bool anySkipped = false;
+            double samples[CSynthVoice::kOscSlots] = {};
+            double filtered1 = 0.0;
+            double filtered2 = 0.0;
+            for (int f = 0; f < n; ++f)
             {
-                const int v = sounding[i];
-                const VoiceStep step = stepVoiceSources(v, lfo1Still, false);
+                const FrameInputs& inputs = block.inputs[f];
+                const VoiceStep step =
+                    stepVoiceSources(voice, f > 0 || settledFirst, false, skipped, sources);
+                skipped = sources.lfo1Skipped;
+                anySkipped = anySkipped || skipped;
                 if (step == VoiceStep::kSilent)
                     continue;
-                block.sounding[f] = true;
+                sounding[f] = true;
                 if (step == VoiceStep::kEnded)
                     continue;
+                rendered = true;
                 double in1 = 0.0;
                 double in2 = 0.0;
-                renderVoiceOscillators(v, inputs, in1, in2);
-                const double filtered1 = renderVoiceFilter1(v, in1);
+                renderVoiceOscillators(voice, sources.filterEnv, inputs, samples, in1, in2);
+                filtered1 = runFilter(voice.filterSlots[0], in1);
                 double voiceLeft = 0.0;
                 double voiceRight = 0.0;
-                if (renderVoiceOutput(v, in2, filtered1, voiceLeft, voiceRight))
+                if (!renderVoiceOutput(voice, inputs, in2, filtered1, sources.ampEnv, filtered2, voiceLeft,
+                                       voiceRight))
                 {
-                    block.left[f] += voiceLeft;
-                    block.right[f] += voiceRight;
+                    silenceRunawayState(voice);
+                    std::fill(std::begin(samples), std::end(samples), 0.0);
+                    filtered1 = 0.0;
+                    filtered2 = 0.0;
+                    continue;
                 }
+                sumLeft[f] += voiceLeft;
+                sumRight[f] += voiceRight;
+            }
+            lfo1Held = lfo1Held || anySkipped;
+            if (rendered)
+            {
+                for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+                    oscOutputs[s][v] = samples[s];
+                fil1Out[v] = filtered1;
+                fil2Out[v] = filtered2;
             }
         }
+        ampEnvOut[v] = sources.ampEnv;
+        filterEnvOut[v] = sources.filterEnv;
+        lfo1Out[v] = sources.lfo1;
+        lfo1Skipped[v] = sources.lfo1Skipped;
     }
 
     const double volFactor = masterVolFactor();
@@ -589,7 +619,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         followControls();
         float outLeft = 0.0f;
         float outRight = 0.0f;
-        finishFrame(block.left[f], block.right[f], !block.sounding[f], volFactor, outLeft, outRight);
+        finishFrame(sumLeft[f], sumRight[f], !sounding[f], volFactor, outLeft, outRight);
         left[f] = outLeft;
         if (right != nullptr)
             right[f] = outRight;

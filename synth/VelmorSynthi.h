@@ -337,6 +337,11 @@ private:
         bool oscStill[CSynthVoice::kOscSlots];
         double fil1Cutoff;
         double fil2Cutoff;
+        double fil1EnvAmount;
+        double fil2EnvAmount;
+        bool fil1ToFil2;
+        bool fil1ToAmp;
+        bool fil2ToAmp;
     };
     enum class VoiceStep
     {
@@ -344,26 +349,34 @@ private:
         kEnded,  // its amplitude envelope ended in this frame
         kSounds
     };
+    // What one frame of a voice's sources leaves in ampEnvOut, filterEnvOut, lfo1Out and
+    // lfo1Skipped.
+    struct VoiceSources
+    {
+        double ampEnv = 0.0;
+        double filterEnv = 0.0;
+        double lfo1 = 0.0;
+        bool lfo1Skipped = false;
+    };
     // The steps of processFrame, shared with processFrames (Render.cpp).
     void beginFrame();
     bool settleRoutes();
     void stepLfo2(bool settled);
     FrameInputs frameInputs(bool settled);
-    VoiceStep stepVoiceSources(int v, bool lfo1Still, bool lfo1Heard);
-    void renderVoiceOscillators(int v, const FrameInputs& in, double& in1, double& in2);
-    double renderVoiceFilter1(int v, double in1);
-    bool renderVoiceOutput(int v, double in2, double filtered1, double& left, double& right);
+    static VoiceStep stepVoiceSources(CSynthVoice& voice, bool lfo1Still, bool lfo1Heard, bool skippedBefore,
+                                      VoiceSources& out);
+    static void renderVoiceOscillators(CSynthVoice& voice, double filterEnv, const FrameInputs& in,
+                                       double (&samples)[CSynthVoice::kOscSlots], double& in1, double& in2);
+    static bool renderVoiceOutput(CSynthVoice& voice, const FrameInputs& in, double in2, double filtered1,
+                                  double ampEnv, double& filtered2, double& left, double& right);
     double masterVolFactor() const;
     void finishFrame(double left, double right, bool voiceOutputsClear, double volFactor, float& outLeft,
                      float& outRight);
     bool voiceMajorSafe(uint32_t frames) const;
-    // processFrames' per-frame values and sums, one sub-block long.
+    // processFrames' per-frame inputs, one sub-block long.
     struct
     {
         FrameInputs inputs[kMaxSubBlockFrames];
-        double left[kMaxSubBlockFrames];
-        double right[kMaxSubBlockFrames];
-        bool sounding[kMaxSubBlockFrames]; // some voice sounded at the start of the frame
     } block;
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
