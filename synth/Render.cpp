@@ -224,10 +224,15 @@ CVelmorSynthi::renderVoiceOscillators(CSynthVoice& voice, double filterEnv, cons
     else
         voice.currentFrequency = voice.targetFrequency;
 
-    // Each slot's pitch, update and sample in turn: the slots share no state.
+    // Each slot's pitch, update and sample in turn: the slots share no state. The sums start
+    // at +0 and so never hold -0: a silent slot's +0 would change neither.
+    in1 = 0.0;
+    in2 = 0.0;
+#pragma GCC unroll 3
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
     {
         OscillatorSlot& slot = voice.oscSlots[s];
+        double sample;
         switch (slot.type)
         {
         case zarn::kOscWaveTable:
@@ -235,38 +240,33 @@ CVelmorSynthi::renderVoiceOscillators(CSynthVoice& voice, double filterEnv, cons
             slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
             if (!in.oscStill[s])
                 slot.waveTableOsc.updateTable();
-            samples[s] = slot.waveTableOsc.renderSample(nullptr);
+            sample = slot.waveTableOsc.renderSample(nullptr);
             break;
         case zarn::kOscMulti:
             if (in.gliding)
                 slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), in.spread[s]);
             if (!in.oscStill[s])
                 slot.multiOsc.updateInner();
-            samples[s] = slot.multiOsc.renderSample(nullptr);
+            sample = slot.multiOsc.renderSample(nullptr);
             break;
         case zarn::kOscFM:
             slot.fmOsc.setBaseFrequency(voice.currentFrequency);
             if (!in.oscStill[s])
                 slot.fmOsc.updateOperators();
-            samples[s] = slot.fmOsc.renderSample();
+            sample = slot.fmOsc.renderSample();
             break;
         case zarn::kOscNoise:
-            samples[s] = slot.noise.render();
+            sample = slot.noise.render();
             break;
         default:
             samples[s] = 0.0;
-            break;
+            continue;
         }
-    }
-
-    in1 = 0.0;
-    in2 = 0.0;
-    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-    {
+        samples[s] = sample;
         if (in.toFilter1[s])
-            in1 += samples[s];
+            in1 += sample;
         if (in.toFilter2[s])
-            in2 += samples[s];
+            in2 += sample;
     }
 }
 
@@ -406,10 +406,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     {
         VoiceSources sources;
         const VoiceStep step = stepVoiceSources(voices[v], lfo1Still, lfo1Heard, lfo1Skipped[v], sources);
-        ampEnvOut[v] = sources.ampEnv;
-        filterEnvOut[v] = sources.filterEnv;
-        lfo1Out[v] = sources.lfo1;
-        lfo1Skipped[v] = sources.lfo1Skipped;
+        storeVoiceSources(v, sources);
         lfo1Held = lfo1Held || sources.lfo1Skipped;
         if (step != VoiceStep::kSilent)
             voiceOutputsClear = false;
@@ -482,6 +479,49 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     return true;
 }
 
+inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
+{
+    ampEnvOut[v] = sources.ampEnv;
+    filterEnvOut[v] = sources.filterEnv;
+    lfo1Out[v] = sources.lfo1;
+    lfo1Skipped[v] = sources.lfo1Skipped;
+}
+
+// One frame of a voice in processFrames: the steps processFrame gives it, in its order,
+// with what its last rendered frame leaves in the output arrays kept in the run.
+[[gnu::always_inline]] inline void CVelmorSynthi::runVoiceFrame(VoiceRun& run, const FrameInputs& inputs,
+                                                                bool lfo1Still, double& sumLeft,
+                                                                double& sumRight, bool& sounding)
+{
+    CSynthVoice& voice = *run.voice;
+    const VoiceStep step = stepVoiceSources(voice, lfo1Still, false, run.skipped, run.sources);
+    run.skipped = run.sources.lfo1Skipped;
+    run.anySkipped = run.anySkipped || run.skipped;
+    if (step == VoiceStep::kSilent)
+        return;
+    sounding = true;
+    if (step == VoiceStep::kEnded)
+        return;
+    run.rendered = true;
+    double in1 = 0.0;
+    double in2 = 0.0;
+    renderVoiceOscillators(voice, run.sources.filterEnv, inputs, run.samples, in1, in2);
+    run.filtered1 = runFilter(voice.filterSlots[0], in1);
+    double voiceLeft = 0.0;
+    double voiceRight = 0.0;
+    if (!renderVoiceOutput(voice, inputs, in2, run.filtered1, run.sources.ampEnv, run.filtered2, voiceLeft,
+                           voiceRight))
+    {
+        silenceRunawayState(voice);
+        std::fill(std::begin(run.samples), std::end(run.samples), 0.0);
+        run.filtered1 = 0.0;
+        run.filtered2 = 0.0;
+        return;
+    }
+    sumLeft += voiceLeft;
+    sumRight += voiceRight;
+}
+
 // Voice by voice is safe while no voice reaches another within a frame: no route runs (routes
 // read voice outputs and write voice inputs frame by frame), no noise slot sounds (the random
 // generator's draws must keep the voice order of every frame) and the engine is not idle (its
@@ -543,67 +583,65 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     double sumLeft[kMaxSubBlockFrames] = {};
     double sumRight[kMaxSubBlockFrames] = {};
     bool sounding[kMaxSubBlockFrames] = {};
+    int soundingVoices[kVoiceCount];
+    int soundingCount = 0;
     for (int v = 0; v < kVoiceCount; ++v)
     {
-        CSynthVoice& voice = voices[v];
-        VoiceSources sources;
-        bool skipped = lfo1Skipped[v];
-        if (!voice.isActive())
+        if (voices[v].isActive())
         {
-            stepVoiceSources(voice, true, false, skipped, sources); // its outputs as every frame leaves them
+            soundingVoices[soundingCount++] = v;
+            continue;
+        }
+        VoiceSources sources; // its outputs as every frame leaves them
+        stepVoiceSources(voices[v], true, false, lfo1Skipped[v], sources);
+        storeVoiceSources(v, sources);
+    }
+
+    // Voices side by side, frame by frame: each voice's ladder is one long chain of dependent
+    // steps per frame, and two chains overlap in the processor. Each frame still adds the
+    // voices in voice order.
+    constexpr int kGroup = 4;
+    for (int first = 0; first < soundingCount; first += kGroup)
+    {
+        const int count = std::min(kGroup, soundingCount - first);
+        VoiceRun runs[kGroup];
+        for (int i = 0; i < count; ++i)
+        {
+            const int v = soundingVoices[first + i];
+            runs[i].voice = &voices[v];
+            runs[i].skipped = lfo1Skipped[v];
+        }
+        if (count == kGroup)
+        {
+            for (int f = 0; f < n; ++f)
+            {
+#pragma GCC unroll 4
+                for (int i = 0; i < kGroup; ++i)
+                    runVoiceFrame(runs[i], block.inputs[f], f > 0 || settledFirst, sumLeft[f], sumRight[f],
+                                  sounding[f]);
+            }
         }
         else
         {
-            // What the voice's last rendered frame leaves in the output arrays.
-            bool rendered = false;
-            bool anySkipped = false;
-            double samples[CSynthVoice::kOscSlots] = {};
-            double filtered1 = 0.0;
-            double filtered2 = 0.0;
             for (int f = 0; f < n; ++f)
-            {
-                const FrameInputs& inputs = block.inputs[f];
-                const VoiceStep step =
-                    stepVoiceSources(voice, f > 0 || settledFirst, false, skipped, sources);
-                skipped = sources.lfo1Skipped;
-                anySkipped = anySkipped || skipped;
-                if (step == VoiceStep::kSilent)
-                    continue;
-                sounding[f] = true;
-                if (step == VoiceStep::kEnded)
-                    continue;
-                rendered = true;
-                double in1 = 0.0;
-                double in2 = 0.0;
-                renderVoiceOscillators(voice, sources.filterEnv, inputs, samples, in1, in2);
-                filtered1 = runFilter(voice.filterSlots[0], in1);
-                double voiceLeft = 0.0;
-                double voiceRight = 0.0;
-                if (!renderVoiceOutput(voice, inputs, in2, filtered1, sources.ampEnv, filtered2, voiceLeft,
-                                       voiceRight))
-                {
-                    silenceRunawayState(voice);
-                    std::fill(std::begin(samples), std::end(samples), 0.0);
-                    filtered1 = 0.0;
-                    filtered2 = 0.0;
-                    continue;
-                }
-                sumLeft[f] += voiceLeft;
-                sumRight[f] += voiceRight;
-            }
-            lfo1Held = lfo1Held || anySkipped;
-            if (rendered)
+                for (int i = 0; i < count; ++i)
+                    runVoiceFrame(runs[i], block.inputs[f], f > 0 || settledFirst, sumLeft[f], sumRight[f],
+                                  sounding[f]);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            const VoiceRun& run = runs[i];
+            const int v = soundingVoices[first + i];
+            storeVoiceSources(v, run.sources);
+            lfo1Held = lfo1Held || run.anySkipped;
+            if (run.rendered)
             {
                 for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-                    oscOutputs[s][v] = samples[s];
-                fil1Out[v] = filtered1;
-                fil2Out[v] = filtered2;
+                    oscOutputs[s][v] = run.samples[s];
+                fil1Out[v] = run.filtered1;
+                fil2Out[v] = run.filtered2;
             }
         }
-        ampEnvOut[v] = sources.ampEnv;
-        filterEnvOut[v] = sources.filterEnv;
-        lfo1Out[v] = sources.lfo1;
-        lfo1Skipped[v] = sources.lfo1Skipped;
     }
 
     const double volFactor = masterVolFactor();

@@ -372,6 +372,22 @@ private:
     double masterVolFactor() const;
     void finishFrame(double left, double right, bool voiceOutputsClear, double volFactor, float& outLeft,
                      float& outRight);
+    void storeVoiceSources(int v, const VoiceSources& sources);
+    // A voice through processFrames' sub-block: its LFO's skip marks and what its last
+    // rendered frame leaves in the per-voice output arrays.
+    struct VoiceRun
+    {
+        CSynthVoice* voice = nullptr;
+        VoiceSources sources;
+        bool skipped = false;
+        bool anySkipped = false;
+        bool rendered = false;
+        double samples[CSynthVoice::kOscSlots] = {};
+        double filtered1 = 0.0;
+        double filtered2 = 0.0;
+    };
+    void runVoiceFrame(VoiceRun& run, const FrameInputs& inputs, bool lfo1Still, double& sumLeft,
+                       double& sumRight, bool& sounding);
     bool voiceMajorSafe(uint32_t frames) const;
     // processFrames' per-frame inputs, one sub-block long.
     struct
