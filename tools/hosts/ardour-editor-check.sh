@@ -114,10 +114,29 @@ ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }
 grep -q "type=\"$session_type\"" "$work/session/session.ardour" || fail "the saved session holds no $format plug-in"
 shot added
 
-# Mixer, then a double click on the plug-in in the strip opens its editor.
-xdotool mousemove 1326 72 click 1; sleep 3
-xdotool mousemove 330 187 click --repeat 2 --delay 80 1
-if wait_for_window '^Zarn: Zarn_0_9_1' 15; then
+# Mixer, then a double click on the plug-in in the strip opens its editor. A loaded machine
+# may swallow a click or split the double click: up to three tries, each from the Mixer tab.
+visible_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    echo "  $(xdotool getwindowname "$w" 2>/dev/null) $(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')"
+  done
+}
+opened=no
+for try in 1 2 3; do
+  xdotool key Escape; sleep 1
+  xdotool mousemove 1326 72 click 1; sleep 4
+  xdotool mousemove 330 187 click --repeat 2 --delay 80 1
+  if wait_for_window '^Zarn: Zarn_0_9_1' 20; then
+    opened=yes
+    break
+  fi
+  shot "no-editor-try$try"
+  echo "no editor window after try $try; visible windows:"
+  visible_windows
+  ardour_alive || break
+done
+if [ "$opened" = yes ]; then
   sleep 2
   shot editor-open
   editor=$(window_named '^Zarn: Zarn_0_9_1')
@@ -141,8 +160,9 @@ if wait_for_window '^Zarn: Zarn_0_9_1' 15; then
   ardour_alive || fail "Ardour died raising the editor"
   shot editor-moved
 else
-  shot no-editor
   fail "no editor window"
+  echo "the end of Ardour's log:"
+  tail -30 "$work/ardour.log"
 fi
 ardour_alive || fail "Ardour is gone"
 grep -E 'X Window System error|BadWindow|BadDrawable|BadMatch' "$work/ardour.log" && fail "X errors in Ardour's log"
