@@ -78,10 +78,10 @@ public:
         double sigma = stage1.feedbackSample() + stage2.feedbackSample() + stage3.feedbackSample() +
                        stage4.feedbackSample();
         double u = (x - resonanceK * sigma) * alpha0;
-        double y1 = stage1.CVAOnePoleFilter::process(u);
-        double y2 = stage2.CVAOnePoleFilter::process(y1);
-        double y3 = stage3.CVAOnePoleFilter::process(y2);
-        double y4 = stage4.CVAOnePoleFilter::process(y3);
+        double y1 = stage1.lowPass(u);
+        double y2 = stage2.lowPass(y1);
+        double y3 = stage3.lowPass(y2);
+        double y4 = stage4.lowPass(y3);
         return (mixA * u + mixB * y1 + mixC * y2 + mixD * y3 + mixE * y4) * outputGain * boostGain;
     }
 

@@ -13,9 +13,7 @@ public:
     // ---- audio thread: no allocation, no lock, no I/O ----
     double process(double x) override
     {
-        double v = (x - z1) * alpha;
-        double lp = v + z1;
-        z1 = lp + v;
+        const double lp = lowPass(x);
         if (filterType == 0)
             return lp;
         if (filterType == 1)
@@ -23,6 +21,14 @@ public:
         return x;
     }
 
+    // The low-pass step alone, for owners whose stages are low-pass by construction (the ladder).
+    double lowPass(double x)
+    {
+        double v = (x - z1) * alpha;
+        double lp = v + z1;
+        z1 = lp + v;
+        return lp;
+    }
     void reset() override { z1 = 0.0; }
     void update() override
     {
