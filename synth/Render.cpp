@@ -487,32 +487,37 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
     lfo1Skipped[v] = sources.lfo1Skipped;
 }
 
-// One frame of a voice in processFrames: the steps processFrame gives it, in its order,
-// with what its last rendered frame leaves in the output arrays kept in the run.
-[[gnu::always_inline]] inline void CVelmorSynthi::runVoiceFrame(VoiceRun& run, const FrameInputs& inputs,
-                                                                bool lfo1Still, double& sumLeft,
-                                                                double& sumRight, bool& sounding)
+// One frame of a voice in processFrames, in three parts (the steps processFrame gives it, in
+// its order), so that the voices of a group can take each part side by side. The run keeps
+// what the voice's last rendered frame leaves in the per-voice output arrays.
+// Sources and oscillators; true when the voice renders this frame.
+[[gnu::always_inline]] inline bool CVelmorSynthi::startVoiceFrame(VoiceRun& run, const FrameInputs& inputs,
+                                                                  bool lfo1Still, bool& sounding)
 {
     CSynthVoice& voice = *run.voice;
     const VoiceStep step = stepVoiceSources(voice, lfo1Still, false, run.skipped, run.sources);
     run.skipped = run.sources.lfo1Skipped;
     run.anySkipped = run.anySkipped || run.skipped;
     if (step == VoiceStep::kSilent)
-        return;
+        return false;
     sounding = true;
     if (step == VoiceStep::kEnded)
-        return;
+        return false;
     run.rendered = true;
-    double in1 = 0.0;
-    double in2 = 0.0;
-    renderVoiceOscillators(voice, run.sources.filterEnv, inputs, run.samples, in1, in2);
-    run.filtered1 = runFilter(voice.filterSlots[0], in1);
+    renderVoiceOscillators(voice, run.sources.filterEnv, inputs, run.samples, run.in1, run.in2);
+    return true;
+}
+
+// Filter 2 and the amplifier into the frame's sums, or the runaway voice silenced.
+[[gnu::always_inline]] inline void CVelmorSynthi::finishVoiceFrame(VoiceRun& run, const FrameInputs& inputs,
+                                                                   double& sumLeft, double& sumRight)
+{
     double voiceLeft = 0.0;
     double voiceRight = 0.0;
-    if (!renderVoiceOutput(voice, inputs, in2, run.filtered1, run.sources.ampEnv, run.filtered2, voiceLeft,
-                           voiceRight))
+    if (!renderVoiceOutput(*run.voice, inputs, run.in2, run.filtered1, run.sources.ampEnv, run.filtered2,
+                           voiceLeft, voiceRight))
     {
-        silenceRunawayState(voice);
+        silenceRunawayState(*run.voice);
         std::fill(std::begin(run.samples), std::end(run.samples), 0.0);
         run.filtered1 = 0.0;
         run.filtered2 = 0.0;
@@ -520,6 +525,31 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
     }
     sumLeft += voiceLeft;
     sumRight += voiceRight;
+}
+
+// A group of kCount voices through the sub-block, frame by frame and each frame part by part;
+// the sums take the voices in voice order.
+template <int kCount>
+void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, double* sumLeft, double* sumRight,
+                             bool* sounding)
+{
+    for (int f = 0; f < frames; ++f)
+    {
+        const FrameInputs& inputs = block.inputs[f];
+        const bool lfo1Still = f > 0 || settledFirst;
+        bool live[kCount];
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            live[i] = startVoiceFrame(runs[i], inputs, lfo1Still, sounding[f]);
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (live[i])
+                runs[i].filtered1 = runFilter(runs[i].voice->filterSlots[0], runs[i].in1);
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (live[i])
+                finishVoiceFrame(runs[i], inputs, sumLeft[f], sumRight[f]);
+    }
 }
 
 // Voice by voice is safe while no voice reaches another within a frame: no route runs (routes
@@ -611,22 +641,20 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             runs[i].voice = &voices[v];
             runs[i].skipped = lfo1Skipped[v];
         }
-        if (count == kGroup)
+        switch (count)
         {
-            for (int f = 0; f < n; ++f)
-            {
-#pragma GCC unroll 4
-                for (int i = 0; i < kGroup; ++i)
-                    runVoiceFrame(runs[i], block.inputs[f], f > 0 || settledFirst, sumLeft[f], sumRight[f],
-                                  sounding[f]);
-            }
-        }
-        else
-        {
-            for (int f = 0; f < n; ++f)
-                for (int i = 0; i < count; ++i)
-                    runVoiceFrame(runs[i], block.inputs[f], f > 0 || settledFirst, sumLeft[f], sumRight[f],
-                                  sounding[f]);
+        case 1:
+            runGroup<1>(runs, n, settledFirst, sumLeft, sumRight, sounding);
+            break;
+        case 2:
+            runGroup<2>(runs, n, settledFirst, sumLeft, sumRight, sounding);
+            break;
+        case 3:
+            runGroup<3>(runs, n, settledFirst, sumLeft, sumRight, sounding);
+            break;
+        default:
+            runGroup<kGroup>(runs, n, settledFirst, sumLeft, sumRight, sounding);
+            break;
         }
         for (int i = 0; i < count; ++i)
         {

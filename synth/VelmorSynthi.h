@@ -385,9 +385,14 @@ private:
         double samples[CSynthVoice::kOscSlots] = {};
         double filtered1 = 0.0;
         double filtered2 = 0.0;
+        double in1 = 0.0; // this frame's filter inputs
+        double in2 = 0.0;
     };
-    void runVoiceFrame(VoiceRun& run, const FrameInputs& inputs, bool lfo1Still, double& sumLeft,
-                       double& sumRight, bool& sounding);
+    static bool startVoiceFrame(VoiceRun& run, const FrameInputs& inputs, bool lfo1Still, bool& sounding);
+    void finishVoiceFrame(VoiceRun& run, const FrameInputs& inputs, double& sumLeft, double& sumRight);
+    template <int kCount>
+    void runGroup(VoiceRun* runs, int frames, bool settledFirst, double* sumLeft, double* sumRight,
+                  bool* sounding);
     bool voiceMajorSafe(uint32_t frames) const;
     // processFrames' per-frame inputs, one sub-block long.
     struct
