@@ -491,8 +491,8 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
 // its order), so that the voices of a group can take each part side by side. The run keeps
 // what the voice's last rendered frame leaves in the per-voice output arrays.
 // Sources and oscillators; true when the voice renders this frame.
-[[gnu::always_inline]] inline bool CVelmorSynthi::startVoiceFrame(VoiceRun& run, const FrameInputs& inputs,
-                                                                  bool lfo1Still, bool& sounding)
+[[gnu::always_inline]] inline bool CVelmorSynthi::startVoiceFrame(VoiceRun& run, bool lfo1Still,
+                                                                  bool& sounding)
 {
     CSynthVoice& voice = *run.voice;
     const VoiceStep step = stepVoiceSources(voice, lfo1Still, false, run.skipped, run.sources);
@@ -504,7 +504,6 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
     if (step == VoiceStep::kEnded)
         return false;
     run.rendered = true;
-    renderVoiceOscillators(voice, run.sources.filterEnv, inputs, run.samples, run.in1, run.in2);
     return true;
 }
 
@@ -540,7 +539,12 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
         bool live[kCount];
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
-            live[i] = startVoiceFrame(runs[i], inputs, lfo1Still, sounding[f]);
+            live[i] = startVoiceFrame(runs[i], lfo1Still, sounding[f]);
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (live[i])
+                renderVoiceOscillators(*runs[i].voice, runs[i].sources.filterEnv, inputs, runs[i].samples,
+                                       runs[i].in1, runs[i].in2);
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
             if (live[i])

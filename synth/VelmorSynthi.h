@@ -388,7 +388,7 @@ private:
         double in1 = 0.0; // this frame's filter inputs
         double in2 = 0.0;
     };
-    static bool startVoiceFrame(VoiceRun& run, const FrameInputs& inputs, bool lfo1Still, bool& sounding);
+    static bool startVoiceFrame(VoiceRun& run, bool lfo1Still, bool& sounding);
     void finishVoiceFrame(VoiceRun& run, const FrameInputs& inputs, double& sumLeft, double& sumRight);
     template <int kCount>
     void runGroup(VoiceRun* runs, int frames, bool settledFirst, double* sumLeft, double* sumRight,
