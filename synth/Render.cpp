@@ -233,7 +233,13 @@ CVelmorSynthi::renderVoiceOscillators(CSynthVoice& voice, double filterEnv, cons
     {
         OscillatorSlot& slot = voice.oscSlots[s];
         double sample;
-        switch (slot.type)
+        const int type = slot.type;
+        if (type == zarn::kOscNone) // the usual empty slot: no jump through the table
+        {
+            samples[s] = 0.0;
+            continue;
+        }
+        switch (type)
         {
         case zarn::kOscWaveTable:
             slot.waveTableOsc.baseFrequency = voice.currentFrequency;
