@@ -161,22 +161,34 @@ CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
     double glide = portamento * kGlideSlope + kGlideBase;
     if (glideExponent != 1.0)
         glide = glideAtRate(glide);
-    return {{smoothedOsc1Bipolar, smoothedOsc2Bipolar, smoothedOsc3Bipolar},
-            {osc1ModAmount, osc2ModAmount, osc3ModAmount},
-            {osc1ToFil1, osc2ToFil1, osc3ToFil1},
-            {osc1ToFil2, osc2ToFil2, osc3ToFil2},
-            gliding,
-            glide,
-            {settled && !routed.filter[0], settled && !routed.filter[1]},
-            {settled && !gliding && !routed.osc[0], settled && !gliding && !routed.osc[1],
-             settled && !gliding && !routed.osc[2]},
-            smoothedFil1Cutoff,
-            smoothedFil2Cutoff,
-            fil1EnvAmount,
-            fil2EnvAmount,
-            fil1ToFil2,
-            fil1ToAmp,
-            fil2ToAmp};
+    FrameInputs inputs{{},
+                       {osc1ModAmount, osc2ModAmount, osc3ModAmount},
+                       {osc1ToFil1, osc2ToFil1, osc3ToFil1},
+                       {osc1ToFil2, osc2ToFil2, osc3ToFil2},
+                       gliding,
+                       glide,
+                       {settled && !routed.filter[0], settled && !routed.filter[1]},
+                       {settled && !gliding && !routed.osc[0], settled && !gliding && !routed.osc[1],
+                        settled && !gliding && !routed.osc[2]},
+                       0.0,
+                       0.0,
+                       fil1EnvAmount,
+                       fil2EnvAmount,
+                       fil1ToFil2,
+                       fil1ToAmp,
+                       fil2ToAmp};
+    takeFollowers(inputs);
+    return inputs;
+}
+
+// The followers' part of the frame's inputs.
+[[gnu::always_inline]] inline void CVelmorSynthi::takeFollowers(FrameInputs& inputs) const
+{
+    inputs.bipolar[0] = smoothedOsc1Bipolar;
+    inputs.bipolar[1] = smoothedOsc2Bipolar;
+    inputs.bipolar[2] = smoothedOsc3Bipolar;
+    inputs.fil1Cutoff = smoothedFil1Cutoff;
+    inputs.fil2Cutoff = smoothedFil2Cutoff;
 }
 
 // A voice's envelopes and LFO for this frame, into what the per-voice output arrays hold
@@ -602,22 +614,35 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     // With no route running, settling leaves every routed step false: only the first frame
     // can be unsettled.
     const bool settledFirst = settleRoutes();
+    // The followers run ahead through the sub-block here; followTo steps them again from the
+    // start where a frame's bookkeeping reads them (a frame with no voice may go idle).
     const double followers[] = {smoothedX,          smoothedY,           smoothedFil1Cutoff,
                                 smoothedFil2Cutoff, smoothedOsc1Bipolar, smoothedOsc2Bipolar,
                                 smoothedOsc3Bipolar};
+    const FrameInputs firstInputs = frameInputs(settledFirst);
+    const FrameInputs laterInputs = frameInputs(true);
     for (int f = 0; f < n; ++f)
     {
         followControls();
-        block.inputs[f] = frameInputs(f > 0 || settledFirst);
+        block.inputs[f] = f == 0 ? firstInputs : laterInputs;
+        takeFollowers(block.inputs[f]);
     }
-    // The frames below step the followers again, one by one.
-    smoothedX = followers[0];
-    smoothedY = followers[1];
-    smoothedFil1Cutoff = followers[2];
-    smoothedFil2Cutoff = followers[3];
-    smoothedOsc1Bipolar = followers[4];
-    smoothedOsc2Bipolar = followers[5];
-    smoothedOsc3Bipolar = followers[6];
+    int followersAt = n - 1; // the frame whose followers they hold
+    auto followTo = [&](int frame) {
+        if (followersAt > frame)
+        {
+            smoothedX = followers[0];
+            smoothedY = followers[1];
+            smoothedFil1Cutoff = followers[2];
+            smoothedFil2Cutoff = followers[3];
+            smoothedOsc1Bipolar = followers[4];
+            smoothedOsc2Bipolar = followers[5];
+            smoothedOsc3Bipolar = followers[6];
+            followersAt = -1;
+        }
+        for (; followersAt < frame; ++followersAt)
+            followControls();
+    };
 
     // Per frame: the sum of the voices, and whether some voice sounded at its start.
     double sumLeft[kMaxSubBlockFrames] = {};
@@ -687,12 +712,14 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     {
         if (idle) // the last voice ended and the tails are silent: the idle frames follow
         {
+            followTo(f - 1);
             CPlugIn::processFrames(left + f, right != nullptr ? right + f : nullptr, frames - f);
             return;
         }
         beginFrame();
         stepLfo2(f > 0 || settledFirst);
-        followControls();
+        if (!sounding[f]) // the quiet bookkeeping may read the followers
+            followTo(f);
         float outLeft = 0.0f;
         float outRight = 0.0f;
         finishFrame(sumLeft[f], sumRight[f], !sounding[f], volFactor, outLeft, outRight);
@@ -700,6 +727,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         if (right != nullptr)
             right[f] = outRight;
     }
+    followTo(n - 1);
 }
 
 // The XY pad and the cutoff and bipolar followers, one frame on.

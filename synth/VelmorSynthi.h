@@ -363,6 +363,7 @@ private:
     bool settleRoutes();
     void stepLfo2(bool settled);
     FrameInputs frameInputs(bool settled);
+    void takeFollowers(FrameInputs& inputs) const;
     static VoiceStep stepVoiceSources(CSynthVoice& voice, bool lfo1Still, bool lfo1Heard, bool skippedBefore,
                                       VoiceSources& out);
     static void renderVoiceOscillators(CSynthVoice& voice, double filterEnv, const FrameInputs& in,

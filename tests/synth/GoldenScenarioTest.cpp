@@ -208,6 +208,28 @@ void glideStackBlocks(CVelmorSynthi& s, int frame)
     }
 }
 
+// Notes whose release ends mid-sub-block with no effect on, so the engine goes idle a few
+// frames later, while the cutoff and bipolar followers still move; a later note hears where
+// they stand.
+void idleWhileFollowing(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.ampEnvRel = 0.002;
+        s.applyAllControls();
+    }
+    if (frame == 0 || frame == 3000 || frame == 6000)
+        s.onNoteOn(0, 57, 100);
+    if (frame == 1000 || frame == 3900)
+    {
+        s.fil1CutoffControl = frame == 1000 ? 300.0 : 5000.0;
+        s.osc1ModBipolAmount = frame == 1000 ? 0.9 : 0.1;
+        s.applyAllControls();
+    }
+    if (frame == 1043 || frame == 3950 || frame == 7000)
+        s.onNoteOff(0, 57, 0, false);
+}
+
 struct Scenario
 {
     const char* name;
@@ -298,7 +320,8 @@ std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall)
 // The sub-block call renders what the frame loop renders, bit for bit.
 TEST(GoldenScenario, SubBlocksRenderAsFrames)
 {
-    const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0}};
+    const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
+                              {"idle-while-following", idleWhileFollowing, 9000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     for (const Scenario& c : cases)
