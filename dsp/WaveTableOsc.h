@@ -213,22 +213,14 @@ inline double CWaveTableOsc::renderSample(double* quadrature)
 
     readPosition = wrapPosition(p + tableIncrement);
 
-    double s;
-    switch (readMode)
-    {
-    case 0:
+    // Plain first: it is the usual mode, and a test costs less than the jump a switch makes.
+    double s = 0.0;
+    if (readMode == 0)
         s = s1;
-        break;
-    case 1:
+    else if (readMode == 1)
         s = dcBlocker.process(s1 - s2);
-        break;
-    case 2:
+    else if (readMode == 2)
         s = dcBlocker.process(s2 * s1);
-        break;
-    default:
-        s = 0.0;
-        break;
-    }
 
     double out = ((s * amplitudeMod) * level) * boostGain;
     if (quadrature)
