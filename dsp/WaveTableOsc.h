@@ -151,9 +151,7 @@ public:
     double boostGain = 1.0;
     const double* currentTable = sineTable;
 
-private:
-    static double wrapOutside(double x);
-    double readTable(double x) const { return readTable(currentTable, x); }
+    // One interpolated read at a wrapped position (0 <= x < 512), in single precision.
     static double readTable(const double* table, double x)
     {
         int k = static_cast<int>(x);
@@ -164,6 +162,10 @@ private:
         float value = static_cast<float>(table[next]) * frac + (1.0f - frac) * static_cast<float>(table[k]);
         return value;
     }
+
+private:
+    static double wrapOutside(double x);
+    double readTable(double x) const { return readTable(currentTable, x); }
     void chooseTable();
     // True when the band search would land on the band chosen last time.
     bool frequencyInChosenBand() const
