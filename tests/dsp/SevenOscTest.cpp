@@ -1,4 +1,5 @@
 #include "dsp/SevenOsc.h"
+#include "dsp/ZeroBits.h"
 #include "tests/dsp/TestTables.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,84 @@ TEST(SevenOsc, TableNumberReachesInnerOscillators)
     stack.update();
     stack.start();
     EXPECT_DOUBLE_EQ(stack.render(nullptr), TestBank::marker(6, 17));
+}
+
+// The four reads taken side by side give the bits of the inner oscillators' own renders,
+// whatever their gains, modes, offsets and positions (the last three send the stack back
+// to the one-by-one reads).
+TEST(SevenOsc, SideBySideReadsMatchTheInnerRenders)
+{
+    TestBank bank;
+    struct Case
+    {
+        const char* name;
+        void (*change)(CSevenOsc&);
+    };
+    const Case cases[] = {
+        {"nothing",
+         [](CSevenOsc&) {
+         }},
+        {"gains",
+         [](CSevenOsc& o) {
+             o.inner2.level = 0.5;
+             o.inner3.amplitudeMod = -0.3;
+         }},
+        {"difference mode",
+         [](CSevenOsc& o) {
+             o.inner1.setDifferenceMode();
+         }},
+        {"boost",
+         [](CSevenOsc& o) {
+             o.inner4.boostOn = true;
+             o.inner4.boostAmount = 0.5;
+         }},
+        {"offset",
+         [](CSevenOsc& o) {
+             o.inner2.phaseOffset = 100.25;
+         }},
+        {"position outside",
+         [](CSevenOsc& o) {
+             o.inner3.readPosition = 600.5;
+         }},
+        {"position NaN",
+         [](CSevenOsc& o) {
+             o.inner1.readPosition = std::nan("");
+         }},
+        {"step wraps",
+         [](CSevenOsc& o) {
+             o.inner4.readPosition = 511.9;
+         }},
+        {"stopped inner",
+         [](CSevenOsc& o) {
+             o.inner2.stop();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        CSevenOsc stack;
+        installAllRows(stack, bank);
+        stack.tableNumber = 0; // the sine table: every read position gives its own value
+        stack.setFrequencyAndSpread(523.25f, 0.8);
+        stack.update();
+        stack.start();
+        for (int i = 0; i < 40; ++i)
+        {
+            if (i == 10)
+                c.change(stack);
+            CWaveTableOsc inner[4] = {stack.inner1, stack.inner2, stack.inner3, stack.inner4};
+            double s[4];
+            for (int k = 0; k < 4; ++k)
+                s[k] = inner[k].renderSample(nullptr);
+            const double expected = (s[1] + s[0] + s[2] + s[3]) * stack.volume * 1.0 * 0.25;
+            ASSERT_TRUE(sameBits(stack.renderSample(nullptr), expected)) << c.name << " frame " << i;
+            const CWaveTableOsc* after[4] = {&stack.inner1, &stack.inner2, &stack.inner3, &stack.inner4};
+            for (int k = 0; k < 4; ++k)
+            {
+                ASSERT_TRUE(sameBits(after[k]->readPosition, inner[k].readPosition)) << c.name << " " << k;
+                ASSERT_TRUE(sameBits(after[k]->boostGain, inner[k].boostGain)) << c.name << " " << k;
+            }
+        }
+    }
 }
 
 TEST(SevenOsc, ExtremeModulationStaysFinite)
