@@ -10,6 +10,7 @@
 #include "dsp/WaveTableOsc.h"
 
 #include <emmintrin.h>
+#include <initializer_list>
 
 class CSevenOsc : public COscillator
 {
@@ -52,6 +53,8 @@ public:
     int32_t tableNumber = 0;
 
 private:
+    bool innersRatioTuned() const;
+    void retuneInnersByRatio();
     bool innersPlain() const;
     bool renderInnersPlain(double (&out)[4]);
     void detuneForSpread(double s);
@@ -83,6 +86,11 @@ inline void CSevenOsc::updateInner()
     inner2.setRatio(factor);
     inner3.setRatio(factor);
     inner4.setRatio(factor);
+    if (innersRatioTuned())
+    {
+        retuneInnersByRatio();
+        return;
+    }
     inner1.updateTable();
     inner2.updateTable();
     inner3.updateTable();
@@ -132,6 +140,57 @@ inline double CSevenOsc::renderSample(double* quadrature)
     double s3 = inner3.renderSample(nullptr);
     double s4 = inner4.renderSample(nullptr);
     return (s2 + s1 + s3 + s4) * volume * boostGain * 0.25;
+}
+
+// The inner oscillators' frequency step two by two in SSE2 lanes, for inners in ratio mode
+// with a shape that keeps its mode (as the stack sets them up): each lane takes the
+// scalar step's operations in order. The clamps are min/max with the scalar's operand
+// order, so a NaN frequency passes both and is then set to +0 as the scalar sets it, and
+// a NaN width takes 98.
+inline bool CSevenOsc::innersRatioTuned() const
+{
+    for (const CWaveTableOsc* osc : {&inner1, &inner2, &inner3, &inner4})
+        if (!osc->ratioMode || osc->waveform == 6 || osc->waveform == 7)
+            return false;
+    return true;
+}
+
+inline void CSevenOsc::retuneInnersByRatio()
+{
+    const __m128d highest = _mm_set1_pd(20480.0);
+    const __m128d lowest = _mm_set1_pd(-20480.0);
+    const __m128d widest = _mm_set1_pd(98.0);
+    const __m128d narrowest = _mm_set1_pd(2.0);
+    CWaveTableOsc* pairs[2][2] = {{&inner1, &inner2}, {&inner3, &inner4}};
+    for (auto& pair : pairs)
+    {
+        CWaveTableOsc& a = *pair[0];
+        CWaveTableOsc& b = *pair[1];
+        // frequency = frequencyRatio * baseFrequency * fixedRatio + linearFmHz, clamped
+        __m128d f = _mm_mul_pd(_mm_mul_pd(_mm_set_pd(b.frequencyRatio, a.frequencyRatio),
+                                          _mm_set_pd(b.baseFrequency, a.baseFrequency)),
+                               _mm_set_pd(b.fixedRatio, a.fixedRatio));
+        f = _mm_add_pd(f, _mm_set_pd(b.linearFmHz, a.linearFmHz));
+        f = _mm_max_pd(lowest, _mm_min_pd(highest, f));
+        f = _mm_and_pd(_mm_cmpord_pd(f, f), f);
+        const __m128d increment = _mm_div_pd(f, _mm_set_pd(b.sampleRate, a.sampleRate));
+        // pulse width = max(min(pulseWidthMod * 96 * 0.5 + pulseWidthControl, 98), 2)
+        __m128d w =
+            _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_set_pd(b.pulseWidthMod, a.pulseWidthMod), _mm_set1_pd(96.0)),
+                                  _mm_set1_pd(0.5)),
+                       _mm_set_pd(b.pulseWidthControl, a.pulseWidthControl));
+        w = _mm_max_pd(_mm_min_pd(w, widest), narrowest);
+        _mm_storel_pd(&a.frequency, f);
+        _mm_storeh_pd(&b.frequency, f);
+        _mm_storel_pd(&a.phaseIncrement, increment);
+        _mm_storeh_pd(&b.phaseIncrement, increment);
+        _mm_storel_pd(&a.pulseWidth, w);
+        _mm_storeh_pd(&b.pulseWidth, w);
+    }
+    inner1.settleTable();
+    inner2.settleTable();
+    inner3.settleTable();
+    inner4.settleTable();
 }
 
 // The four inner reads two by two in SSE2 lanes: each lane takes the scalar read's steps

@@ -72,6 +72,13 @@ public:
     [[gnu::always_inline]] void updateTable()
     {
         updateFrequency();
+        settleTable();
+    }
+    // The rest of updateTable() once frequency, increment and pulse width are formed (by
+    // its first step, or by an owner that forms them the same way): the table increment
+    // and the band.
+    [[gnu::always_inline]] void settleTable()
+    {
         tableIncrement = phaseIncrement * kTableSize;
         if (frequency == chosenFrequency && tableNumber == chosenTableNumber)
             return;

@@ -214,6 +214,60 @@ TEST(SevenOsc, SideBySideReadsMatchTheInnerRenders)
     }
 }
 
+// The frequency step taken side by side leaves each inner oscillator as its own update
+// leaves it, clamps and NaNs included.
+TEST(SevenOsc, SideBySideRetuneMatchesTheInnerUpdates)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        double pitchMod;
+        double linearFmHz;    // into inner 2
+        double pulseWidthMod; // into inner 3
+        float note;
+    };
+    const Case cases[] = {
+        {"plain", 0.1, 0.0, 0.0, 440.0f},
+        {"NaN pitch", nan, 0.0, 0.0, 440.0f},
+        {"above the top", 2.0, 0.0, 0.0, 12000.0f},
+        {"below the bottom", 0.0, -1e6, 0.0, 100.0f},
+        {"infinite FM", 0.0, inf, 0.0, 100.0f},
+        {"NaN FM", 0.0, nan, 0.0, 100.0f},
+        {"negative zero", 0.0, -0.0, 0.0, -0.0f},
+        {"NaN width", 0.0, 0.0, nan, 440.0f},
+        {"wide", 0.0, 0.0, 5.0, 440.0f},
+    };
+    TestBank bank;
+    for (const Case& c : cases)
+    {
+        CSevenOsc stack;
+        installAllRows(stack, bank);
+        stack.tableNumber = 3;
+        stack.setFrequencyAndSpread(c.note, 0.7);
+        stack.pitchMod = c.pitchMod;
+        stack.inner2.linearFmHz = c.linearFmHz;
+        stack.inner3.pulseWidthMod = c.pulseWidthMod;
+        CWaveTableOsc inner[4] = {stack.inner1, stack.inner2, stack.inner3, stack.inner4};
+        stack.updateInner();
+        const CWaveTableOsc* after[4] = {&stack.inner1, &stack.inner2, &stack.inner3, &stack.inner4};
+        for (int k = 0; k < 4; ++k)
+        {
+            inner[k].tableNumber = stack.tableNumber;
+            inner[k].setRatio(after[k]->fixedRatio);
+            inner[k].updateTable();
+            EXPECT_TRUE(sameBits(after[k]->frequency, inner[k].frequency)) << c.name << " " << k;
+            EXPECT_TRUE(sameBits(after[k]->phaseIncrement, inner[k].phaseIncrement)) << c.name << " " << k;
+            EXPECT_TRUE(sameBits(after[k]->tableIncrement, inner[k].tableIncrement)) << c.name << " " << k;
+            EXPECT_TRUE(sameBits(after[k]->pulseWidth, inner[k].pulseWidth)) << c.name << " " << k;
+            const bool ownSine = inner[k].currentTable == inner[k].sineTable;
+            EXPECT_EQ(after[k]->currentTable, ownSine ? after[k]->sineTable : inner[k].currentTable)
+                << c.name << " " << k;
+        }
+    }
+}
+
 TEST(SevenOsc, ExtremeModulationStaysFinite)
 {
     TestBank bank;
