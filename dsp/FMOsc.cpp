@@ -42,6 +42,7 @@ void CFMOsc::installSineTable(const double* table)
 {
     modulator.installSineTable(table);
     carrier.installSineTable(table);
+    nextModulator.table = nullptr; // the early read may hold a sample of the old contents
 }
 
 void CFMOsc::setVolumeDb(double dB)

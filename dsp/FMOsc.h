@@ -7,7 +7,9 @@
 
 #include "dsp/ExpGain.h"
 #include "dsp/Oscillator.h"
+#include "dsp/UnitGainRead.h"
 #include "dsp/WaveTableOsc.h"
+#include "dsp/ZeroBits.h"
 
 class CFMOsc : public COscillator
 {
@@ -37,7 +39,7 @@ public:
     void modulateCarrier();
     // The bodies of update() and render(), non-virtual so the voice loop inlines them.
     void updateOperators();
-    double renderSample();
+    [[gnu::always_inline]] double renderSample();
 
     CWaveTableOsc carrier;
     CWaveTableOsc modulator;
@@ -50,6 +52,30 @@ public:
     double smoothedIndex = 0.0;
 
 private:
+    // The modulator's next sample, read one frame early: the carrier's read waits on the
+    // modulator's, and a sample taken ahead is ready when the next frame asks. Keyed on
+    // every input of a unit-gain read; the table contents change only through
+    // installSineTable, which forgets it.
+    struct NextModulatorSample
+    {
+        const double* table = nullptr; // null: nothing read ahead
+        double position = 0.0;
+        double offset = 0.0;
+        double value = 0.0;
+
+        bool readsFor(const CWaveTableOsc& osc, double p) const
+        {
+            return table == osc.currentTable && sameBits(position, p) && sameBits(offset, osc.phaseOffset);
+        }
+        void readAhead(const CWaveTableOsc& osc, double p)
+        {
+            table = osc.currentTable;
+            position = p;
+            offset = osc.phaseOffset;
+            value = zarn::unitGainSampleAt(osc, p);
+        }
+    } nextModulator;
+
     zarn::CExpGain boost{24.0};
 };
 
@@ -80,7 +106,23 @@ inline void CFMOsc::modulateCarrier()
 inline double CFMOsc::renderSample()
 {
     boostGain = boost.gainFor(boostOn, boostAmount);
-    modulateCarrier();
-    double c = carrier.renderSample(nullptr);
+    if (!(zarn::atUnitGain(modulator) && zarn::atUnitGain(carrier)))
+    {
+        nextModulator.table = nullptr;
+        modulateCarrier();
+        double c = carrier.renderSample(nullptr);
+        return c * volume * boostGain;
+    }
+    // modulateCarrier and the two renders, at unit gain
+    smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
+    double depth = 2.0 * indexModulation + smoothedIndex;
+    const double p = modulator.readPosition;
+    const double m =
+        nextModulator.readsFor(modulator, p) ? nextModulator.value : zarn::unitGainSampleAt(modulator, p);
+    modulator.boostGain = 1.0;
+    modulator.readPosition = CWaveTableOsc::wrapPosition(p + modulator.tableIncrement);
+    nextModulator.readAhead(modulator, modulator.readPosition);
+    carrier.setPhaseOffset(m, depth);
+    double c = zarn::renderAtUnitGain(carrier);
     return c * volume * boostGain;
 }

@@ -8,6 +8,7 @@
 #include "dsp/ExpGain.h"
 #include "dsp/Filter.h"
 #include "dsp/VAOnePoleFilter.h"
+#include "dsp/ZeroBits.h"
 
 namespace zarn {
 // Weights of the input u and the four stage outputs per response (LP24, LP12, BP24, BP12,
@@ -31,6 +32,15 @@ struct CLadderCoefficients
     double alpha0 = 1.0;
 
     void compute(double gIn, double KIn);
+
+    // The cutoff step's last inputs (offset in semitones, unmodulated cutoff, rate; bit for
+    // bit) and what they gave: the next voice that brings the same skips the step.
+    bool stepKeyed = false;
+    double stepSemitones = 0.0;
+    double stepControl = 0.0;
+    double stepRate = 0.0;
+    double stepCutoff = 0.0;
+    double stepGain = 0.0;
 };
 
 } // namespace zarn
@@ -66,8 +76,7 @@ public:
             K = 0.0; // also a NaN resonance
         resonanceK = K;
 
-        updateCutoff();
-        double g = prewarpedGain();
+        double g = cutoffStep();
         if (g == coefficientsGain && K == coefficientsK && filterType == coefficientsType)
             return;
         rebuildCoefficients(g, K);
@@ -108,6 +117,31 @@ public:
     zarn::CLadderCoefficients* sharedCoefficients = nullptr;
 
 private:
+    // Effective cutoff and prewarped gain for the inputs; a function of cutoffModSemitones,
+    // cutoffControl and sampleRate alone, so a voice that brings the inputs the last voice
+    // brought takes its results.
+    [[gnu::always_inline]] double cutoffStep()
+    {
+        zarn::CLadderCoefficients* c = sharedCoefficients;
+        if (c && c->stepKeyed && sameBits(c->stepSemitones, cutoffModSemitones) &&
+            sameBits(c->stepControl, cutoffControl) && sameBits(c->stepRate, sampleRate))
+        {
+            cutoff = c->stepCutoff;
+            return c->stepGain;
+        }
+        updateCutoff();
+        double g = prewarpedGain();
+        if (c)
+        {
+            c->stepKeyed = true;
+            c->stepSemitones = cutoffModSemitones;
+            c->stepControl = cutoffControl;
+            c->stepRate = sampleRate;
+            c->stepCutoff = cutoff;
+            c->stepGain = g;
+        }
+        return g;
+    }
     // Inline: a modulated ladder takes it every sample, mostly copying shared coefficients.
     void rebuildCoefficients(double g, double K);
 

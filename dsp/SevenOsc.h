@@ -9,6 +9,9 @@
 #include "dsp/Oscillator.h"
 #include "dsp/WaveTableOsc.h"
 
+#include <emmintrin.h>
+#include <initializer_list>
+
 class CSevenOsc : public COscillator
 {
 public:
@@ -35,8 +38,8 @@ public:
     double render(double* quadrature) override { return renderSample(quadrature); }
     void applySpreadMod();
     // The bodies of update() and render(), non-virtual so the voice loop inlines them.
-    void updateInner();
-    double renderSample(double* quadrature);
+    [[gnu::always_inline]] void updateInner();
+    [[gnu::always_inline]] double renderSample(double* quadrature);
 
     double spread = 0.0;
     double volume = 1.0;
@@ -50,6 +53,10 @@ public:
     int32_t tableNumber = 0;
 
 private:
+    bool innersRatioTuned() const;
+    void retuneInnersByRatio();
+    bool innersPlain() const;
+    bool renderInnersPlain(double (&out)[4]);
     void detuneForSpread(double s);
     void refreshSpreadFactors(double x);
 
@@ -79,6 +86,11 @@ inline void CSevenOsc::updateInner()
     inner2.setRatio(factor);
     inner3.setRatio(factor);
     inner4.setRatio(factor);
+    if (innersRatioTuned())
+    {
+        retuneInnersByRatio();
+        return;
+    }
     inner1.updateTable();
     inner2.updateTable();
     inner3.updateTable();
@@ -120,9 +132,148 @@ inline double CSevenOsc::renderSample(double* quadrature)
         return 0.0;
     }
     boostGain = boost.gainFor(boostOn, boostAmount);
+    double s[4];
+    if (innersPlain() && renderInnersPlain(s))
+        return (s[1] + s[0] + s[2] + s[3]) * volume * boostGain * 0.25;
     double s1 = inner1.renderSample(nullptr);
     double s2 = inner2.renderSample(nullptr);
     double s3 = inner3.renderSample(nullptr);
     double s4 = inner4.renderSample(nullptr);
     return (s2 + s1 + s3 + s4) * volume * boostGain * 0.25;
+}
+
+// The inner oscillators' frequency step two by two in SSE2 lanes, for inners in ratio mode
+// with a shape that keeps its mode (as the stack sets them up): each lane takes the
+// scalar step's operations in order. The clamps are min/max with the scalar's operand
+// order, so a NaN frequency passes both and is then set to +0 as the scalar sets it, and
+// a NaN width takes 98.
+inline bool CSevenOsc::innersRatioTuned() const
+{
+    for (const CWaveTableOsc* osc : {&inner1, &inner2, &inner3, &inner4})
+        if (!osc->ratioMode || osc->waveform == 6 || osc->waveform == 7)
+            return false;
+    return true;
+}
+
+inline void CSevenOsc::retuneInnersByRatio()
+{
+    const __m128d highest = _mm_set1_pd(20480.0);
+    const __m128d lowest = _mm_set1_pd(-20480.0);
+    const __m128d widest = _mm_set1_pd(98.0);
+    const __m128d narrowest = _mm_set1_pd(2.0);
+    CWaveTableOsc* pairs[2][2] = {{&inner1, &inner2}, {&inner3, &inner4}};
+    for (auto& pair : pairs)
+    {
+        CWaveTableOsc& a = *pair[0];
+        CWaveTableOsc& b = *pair[1];
+        // frequency = frequencyRatio * baseFrequency * fixedRatio + linearFmHz, clamped
+        __m128d f = _mm_mul_pd(_mm_mul_pd(_mm_set_pd(b.frequencyRatio, a.frequencyRatio),
+                                          _mm_set_pd(b.baseFrequency, a.baseFrequency)),
+                               _mm_set_pd(b.fixedRatio, a.fixedRatio));
+        f = _mm_add_pd(f, _mm_set_pd(b.linearFmHz, a.linearFmHz));
+        f = _mm_max_pd(lowest, _mm_min_pd(highest, f));
+        f = _mm_and_pd(_mm_cmpord_pd(f, f), f);
+        const __m128d increment = _mm_div_pd(f, _mm_set_pd(b.sampleRate, a.sampleRate));
+        // pulse width = max(min(pulseWidthMod * 96 * 0.5 + pulseWidthControl, 98), 2)
+        __m128d w =
+            _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_set_pd(b.pulseWidthMod, a.pulseWidthMod), _mm_set1_pd(96.0)),
+                                  _mm_set1_pd(0.5)),
+                       _mm_set_pd(b.pulseWidthControl, a.pulseWidthControl));
+        w = _mm_max_pd(_mm_min_pd(w, widest), narrowest);
+        _mm_storel_pd(&a.frequency, f);
+        _mm_storeh_pd(&b.frequency, f);
+        _mm_storel_pd(&a.phaseIncrement, increment);
+        _mm_storeh_pd(&b.phaseIncrement, increment);
+        _mm_storel_pd(&a.pulseWidth, w);
+        _mm_storeh_pd(&b.pulseWidth, w);
+    }
+    inner1.settleTable();
+    inner2.settleTable();
+    inner3.settleTable();
+    inner4.settleTable();
+}
+
+// The four inner reads two by two in SSE2 lanes: each lane takes the scalar read's steps
+// (add, truncate, subtract, single-precision blend, widen, the two gain products) in the
+// same order, and an IEEE operation on a lane rounds as the scalar one does. Inner
+// oscillators that run in plain mode without boost take this path; the boost gain they
+// would store is 1, and its product with a sample changes no bit.
+inline bool CSevenOsc::innersPlain() const
+{
+    const bool running4 = inner1.running & inner2.running & inner3.running & inner4.running;
+    const bool boost4 = inner1.boostOn | inner2.boostOn | inner3.boostOn | inner4.boostOn;
+    return running4 && !boost4 &&
+           (inner1.readMode | inner2.readMode | inner3.readMode | inner4.readMode) == 0;
+}
+
+// False, with nothing changed, when a read position lies outside the table (the scalar
+// reads then wrap it).
+inline bool CSevenOsc::renderInnersPlain(double (&out)[4])
+{
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d size = _mm_set1_pd(CWaveTableOsc::kTableSize);
+    const __m128d p01 = _mm_set_pd(inner2.readPosition, inner1.readPosition);
+    const __m128d p23 = _mm_set_pd(inner4.readPosition, inner3.readPosition);
+    const __m128d x01 = _mm_add_pd(p01, _mm_set_pd(inner2.phaseOffset, inner1.phaseOffset));
+    const __m128d x23 = _mm_add_pd(p23, _mm_set_pd(inner4.phaseOffset, inner3.phaseOffset));
+    const __m128d inside = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(x01, zero), _mm_cmplt_pd(x01, size)),
+                                      _mm_and_pd(_mm_cmpge_pd(x23, zero), _mm_cmplt_pd(x23, size)));
+    if (_mm_movemask_pd(inside) != 3)
+        return false;
+
+    // k = (int)x; next = k + 1, 0 past the end; frac = (float)(x - k)
+    const __m128i k01 = _mm_cvttpd_epi32(x01);
+    const __m128i k23 = _mm_cvttpd_epi32(x23);
+    const __m128i k = _mm_unpacklo_epi64(k01, k23);
+    __m128i next = _mm_add_epi32(k, _mm_set1_epi32(1));
+    next = _mm_andnot_si128(_mm_cmpgt_epi32(next, _mm_set1_epi32(CWaveTableOsc::kTableSize - 1)), next);
+    const __m128 frac = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(x01, _mm_cvtepi32_pd(k01))),
+                                      _mm_cvtpd_ps(_mm_sub_pd(x23, _mm_cvtepi32_pd(k23))));
+    alignas(16) int32_t at[4];
+    alignas(16) int32_t after[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+    _mm_store_si128(reinterpret_cast<__m128i*>(after), next);
+    const double* t1 = inner1.currentTable;
+    const double* t2 = inner2.currentTable;
+    const double* t3 = inner3.currentTable;
+    const double* t4 = inner4.currentTable;
+    const __m128 here = _mm_movelh_ps(_mm_cvtpd_ps(_mm_set_pd(t2[at[1]], t1[at[0]])),
+                                      _mm_cvtpd_ps(_mm_set_pd(t4[at[3]], t3[at[2]])));
+    const __m128 there = _mm_movelh_ps(_mm_cvtpd_ps(_mm_set_pd(t2[after[1]], t1[after[0]])),
+                                       _mm_cvtpd_ps(_mm_set_pd(t4[after[3]], t3[after[2]])));
+    // value = table[next] * frac + (1 - frac) * table[k], in single precision
+    const __m128 value =
+        _mm_add_ps(_mm_mul_ps(there, frac), _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), frac), here));
+    __m128d s01 = _mm_cvtps_pd(value);
+    __m128d s23 = _mm_cvtps_pd(_mm_movehl_ps(value, value));
+    // (s * amplitudeMod) * level
+    s01 = _mm_mul_pd(_mm_mul_pd(s01, _mm_set_pd(inner2.amplitudeMod, inner1.amplitudeMod)),
+                     _mm_set_pd(inner2.level, inner1.level));
+    s23 = _mm_mul_pd(_mm_mul_pd(s23, _mm_set_pd(inner4.amplitudeMod, inner3.amplitudeMod)),
+                     _mm_set_pd(inner4.level, inner3.level));
+    _mm_storeu_pd(out, s01);
+    _mm_storeu_pd(out + 2, s23);
+
+    // step the read positions, wrapped as the scalar read wraps them
+    const __m128d n01 = _mm_add_pd(p01, _mm_set_pd(inner2.tableIncrement, inner1.tableIncrement));
+    const __m128d n23 = _mm_add_pd(p23, _mm_set_pd(inner4.tableIncrement, inner3.tableIncrement));
+    const __m128d stepInside = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(n01, zero), _mm_cmplt_pd(n01, size)),
+                                          _mm_and_pd(_mm_cmpge_pd(n23, zero), _mm_cmplt_pd(n23, size)));
+    alignas(16) double stepped[4];
+    _mm_store_pd(stepped, n01);
+    _mm_store_pd(stepped + 2, n23);
+    if (_mm_movemask_pd(stepInside) != 3)
+    {
+        for (double& position : stepped)
+            position = CWaveTableOsc::wrapPosition(position);
+    }
+    inner1.readPosition = stepped[0];
+    inner2.readPosition = stepped[1];
+    inner3.readPosition = stepped[2];
+    inner4.readPosition = stepped[3];
+    inner1.boostGain = 1.0;
+    inner2.boostGain = 1.0;
+    inner3.boostGain = 1.0;
+    inner4.boostGain = 1.0;
+    return true;
 }

@@ -30,8 +30,9 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     // delayTarget = period / 2^((semitones + 96 pitchMod) / 12), at most 4410 samples.
-    void setPitchOffset(double semitones);
-    double process(double x);
+    // Inline, as the ladder's: the voice loop takes both every sample.
+    [[gnu::always_inline]] void setPitchOffset(double semitones);
+    [[gnu::always_inline]] double process(double x);
 
     double ring[kRingSize] = {};
     bool ringWritten = true; // by process() since the last reset; true until the first
@@ -58,3 +59,47 @@ private:
     double cachedSemitones = 0.0;
     double cachedFactor = 1.0;
 };
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+inline void CTunedComb::setPitchOffset(double semitones)
+{
+    double s = 96.0 * pitchMod + semitones;
+    if (s != cachedSemitones)
+    {
+        cachedSemitones = s;
+        cachedFactor = sharedPitch ? sharedPitch->factor(s) : zarn::CSemitoneMemo::compute(s);
+    }
+    delayTarget = period / cachedFactor;
+    if (!(delayTarget <= kRingSize))
+        delayTarget = kRingSize; // also a NaN target
+    else if (!(delayTarget >= 0.0))
+        delayTarget = 0.0; // a negative period must not index before the ring
+}
+
+inline double CTunedComb::process(double x)
+{
+    boostGain = boost.gainFor(boostOn, boostAmount);
+    delaySmoothed = (delaySmoothed - delayTarget) * 0.999 + delayTarget;
+
+    int i = static_cast<int>(delaySmoothed);
+    double frac = delaySmoothed - i;
+    int r = writeIndex - i;
+    if (r < 0)
+        r += kRingSize;
+    int older = (r == 0) ? kRingSize - 1 : r - 1;
+    double tap = (1.0 - frac) * ring[r] + frac * ring[older];
+
+    double fb = feedback + feedbackMod;
+    if (fb > 1.0)
+        fb = 1.0;
+    else if (!(fb >= 0.0))
+        fb = 0.0; // also a NaN feedback
+
+    ring[writeIndex] = feedbackSign * (fb * tap) + x;
+    ringWritten = true;
+    if (++writeIndex >= kRingSize)
+        writeIndex = 0;
+
+    double y = ((1.0 - dryWet) * x + dryWet * tap) * outputGain * boostGain;
+    return dcBlocker.process(y);
+}

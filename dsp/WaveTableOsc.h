@@ -72,6 +72,13 @@ public:
     [[gnu::always_inline]] void updateTable()
     {
         updateFrequency();
+        settleTable();
+    }
+    // The rest of updateTable() once frequency, increment and pulse width are formed (by
+    // its first step, or by an owner that forms them the same way): the table increment
+    // and the band.
+    [[gnu::always_inline]] void settleTable()
+    {
         tableIncrement = phaseIncrement * kTableSize;
         if (frequency == chosenFrequency && tableNumber == chosenTableNumber)
             return;
@@ -151,9 +158,7 @@ public:
     double boostGain = 1.0;
     const double* currentTable = sineTable;
 
-private:
-    static double wrapOutside(double x);
-    double readTable(double x) const { return readTable(currentTable, x); }
+    // One interpolated read at a wrapped position (0 <= x < 512), in single precision.
     static double readTable(const double* table, double x)
     {
         int k = static_cast<int>(x);
@@ -164,6 +169,10 @@ private:
         float value = static_cast<float>(table[next]) * frac + (1.0f - frac) * static_cast<float>(table[k]);
         return value;
     }
+
+private:
+    static double wrapOutside(double x);
+    double readTable(double x) const { return readTable(currentTable, x); }
     void chooseTable();
     // True when the band search would land on the band chosen last time.
     bool frequencyInChosenBand() const

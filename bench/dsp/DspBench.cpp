@@ -109,6 +109,7 @@ void FMOsc(benchmark::State& state)
 }
 BENCHMARK(FMOsc);
 
+// range(0) = 1: a route moves the pitch every sample (an LFO's vibrato)
 void SevenOsc(benchmark::State& state)
 {
     auto stack = std::make_unique<CSevenOsc>();
@@ -117,13 +118,20 @@ void SevenOsc(benchmark::State& state)
     stack->setFrequencyAndSpread(220.0f, 0.6);
     stack->update();
     stack->start();
+    const bool vibrato = state.range(0) != 0;
+    double phase = 0.0;
     for (auto _ : state)
     {
+        if (vibrato)
+        {
+            phase = phase > 1.0 ? 0.0 : phase + 1e-4;
+            stack->pitchMod = 0.01 * phase;
+        }
         stack->update();
         benchmark::DoNotOptimize(stack->render(nullptr));
     }
 }
-BENCHMARK(SevenOsc);
+BENCHMARK(SevenOsc)->Arg(0)->Arg(1)->ArgNames({"vibrato"});
 
 void NoiseOsc(benchmark::State& state)
 {

@@ -1,8 +1,9 @@
 // The render stage by stage and voice by voice: the heavy sound built up one stage at a
 // time (oscillator slots, then filters, routes, effects) at twelve voices, so each
 // stage's share is the step between neighbouring rows; and the cost curve from one to
-// twelve voices of both benchmark sounds, notes together or 0.1 s apart. One second of
-// audio at 44.1 kHz per iteration ("x_realtime" = seconds of audio per second of work).
+// twelve voices of both benchmark sounds (and of the heavy one with a comb), notes together
+// or 0.1 s apart. One second of audio at 44.1 kHz per iteration ("x_realtime" = seconds of
+// audio per second of work).
 #include "synth/VelmorSynthi.h"
 #include "tests/synth/SynthTestSupport.h"
 
@@ -78,6 +79,19 @@ void HeavyByStage(benchmark::State& state)
     renderSecond(state, *synth, 12, 0);
 }
 
+// The heavy sound with a tuned comb in place of its second ladder.
+void HeavyWithComb(benchmark::State& state)
+{
+    auto synth = zarn::synthtest::makePreparedSynth(kRate);
+    zarn::synthtest::setHeavySound(*synth);
+    {
+        std::lock_guard<zarn::AudioLock> hold(synth->audioLock);
+        synth->fil2TypeEnum = 7;
+        synth->applyAllControls();
+    }
+    renderSecond(state, *synth, 12, static_cast<int>(state.range(0)));
+}
+
 // range(0): voices; range(1): 0 start-up sound, 1 heavy; range(2): frames between notes.
 void VoiceCurve(benchmark::State& state)
 {
@@ -93,6 +107,7 @@ BENCHMARK(HeavyByStage)
     ->DenseRange(kOneSlot, kStageCount - 1)
     ->ArgNames({"stage"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(HeavyWithComb)->Arg(0)->Arg(kRate / 10)->ArgNames({"stagger"})->Unit(benchmark::kMillisecond);
 BENCHMARK(VoiceCurve)
     ->ArgsProduct({benchmark::CreateDenseRange(1, 12, 1), {0, 1}, {0}})
     ->ArgsProduct({{12}, {1}, {kRate / 10}})

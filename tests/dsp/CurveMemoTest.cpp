@@ -72,6 +72,59 @@ TEST(CurveMemo, SharedLaddersMatchLaddersOnTheirOwn)
     }
 }
 
+// A ladder that brings the inputs the last ladder on its memo brought takes that ladder's
+// cutoff step; one input apart, it takes its own.
+TEST(CurveMemo, LadderCutoffStepAnswersOnlyItsOwnInputs)
+{
+    struct Inputs
+    {
+        double offset, mod, control, rate, resonance;
+    };
+    const Inputs first{12.0, 0.1, 900.0, 44100.0, 0.5};
+    struct Case
+    {
+        const char* name;
+        Inputs second;
+    };
+    const Case cases[] = {
+        {"same", first},
+        {"offset", {12.5, 0.1, 900.0, 44100.0, 0.5}},
+        {"modulation", {12.0, 0.2, 900.0, 44100.0, 0.5}},
+        {"same sum, other parts", {12.0 + 96.0 * 0.1, 0.0, 900.0, 44100.0, 0.5}},
+        {"cutoff", {12.0, 0.1, 901.0, 44100.0, 0.5}},
+        {"rate", {12.0, 0.1, 900.0, 48000.0, 0.5}},
+        {"resonance", {12.0, 0.1, 900.0, 44100.0, 0.7}},
+    };
+    auto apply = [](CMoogLadder& l, const Inputs& in) {
+        l.setCutoffMod(in.offset);
+        l.cutoffMod = in.mod;
+        l.cutoffControl = in.control;
+        l.setSampleRate(in.rate);
+        l.setResonance(in.resonance);
+        l.update();
+    };
+    for (const Case& c : cases)
+    {
+        zarn::CSemitoneMemo cutoffMemo;
+        zarn::CPrewarpMemo prewarpMemo;
+        zarn::CLadderCoefficients coefficientMemo;
+        CMoogLadder a, b, own;
+        for (CMoogLadder* l : {&a, &b})
+        {
+            l->sharedModFactor = &cutoffMemo;
+            l->sharedPrewarp = &prewarpMemo;
+            l->sharedCoefficients = &coefficientMemo;
+        }
+        apply(a, first);
+        apply(b, c.second);
+        apply(own, c.second);
+        EXPECT_TRUE(sameBits(b.cutoff, own.cutoff)) << c.name;
+        EXPECT_TRUE(sameBits(b.stage1.alpha, own.stage1.alpha)) << c.name;
+        EXPECT_TRUE(sameBits(b.stage4.beta, own.stage4.beta)) << c.name;
+        EXPECT_TRUE(sameBits(b.alpha0, own.alpha0)) << c.name;
+    }
+}
+
 TEST(CurveMemo, SharedOscillatorsAndCombsMatchOnesOnTheirOwn)
 {
     zarn::CSemitoneMemo pitchMemo, combMemo;

@@ -1,4 +1,5 @@
 #include "dsp/FMOsc.h"
+#include "dsp/ZeroBits.h"
 #include "tests/dsp/TestTables.h"
 
 #include <gtest/gtest.h>
@@ -140,3 +141,81 @@ TEST_F(FMOscTest, ExtremeIndexAndRatioStayFinite)
 }
 
 } // namespace
+
+// The modulator sample read a frame early is the one its own render would give, also when
+// an input of that read changes between frames (its position, offset, table or gain).
+TEST_F(FMOscTest, EarlyModulatorReadMatchesTheOperatorsOwnRenders)
+{
+    double triangle[CWaveTableOsc::kTableSize];
+    for (int i = 0; i < CWaveTableOsc::kTableSize; ++i)
+        triangle[i] = 1.0 - std::fabs(i / 128.0 - 2.0);
+    struct Case
+    {
+        const char* name;
+        void (*change)(CFMOsc&, const double* other);
+    };
+    const Case cases[] = {
+        {"nothing",
+         [](CFMOsc&, const double*) {
+         }},
+        {"position moved",
+         [](CFMOsc& o, const double*) {
+             o.modulator.readPosition = 100.25;
+         }},
+        {"reset",
+         [](CFMOsc& o, const double*) {
+             o.reset();
+         }},
+        {"offset",
+         [](CFMOsc& o, const double*) {
+             o.modulator.phaseOffset = 3.5;
+         }},
+        {"table contents",
+         [](CFMOsc& o, const double* other) {
+             o.installSineTable(other);
+         }},
+        {"modulator level",
+         [](CFMOsc& o, const double*) {
+             o.modulator.level = 0.5;
+         }},
+        {"carrier gain",
+         [](CFMOsc& o, const double*) {
+             o.carrier.amplitudeMod = 0.25;
+         }},
+        {"pitch",
+         [](CFMOsc& o, const double*) {
+             o.pitchMod = 0.1;
+             o.update();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        CFMOsc o;
+        o.installSineTable(bank.sine);
+        o.setBaseFrequency(330.0);
+        o.setRatioNumerator(3.0);
+        o.setIndexAmount(0.7);
+        o.update();
+        o.start();
+        for (int i = 0; i < 64; ++i)
+        {
+            if (i == 20)
+                c.change(o, triangle);
+            if (i == 40)
+            {
+                o.modulator.level = 1.0;
+                o.carrier.amplitudeMod = 1.0;
+            }
+            CWaveTableOsc modulator = o.modulator;
+            CWaveTableOsc carrier = o.carrier;
+            const double index = (o.smoothedIndex - o.indexTarget) * 0.99 + o.indexTarget;
+            carrier.setPhaseOffset(modulator.renderSample(nullptr), 2.0 * o.indexModulation + index);
+            const double expected = carrier.renderSample(nullptr) * o.volume;
+            const double got = o.renderSample();
+            ASSERT_TRUE(sameBits(got, expected)) << c.name << " frame " << i;
+            ASSERT_TRUE(sameBits(o.modulator.readPosition, modulator.readPosition))
+                << c.name << " frame " << i;
+            ASSERT_TRUE(sameBits(o.carrier.readPosition, carrier.readPosition)) << c.name << " frame " << i;
+        }
+    }
+}

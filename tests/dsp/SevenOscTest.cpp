@@ -1,4 +1,5 @@
 #include "dsp/SevenOsc.h"
+#include "dsp/ZeroBits.h"
 #include "tests/dsp/TestTables.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,138 @@ TEST(SevenOsc, TableNumberReachesInnerOscillators)
     stack.update();
     stack.start();
     EXPECT_DOUBLE_EQ(stack.render(nullptr), TestBank::marker(6, 17));
+}
+
+// The four reads taken side by side give the bits of the inner oscillators' own renders,
+// whatever their gains, modes, offsets and positions (the last three send the stack back
+// to the one-by-one reads).
+TEST(SevenOsc, SideBySideReadsMatchTheInnerRenders)
+{
+    TestBank bank;
+    struct Case
+    {
+        const char* name;
+        void (*change)(CSevenOsc&);
+    };
+    const Case cases[] = {
+        {"nothing",
+         [](CSevenOsc&) {
+         }},
+        {"gains",
+         [](CSevenOsc& o) {
+             o.inner2.level = 0.5;
+             o.inner3.amplitudeMod = -0.3;
+         }},
+        {"difference mode",
+         [](CSevenOsc& o) {
+             o.inner1.setDifferenceMode();
+         }},
+        {"boost",
+         [](CSevenOsc& o) {
+             o.inner4.boostOn = true;
+             o.inner4.boostAmount = 0.5;
+         }},
+        {"offset",
+         [](CSevenOsc& o) {
+             o.inner2.phaseOffset = 100.25;
+         }},
+        {"position outside",
+         [](CSevenOsc& o) {
+             o.inner3.readPosition = 600.5;
+         }},
+        {"position NaN",
+         [](CSevenOsc& o) {
+             o.inner1.readPosition = std::nan("");
+         }},
+        {"step wraps",
+         [](CSevenOsc& o) {
+             o.inner4.readPosition = 511.9;
+         }},
+        {"stopped inner",
+         [](CSevenOsc& o) {
+             o.inner2.stop();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        CSevenOsc stack;
+        installAllRows(stack, bank);
+        stack.tableNumber = 0; // the sine table: every read position gives its own value
+        stack.setFrequencyAndSpread(523.25f, 0.8);
+        stack.update();
+        stack.start();
+        for (int i = 0; i < 40; ++i)
+        {
+            if (i == 10)
+                c.change(stack);
+            CWaveTableOsc inner[4] = {stack.inner1, stack.inner2, stack.inner3, stack.inner4};
+            double s[4];
+            for (int k = 0; k < 4; ++k)
+                s[k] = inner[k].renderSample(nullptr);
+            const double expected = (s[1] + s[0] + s[2] + s[3]) * stack.volume * 1.0 * 0.25;
+            ASSERT_TRUE(sameBits(stack.renderSample(nullptr), expected)) << c.name << " frame " << i;
+            const CWaveTableOsc* after[4] = {&stack.inner1, &stack.inner2, &stack.inner3, &stack.inner4};
+            for (int k = 0; k < 4; ++k)
+            {
+                ASSERT_TRUE(sameBits(after[k]->readPosition, inner[k].readPosition)) << c.name << " " << k;
+                ASSERT_TRUE(sameBits(after[k]->boostGain, inner[k].boostGain)) << c.name << " " << k;
+            }
+        }
+    }
+}
+
+// The frequency step taken side by side leaves each inner oscillator as its own update
+// leaves it, clamps and NaNs included.
+TEST(SevenOsc, SideBySideRetuneMatchesTheInnerUpdates)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        double pitchMod;
+        double linearFmHz;    // into inner 2
+        double pulseWidthMod; // into inner 3
+        float note;
+    };
+    const Case cases[] = {
+        {"plain", 0.1, 0.0, 0.0, 440.0f},
+        {"NaN pitch", nan, 0.0, 0.0, 440.0f},
+        {"above the top", 2.0, 0.0, 0.0, 12000.0f},
+        {"below the bottom", 0.0, -1e6, 0.0, 100.0f},
+        {"infinite FM", 0.0, inf, 0.0, 100.0f},
+        {"NaN FM", 0.0, nan, 0.0, 100.0f},
+        {"negative zero", 0.0, -0.0, 0.0, -0.0f},
+        {"NaN width", 0.0, 0.0, nan, 440.0f},
+        {"wide", 0.0, 0.0, 5.0, 440.0f},
+    };
+    TestBank bank;
+    for (const Case& c : cases)
+    {
+        CSevenOsc stack;
+        installAllRows(stack, bank);
+        stack.tableNumber = 3;
+        stack.setFrequencyAndSpread(c.note, 0.7);
+        stack.pitchMod = c.pitchMod;
+        stack.inner2.linearFmHz = c.linearFmHz;
+        stack.inner3.pulseWidthMod = c.pulseWidthMod;
+        CWaveTableOsc inner[4] = {stack.inner1, stack.inner2, stack.inner3, stack.inner4};
+        stack.updateInner();
+        const CWaveTableOsc* after[4] = {&stack.inner1, &stack.inner2, &stack.inner3, &stack.inner4};
+        for (int k = 0; k < 4; ++k)
+        {
+            inner[k].tableNumber = stack.tableNumber;
+            inner[k].setRatio(after[k]->fixedRatio);
+            inner[k].updateTable();
+            EXPECT_TRUE(sameBits(after[k]->frequency, inner[k].frequency)) << c.name << " " << k;
+            EXPECT_TRUE(sameBits(after[k]->phaseIncrement, inner[k].phaseIncrement)) << c.name << " " << k;
+            EXPECT_TRUE(sameBits(after[k]->tableIncrement, inner[k].tableIncrement)) << c.name << " " << k;
+            EXPECT_TRUE(sameBits(after[k]->pulseWidth, inner[k].pulseWidth)) << c.name << " " << k;
+            const bool ownSine = inner[k].currentTable == inner[k].sineTable;
+            EXPECT_EQ(after[k]->currentTable, ownSine ? after[k]->sineTable : inner[k].currentTable)
+                << c.name << " " << k;
+        }
+    }
 }
 
 TEST(SevenOsc, ExtremeModulationStaysFinite)
