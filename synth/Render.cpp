@@ -662,9 +662,9 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         storeVoiceSources(v, sources);
     }
 
-    // Voices side by side, frame by frame: each voice's ladder is one long chain of dependent
-    // steps per frame, and two chains overlap in the processor. Each frame still adds the
-    // voices in voice order.
+    // Up to four voices side by side, frame by frame: each voice's ladder is one long chain of
+    // dependent steps per frame, and the chains of a group overlap in the processor. Each
+    // frame still adds the voices in voice order.
     constexpr int kGroup = 4;
     for (int first = 0; first < soundingCount; first += kGroup)
     {

@@ -5,7 +5,8 @@
 //   host event -> Processor::processEvent -> onNoteOn (Notes.cpp)
 //   -> voice allocation: highest idle voice, else highest released voice, else voice 0
 //   -> the voice gets its pitch, glide start, oscillator resets/starts, envelope starts
-//   -> processFrame (Render.cpp), once per sample frame:
+//   -> processFrames (Render.cpp), once per sub-block of up to 32 frames: voice by voice
+//      where nothing couples the voices within a frame, else processFrame once per frame:
 //      modulation matrix pass 0 -> envelopes and LFOs -> matrix pass 1 -> per voice:
 //      glide -> oscillator slots (wavetable / multi / FM / noise)
 //      -> filter slot 1 -> filter slot 2 (routing switches) -> amplifier and pan
@@ -87,7 +88,7 @@ public:
     bool onModWheel(int32_t channel, int32_t value) override;
     bool onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2) override;
 
-    // Plain copies; the adapter never calls them for this plug-in (it renders per frame).
+    // Plain copies; the adapter never calls them for this plug-in (it renders through processFrames).
     bool processSingleBuffer(float* in, float* out, uint32_t countA, uint32_t countB,
                              uint32_t frames) override;
     bool processChannelBuffers(float** in, float** out, uint32_t channels, uint32_t frames) override;
