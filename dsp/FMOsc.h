@@ -39,7 +39,7 @@ public:
     void modulateCarrier();
     // The bodies of update() and render(), non-virtual so the voice loop inlines them.
     void updateOperators();
-    [[gnu::always_inline]] double renderSample();
+    double renderSample();
 
     CWaveTableOsc carrier;
     CWaveTableOsc modulator;

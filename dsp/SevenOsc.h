@@ -38,8 +38,8 @@ public:
     double render(double* quadrature) override { return renderSample(quadrature); }
     void applySpreadMod();
     // The bodies of update() and render(), non-virtual so the voice loop inlines them.
-    [[gnu::always_inline]] void updateInner();
-    [[gnu::always_inline]] double renderSample(double* quadrature);
+    void updateInner();
+    double renderSample(double* quadrature);
 
     double spread = 0.0;
     double volume = 1.0;
