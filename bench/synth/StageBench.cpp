@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -59,13 +60,18 @@ void renderSecond(benchmark::State& state, CVelmorSynthi& synth, int voices, int
         for (int i = 0; i < staggerFrames; ++i)
             synth.processFrame(in, out, 2, 2);
     }
+    // As the adapter renders: sub-blocks of up to 32 frames.
+    constexpr uint32_t kSubBlock = CPlugIn::kMaxSubBlockFrames;
+    float left[kSubBlock];
+    float right[kSubBlock];
     for (auto _ : state)
     {
-        for (int i = 0; i < kRate; ++i)
+        for (int done = 0; done < kRate; done += kSubBlock)
         {
-            out[0] = out[1] = 0.0f;
-            synth.processFrame(in, out, 2, 2);
-            benchmark::DoNotOptimize(out);
+            const uint32_t n = std::min<uint32_t>(kSubBlock, static_cast<uint32_t>(kRate - done));
+            synth.processFrames(left, right, n);
+            benchmark::DoNotOptimize(left);
+            benchmark::DoNotOptimize(right);
         }
     }
     state.counters["x_realtime"] =
