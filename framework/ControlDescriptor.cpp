@@ -95,24 +95,3 @@ void CControlDescriptor::copyFieldsFrom(const CControlDescriptor& other)
     std::memcpy(spareValues, other.spareValues, sizeof spareValues);
     trailingWord = other.trailingWord;
 }
-
-namespace zarn {
-
-double plainValueOf(const CControlDescriptor& record)
-{
-    switch (record.dataType)
-    {
-    case kControlInt:
-        return record.intVariable ? *record.intVariable : 0.0;
-    case kControlFloat:
-        return record.floatVariable ? *record.floatVariable : 0.0;
-    case kControlDouble:
-        return record.doubleVariable ? *record.doubleVariable : 0.0;
-    case kControlUint:
-        return record.uintVariable ? *record.uintVariable : 0.0;
-    default:
-        return 0.0;
-    }
-}
-
-} // namespace zarn

@@ -92,7 +92,22 @@ private:
 namespace zarn {
 
 // The value of the variable behind `record`, as a double; 0 without one.
-double plainValueOf(const CControlDescriptor& record);
+inline double plainValueOf(const CControlDescriptor& record)
+{
+    switch (record.dataType)
+    {
+    case kControlInt:
+        return record.intVariable ? *record.intVariable : 0.0;
+    case kControlFloat:
+        return record.floatVariable ? *record.floatVariable : 0.0;
+    case kControlDouble:
+        return record.doubleVariable ? *record.doubleVariable : 0.0;
+    case kControlUint:
+        return record.uintVariable ? *record.uintVariable : 0.0;
+    default:
+        return 0.0;
+    }
+}
 
 } // namespace zarn
 

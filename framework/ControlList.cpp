@@ -25,18 +25,6 @@ void CControlList::append(CControlDescriptor record)
     byPosition.push_back(node);
 }
 
-int32_t CControlList::count() const
-{
-    return static_cast<int32_t>(byPosition.size());
-}
-
-CControlDescriptor* CControlList::getAt(int32_t index) const
-{
-    if (index < 0 || index >= count())
-        return nullptr;
-    return &byPosition[static_cast<size_t>(index)]->record;
-}
-
 void CControlList::remove(CControlDescriptor record)
 {
     Node* previous = nullptr;

@@ -20,9 +20,14 @@ public:
 
     // Copies the record into a new node at the end; the caller keeps its record.
     void append(CControlDescriptor record);
-    int32_t count() const;
+    int32_t count() const { return static_cast<int32_t>(byPosition.size()); }
     // Null when index is negative or past the end.
-    CControlDescriptor* getAt(int32_t index) const;
+    CControlDescriptor* getAt(int32_t index) const
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        return &byPosition[static_cast<size_t>(index)]->record;
+    }
     // Deletes the first node, from the head, whose controlId matches.
     void remove(CControlDescriptor record);
     void clear();

@@ -361,6 +361,25 @@ inline double CVelmorSynthi::masterVolFactor() const
     quietSerial = settingsSerial;
 }
 
+// A silent frame while the settings stand (see idleAfter): only the LFO phases, the followers
+// and the effects' positions and glides move.
+[[gnu::always_inline]] inline void CVelmorSynthi::stepIdle()
+{
+    lfo2.skipSampleAgain();
+    if (!idleStill.followers)
+        followControls();
+    if (chorusOn)
+    {
+        chorusLeft.silentStep(idleStill.chorus);
+        chorusRight.silentStep(idleStill.chorus);
+    }
+    if (delayOn)
+    {
+        delayLeft.silentStep(idleStill.delay);
+        delayRight.silentStep(idleStill.delay);
+    }
+}
+
 bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels)
 {
     (void)in;
@@ -373,19 +392,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     {
         if (settingsSerial == idleSerial)
         {
-            lfo2.skipSampleAgain();
-            if (!idleStill.followers)
-                followControls();
-            if (chorusOn)
-            {
-                chorusLeft.silentStep(idleStill.chorus);
-                chorusRight.silentStep(idleStill.chorus);
-            }
-            if (delayOn)
-            {
-                delayLeft.silentStep(idleStill.delay);
-                delayRight.silentStep(idleStill.delay);
-            }
+            stepIdle();
             out[0] = idleOutput[0];
             if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
                 out[1] = idleOutput[1];
@@ -604,6 +611,19 @@ bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
 // steps per frame, and a few voices side by side keep the processor busy.
 void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
 {
+    // Silence stays silence through a sub-block: nothing inside it changes the settings.
+    if (idle && settingsSerial == idleSerial)
+    {
+        for (uint32_t f = 0; f < frames; ++f)
+        {
+            beginFrame();
+            stepIdle();
+            left[f] = idleOutput[0];
+            if (right != nullptr)
+                right[f] = idleOutput[1];
+        }
+        return;
+    }
     if (!voiceMajorSafe(frames))
     {
         CPlugIn::processFrames(left, right, frames);

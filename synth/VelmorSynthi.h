@@ -361,6 +361,7 @@ private:
     };
     // The steps of processFrame, shared with processFrames (Render.cpp).
     void beginFrame();
+    void stepIdle();
     bool settleRoutes();
     void stepLfo2(bool settled);
     FrameInputs frameInputs(bool settled);
