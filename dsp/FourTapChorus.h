@@ -33,23 +33,29 @@ public:
     // the rate is not modulated and the LFO only steps its phase. The tap scratch
     // (tapIndex, tapFraction) is left as it was.
     bool silent() const { return zeroRun >= kRingSize && !rateModulated && lfo.phaseOnly(); }
-    // process(+0) in that state, whose output is +0; with the smoothed depth and mix at
-    // their fixed points (smoothersStill) they need no step.
+    // process(+0) in that state, `frames` times, whose output is +0; with the smoothed depth
+    // and mix at their fixed points (smoothersStill) they need no step.
     bool smoothersStill() const
     {
         return sameBits((depthSmoothed - depthTarget) * 0.999 + depthTarget, depthSmoothed) &&
                sameBits((mixSmoothed - mixTarget) * 0.99 + mixTarget, mixSmoothed);
     }
-    void silentStep(bool still)
+    void silentSteps(uint32_t frames, bool still)
     {
         if (!still)
         {
-            depthSmoothed = (depthSmoothed - depthTarget) * 0.999 + depthTarget;
-            mixSmoothed = (mixSmoothed - mixTarget) * 0.99 + mixTarget;
+            double depth = depthSmoothed;
+            double mix = mixSmoothed;
+            for (uint32_t f = 0; f < frames; ++f)
+            {
+                depth = (depth - depthTarget) * 0.999 + depthTarget;
+                mix = (mix - mixTarget) * 0.99 + mixTarget;
+            }
+            depthSmoothed = depth;
+            mixSmoothed = mix;
         }
-        lfo.advancePhase();
-        if (++writeIndex >= kRingSize)
-            writeIndex = 0;
+        lfo.advancePhases(frames);
+        writeIndex = zarn::ringIndexAfter(writeIndex, frames, kRingSize);
     }
 
     // Every ring slot to +0; nothing to do when the ring holds only +0 already.

@@ -41,18 +41,22 @@ public:
     // for as long as the input stays +0 and the settings stand: the ring holds only +0,
     // the high-pass fed +0 stays where it is, and neither time nor cutoff is modulated.
     bool silent() const;
-    // process(+0) in that state; with the glide at its fixed point (glideStill) it needs
-    // no step.
+    // process(+0) in that state, `frames` times; with the glide at its fixed point
+    // (glideStill) it needs no step.
     bool glideStill() const
     {
         return sameBits((delaySmoothed - delayTarget) * 0.9999 + delayTarget, delaySmoothed);
     }
-    void silentStep(bool still)
+    void silentSteps(uint32_t frames, bool still)
     {
         if (!still)
-            delaySmoothed = (delaySmoothed - delayTarget) * 0.9999 + delayTarget;
-        if (++writeIndex >= ringLength)
-            writeIndex = 0;
+        {
+            double glide = delaySmoothed;
+            for (uint32_t f = 0; f < frames; ++f)
+                glide = (glide - delayTarget) * 0.9999 + delayTarget;
+            delaySmoothed = glide;
+        }
+        writeIndex = zarn::ringIndexAfter(writeIndex, frames, ringLength);
     }
 
     std::vector<double> ring;

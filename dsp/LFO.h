@@ -22,25 +22,32 @@ public:
     double render(double* quadrature) override;
     // What render() does to the state when nobody needs its values: true when that is only
     // the phase step (a running shape other than the sample-and-holds, not one-shot, or a
-    // stopped LFO), which advancePhase() then takes alone.
+    // stopped LFO), which advancePhases() then takes alone, `frames` times over.
     bool phaseOnly() const { return !running || (mode != 1 && waveform != 6 && waveform != 7); }
-    void advancePhase()
+    void advancePhases(uint32_t frames)
     {
         if (!running)
             return;
-        if (phaseIncrement > 0.0 && phase >= 1.0)
+        // the phase in a register across the run: each step waits on the last one only
+        const double increment = phaseIncrement;
+        double p = phase;
+        for (uint32_t f = 0; f < frames; ++f)
         {
-            phase = phase - 1.0;
-            if (phase >= 1.0)
-                phase -= std::floor(phase);
+            if (increment > 0.0 && p >= 1.0)
+            {
+                p = p - 1.0;
+                if (p >= 1.0)
+                    p -= std::floor(p);
+            }
+            else if (increment < 0.0 && p <= 0.0)
+            {
+                p = p + 1.0;
+                if (p <= 0.0)
+                    p -= std::floor(p);
+            }
+            p = p + increment;
         }
-        else if (phaseIncrement < 0.0 && phase <= 0.0)
-        {
-            phase = phase + 1.0;
-            if (phase <= 0.0)
-                phase -= std::floor(phase);
-        }
-        phase = phase + phaseIncrement;
+        phase = p;
     }
 
     // Parabolic sine over one cycle x in 0..1, within about 0.0011 of sin(2 pi x).

@@ -110,16 +110,24 @@ public:
         readPosition = wrapPosition(p + tableIncrement);
     }
     // skipSample() again with nothing but the read position moved since the last one.
-    [[gnu::always_inline]] void skipSampleAgain()
+    [[gnu::always_inline]] void skipSampleAgain() { skipSamplesAgain(1); }
+    // skipSampleAgain() `frames` times, the read position in a register across the run.
+    [[gnu::always_inline]] void skipSamplesAgain(uint32_t frames)
     {
-        if (held.table == nullptr)
-        {
+        uint32_t f = 0;
+        for (; f < frames && held.table == nullptr; ++f)
             skipSample();
+        if (f == frames)
             return;
+        double p = readPosition;
+        double position = held.position;
+        for (; f < frames; ++f)
+        {
+            position = wrapPosition(p + phaseOffset);
+            p = wrapPosition(p + tableIncrement);
         }
-        const double p = readPosition;
-        held.position = wrapPosition(p + phaseOffset);
-        readPosition = wrapPosition(p + tableIncrement);
+        held.position = position;
+        readPosition = p;
     }
     // The sample the last skipSample() stood for, bit-identical to what renderSample
     // would have returned then.

@@ -361,22 +361,24 @@ inline double CVelmorSynthi::masterVolFactor() const
     quietSerial = settingsSerial;
 }
 
-// A silent frame while the settings stand (see idleAfter): only the LFO phases, the followers
-// and the effects' positions and glides move.
-[[gnu::always_inline]] inline void CVelmorSynthi::stepIdle()
+// Silent frames while the settings stand (see idleAfter): only the LFO phases, the followers
+// and the effects' positions and glides move. The objects share no state, so each takes the
+// frames in a run of its own.
+[[gnu::always_inline]] inline void CVelmorSynthi::stepIdle(uint32_t frames)
 {
-    lfo2.skipSampleAgain();
+    lfo2.skipSamplesAgain(frames);
     if (!idleStill.followers)
-        followControls();
+        for (uint32_t f = 0; f < frames; ++f)
+            followControls();
     if (chorusOn)
     {
-        chorusLeft.silentStep(idleStill.chorus);
-        chorusRight.silentStep(idleStill.chorus);
+        chorusLeft.silentSteps(frames, idleStill.chorus);
+        chorusRight.silentSteps(frames, idleStill.chorus);
     }
     if (delayOn)
     {
-        delayLeft.silentStep(idleStill.delay);
-        delayRight.silentStep(idleStill.delay);
+        delayLeft.silentSteps(frames, idleStill.delay);
+        delayRight.silentSteps(frames, idleStill.delay);
     }
 }
 
@@ -392,7 +394,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     {
         if (settingsSerial == idleSerial)
         {
-            stepIdle();
+            stepIdle(1);
             out[0] = idleOutput[0];
             if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
                 out[1] = idleOutput[1];
@@ -617,11 +619,11 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         for (uint32_t f = 0; f < frames; ++f)
         {
             beginFrame();
-            stepIdle();
             left[f] = idleOutput[0];
             if (right != nullptr)
                 right[f] = idleOutput[1];
         }
+        stepIdle(frames);
         return;
     }
     if (!voiceMajorSafe(frames))

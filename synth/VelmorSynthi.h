@@ -361,7 +361,7 @@ private:
     };
     // The steps of processFrame, shared with processFrames (Render.cpp).
     void beginFrame();
-    void stepIdle();
+    void stepIdle(uint32_t frames);
     bool settleRoutes();
     void stepLfo2(bool settled);
     FrameInputs frameInputs(bool settled);

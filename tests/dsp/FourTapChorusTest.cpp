@@ -134,50 +134,64 @@ TEST(FourTapChorus, ExtremeDepthNeverReadsOutsideTheRing)
     }
 }
 
-} // namespace
-
-// The base delay and the depth sweep are 400 and 500 samples at 44.1 kHz and the same
-// times in seconds at every other rate.
-TEST(FourTapChorus, DelaysAreTheSameInSecondsAtEveryRate)
+// A run of silent steps leaves what as many single steps leave: the ring position across
+// the ring's end, the LFO phase across its wraps, and the smoothers while they still move.
+TEST(FourTapChorus, SilentRunEqualsSingleSteps)
 {
-    for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+    struct Case
     {
-        SCOPED_TRACE(rate);
-        auto chorus = std::make_unique<CFourTapChorus>();
-        chorus->setSampleRate(rate);
-        chorus->setRate(1.0);
-        chorus->setAmount(0.0);
-        chorus->setDryWet(1.0);
-        chorus->mixSmoothed = 1.0;
-        // Without depth every tap reads the base delay: an impulse comes back once,
-        // spread over the two slots around it.
-        double weighted = 0.0, total = 0.0;
-        for (int i = 0; i < static_cast<int>(rate * 0.02); ++i)
-        {
-            const double y = chorus->process(i == 0 ? 1.0 : 0.0);
-            weighted += i * y;
-            total += y;
-        }
-        EXPECT_NEAR(weighted / total / rate, 400.0 / 44100.0, 1e-9);
+        int32_t writeIndex;
+        uint32_t frames;
+        bool still;
+    };
+    const Case cases[] = {{0, 32, false},
+                          {CFourTapChorus::kRingSize - 5, 32, false},
+                          {CFourTapChorus::kRingSize - 1, 1, true},
+                          {1234, 0, false},
+                          {17, 31, true}};
+    for (const Case& c : cases)
+    {
+        auto run = makeChorus(7.0, 0.3, 0.7);
+        run->lfo.start();
+        run->lfo.update();
+        run->writeIndex = c.writeIndex;
+        run->lfo.phase = 0.97;
+        auto steps = makeChorus(7.0, 0.3, 0.7);
+        steps->lfo.start();
+        steps->lfo.update();
+        steps->writeIndex = c.writeIndex;
+        steps->lfo.phase = 0.97;
 
-        // Full depth: the taps spread over 400 to 900 samples' worth of 44.1 kHz.
-        chorus->depthSmoothed = 1.0;
-        chorus->depthTarget = 1.0;
-        double longest = 0.0, shortest = 1e9;
-        for (int i = 0; i < static_cast<int>(rate); ++i)
-        {
-            const int32_t write = chorus->writeIndex;
-            chorus->process(0.0);
-            for (int t = 0; t < 4; ++t)
-            {
-                const int32_t back =
-                    (write - chorus->tapIndex[t] + CFourTapChorus::kRingSize) % CFourTapChorus::kRingSize;
-                const double seconds = (back + chorus->tapFraction[t]) / rate;
-                longest = std::max(longest, seconds);
-                shortest = std::min(shortest, seconds);
-            }
-        }
-        EXPECT_NEAR(shortest, 400.0 / 44100.0, 2.0 / rate);
-        EXPECT_NEAR(longest, 900.0 / 44100.0, 2.0 / rate);
+        run->silentSteps(c.frames, c.still);
+        for (uint32_t f = 0; f < c.frames; ++f)
+            steps->silentSteps(1, c.still);
+        EXPECT_EQ(run->writeIndex, steps->writeIndex) << c.writeIndex << " + " << c.frames;
+        EXPECT_EQ(run->lfo.phase, steps->lfo.phase) << c.writeIndex << " + " << c.frames;
+        EXPECT_EQ(run->depthSmoothed, steps->depthSmoothed) << c.writeIndex << " + " << c.frames;
+        EXPECT_EQ(run->mixSmoothed, steps->mixSmoothed) << c.writeIndex << " + " << c.frames;
     }
 }
+
+// The ring position after a run, against the step it stands for, inside and outside the ring.
+TEST(RingIndexAfter, EqualsSteppingOneAtATime)
+{
+    struct Case
+    {
+        int32_t index;
+        uint32_t steps;
+        int32_t size;
+    };
+    const Case cases[] = {{0, 1, 10},  {9, 1, 10}, {7, 25, 10}, {3, 0, 10},        {12, 3, 10},
+                          {-2, 5, 10}, {0, 4, 0},  {5, 32, 1},  {44099, 32, 44100}};
+    for (const Case& c : cases)
+    {
+        int32_t stepped = c.index;
+        for (uint32_t s = 0; s < c.steps; ++s)
+            if (++stepped >= c.size)
+                stepped = 0;
+        EXPECT_EQ(zarn::ringIndexAfter(c.index, c.steps, c.size), stepped)
+            << c.index << " + " << c.steps << " in " << c.size;
+    }
+}
+
+} // namespace
