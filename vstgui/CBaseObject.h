@@ -14,6 +14,22 @@ inline bool namesEqual(const char* a, const char* b)
     return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
 }
 
+// Points a counted slot at `value`: the new object is remembered before the old one is
+// forgotten, so handing in the object already held never deletes it. False when the slot
+// held `value` already.
+template <class T>
+bool exchangeReference(T*& slot, T* value)
+{
+    if (value == slot)
+        return false;
+    if (value != nullptr)
+        value->remember();
+    if (slot != nullptr)
+        slot->forget();
+    slot = value;
+    return true;
+}
+
 } // namespace zarn::toolkit
 
 namespace VSTGUI {

@@ -60,14 +60,8 @@ CKnob::~CKnob()
 
 void CKnob::setHandleBitmap(CBitmap* bitmap)
 {
-    if (bitmap == handleBitmap)
-        return;
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (handleBitmap != nullptr)
-        handleBitmap->forget();
-    handleBitmap = bitmap;
-    setDirty(true);
+    if (zarn::toolkit::exchangeReference(handleBitmap, bitmap))
+        setDirty(true);
 }
 
 void CKnob::setStartAngle(float degrees)

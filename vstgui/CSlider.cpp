@@ -49,14 +49,7 @@ CSlider::~CSlider()
 
 void CSlider::setHandle(CBitmap* bitmap)
 {
-    if (bitmap != handle)
-    {
-        if (bitmap != nullptr)
-            bitmap->remember();
-        if (handle != nullptr)
-            handle->forget();
-        handle = bitmap;
-    }
+    zarn::toolkit::exchangeReference(handle, bitmap);
     handleWidth = handle != nullptr ? handle->getWidth() : 0.;
     handleHeight = handle != nullptr ? handle->getHeight() : 0.;
     updateTravel();

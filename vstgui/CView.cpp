@@ -183,26 +183,14 @@ void CView::setWantsIdle(bool state)
 
 void CView::setBackground(CBitmap* bitmap)
 {
-    if (bitmap == background)
-        return;
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (background != nullptr)
-        background->forget();
-    background = bitmap;
-    setDirty(true);
+    if (zarn::toolkit::exchangeReference(background, bitmap))
+        setDirty(true);
 }
 
 void CView::setDisabledBackground(CBitmap* bitmap)
 {
-    if (bitmap == disabledBackground)
-        return;
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (disabledBackground != nullptr)
-        disabledBackground->forget();
-    disabledBackground = bitmap;
-    setDirty(true);
+    if (zarn::toolkit::exchangeReference(disabledBackground, bitmap))
+        setDirty(true);
 }
 
 CBitmap* CView::getDrawBackground() const

@@ -36,14 +36,8 @@ CVuMeter::~CVuMeter()
 
 void CVuMeter::setOffBitmap(CBitmap* bitmap)
 {
-    if (bitmap == offBitmap)
-        return;
-    if (bitmap != nullptr)
-        bitmap->remember();
-    if (offBitmap != nullptr)
-        offBitmap->forget();
-    offBitmap = bitmap;
-    setDirty(true);
+    if (zarn::toolkit::exchangeReference(offBitmap, bitmap))
+        setDirty(true);
 }
 
 void CVuMeter::setViewSize(const CRect& rect, bool invalidate)
