@@ -1,6 +1,7 @@
 // The synthesizer's editor timer tick (every 50 ms on the UI thread) on a headless frame:
 // idle, and while the value read-out follows a knob that the engine keeps reporting.
 #include "synth/VelmorSynthi.h"
+#include "tests/synth/EditorViewNodes.h"
 #include "vstgui/ImageWindow.h"
 #include "vstgui/vstgui.h"
 
@@ -10,24 +11,6 @@
 
 namespace {
 
-struct Node
-{
-    const char* name;
-    int32_t tag;
-    int left, top, width, height;
-};
-
-const Node kNodes[] = {
-    {"Osc1TabController", 48, 455, 191, 6, 5},     {"Osc2TabController", 93, 341, 193, 40, 7},
-    {"Osc3TabController", 94, 384, 194, 40, 9},    {"Filter1TabController", 52, 401, 215, 9, 20},
-    {"Filter2TabController", 53, 428, 189, 8, 20}, {"getFrameVC", -1, 279, 192, 40, 20},
-    {"InitPatchTest", 129, 400, 276, 12, 20},      {"PatchTextLabel", -1, 189, 454, 106, 18},
-    {"globalValueTagVC", -1, 386, 199, 40, 17},    {"LFO1RateVC", 77, 527, 387, 45, 45},
-    {"LFO1RateSyncedVC", 114, 527, 387, 45, 45},   {"LFO2RateVC", 78, 675, 388, 45, 45},
-    {"LFO2RateSyncedVC", 115, 675, 388, 45, 45},   {"delayTimeVC", 22, 522, 497, 40, 40},
-    {"delayTimeSyncedVC", 127, 522, 497, 40, 40},
-};
-
 struct Editor
 {
     Editor()
@@ -36,16 +19,10 @@ struct Editor
         frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, 810, 560), nullptr);
         window.setListener(frame);
         frame->open(&window);
-        for (const Node& node : kNodes)
+        for (const auto& node : zarn::synthtest::kEditorViewNodes)
         {
-            GuiMessageRecord record;
-            record.message = kGuiCustomView;
-            record.customViewName = node.name;
-            record.controlTag = node.tag;
-            record.rectLeft = node.left;
-            record.rectTop = node.top;
-            record.rectRight = node.left + node.width;
-            record.rectBottom = node.top + node.height;
+            // without their images: the tick is what is measured
+            GuiMessageRecord record = zarn::synthtest::customViewRequest(node, nullptr);
             record.bitmapName = "";
             frame->addView(static_cast<VSTGUI::CView*>(synth->handleGuiMessage(&record)));
         }

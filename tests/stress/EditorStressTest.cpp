@@ -7,6 +7,7 @@
 #include "synth/VelmorSynthi.h"
 #include "tests/support/HostDoubles.h"
 #include "tests/support/HostedProcessor.h"
+#include "tests/synth/EditorViewNodes.h"
 #include "vstgui/ImageWindow.h"
 #include "vstgui/vstgui.h"
 
@@ -24,38 +25,6 @@ using namespace Steinberg::Vst;
 using namespace Steinberg::Vst::Mesk2VST3;
 
 constexpr int32 kBlock = 128;
-
-class NullListener : public VSTGUI::CControlListener
-{
-public:
-    void valueChanged(VSTGUI::CControl*) override {}
-};
-
-struct Node
-{
-    const char* name;
-    int32_t tag;
-    int left, top, width, height;
-    const char* bitmap;
-};
-
-const Node kNodes[] = {
-    {"Osc1TabController", 48, 455, 191, 6, 5, ""},
-    {"Osc2TabController", 93, 341, 193, 40, 7, ""},
-    {"Osc3TabController", 94, 384, 194, 40, 9, ""},
-    {"Filter1TabController", 52, 401, 215, 9, 20, ""},
-    {"Filter2TabController", 53, 428, 189, 8, 20, ""},
-    {"getFrameVC", -1, 279, 192, 40, 20, ""},
-    {"InitPatchTest", 129, 400, 276, 12, 20, ""},
-    {"PatchTextLabel", -1, 189, 454, 106, 18, ""},
-    {"globalValueTagVC", -1, 386, 199, 40, 17, ""},
-    {"LFO1RateVC", 77, 527, 387, 45, 45, "dimknob45.png"},
-    {"LFO1RateSyncedVC", 114, 527, 387, 45, 45, "dimknobbluegreen45.png"},
-    {"LFO2RateVC", 78, 675, 388, 45, 45, "dimknob45.png"},
-    {"LFO2RateSyncedVC", 115, 675, 388, 45, 45, "dimknobbluegreen45.png"},
-    {"delayTimeVC", 22, 522, 497, 40, 40, "dimknobbluegreen40bipol.png"},
-    {"delayTimeSyncedVC", 127, 522, 497, 40, 40, "dimknobbluegreen40bipol.png"},
-};
 
 // Automation on the controls the editor shows: master level, LFO sync, oscillator type.
 void playBlocks(zarn::test::HostedProcessor& host, const std::atomic<bool>& stop, std::atomic<long>& blocks)
@@ -86,7 +55,7 @@ TEST(EditorStress, OpenAndCloseTwentyTimesWhileAudioPlays)
     std::atomic<long> blocks{0};
     std::thread audio(playBlocks, std::ref(host), std::cref(stop), std::ref(blocks));
 
-    NullListener listener;
+    zarn::synthtest::NullListener listener;
     int shown = 0;
     for (int round = 0; round < 20; ++round)
     {
@@ -94,20 +63,9 @@ TEST(EditorStress, OpenAndCloseTwentyTimesWhileAudioPlays)
         auto* frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, 810, 560), nullptr);
         window.setListener(frame);
         frame->open(&window);
-        for (const Node& node : kNodes)
+        for (const auto& node : zarn::synthtest::kEditorViewNodes)
         {
-            GuiMessageRecord record;
-            record.message = kGuiCustomView;
-            record.customViewName = node.name;
-            record.controlTag = node.tag;
-            record.controlListener = node.tag >= 0 ? &listener : nullptr;
-            record.rectLeft = node.left;
-            record.rectTop = node.top;
-            record.rectRight = node.left + node.width;
-            record.rectBottom = node.top + node.height;
-            record.bitmapName = node.bitmap;
-            record.heightOfOneImage = node.height;
-            record.subPixmaps = 120;
+            GuiMessageRecord record = zarn::synthtest::customViewRequest(node, &listener);
             auto* view = static_cast<VSTGUI::CView*>(synth->handleGuiMessage(&record));
             ASSERT_NE(view, nullptr);
             frame->addView(view);

@@ -1,5 +1,6 @@
 // The synthesizer's GUI handler on a headless frame: the views it makes by name, what the
 // close forgets, and the value read-out driven by a scripted mouse and the engine's updates.
+#include "EditorViewNodes.h"
 #include "SynthTestSupport.h"
 #include "vstgui/ImageWindow.h"
 #include "vstgui/vstgui.h"
@@ -13,39 +14,10 @@ namespace {
 using VSTGUI::CAnimKnob;
 using VSTGUI::COptionMenu;
 using VSTGUI::CTextLabel;
-
-class NullListener : public VSTGUI::CControlListener
-{
-public:
-    void valueChanged(VSTGUI::CControl*) override {}
-};
-
-struct ViewNode
-{
-    const char* name;
-    int32_t tag;
-    int left, top, width, height;
-    const char* bitmap;
-};
-
-// The custom views of the description, in editor coordinates.
-const ViewNode kNodes[] = {
-    {"Osc1TabController", 48, 455, 191, 6, 5, ""},
-    {"Osc2TabController", 93, 341, 193, 40, 7, ""},
-    {"Osc3TabController", 94, 384, 194, 40, 9, ""},
-    {"Filter1TabController", 52, 401, 215, 9, 20, ""},
-    {"Filter2TabController", 53, 428, 189, 8, 20, ""},
-    {"getFrameVC", -1, 279, 192, 40, 20, ""},
-    {"InitPatchTest", 129, 400, 276, 12, 20, ""},
-    {"PatchTextLabel", -1, 189, 454, 106, 18, ""},
-    {"globalValueTagVC", -1, 386, 199, 40, 17, ""},
-    {"LFO1RateVC", 77, 527, 387, 45, 45, "dimknob45.png"},
-    {"LFO1RateSyncedVC", 114, 527, 387, 45, 45, "dimknobbluegreen45.png"},
-    {"LFO2RateVC", 78, 675, 388, 45, 45, "dimknob45.png"},
-    {"LFO2RateSyncedVC", 115, 675, 388, 45, 45, "dimknobbluegreen45.png"},
-    {"delayTimeVC", 22, 522, 497, 40, 40, "dimknobbluegreen40bipol.png"},
-    {"delayTimeSyncedVC", 127, 522, 497, 40, 40, "dimknobbluegreen40bipol.png"},
-};
+using zarn::synthtest::customViewRequest;
+using zarn::synthtest::EditorViewNode;
+using zarn::synthtest::kEditorViewNodes;
+using zarn::synthtest::NullListener;
 
 class EditorViews : public ::testing::Test
 {
@@ -64,26 +36,15 @@ protected:
             frame->close();
     }
 
-    VSTGUI::CView* request(const ViewNode& node)
+    VSTGUI::CView* request(const EditorViewNode& node)
     {
-        GuiMessageRecord record;
-        record.message = kGuiCustomView;
-        record.customViewName = node.name;
-        record.controlTag = node.tag;
-        record.controlListener = node.tag >= 0 ? &listener : nullptr;
-        record.rectLeft = node.left;
-        record.rectTop = node.top;
-        record.rectRight = node.left + node.width;
-        record.rectBottom = node.top + node.height;
-        record.bitmapName = node.bitmap;
-        record.heightOfOneImage = node.height;
-        record.subPixmaps = 120;
+        GuiMessageRecord record = customViewRequest(node, &listener);
         return static_cast<VSTGUI::CView*>(synth->handleGuiMessage(&record));
     }
     // Builds every view into the frame as the editor does when it opens.
     void openEditor()
     {
-        for (const ViewNode& node : kNodes)
+        for (const EditorViewNode& node : kEditorViewNodes)
         {
             VSTGUI::CView* view = request(node);
             ASSERT_NE(view, nullptr) << node.name;
@@ -122,7 +83,7 @@ TEST_F(EditorViews, EachNameGivesItsViewAndPointer)
     {
         ASSERT_NE(synth->tabControllerMenus[i], nullptr);
         EXPECT_FALSE(synth->tabControllerMenus[i]->isVisible());
-        EXPECT_EQ(synth->tabControllerMenus[i]->getTag(), kNodes[i].tag);
+        EXPECT_EQ(synth->tabControllerMenus[i]->getTag(), kEditorViewNodes[i].tag);
     }
     ASSERT_NE(synth->frameMenu, nullptr);
     EXPECT_FALSE(synth->frameMenu->isVisible());
@@ -139,7 +100,7 @@ TEST_F(EditorViews, EachNameGivesItsViewAndPointer)
         SCOPED_TRACE(i);
         ASSERT_NE(synth->rateKnobs[i], nullptr);
         EXPECT_EQ(synth->rateKnobs[i]->isVisible(), i % 2 == 0); // the synced ones start hidden
-        EXPECT_EQ(synth->rateKnobs[i]->getTag(), kNodes[9 + i].tag);
+        EXPECT_EQ(synth->rateKnobs[i]->getTag(), kEditorViewNodes[9 + i].tag);
         EXPECT_EQ(synth->rateKnobs[i]->getListener(), &listener);
         EXPECT_EQ(synth->rateKnobs[i]->getNumSubPixmaps(), 120);
     }
@@ -160,7 +121,7 @@ TEST_F(EditorViews, OtherNamesAndMessagesMakeNothing)
     for (const char* name :
          {"Mod1Knob", "Mod4Knob", "patchtextlabel", "PatchTextLabel ", "", "ZimbKickButton"})
     {
-        ViewNode node{name, 1, 0, 0, 10, 10, ""};
+        EditorViewNode node{name, 1, 0, 0, 10, 10, ""};
         EXPECT_EQ(request(node), nullptr) << name;
     }
     EXPECT_EQ(synth->patchTextLabel, nullptr);
@@ -182,8 +143,8 @@ TEST_F(EditorViews, OtherNamesAndMessagesMakeNothing)
 
 TEST_F(EditorViews, ASecondViewOfANameReplacesThePointer)
 {
-    auto* first = static_cast<CTextLabel*>(request(kNodes[7]));
-    auto* second = static_cast<CTextLabel*>(request(kNodes[7]));
+    auto* first = static_cast<CTextLabel*>(request(kEditorViewNodes[7]));
+    auto* second = static_cast<CTextLabel*>(request(kEditorViewNodes[7]));
     EXPECT_EQ(synth->patchTextLabel, second);
     EXPECT_NE(first, second);
     first->forget();
