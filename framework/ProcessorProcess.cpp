@@ -6,7 +6,7 @@
 #include "vst3/IParamValueQueue.h"
 #include "vst3/IParameterChanges.h"
 
-#include <xmmintrin.h>
+#include "platform/Denormals.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,19 +23,6 @@ static_assert(kSubBlockFrames <= static_cast<int32>(CPlugIn::kMaxSubBlockFrames)
 float silentLeft[kSubBlockFrames] = {};
 float silentRight[kSubBlockFrames] = {};
 float* silentInputs[2] = {silentLeft, silentRight};
-
-// Flush-to-zero and denormals-are-zero for one process call, restored afterwards.
-class ScopedDenormalsOff
-{
-public:
-    ScopedDenormalsOff() : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
-    ~ScopedDenormalsOff() { _mm_setcsr(saved); }
-    ScopedDenormalsOff(const ScopedDenormalsOff&) = delete;
-    ScopedDenormalsOff& operator=(const ScopedDenormalsOff&) = delete;
-
-private:
-    unsigned int saved;
-};
 
 class ScopedTryLock
 {
@@ -162,7 +149,7 @@ tresult Processor::process(ProcessData& data)
     // Buffers of doubles were never agreed to (setupProcessing refuses them).
     if (data.symbolicSampleSize != kSample32)
         return kInvalidArgument;
-    const ScopedDenormalsOff denormalsOff;
+    const zarn::ScopedDenormalsOff denormalsOff;
     if (plugIn == nullptr)
     {
         clearOutputs(data);

@@ -1,5 +1,7 @@
 #include "vst3/FUID.h"
 
+#include "platform/HexDigit.h"
+
 #include <cstdio>
 #include <random>
 
@@ -57,17 +59,6 @@ void FUID::toString(char8* string) const
         std::snprintf(string + 2 * i, 3, "%02X", static_cast<unsigned>(static_cast<uint8>(data[i])));
 }
 
-static int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool FUID::fromString(const char8* string)
 {
     if (!string || std::strlen(string) != 32)
@@ -75,8 +66,8 @@ bool FUID::fromString(const char8* string)
     TUID parsed;
     for (int i = 0; i < 16; ++i)
     {
-        const int hi = hexDigit(string[2 * i]);
-        const int lo = hexDigit(string[2 * i + 1]);
+        const int hi = zarn::hexDigit(string[2 * i]);
+        const int lo = zarn::hexDigit(string[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         parsed[i] = static_cast<char>(hi * 16 + lo);

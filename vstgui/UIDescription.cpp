@@ -1,5 +1,6 @@
 #include "vstgui/UIDescription.h"
 
+#include "platform/HexDigit.h"
 #include "vstgui/Log.h"
 #include "vstgui/UIViewSwitchContainer.h"
 #include "vstgui/ViewCreators.h"
@@ -14,17 +15,6 @@ namespace VSTGUI {
 namespace {
 
 constexpr double kNumberLimit = 1e7;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Builds the node tree from expat's callbacks; stops at the node and depth limits.
 struct TreeBuilder
@@ -137,7 +127,7 @@ bool parseColorText(const std::string& text, CColor& color)
     uint8_t parts[4] = {0, 0, 0, 255};
     for (size_t i = 1, part = 0; i < text.size(); i += 2, ++part)
     {
-        const int high = hexDigit(text[i]), low = hexDigit(text[i + 1]);
+        const int high = zarn::hexDigit(text[i]), low = zarn::hexDigit(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         parts[part] = static_cast<uint8_t>(high * 16 + low);

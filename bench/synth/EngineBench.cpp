@@ -3,8 +3,8 @@
 #include "synth/VelmorSynthi.h"
 #include "tests/synth/SynthTestSupport.h"
 
+#include "platform/Denormals.h"
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <memory>
 
@@ -12,20 +12,12 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// The adapter renders with flush-to-zero and denormals-are-zero; so do we.
-struct DenormalsOff
-{
-    unsigned saved = _mm_getcsr();
-    DenormalsOff() { _mm_setcsr(saved | 0x8040); }
-    ~DenormalsOff() { _mm_setcsr(saved); }
-};
-
 void renderOneSecond(benchmark::State& state, bool heavy, int staggerFrames = 0)
 {
     auto synth = zarn::synthtest::makePreparedSynth(kRate);
     if (heavy)
         zarn::synthtest::setHeavySound(*synth);
-    DenormalsOff denormalsOff;
+    const zarn::ScopedDenormalsOff denormalsOff;
     float in[2] = {0.0f, 0.0f};
 
     const int voices = static_cast<int>(state.range(0));

@@ -7,8 +7,8 @@
 #include "synth/VelmorSynthi.h"
 #include "tests/synth/SynthTestSupport.h"
 
+#include "platform/Denormals.h"
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <mutex>
@@ -16,13 +16,6 @@
 namespace {
 
 constexpr int kRate = 44100;
-
-struct DenormalsOff
-{
-    unsigned saved = _mm_getcsr();
-    DenormalsOff() { _mm_setcsr(saved | 0x8040); }
-    ~DenormalsOff() { _mm_setcsr(saved); }
-};
 
 enum Stage : int
 {
@@ -51,7 +44,7 @@ void setStage(CVelmorSynthi& s, int stage)
 
 void renderSecond(benchmark::State& state, CVelmorSynthi& synth, int voices, int staggerFrames)
 {
-    DenormalsOff denormalsOff;
+    const zarn::ScopedDenormalsOff denormalsOff;
     float in[2] = {0.0f, 0.0f};
     float out[2] = {0.0f, 0.0f};
     for (int v = 0; v < voices; ++v)

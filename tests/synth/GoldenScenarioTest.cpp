@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Denormals.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
-#include <xmmintrin.h>
 
 namespace {
 
@@ -238,18 +238,10 @@ struct Scenario
     uint64_t hash;
 };
 
-// The adapter renders with denormals flushed to zero (MXCSR FTZ and DAZ); so do these.
-struct FlushDenormals
-{
-    unsigned saved = _mm_getcsr();
-    FlushDenormals() { _mm_setcsr(saved | 0x8040); }
-    ~FlushDenormals() { _mm_setcsr(saved); }
-};
-
 uint64_t renderScenario(const Scenario& c, const std::vector<int>& idleChecks = {},
                         std::vector<bool>* idleSeen = nullptr)
 {
-    FlushDenormals flush;
+    const zarn::ScopedDenormalsOff flush;
     zarn::pinRandomSeed(kSeed);
     auto synth = zarn::synthtest::makePreparedSynth();
     zarn::seedRandom(kSeed);
@@ -288,7 +280,7 @@ const Scenario kScenarios[] = {
 std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall)
 {
     static constexpr int kLengths[] = {32, 32, 17, 32, 1, 32, 9, 32, 32, 26, 32, 5};
-    FlushDenormals flush;
+    const zarn::ScopedDenormalsOff flush;
     zarn::pinRandomSeed(kSeed);
     auto synth = zarn::synthtest::makePreparedSynth();
     zarn::seedRandom(kSeed);
