@@ -8,8 +8,68 @@
 // audio lock); owners that have none compute on their own.
 
 #include <cmath>
+#include <limits>
 
 namespace zarn {
+
+// The memos' store: the last key and result, and the last kLength computed ones in the order
+// they were computed. The sub-block render takes a group of voices through a run of frames,
+// then the next group through the same frames: the next group asks for the same keys in the
+// same order, so the entry after the last one replayed is the one to try.
+template <class Key>
+class CReplayStore
+{
+public:
+    static constexpr int kLength = 32;
+
+    // empty: a key no request equals (a NaN).
+    explicit CReplayStore(const Key& empty)
+    {
+        last = {empty, 0.0};
+        for (Entry& entry : ring)
+            entry = last;
+    }
+
+    // The last result, when key is the last key.
+    bool findLast(const Key& key, double& value) const
+    {
+        if (!(key == last.key))
+            return false;
+        value = last.value;
+        return true;
+    }
+
+    // The next result of a replay, when key is its key.
+    bool findNext(const Key& key, double& value)
+    {
+        const Entry& next = ring[replay];
+        if (!(key == next.key))
+            return false;
+        last = next;
+        replay = (replay + 1) % kLength;
+        value = next.value;
+        return true;
+    }
+
+    void add(const Key& key, double value)
+    {
+        last = {key, value};
+        ring[head] = last;
+        head = (head + 1) % kLength;
+        replay = head; // the oldest entry: where a replay of this run begins
+    }
+
+private:
+    struct Entry
+    {
+        Key key;
+        double value;
+    };
+    Entry last;
+    Entry ring[kLength];
+    int head = 0;
+    int replay = 0;
+};
 
 // 2^(s/12), exactly 1 for s == 0: pitch and cutoff offsets in semitones.
 class CSemitoneMemo
@@ -17,19 +77,28 @@ class CSemitoneMemo
 public:
     static double compute(double s) { return (s == 0.0) ? 1.0 : std::pow(2.0, s / 12.0); }
 
+    CSemitoneMemo() { store.add(0.0, 1.0); }
+
     double factor(double s)
     {
-        if (s != key)
+        double value;
+        return store.findLast(s, value) ? value : factorAfterMiss(s);
+    }
+
+private:
+    // Out of line: the voices' loops keep only the common case inline.
+    [[gnu::noinline]] double factorAfterMiss(double s)
+    {
+        double value;
+        if (!store.findNext(s, value))
         {
-            key = s;
             value = compute(s);
+            store.add(s, value);
         }
         return value;
     }
 
-private:
-    double key = 0.0;
-    double value = 1.0;
+    CReplayStore<double> store{std::numeric_limits<double>::quiet_NaN()};
 };
 
 // tan-prewarped one-pole gain g = wa T / 2, wa = (2/T) tan(2 pi fc T / 2), T = 1/fs.
@@ -46,19 +115,34 @@ public:
 
     double gain(double cutoff, double sampleRate)
     {
-        if (cutoff != keyCutoff || sampleRate != keyRate)
+        double value;
+        return store.findLast(Key{cutoff, sampleRate}, value) ? value : gainAfterMiss(cutoff, sampleRate);
+    }
+
+private:
+    struct Key
+    {
+        double cutoff;
+        double sampleRate;
+        bool operator==(const Key& other) const
         {
-            keyCutoff = cutoff;
-            keyRate = sampleRate;
+            return cutoff == other.cutoff && sampleRate == other.sampleRate;
+        }
+    };
+    [[gnu::noinline]] double gainAfterMiss(double cutoff, double sampleRate)
+    {
+        double value;
+        const Key key{cutoff, sampleRate};
+        if (!store.findNext(key, value))
+        {
             value = compute(cutoff, sampleRate);
+            store.add(key, value);
         }
         return value;
     }
 
-private:
-    double keyCutoff = -1.0;
-    double keyRate = -1.0;
-    double value = 0.0;
+    CReplayStore<Key> store{
+        Key{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()}};
 };
 
 } // namespace zarn

@@ -395,6 +395,24 @@ CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
     return settled;
 }
 
+// An LFO that no route reads only moves its phase; its sample is formed when a route
+// starts reading it (the first pass reads the previous frame's sample).
+inline void CVelmorSynthi::takeHeldLfoSamples()
+{
+    if (routed.lfo1Heard && lfo1Held)
+    {
+        for (int v = 0; v < kVoiceCount; ++v)
+            if (lfo1Skipped[v])
+                lfo1Out[v] = voices[v].lfo1.heldSample();
+        lfo1Held = false;
+    }
+    if (routed.lfo2Heard && lfo2Skipped)
+    {
+        lfo2Out = lfo2.heldSample();
+        lfo2Skipped = false;
+    }
+}
+
 [[gnu::always_inline]] inline void CVelmorSynthi::stepLfo2(bool settled)
 {
     if (!settled || routed.lfo2)
@@ -600,22 +618,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     }
 
     const bool settled = settleRoutes();
-
-    // An LFO that no route reads only moves its phase; its sample is formed when a route
-    // starts reading it (the first pass reads the previous frame's sample).
+    takeHeldLfoSamples();
     const bool lfo1Heard = routed.lfo1Heard;
-    if (lfo1Heard && lfo1Held)
-    {
-        for (int v = 0; v < kVoiceCount; ++v)
-            if (lfo1Skipped[v])
-                lfo1Out[v] = voices[v].lfo1.heldSample();
-        lfo1Held = false;
-    }
-    if (routed.lfo2Heard && lfo2Skipped)
-    {
-        lfo2Out = lfo2.heldSample();
-        lfo2Skipped = false;
-    }
     const bool lfo1Still = settled && !routed.lfo1;
 
     if (routed.anyLive)
@@ -715,10 +719,10 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
 // what the voice's last rendered frame leaves in the per-voice output arrays.
 // Sources and oscillators; true when the voice renders this frame.
 [[gnu::always_inline]] inline bool CVelmorSynthi::startVoiceFrame(VoiceRun& run, bool lfo1Still,
-                                                                  bool& sounding)
+                                                                  bool lfo1Heard, bool& sounding)
 {
     CSynthVoice& voice = *run.voice;
-    const VoiceStep step = stepVoiceSources(voice, lfo1Still, false, run.skipped, run.sources);
+    const VoiceStep step = stepVoiceSources(voice, lfo1Still, lfo1Heard, run.skipped, run.sources);
     run.skipped = run.sources.lfo1Skipped;
     run.anySkipped = run.anySkipped || run.skipped;
     if (step == VoiceStep::kSilent)
@@ -749,16 +753,83 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
     sumRight += voiceRight;
 }
 
+// The voice's per-voice routes in this frame, as the routes' second pass feeds a voice that
+// sounds: its sources of this frame (envelopes, LFO) and of the last (oscillators, filters)
+// stand in the per-voice output arrays, which the route reads.
+[[gnu::always_inline]] inline void CVelmorSynthi::feedVoiceRoutes(VoiceRun& run, int frame)
+{
+    storeVoiceSources(run.index, run.sources);
+    for (int k = 0; k < run.routeCount; ++k)
+    {
+        const VoiceRoute& r = run.routes[k];
+        const double a = r.amount;
+        *r.destination += r.source != nullptr ? ((a * *r.source) * a) * a : r.shares[frame];
+    }
+}
+
+// The voice's outputs for the next frame's routes, and its inputs cleared as the zeroing
+// pass clears them.
+[[gnu::always_inline]] inline void CVelmorSynthi::endVoiceRoutes(VoiceRun& run)
+{
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        oscOutputs[s][run.index] = run.samples[s];
+    fil1Out[run.index] = run.filtered1;
+    fil2Out[run.index] = run.filtered2;
+    for (int k = 0; k < run.routeCount; ++k)
+        *run.routes[k].destination = 0.0;
+}
+
+// The running routes into the voice's own inputs, in route order.
+void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
+{
+    run.routeCount = 0;
+    for (int r = 0; r < kRouteCount; ++r)
+    {
+        const CModRoute& route = modMatrix.routes[r];
+        if (!route.active || !route.enabled || !route.voiceDestinations || route.destinationPair)
+            continue;
+        VoiceRoute& planned = run.routes[run.routeCount++];
+        planned.destination = route.destinations[run.index];
+        planned.source = route.voiceSources ? route.sources[run.index] : nullptr;
+        planned.amount = route.amount;
+        planned.shares = block.shares[r];
+    }
+}
+
+// The running routes into the effects and the master volume for one frame, in route order;
+// their sources are shared ones (see voiceMajorSafe).
+[[gnu::always_inline]] inline void CVelmorSynthi::feedEngineRoutes(int frame)
+{
+    for (int r = 0; r < kRouteCount; ++r)
+    {
+        const CModRoute& route = modMatrix.routes[r];
+        if (!route.active || !route.enabled || (route.voiceDestinations && !route.destinationPair))
+            continue;
+        const double c = block.shares[r][frame];
+        *route.destinations[0] += c;
+        if (route.destinationPair)
+            *route.destinations[1] += c;
+    }
+}
+
 // A group of kCount voices through the sub-block, frame by frame and each frame part by part;
-// the sums take the voices in voice order.
-template <int kCount>
+// the sums take the voices in voice order. kRouted: some route runs (voiceMajorSafe).
+template <int kCount, bool kRouted>
 void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, double* sumLeft, double* sumRight,
                              bool* sounding)
 {
-    // One frame of the group's voices that are live in it, part by part.
+    const bool lfo1Heard = kRouted && routed.lfo1Heard;
+    // One frame of the group's voices that are live in it, part by part, after their sources.
     auto frameParts = [&]<class Layout>(int f, const bool* live) __attribute__((always_inline))
     {
         const FrameInputs& inputs = block.inputs[f];
+        if constexpr (kRouted)
+        {
+#pragma GCC unroll 4
+            for (int i = 0; i < kCount; ++i)
+                if (live[i])
+                    feedVoiceRoutes(runs[i], f);
+        }
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
             if (live[i])
@@ -772,21 +843,28 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
         for (int i = 0; i < kCount; ++i)
             if (live[i])
                 finishVoiceFrame(runs[i], inputs, sumLeft[f], sumRight[f]);
+        if constexpr (kRouted)
+        {
+#pragma GCC unroll 4
+            for (int i = 0; i < kCount; ++i)
+                if (live[i])
+                    endVoiceRoutes(runs[i]);
+        }
     };
     auto run = [&]<class Layout>(int first) __attribute__((always_inline))
     {
         for (int f = first; f < frames; ++f)
         {
-            const bool lfo1Still = f > 0 || settledFirst;
+            const bool lfo1Still = (f > 0 || settledFirst) && !routed.lfo1;
             bool live[kCount];
 #pragma GCC unroll 4
             for (int i = 0; i < kCount; ++i)
-                live[i] = startVoiceFrame(runs[i], lfo1Still, sounding[f]);
+                live[i] = startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
             frameParts.template operator()<Layout>(f, live);
         }
     };
 
-    if constexpr (kCount == kLaneCount)
+    if constexpr (kCount == kLaneCount && !kRouted)
     {
         // The sources and oscillators of the four voices frame after frame, then filter 1
         // and the amplifier in lanes (LadderAmpLanes) over those frames: the ladders are one
@@ -868,9 +946,9 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
             bool live[kLaneCount] = {};
             for (; f < frames; ++f)
             {
-                const bool lfo1Still = f > 0 || settledFirst;
+                const bool lfo1Still = (f > 0 || settledFirst) && !routed.lfo1;
                 for (int i = 0; i < kLaneCount; ++i)
-                    live[i] = startVoiceFrame(runs[i], lfo1Still, sounding[f]);
+                    live[i] = startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
                 if (!(live[0] && live[1] && live[2] && live[3]))
                     break;
                 const FrameInputs& inputs = block.inputs[f];
@@ -925,15 +1003,79 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
     run.template operator()<AnyLayout>(0);
 }
 
-// Voice by voice is safe while no voice reaches another within a frame: no route runs (routes
-// read voice outputs and write voice inputs frame by frame), no noise slot sounds (the random
-// generator's draws must keep the voice order of every frame) and the engine is not idle (its
-// frames are cheap already). Envelopes, the shared memos (pure caches) and a runaway voice
-// touch only the voice's own state.
+// Up to four voices side by side, frame by frame: each voice's ladder is one long chain of
+// dependent steps per frame, and the chains of a group overlap in the processor. Each
+// frame still adds the voices in voice order.
+template <bool kRouted>
+void CVelmorSynthi::runVoices(const int* soundingVoices, int soundingCount, int frames, bool settledFirst,
+                              double* sumLeft, double* sumRight, bool* sounding)
+{
+    constexpr int kGroup = 4;
+    for (int first = 0; first < soundingCount; first += kGroup)
+    {
+        const int count = std::min(kGroup, soundingCount - first);
+        VoiceRun runs[kGroup];
+        for (int i = 0; i < count; ++i)
+        {
+            const int v = soundingVoices[first + i];
+            runs[i].voice = &voices[v];
+            runs[i].index = v;
+            runs[i].skipped = lfo1Skipped[v];
+            if constexpr (kRouted)
+                planVoiceRoutes(runs[i]);
+        }
+        switch (count)
+        {
+        case 1:
+            runGroup<1, kRouted>(runs, frames, settledFirst, sumLeft, sumRight, sounding);
+            break;
+        case 2:
+            runGroup<2, kRouted>(runs, frames, settledFirst, sumLeft, sumRight, sounding);
+            break;
+        case 3:
+            runGroup<3, kRouted>(runs, frames, settledFirst, sumLeft, sumRight, sounding);
+            break;
+        default:
+            runGroup<kGroup, kRouted>(runs, frames, settledFirst, sumLeft, sumRight, sounding);
+            break;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            const VoiceRun& run = runs[i];
+            storeVoiceSources(run.index, run.sources);
+            lfo1Held = lfo1Held || run.anySkipped;
+            if (run.rendered)
+            {
+                for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+                    oscOutputs[s][run.index] = run.samples[s];
+                fil1Out[run.index] = run.filtered1;
+                fil2Out[run.index] = run.filtered2;
+            }
+        }
+    }
+}
+
+// Voice by voice is safe while no voice reaches another within a frame: every running route
+// runs in the second pass and feeds either the voice's own inputs (from its own or a shared
+// source) or an engine input from a shared source (a voice's source into an engine input
+// follows lastVoiceIndex, and the first pass feeds the LFO rates before the voices' LFOs
+// run); no noise slot sounds (the random generator's draws must keep the voice order of
+// every frame) and the engine is not idle (its frames are cheap already). Envelopes, the
+// shared memos (pure caches) and a runaway voice touch only the voice's own state.
 bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
 {
-    if (idle || frames == 0 || frames > kMaxSubBlockFrames || modMatrix.anyLive())
+    if (idle || frames == 0 || frames > kMaxSubBlockFrames)
         return false;
+    for (const CModRoute& route : modMatrix.routes)
+    {
+        if (!route.active || !route.enabled)
+            continue;
+        if (route.pass != kSecondPass)
+            return false;
+        const bool intoVoice = route.voiceDestinations && !route.destinationPair;
+        if (!intoVoice && route.voiceSources)
+            return false;
+    }
     bool sounding = false;
     for (const CSynthVoice& voice : voices)
     {
@@ -947,12 +1089,12 @@ bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
     return sounding;
 }
 
-// The sub-block's engine-wide inputs first (followers, the routes' lookup), then each voice's
-// whole chain for every frame, then per frame the effects and the bookkeeping. A voice takes
-// exactly the steps processFrame gives it, and each frame's sum adds the voices in voice
-// order; the engine-wide steps between them touch nothing a voice reads. Voices run in small
-// groups, frame by frame within a group: a voice's ladder is one long chain of dependent
-// steps per frame, and a few voices side by side keep the processor busy.
+// The sub-block's engine-wide inputs first (LFO 2 and the followers with the shared sources'
+// route products while a route runs, else the followers only), then each voice's whole
+// chain for every frame, then per frame the routes into the effects, the effects and the
+// bookkeeping. A voice takes exactly the steps processFrame gives it, and each frame's sum
+// adds the voices in voice order; the engine-wide steps between them touch nothing a voice
+// reads but the shared sources, taken per frame.
 void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
 {
     // Silence stays silence through a sub-block: nothing inside it changes the settings.
@@ -975,9 +1117,11 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     }
     const int n = static_cast<int>(frames);
 
-    // With no route running, settling leaves every routed step false: only the first frame
-    // can be unsettled.
+    // The routes stand through the sub-block: only the first frame can be unsettled.
     const bool settledFirst = settleRoutes();
+    takeHeldLfoSamples();
+    // A running route keeps the engine from going idle (quiet), so LFO 2 can run ahead.
+    const bool routesLive = routed.anyLive;
     // The followers run ahead through the sub-block here; followTo steps them again from the
     // start where a frame's bookkeeping reads them (a frame with no voice may go idle).
     const double followers[] = {smoothedX,          smoothedY,           smoothedFil1Cutoff,
@@ -987,9 +1131,22 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     const FrameInputs laterInputs = frameInputs(true);
     for (int f = 0; f < n; ++f)
     {
+        if (routesLive)
+            stepLfo2(f > 0 || settledFirst);
         followControls();
         block.inputs[f] = f == 0 ? firstInputs : laterInputs;
         takeFollowers(block.inputs[f]);
+        if (!routesLive)
+            continue;
+        for (int r = 0; r < kRouteCount; ++r)
+        {
+            const CModRoute& route = modMatrix.routes[r];
+            if (route.active && route.enabled && !route.voiceSources)
+            {
+                const double a = route.amount;
+                block.shares[r][f] = ((a * *route.sources[0]) * a) * a;
+            }
+        }
     }
     int followersAt = n - 1; // the frame whose followers they hold
     auto followTo = [&](int frame) {
@@ -1025,53 +1182,12 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         stepVoiceSources(voices[v], true, false, lfo1Skipped[v], sources);
         storeVoiceSources(v, sources);
     }
+    if (routesLive)
+        runVoices<true>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
+    else
+        runVoices<false>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
 
-    // Up to four voices side by side, frame by frame: each voice's ladder is one long chain of
-    // dependent steps per frame, and the chains of a group overlap in the processor. Each
-    // frame still adds the voices in voice order.
-    constexpr int kGroup = 4;
-    for (int first = 0; first < soundingCount; first += kGroup)
-    {
-        const int count = std::min(kGroup, soundingCount - first);
-        VoiceRun runs[kGroup];
-        for (int i = 0; i < count; ++i)
-        {
-            const int v = soundingVoices[first + i];
-            runs[i].voice = &voices[v];
-            runs[i].skipped = lfo1Skipped[v];
-        }
-        switch (count)
-        {
-        case 1:
-            runGroup<1>(runs, n, settledFirst, sumLeft, sumRight, sounding);
-            break;
-        case 2:
-            runGroup<2>(runs, n, settledFirst, sumLeft, sumRight, sounding);
-            break;
-        case 3:
-            runGroup<3>(runs, n, settledFirst, sumLeft, sumRight, sounding);
-            break;
-        default:
-            runGroup<kGroup>(runs, n, settledFirst, sumLeft, sumRight, sounding);
-            break;
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            const VoiceRun& run = runs[i];
-            const int v = soundingVoices[first + i];
-            storeVoiceSources(v, run.sources);
-            lfo1Held = lfo1Held || run.anySkipped;
-            if (run.rendered)
-            {
-                for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-                    oscOutputs[s][v] = run.samples[s];
-                fil1Out[v] = run.filtered1;
-                fil2Out[v] = run.filtered2;
-            }
-        }
-    }
-
-    const double volFactor = masterVolFactor();
+    double volFactor = masterVolFactor();
     for (int f = 0; f < n; ++f)
     {
         if (idle) // the last voice ended and the tails are silent: the idle frames follow
@@ -1081,7 +1197,16 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             return;
         }
         beginFrame();
-        stepLfo2(f > 0 || settledFirst);
+        if (routesLive)
+        {
+            feedEngineRoutes(f);
+            if (masterVolIsDestination)
+                volFactor = masterVolFactor();
+        }
+        else
+        {
+            stepLfo2(f > 0 || settledFirst);
+        }
         if (!sounding[f]) // the quiet bookkeeping may read the followers
             followTo(f);
         float outLeft = 0.0f;

@@ -376,11 +376,23 @@ private:
     void finishFrame(double left, double right, bool voiceOutputsClear, double volFactor, float& outLeft,
                      float& outRight);
     void storeVoiceSources(int v, const VoiceSources& sources);
+    // A per-voice route as one voice's frames feed it in processFrames: its input in that
+    // voice, and the voice's own source or the shared source's product for each frame.
+    struct VoiceRoute
+    {
+        double* destination = nullptr;
+        const double* source = nullptr; // null: a shared source, see shares
+        double amount = 0.0;
+        const double* shares = nullptr;
+    };
     // A voice through processFrames' sub-block: its LFO's skip marks and what its last
     // rendered frame leaves in the per-voice output arrays.
     struct VoiceRun
     {
         CSynthVoice* voice = nullptr;
+        int index = 0;
+        int routeCount = 0;
+        VoiceRoute routes[kRouteCount];
         VoiceSources sources;
         bool skipped = false;
         bool anySkipped = false;
@@ -391,16 +403,26 @@ private:
         double in1 = 0.0; // this frame's filter inputs
         double in2 = 0.0;
     };
-    static bool startVoiceFrame(VoiceRun& run, bool lfo1Still, bool& sounding);
+    static bool startVoiceFrame(VoiceRun& run, bool lfo1Still, bool lfo1Heard, bool& sounding);
     void finishVoiceFrame(VoiceRun& run, const FrameInputs& inputs, double& sumLeft, double& sumRight);
-    template <int kCount>
+    void feedVoiceRoutes(VoiceRun& run, int frame);
+    void endVoiceRoutes(VoiceRun& run);
+    void planVoiceRoutes(VoiceRun& run) const;
+    void feedEngineRoutes(int frame);
+    void takeHeldLfoSamples();
+    template <int kCount, bool kRouted>
     void runGroup(VoiceRun* runs, int frames, bool settledFirst, double* sumLeft, double* sumRight,
                   bool* sounding);
+    template <bool kRouted>
+    void runVoices(const int* soundingVoices, int soundingCount, int frames, bool settledFirst,
+                   double* sumLeft, double* sumRight, bool* sounding);
     bool voiceMajorSafe(uint32_t frames) const;
-    // processFrames' per-frame inputs, one sub-block long.
+    // processFrames' per-frame inputs, one sub-block long, and each route's product of a
+    // shared source (LFO 2, the pad, the constant) per frame.
     struct
     {
         FrameInputs inputs[kMaxSubBlockFrames];
+        double shares[kRouteCount][kMaxSubBlockFrames];
     } block;
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();

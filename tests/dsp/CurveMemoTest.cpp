@@ -32,6 +32,32 @@ TEST(CurveMemo, AnswersExactlyWhatItComputes)
         EXPECT_TRUE(sameBits(prewarp.gain(c[0], c[1]), zarn::CPrewarpMemo::compute(c[0], c[1]))) << c[0];
 }
 
+// The sub-block render asks in runs: one group of voices through the frames, then the next
+// group through the same frames, now and then with a key of its own; runs longer than the
+// memo's replay store too.
+TEST(CurveMemo, RunsAskedAgainAnswerExactlyWhatItComputes)
+{
+    for (int frames : {1, 7, 32, 33, 50})
+    {
+        zarn::CSemitoneMemo semitones;
+        zarn::CPrewarpMemo prewarp;
+        for (int group = 0; group < 4; ++group)
+            for (int f = 0; f < frames; ++f)
+                for (int voice = 0; voice < 3; ++voice)
+                {
+                    // group 2 strays at some frames; voice 2 of group 3 keeps a key of its own
+                    const bool own = (group == 2 && f % 5 == 3) || (group == 3 && voice == 2);
+                    const double s = 0.01 * f + (own ? 0.5 + voice : 0.0);
+                    EXPECT_TRUE(sameBits(semitones.factor(s), zarn::CSemitoneMemo::compute(s)))
+                        << frames << " " << group << " " << f;
+                    const double cutoff = 500.0 + 10.0 * s;
+                    EXPECT_TRUE(
+                        sameBits(prewarp.gain(cutoff, 44100.0), zarn::CPrewarpMemo::compute(cutoff, 44100.0)))
+                        << frames << " " << group << " " << f;
+                }
+    }
+}
+
 // Two voices' worth of each generator, one pair sharing memos and one pair on its own,
 // driven by interleaved inputs that sometimes agree and sometimes differ.
 double modulation(int n, int voice)

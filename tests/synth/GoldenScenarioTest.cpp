@@ -230,6 +230,45 @@ void idleWhileFollowing(CVelmorSynthi& s, int frame)
         s.onNoteOff(0, 57, 0, false);
 }
 
+// The heavy sound's routes with more of each kind the sub-block call takes voice by voice
+// (a voice's own output into its own input, shared sources into the effects and the master
+// volume), notes apart, the pad moving; then routes it hands to the frame loop (a voice's
+// source into an effect, LFO 2 into the voice LFOs' rate) and back.
+void heavyRoutes(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        zarn::synthtest::setHeavySound(s);
+        setRoute(s, 2, 1, 13, 0.6); // osc 1 -> filter 2 resonance
+        s.applyAllControls();
+    }
+    if (frame % 700 == 0 && frame < 9000)
+        s.onNoteOn(0, 45 + 5 * (frame / 700) % 30, 50 + frame / 300);
+    if (frame % 700 == 500 && frame < 9000 && frame > 3000)
+        s.onNoteOff(0, 45 + 5 * ((frame - 3500) / 700) % 30, 0, false);
+    if (frame % 1000 == 10)
+    {
+        s.xModControl = (frame / 1000) % 2 == 0 ? 0.9 : 0.1;
+        s.yModControl = 0.3;
+    }
+    if (frame == 2000 || frame == 6000)
+    {
+        setRoute(s, 4, frame == 2000 ? 9 : 12, 25, 0.7); // LFO 2, then X -> master volume
+        s.applyAllControls();
+    }
+    if (frame == 4000 || frame == 5000)
+    {
+        setRoute(s, 1, frame == 4000 ? 6 : 9, frame == 4000 ? 22 : 26,
+                 0.5); // amp env -> delay feedback, LFO 2 -> LFO 1 rate
+        s.applyAllControls();
+    }
+    if (frame == 5500)
+    {
+        setRoute(s, 1, 9, 2, 0.5); // LFO 2 -> osc 2 pitch again
+        s.applyAllControls();
+    }
+}
+
 struct Scenario
 {
     const char* name;
@@ -313,7 +352,8 @@ std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall)
 TEST(GoldenScenario, SubBlocksRenderAsFrames)
 {
     const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
-                              {"idle-while-following", idleWhileFollowing, 9000, 0}};
+                              {"idle-while-following", idleWhileFollowing, 9000, 0},
+                              {"heavy-routes", heavyRoutes, 12000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     for (const Scenario& c : cases)
