@@ -812,8 +812,9 @@ void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
     }
 }
 
-// A group of kCount voices through the sub-block, frame by frame and each frame part by part;
-// the sums take the voices in voice order. kRouted: some route runs (voiceMajorSafe).
+// A group of kCount voices through the sub-block, frame by frame and each frame part by part
+// (four start-up voices with no route: their filters and amplifiers in lanes); the sums take
+// the voices in voice order. kRouted: some route runs (voiceMajorSafe).
 template <int kCount, bool kRouted>
 void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, double* sumLeft, double* sumRight,
                              bool* sounding)
