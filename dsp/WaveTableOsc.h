@@ -89,6 +89,13 @@ public:
         chooseTable();
     }
     [[gnu::always_inline]] double renderSample(double* quadrature);
+    // The boost renderSample applies, into boostGain: an owner that renders the plain mode
+    // itself over samples with the boost inputs still takes it once.
+    [[gnu::always_inline]] double refreshBoost()
+    {
+        boostGain = boost.gainFor(boostOn, boostAmount);
+        return boostGain;
+    }
     // For a source nobody listens to this frame (an LFO that no route reads): the read
     // position moves exactly as renderSample moves it, and the sample it would have
     // returned is kept as its inputs, so heldSample() can still give it later.
@@ -220,7 +227,7 @@ inline double CWaveTableOsc::renderSample(double* quadrature)
             *quadrature = 0.0;
         return 0.0;
     }
-    boostGain = boost.gainFor(boostOn, boostAmount);
+    refreshBoost();
 
     double p = readPosition;
     double s1 = readTable(wrapPosition(p + phaseOffset));

@@ -208,6 +208,25 @@ template <class Layout, class Inputs>
     return moved;
 }
 
+// renderOscillatorsAs<WaveLadderLayout> up to the wavetable slot's sample, for a frame with
+// no update step in the slot (WaveLanes renders it); true as renderOscillatorsAs.
+template <class Inputs>
+[[gnu::always_inline]] inline bool prepareWaveLadder(CSynthVoice& voice, double filterEnv, const Inputs& in)
+{
+    const bool moved = modulateFilter<FilterKind::kLadder>(voice.filterSlots[0],
+                                                           filterEnv * kEnvelopeSemitones * in.fil1EnvAmount,
+                                                           in.fil1Cutoff, in.filterStill[0]);
+    if (in.gliding)
+        voice.currentFrequency =
+            in.glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
+    else
+        voice.currentFrequency = voice.targetFrequency;
+    CWaveTableOsc& osc = voice.oscSlots[0].waveTableOsc;
+    osc.baseFrequency = voice.currentFrequency;
+    osc.setSecondReadOffset(in.bipolar[0]);
+    return moved;
+}
+
 // Four voices' filter-1 ladders and amplifiers side by side, one voice per lane: each lane
 // takes exactly the steps of CMoogLadder::processSample and CVoiceAmp::process, in their
 // order (no FMA: AVX2 alone does not contract). Between load() and store() the lanes hold
@@ -325,6 +344,73 @@ struct LadderAmpLanes
         p = p > one ? one : (p >= minusOne ? p : (p != p ? zero : minusOne));
         right = (one + p) * x * gain * modGain * velocityGain / velocityNormaliser;
         left = (one - p) * x * gain * modGain * velocityGain / velocityNormaliser;
+    }
+};
+
+// Four voices' wavetable oscillators in plain mode side by side, one voice per lane: each lane
+// takes exactly the steps of CWaveTableOsc::renderSample (the read in single precision as
+// readTable does it). Between load() and store() the lanes hold the read positions; the
+// table, increment, offset and gains stay still while no route runs and no update step runs.
+using FloatLanes = float __attribute__((vector_size(kLaneCount * sizeof(float))));
+using IndexLanes = int32_t __attribute__((vector_size(kLaneCount * sizeof(int32_t))));
+
+struct WaveLanes
+{
+    CWaveTableOsc* oscs[kLaneCount];
+    const double* tables[kLaneCount];
+    Lanes readPosition, phaseOffset, tableIncrement, amplitudeMod, level, boostGain;
+
+    // True when every lane runs in plain mode.
+    bool plain() const
+    {
+        for (const CWaveTableOsc* osc : oscs)
+            if (!osc->running || osc->readMode != 0)
+                return false;
+        return true;
+    }
+    [[gnu::always_inline]] void load()
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            oscs[i]->refreshBoost();
+            tables[i] = oscs[i]->currentTable;
+        }
+        readPosition = lanesOf(oscs, &CWaveTableOsc::readPosition);
+        phaseOffset = lanesOf(oscs, &CWaveTableOsc::phaseOffset);
+        tableIncrement = lanesOf(oscs, &CWaveTableOsc::tableIncrement);
+        amplitudeMod = lanesOf(oscs, static_cast<double CWaveTableOsc::*>(&COscillator::amplitudeMod));
+        level = lanesOf(oscs, &CWaveTableOsc::level);
+        boostGain = lanesOf(oscs, &CWaveTableOsc::boostGain);
+    }
+    [[gnu::always_inline]] void store() { storeLanes(oscs, &CWaveTableOsc::readPosition, readPosition); }
+
+    // CWaveTableOsc::wrapPosition lane by lane; the lanes outside 0..512 take its slow way.
+    [[gnu::always_inline]] static Lanes wrap(Lanes x)
+    {
+        const Lanes zero = {};
+        const Lanes size = {512.0, 512.0, 512.0, 512.0};
+        const auto inside = (x >= zero) & (x < size);
+        if (inside[0] & inside[1] & inside[2] & inside[3])
+            return x;
+        for (int i = 0; i < kLaneCount; ++i)
+            x[i] = CWaveTableOsc::wrapPosition(x[i]);
+        return x;
+    }
+    [[gnu::always_inline]] Lanes render()
+    {
+        const Lanes p = readPosition;
+        const Lanes x = wrap(p + phaseOffset);
+        const IndexLanes k = __builtin_convertvector(x, IndexLanes);
+        IndexLanes next = k + 1;
+        next = next > CWaveTableOsc::kTableSize - 1 ? IndexLanes{} : next;
+        const FloatLanes frac = __builtin_convertvector(x - __builtin_convertvector(k, Lanes), FloatLanes);
+        const Lanes atNext = {tables[0][next[0]], tables[1][next[1]], tables[2][next[2]], tables[3][next[3]]};
+        const Lanes atK = {tables[0][k[0]], tables[1][k[1]], tables[2][k[2]], tables[3][k[3]]};
+        const FloatLanes one = {1.0f, 1.0f, 1.0f, 1.0f};
+        const FloatLanes value = __builtin_convertvector(atNext, FloatLanes) * frac +
+                                 (one - frac) * __builtin_convertvector(atK, FloatLanes);
+        readPosition = wrap(p + tableIncrement);
+        return ((__builtin_convertvector(value, Lanes) * amplitudeMod) * level) * boostGain;
     }
 };
 
@@ -942,6 +1028,13 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 }
             };
 
+            // The wavetable slots in lanes too while no update step runs in them.
+            WaveLanes waves;
+            for (int i = 0; i < kLaneCount; ++i)
+                waves.oscs[i] = &runs[i].voice->oscSlots[0].waveTableOsc;
+            const bool waveLanes = waves.plain();
+            bool wavesLoaded = false;
+
             int from = 0;
             int f = 0;
             bool live[kLaneCount] = {};
@@ -953,14 +1046,39 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 if (!(live[0] && live[1] && live[2] && live[3]))
                     break;
                 const FrameInputs& inputs = block.inputs[f];
-                double in1[kLaneCount];
-                double in2[kLaneCount];
                 bool moved = false;
-                for (int i = 0; i < kLaneCount; ++i)
-                    moved |= renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs,
-                                                         runs[i].samples, in1[i], in2[i]);
-                input1[f] = Lanes{in1[0], in1[1], in1[2], in1[3]};
-                input2[f] = Lanes{in2[0], in2[1], in2[2], in2[3]};
+                if (waveLanes && inputs.oscStill[0])
+                {
+                    for (int i = 0; i < kLaneCount; ++i)
+                        moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs);
+                    if (!wavesLoaded)
+                        waves.load();
+                    wavesLoaded = true;
+                    const Lanes sample = waves.render();
+                    for (int i = 0; i < kLaneCount; ++i)
+                    {
+                        runs[i].samples[0] = sample[i];
+                        runs[i].samples[1] = 0.0;
+                        runs[i].samples[2] = 0.0;
+                    }
+                    // The sums start at +0, as renderOscillatorsAs's do.
+                    const Lanes zero = {};
+                    input1[f] = inputs.toFilter1[0] ? zero + sample : zero;
+                    input2[f] = inputs.toFilter2[0] ? zero + sample : zero;
+                }
+                else
+                {
+                    if (wavesLoaded)
+                        waves.store();
+                    wavesLoaded = false;
+                    double in1[kLaneCount];
+                    double in2[kLaneCount];
+                    for (int i = 0; i < kLaneCount; ++i)
+                        moved |= renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv,
+                                                             inputs, runs[i].samples, in1[i], in2[i]);
+                    input1[f] = Lanes{in1[0], in1[1], in1[2], in1[3]};
+                    input2[f] = Lanes{in2[0], in2[1], in2[2], in2[3]};
+                }
                 ampEnv[f] = Lanes{runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
                                   runs[3].sources.ampEnv};
                 if (moved)
@@ -970,6 +1088,8 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                     from = f;
                 }
             }
+            if (wavesLoaded)
+                waves.store();
             runLanes(from, f, f - 1);
             group.store();
             if (lanesRendered)
