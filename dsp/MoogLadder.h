@@ -83,7 +83,7 @@ public:
     }
     [[gnu::always_inline]] double processSample(double x)
     {
-        boostGain = boost.gainFor(boostOn, boostAmount);
+        refreshBoost();
         double sigma = stage1.feedbackSample() + stage2.feedbackSample() + stage3.feedbackSample() +
                        stage4.feedbackSample();
         double u = (x - resonanceK * sigma) * alpha0;
@@ -92,6 +92,14 @@ public:
         double y3 = stage3.lowPass(y2);
         double y4 = stage4.lowPass(y3);
         return (mixA * u + mixB * y1 + mixC * y2 + mixD * y3 + mixE * y4) * outputGain * boostGain;
+    }
+
+    // The boost processSample applies, into boostGain: an owner that runs the stages itself
+    // over samples with the boost inputs still takes it once.
+    [[gnu::always_inline]] double refreshBoost()
+    {
+        boostGain = boost.gainFor(boostOn, boostAmount);
+        return boostGain;
     }
 
     CVAOnePoleFilter stage1, stage2, stage3, stage4;

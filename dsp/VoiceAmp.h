@@ -27,6 +27,14 @@ public:
         return left;
     }
 
+    // The modulation gain process applies, into modGain: an owner that runs the steps itself
+    // over samples with the modulation still takes it once.
+    [[gnu::always_inline]] double refreshModGain()
+    {
+        modGain = modulation.gainFor(gainModOn, gainMod);
+        return modGain;
+    }
+
     double gain = 1.0;
     double pan = 0.0;
     double gainTarget = 1.0;
@@ -48,7 +56,7 @@ inline double CVoiceAmp::process(double x, double& right)
 {
     pan = (pan - panTarget) * 0.9 + panTarget;
     gain = (gain - gainTarget) * 0.9 + gainTarget;
-    modGain = modulation.gainFor(gainModOn, gainMod);
+    refreshModGain();
     double p = pan + panMod;
     if (p > 1.0)
         p = 1.0;

@@ -40,30 +40,91 @@ inline double followControl(double smoothed, double control)
     return (control - smoothed) * kControlStep + smoothed;
 }
 
+// What the voices of a group hold in their slots, the same for a whole sub-block: a voice
+// loop built for one layout takes only the steps it needs, with no type test per frame.
+// kAny takes every type (the general loop).
+enum class SlotKind
+{
+    kAny,
+    kNone,
+    kWaveTable
+};
+enum class FilterKind
+{
+    kAny,
+    kBypass,
+    kLadder
+};
+
+template <SlotKind kSlot0, SlotKind kSlot1, SlotKind kSlot2, FilterKind kFilter1, FilterKind kFilter2>
+struct VoiceLayout
+{
+    static constexpr SlotKind slots[CSynthVoice::kOscSlots] = {kSlot0, kSlot1, kSlot2};
+    static constexpr FilterKind filters[CSynthVoice::kFilterSlots] = {kFilter1, kFilter2};
+};
+using AnyLayout =
+    VoiceLayout<SlotKind::kAny, SlotKind::kAny, SlotKind::kAny, FilterKind::kAny, FilterKind::kAny>;
+// The start-up sound's: one wavetable slot through a ladder, filter 2 bypassed.
+using WaveLadderLayout = VoiceLayout<SlotKind::kWaveTable, SlotKind::kNone, SlotKind::kNone,
+                                     FilterKind::kLadder, FilterKind::kBypass>;
+
+inline bool isLadder(int type)
+{
+    return type >= zarn::kFilterLadderFirst && type <= zarn::kFilterLadderLast;
+}
+
+template <class Layout>
+bool fitsLayout(const CSynthVoice& voice)
+{
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        const int type = voice.oscSlots[s].type;
+        if ((Layout::slots[s] == SlotKind::kNone && type != zarn::kOscNone) ||
+            (Layout::slots[s] == SlotKind::kWaveTable && type != zarn::kOscWaveTable))
+            return false;
+    }
+    for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
+    {
+        const int type = voice.filterSlots[f].type;
+        if ((Layout::filters[f] == FilterKind::kBypass && type != zarn::kFilterBypass) ||
+            (Layout::filters[f] == FilterKind::kLadder && !isLadder(type)))
+            return false;
+    }
+    return true;
+}
+
 // One filter slot's modulation for this frame: envelope offset, cutoff, coefficients.
 // With the ladder's other inputs still, the same offset and cutoff would rebuild what it has.
-[[gnu::always_inline]] inline void modulateFilter(FilterSlot& slot, double semitones, double cutoff,
+// True when a ladder's coefficients may have moved.
+template <FilterKind kKind = FilterKind::kAny>
+[[gnu::always_inline]] inline bool modulateFilter(FilterSlot& slot, double semitones, double cutoff,
                                                   bool still)
 {
-    if (slot.type >= zarn::kFilterLadderFirst && slot.type <= zarn::kFilterLadderLast)
+    if (kKind == FilterKind::kLadder || (kKind == FilterKind::kAny && isLadder(slot.type)))
     {
         if (still && sameBits(semitones, slot.ladder.cutoffOffsetSemitones) &&
             sameBits(cutoff, slot.ladder.cutoffInput))
-            return;
+            return false;
         slot.ladder.setCutoffMod(semitones);
         slot.ladder.cutoffControl = cutoff;
         slot.ladder.updateCoefficients();
+        return true;
     }
-    else if (slot.type == zarn::kFilterCombPlus || slot.type == zarn::kFilterCombMinus)
-    {
+    if (kKind == FilterKind::kAny &&
+        (slot.type == zarn::kFilterCombPlus || slot.type == zarn::kFilterCombMinus))
         slot.comb.setPitchOffset(semitones);
-    }
+    return false;
 }
 
 // Output of one filter slot for its input; any type outside 0..8 is silent.
+template <FilterKind kKind = FilterKind::kAny>
 [[gnu::always_inline]] inline double runFilter(FilterSlot& slot, double input)
 {
-    if (slot.type >= zarn::kFilterLadderFirst && slot.type <= zarn::kFilterLadderLast)
+    if constexpr (kKind == FilterKind::kLadder)
+        return slot.ladder.processSample(input);
+    else if constexpr (kKind == FilterKind::kBypass)
+        return input;
+    if (isLadder(slot.type))
         return slot.ladder.processSample(input);
     if (slot.type == zarn::kFilterCombPlus || slot.type == zarn::kFilterCombMinus)
         return slot.comb.process(input);
@@ -71,6 +132,201 @@ inline double followControl(double smoothed, double control)
         return input;
     return 0.0;
 }
+
+// Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
+// the filters' inputs. True when filter 1's ladder coefficients may have moved.
+template <class Layout, class Inputs>
+[[gnu::always_inline]] inline bool renderOscillatorsAs(CSynthVoice& voice, double filterEnv, const Inputs& in,
+                                                       double (&samples)[CSynthVoice::kOscSlots], double& in1,
+                                                       double& in2)
+{
+    const bool moved = modulateFilter<Layout::filters[0]>(voice.filterSlots[0],
+                                                          filterEnv * kEnvelopeSemitones * in.fil1EnvAmount,
+                                                          in.fil1Cutoff, in.filterStill[0]);
+    modulateFilter<Layout::filters[1]>(voice.filterSlots[1],
+                                       filterEnv * kEnvelopeSemitones * in.fil2EnvAmount, in.fil2Cutoff,
+                                       in.filterStill[1]);
+
+    if (in.gliding)
+        voice.currentFrequency =
+            in.glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
+    else
+        voice.currentFrequency = voice.targetFrequency;
+
+    // Each slot's pitch, update and sample in turn: the slots share no state. The sums start
+    // at +0 and so never hold -0: a silent slot's +0 would change neither.
+    in1 = 0.0;
+    in2 = 0.0;
+#pragma GCC unroll 3
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        OscillatorSlot& slot = voice.oscSlots[s];
+        double sample;
+        const SlotKind kind = Layout::slots[s];
+        const int type = kind == SlotKind::kWaveTable ? zarn::kOscWaveTable : slot.type;
+        // the usual empty slot: no jump through the table
+        if (kind == SlotKind::kNone || type == zarn::kOscNone)
+        {
+            samples[s] = 0.0;
+            continue;
+        }
+        switch (type)
+        {
+        case zarn::kOscWaveTable:
+            slot.waveTableOsc.baseFrequency = voice.currentFrequency;
+            slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
+            if (!in.oscStill[s])
+                slot.waveTableOsc.updateTable();
+            sample = slot.waveTableOsc.renderSample(nullptr);
+            break;
+        case zarn::kOscMulti:
+            if (in.gliding)
+                slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), in.spread[s]);
+            if (!in.oscStill[s])
+                slot.multiOsc.updateInner();
+            sample = slot.multiOsc.renderSample(nullptr);
+            break;
+        case zarn::kOscFM:
+            slot.fmOsc.setBaseFrequency(voice.currentFrequency);
+            if (!in.oscStill[s])
+                slot.fmOsc.updateOperators();
+            sample = slot.fmOsc.renderSample();
+            break;
+        case zarn::kOscNoise:
+            sample = slot.noise.render();
+            break;
+        default:
+            samples[s] = 0.0;
+            continue;
+        }
+        samples[s] = sample;
+        if (in.toFilter1[s])
+            in1 += sample;
+        if (in.toFilter2[s])
+            in2 += sample;
+    }
+    return moved;
+}
+
+// Four voices' filter-1 ladders and amplifiers side by side, one voice per lane: each lane
+// takes exactly the steps of CMoogLadder::processSample and CVoiceAmp::process, in their
+// order (no FMA: AVX2 alone does not contract). Between load() and store() the lanes hold
+// the stage states and the amplifier's followers; the rest are inputs that stay still while
+// no route runs (coefficients excepted: loadCoefficients() takes them again when a cutoff
+// moved). Everything here is inlined into the one AVX2 caller, so the vector ABI of a call
+// never applies (hence no ABI warning for the rest of the file).
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+constexpr int kLaneCount = 4;
+// Taken once at load: the lanes run only where the processor has AVX2.
+const bool kLanesAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+template <class T>
+[[gnu::always_inline]] inline Lanes lanesOf(T* const (&objects)[kLaneCount], double T::*member)
+{
+    return Lanes{objects[0]->*member, objects[1]->*member, objects[2]->*member, objects[3]->*member};
+}
+
+template <class T>
+[[gnu::always_inline]] inline void storeLanes(T* const (&objects)[kLaneCount], double T::*member, Lanes value)
+{
+    for (int i = 0; i < kLaneCount; ++i)
+        objects[i]->*member = value[i];
+}
+
+struct LadderAmpLanes
+{
+    static constexpr CVAOnePoleFilter CMoogLadder::*kStages[4] = {&CMoogLadder::stage1, &CMoogLadder::stage2,
+                                                                  &CMoogLadder::stage3, &CMoogLadder::stage4};
+    CMoogLadder* ladders[kLaneCount];
+    CVAOnePoleFilter* stages[4][kLaneCount];
+    CVoiceAmp* amps[kLaneCount];
+    Lanes z1[4], alpha[4], beta[4];
+    Lanes alpha0, resonanceK, mixA, mixB, mixC, mixD, mixE, outputGain, boostGain;
+    Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser;
+
+    [[gnu::always_inline]] void loadCoefficients()
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            alpha[k] = lanesOf(stages[k], &CVAOnePoleFilter::alpha);
+            beta[k] = lanesOf(stages[k], &CVAOnePoleFilter::beta);
+        }
+        alpha0 = lanesOf(ladders, &CMoogLadder::alpha0);
+        resonanceK = lanesOf(ladders, &CMoogLadder::resonanceK);
+        mixA = lanesOf(ladders, &CMoogLadder::mixA);
+        mixB = lanesOf(ladders, &CMoogLadder::mixB);
+        mixC = lanesOf(ladders, &CMoogLadder::mixC);
+        mixD = lanesOf(ladders, &CMoogLadder::mixD);
+        mixE = lanesOf(ladders, &CMoogLadder::mixE);
+    }
+    [[gnu::always_inline]] void loadStates()
+    {
+        for (int k = 0; k < 4; ++k)
+            z1[k] = lanesOf(stages[k], &CVAOnePoleFilter::z1);
+        pan = lanesOf(amps, &CVoiceAmp::pan);
+        gain = lanesOf(amps, &CVoiceAmp::gain);
+    }
+    [[gnu::always_inline]] void load()
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            ladders[i]->refreshBoost();
+            amps[i]->refreshModGain();
+        }
+        loadCoefficients();
+        loadStates();
+        outputGain = lanesOf(ladders, &CMoogLadder::outputGain);
+        boostGain = lanesOf(ladders, &CMoogLadder::boostGain);
+        panTarget = lanesOf(amps, &CVoiceAmp::panTarget);
+        gainTarget = lanesOf(amps, &CVoiceAmp::gainTarget);
+        modGain = lanesOf(amps, &CVoiceAmp::modGain);
+        panMod = lanesOf(amps, &CVoiceAmp::panMod);
+        velocityGain = lanesOf(amps, &CVoiceAmp::velocityGain);
+        velocityNormaliser = lanesOf(amps, &CVoiceAmp::velocityNormaliser);
+    }
+    // The states back into the voices.
+    [[gnu::always_inline]] void store()
+    {
+        for (int k = 0; k < 4; ++k)
+            storeLanes(stages[k], &CVAOnePoleFilter::z1, z1[k]);
+        storeLanes(amps, &CVoiceAmp::pan, pan);
+        storeLanes(amps, &CVoiceAmp::gain, gain);
+    }
+
+    [[gnu::always_inline]] Lanes ladder(Lanes x)
+    {
+        const Lanes sigma = z1[0] * beta[0] + z1[1] * beta[1] + z1[2] * beta[2] + z1[3] * beta[3];
+        const Lanes u = (x - resonanceK * sigma) * alpha0;
+        Lanes y[4];
+        Lanes in = u;
+        for (int k = 0; k < 4; ++k)
+        {
+            const Lanes v = (in - z1[k]) * alpha[k];
+            const Lanes lp = v + z1[k];
+            z1[k] = lp + v;
+            y[k] = lp;
+            in = lp;
+        }
+        return (mixA * u + mixB * y[0] + mixC * y[1] + mixD * y[2] + mixE * y[3]) * outputGain * boostGain;
+    }
+
+    [[gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
+    {
+        const Lanes one = {1.0, 1.0, 1.0, 1.0};
+        const Lanes minusOne = -one;
+        const Lanes zero = {};
+        pan = (pan - panTarget) * 0.9 + panTarget;
+        gain = (gain - gainTarget) * 0.9 + gainTarget;
+        Lanes p = pan + panMod;
+        p = p > one ? one : (p >= minusOne ? p : (p != p ? zero : minusOne));
+        right = (one + p) * x * gain * modGain * velocityGain / velocityNormaliser;
+        left = (one - p) * x * gain * modGain * velocityGain / velocityNormaliser;
+    }
+};
 
 // True when the destination lies inside the object (a member of it).
 template <class T>
@@ -243,67 +499,7 @@ CVelmorSynthi::stepVoiceSources(CSynthVoice& voice, bool lfo1Still, bool lfo1Hea
 CVelmorSynthi::renderVoiceOscillators(CSynthVoice& voice, double filterEnv, const FrameInputs& in,
                                       double (&samples)[CSynthVoice::kOscSlots], double& in1, double& in2)
 {
-    modulateFilter(voice.filterSlots[0], filterEnv * kEnvelopeSemitones * in.fil1EnvAmount, in.fil1Cutoff,
-                   in.filterStill[0]);
-    modulateFilter(voice.filterSlots[1], filterEnv * kEnvelopeSemitones * in.fil2EnvAmount, in.fil2Cutoff,
-                   in.filterStill[1]);
-
-    if (in.gliding)
-        voice.currentFrequency =
-            in.glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
-    else
-        voice.currentFrequency = voice.targetFrequency;
-
-    // Each slot's pitch, update and sample in turn: the slots share no state. The sums start
-    // at +0 and so never hold -0: a silent slot's +0 would change neither.
-    in1 = 0.0;
-    in2 = 0.0;
-#pragma GCC unroll 3
-    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-    {
-        OscillatorSlot& slot = voice.oscSlots[s];
-        double sample;
-        const int type = slot.type;
-        if (type == zarn::kOscNone) // the usual empty slot: no jump through the table
-        {
-            samples[s] = 0.0;
-            continue;
-        }
-        switch (type)
-        {
-        case zarn::kOscWaveTable:
-            slot.waveTableOsc.baseFrequency = voice.currentFrequency;
-            slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
-            if (!in.oscStill[s])
-                slot.waveTableOsc.updateTable();
-            sample = slot.waveTableOsc.renderSample(nullptr);
-            break;
-        case zarn::kOscMulti:
-            if (in.gliding)
-                slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), in.spread[s]);
-            if (!in.oscStill[s])
-                slot.multiOsc.updateInner();
-            sample = slot.multiOsc.renderSample(nullptr);
-            break;
-        case zarn::kOscFM:
-            slot.fmOsc.setBaseFrequency(voice.currentFrequency);
-            if (!in.oscStill[s])
-                slot.fmOsc.updateOperators();
-            sample = slot.fmOsc.renderSample();
-            break;
-        case zarn::kOscNoise:
-            sample = slot.noise.render();
-            break;
-        default:
-            samples[s] = 0.0;
-            continue;
-        }
-        samples[s] = sample;
-        if (in.toFilter1[s])
-            in1 += sample;
-        if (in.toFilter2[s])
-            in2 += sample;
-    }
+    renderOscillatorsAs<AnyLayout>(voice, filterEnv, in, samples, in1, in2);
 }
 
 // Filter 2 and the amplifier; false when the voice's frame is to be dropped: a feedback
@@ -616,21 +812,18 @@ void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
     }
 }
 
-// A group of kCount voices through the sub-block, frame by frame and each frame part by part;
-// the sums take the voices in voice order. kRouted: some route runs (voiceMajorSafe).
+// A group of kCount voices through the sub-block, frame by frame and each frame part by part
+// (four start-up voices with no route: their filters and amplifiers in lanes); the sums take
+// the voices in voice order. kRouted: some route runs (voiceMajorSafe).
 template <int kCount, bool kRouted>
 void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, double* sumLeft, double* sumRight,
                              bool* sounding)
 {
     const bool lfo1Heard = kRouted && routed.lfo1Heard;
-    for (int f = 0; f < frames; ++f)
+    // One frame of the group's voices that are live in it, part by part, after their sources.
+    auto frameParts = [&]<class Layout>(int f, const bool* live) __attribute__((always_inline))
     {
         const FrameInputs& inputs = block.inputs[f];
-        const bool lfo1Still = (f > 0 || settledFirst) && !routed.lfo1;
-        bool live[kCount];
-#pragma GCC unroll 4
-        for (int i = 0; i < kCount; ++i)
-            live[i] = startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
         if constexpr (kRouted)
         {
 #pragma GCC unroll 4
@@ -641,12 +834,12 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
             if (live[i])
-                renderVoiceOscillators(*runs[i].voice, runs[i].sources.filterEnv, inputs, runs[i].samples,
-                                       runs[i].in1, runs[i].in2);
+                renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs,
+                                            runs[i].samples, runs[i].in1, runs[i].in2);
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
             if (live[i])
-                runs[i].filtered1 = runFilter(runs[i].voice->filterSlots[0], runs[i].in1);
+                runs[i].filtered1 = runFilter<Layout::filters[0]>(runs[i].voice->filterSlots[0], runs[i].in1);
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
             if (live[i])
@@ -658,7 +851,157 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 if (live[i])
                     endVoiceRoutes(runs[i]);
         }
+    };
+    auto run = [&]<class Layout>(int first) __attribute__((always_inline))
+    {
+        for (int f = first; f < frames; ++f)
+        {
+            const bool lfo1Still = (f > 0 || settledFirst) && !routed.lfo1;
+            bool live[kCount];
+#pragma GCC unroll 4
+            for (int i = 0; i < kCount; ++i)
+                live[i] = startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
+            frameParts.template operator()<Layout>(f, live);
+        }
+    };
+
+    if constexpr (kCount == kLaneCount && !kRouted)
+    {
+        // The sources and oscillators of the four voices frame after frame, then filter 1
+        // and the amplifier in lanes (LadderAmpLanes) over those frames: the ladders are one
+        // chain of dependent steps per frame, and the oscillators' work no longer sits
+        // between a frame's chain and the next. A run of frames ends where a cutoff moved
+        // (the lanes take the new coefficients from there on) or where a voice stops
+        // rendering (the frames from there go part by part).
+        auto lanes = [&]<class Layout>() __attribute__((always_inline))
+        {
+            LadderAmpLanes group;
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                CSynthVoice& voice = *runs[i].voice;
+                group.ladders[i] = &voice.filterSlots[0].ladder;
+                for (int k = 0; k < 4; ++k)
+                    group.stages[k][i] = &(group.ladders[i]->*LadderAmpLanes::kStages[k]);
+                group.amps[i] = &voice.amp;
+            }
+            group.load();
+            Lanes input1[kMaxSubBlockFrames];
+            Lanes input2[kMaxSubBlockFrames];
+            Lanes ampEnv[kMaxSubBlockFrames];
+            Lanes last1 = {};
+            Lanes last2 = {};
+            bool lanesRendered = false;
+            // Filter 1 and the amplifier over [from, to); `latest` the last frame whose
+            // oscillators ran (a runaway there leaves its samples cleared).
+            auto runLanes = [&](int from, int to, int latest) __attribute__((always_inline))
+            {
+                const Lanes zero = {};
+                for (int f = from; f < to; ++f)
+                {
+                    const FrameInputs& inputs = block.inputs[f];
+                    const Lanes filtered1 = group.ladder(input1[f]);
+                    const Lanes filtered2 = inputs.fil1ToFil2 ? input2[f] + filtered1 : input2[f]; // bypass
+                    const Lanes ampInput =
+                        ((inputs.fil1ToAmp ? filtered1 : zero) + (inputs.fil2ToAmp ? filtered2 : zero)) *
+                        ampEnv[f];
+                    Lanes left;
+                    Lanes right;
+                    group.amp(ampInput, left, right);
+                    last1 = filtered1;
+                    last2 = filtered2;
+                    lanesRendered = true;
+
+                    // x - x is +0 for a finite x and NaN otherwise.
+                    const Lanes finite = (left - left) + (right - right);
+                    if (finite[0] + finite[1] + finite[2] + finite[3] == 0.0)
+                    {
+                        for (int i = 0; i < kLaneCount; ++i)
+                        {
+                            sumLeft[f] += left[i];
+                            sumRight[f] += right[i];
+                        }
+                        continue;
+                    }
+                    // A runaway voice, left as finishVoiceFrame leaves it.
+                    group.store();
+                    for (int i = 0; i < kLaneCount; ++i)
+                    {
+                        if (std::isfinite(left[i]) && std::isfinite(right[i]))
+                        {
+                            sumLeft[f] += left[i];
+                            sumRight[f] += right[i];
+                            continue;
+                        }
+                        silenceRunawayState(*runs[i].voice);
+                        if (f == latest)
+                            std::fill(std::begin(runs[i].samples), std::end(runs[i].samples), 0.0);
+                        last1[i] = 0.0;
+                        last2[i] = 0.0;
+                    }
+                    group.loadStates();
+                }
+            };
+
+            int from = 0;
+            int f = 0;
+            bool live[kLaneCount] = {};
+            for (; f < frames; ++f)
+            {
+                const bool lfo1Still = (f > 0 || settledFirst) && !routed.lfo1;
+                for (int i = 0; i < kLaneCount; ++i)
+                    live[i] = startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
+                if (!(live[0] && live[1] && live[2] && live[3]))
+                    break;
+                const FrameInputs& inputs = block.inputs[f];
+                double in1[kLaneCount];
+                double in2[kLaneCount];
+                bool moved = false;
+                for (int i = 0; i < kLaneCount; ++i)
+                    moved |= renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs,
+                                                         runs[i].samples, in1[i], in2[i]);
+                input1[f] = Lanes{in1[0], in1[1], in1[2], in1[3]};
+                input2[f] = Lanes{in2[0], in2[1], in2[2], in2[3]};
+                ampEnv[f] = Lanes{runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
+                                  runs[3].sources.ampEnv};
+                if (moved)
+                {
+                    runLanes(from, f, f);
+                    group.loadCoefficients();
+                    from = f;
+                }
+            }
+            runLanes(from, f, f - 1);
+            group.store();
+            if (lanesRendered)
+                for (int i = 0; i < kLaneCount; ++i)
+                {
+                    runs[i].filtered1 = last1[i];
+                    runs[i].filtered2 = last2[i];
+                }
+            if (f < frames) // a voice stopped rendering: this frame's sources have run
+            {
+                frameParts.template operator()<Layout>(f, live);
+                run.template operator()<Layout>(f + 1);
+            }
+        };
+        // The whole run in AVX2 code: the lanes' steps take one instruction for four voices.
+        auto lanesAvx2 = [&]<class Layout>() __attribute__((target("avx2")))
+        {
+            lanes.template operator()<Layout>();
+        };
+        // The slot and filter types change only with the settings, never inside a sub-block;
+        // without a route, nothing moves the lanes' other inputs within it. Without AVX2 the
+        // lanes would take two instructions each and gain nothing: the parts.
+        bool waveLadder = kLanesAvx2 && !modMatrix.anyLive();
+        for (int i = 0; i < kCount; ++i)
+            waveLadder = waveLadder && fitsLayout<WaveLadderLayout>(*runs[i].voice);
+        if (waveLadder)
+        {
+            lanesAvx2.template operator()<WaveLadderLayout>();
+            return;
+        }
     }
+    run.template operator()<AnyLayout>(0);
 }
 
 // Up to four voices side by side, frame by frame: each voice's ladder is one long chain of

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -174,6 +176,68 @@ TEST(Runaway, FeedbackRoutesStayBounded)
         EXPECT_LE(peaks.back(), 1.25 * *std::max_element(peaks.begin(), peaks.begin() + 3)); // steady
         EXPECT_GT(peaks.back(), 0.0); // still sounding, not silenced by the non-finite guard
     }
+}
+
+// A voice whose ladder runs away among four sounding voices of the start-up sound (no route:
+// the sub-block call takes their filters and amplifiers side by side) is silenced in a
+// sub-block exactly as frame by frame: the same samples and the same per-voice outputs,
+// whether the runaway frame opens a sub-block or is its only frame.
+TEST(Runaway, RunawayVoiceInSubBlocksAsInFrames)
+{
+    struct Played
+    {
+        std::vector<float> samples;
+        std::vector<double> voiceOutputs;
+    };
+    auto play = [](bool subBlocks) {
+        auto synth = zarn::synthtest::makePreparedSynth();
+        for (int n = 0; n < 4; ++n)
+            synth->onNoteOn(0, 48 + 5 * n, 100);
+        int sounding[4] = {};
+        for (int v = 0, n = 0; v < CVelmorSynthi::kVoiceCount && n < 4; ++v)
+            if (synth->voices[v].isActive())
+                sounding[n++] = v;
+        Played played;
+        const int lengths[] = {32, 32, 1, 32, 32, 32, 32, 1, 32};
+        for (int k = 0; k < static_cast<int>(std::size(lengths)); ++k)
+        {
+            if (k == 2)
+                synth->voices[sounding[1]].filterSlots[0].ladder.stage4.z1 = HUGE_VAL;
+            if (k == 4)
+                synth->voices[sounding[2]].filterSlots[0].ladder.stage2.z1 = std::nan("");
+            if (k == 7)
+                synth->voices[sounding[0]].filterSlots[0].ladder.stage1.z1 = -HUGE_VAL;
+            const int n = lengths[k];
+            std::vector<float> left(n), right(n);
+            if (subBlocks)
+                synth->processFrames(left.data(), right.data(), static_cast<uint32_t>(n));
+            else
+                for (int i = 0; i < n; ++i)
+                {
+                    float in[2] = {0.0f, 0.0f};
+                    float frame[2] = {0.0f, 0.0f};
+                    synth->processFrame(in, frame, 2, 2);
+                    left[i] = frame[0];
+                    right[i] = frame[1];
+                }
+            played.samples.insert(played.samples.end(), left.begin(), left.end());
+            played.samples.insert(played.samples.end(), right.begin(), right.end());
+            for (int v : sounding)
+                played.voiceOutputs.insert(played.voiceOutputs.end(),
+                                           {synth->osc1Out[v], synth->fil1Out[v], synth->fil2Out[v]});
+        }
+        return played;
+    };
+    const Played frames = play(false);
+    const Played blocks = play(true);
+    ASSERT_EQ(frames.samples.size(), blocks.samples.size());
+    EXPECT_EQ(
+        0, std::memcmp(frames.samples.data(), blocks.samples.data(), frames.samples.size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(frames.voiceOutputs.data(), blocks.voiceOutputs.data(),
+                             frames.voiceOutputs.size() * sizeof(double)));
+    for (float x : blocks.samples)
+        EXPECT_TRUE(std::isfinite(x));
+    EXPECT_GT(zarn::synthtest::peak(blocks.samples), 0.01);
 }
 
 } // namespace
