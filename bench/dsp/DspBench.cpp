@@ -133,6 +133,40 @@ void SevenOsc(benchmark::State& state)
 }
 BENCHMARK(SevenOsc)->Arg(0)->Arg(1)->ArgNames({"vibrato"});
 
+// Twelve stacks on twelve notes, one vibrato shared through the pitch memo, as the
+// engine's voices run them under a pitch route: retuned and read every frame. The time is
+// one frame of all twelve; the item rate counts stack frames.
+void SevenOscVoices(benchmark::State& state)
+{
+    constexpr int kVoices = 12;
+    zarn::CSemitoneMemo memo;
+    std::vector<std::unique_ptr<CSevenOsc>> stacks;
+    for (int v = 0; v < kVoices; ++v)
+    {
+        auto stack = std::make_unique<CSevenOsc>();
+        tables().install(*stack);
+        stack->tableNumber = 1;
+        stack->sharedPitch = &memo;
+        stack->setFrequencyAndSpread(static_cast<float>(130.8 * std::pow(2.0, v / 4.0)), 0.5);
+        stack->update();
+        stack->start();
+        stacks.push_back(std::move(stack));
+    }
+    double phase = 0.0;
+    for (auto _ : state)
+    {
+        phase = phase > 1.0 ? 0.0 : phase + 1e-4;
+        for (auto& stack : stacks)
+        {
+            stack->pitchMod = 0.01 * phase;
+            stack->updateInner();
+            benchmark::DoNotOptimize(stack->renderSample(nullptr));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kVoices);
+}
+BENCHMARK(SevenOscVoices);
+
 void NoiseOsc(benchmark::State& state)
 {
     CNoiseOsc noise;
