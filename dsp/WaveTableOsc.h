@@ -126,15 +126,12 @@ public:
             skipSample();
         if (f == frames)
             return;
+        // Only the last step's read is held: the positions before it are never formed.
         double p = readPosition;
-        double position = held.position;
-        for (; f < frames; ++f)
-        {
-            position = wrapPosition(p + phaseOffset);
+        for (; f + 1 < frames; ++f)
             p = wrapPosition(p + tableIncrement);
-        }
-        held.position = position;
-        readPosition = p;
+        held.position = wrapPosition(p + phaseOffset);
+        readPosition = wrapPosition(p + tableIncrement);
     }
     // The sample the last skipSample() stood for, bit-identical to what renderSample
     // would have returned then.

@@ -1221,13 +1221,19 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     // Silence stays silence through a sub-block: nothing inside it changes the settings.
     if (idle && settingsSerial == idleSerial)
     {
-        for (uint32_t f = 0; f < frames; ++f)
+        // beginFrame for the run: the running mark counts its frames, and a publish the
+        // editor asked for meanwhile goes out at the run's start.
+        if (!audioRunning)
         {
-            beginFrame();
-            left[f] = idleOutput[0];
-            if (right != nullptr)
-                right[f] = idleOutput[1];
+            frameCounter = static_cast<int>(
+                std::min<int64_t>(int64_t{frameCounter} + frames, int64_t{kAudioRunningFrames} + 1));
+            audioRunning = frameCounter > kAudioRunningFrames;
         }
+        if (editorExchange.pending())
+            publishEditorState();
+        std::fill(left, left + frames, idleOutput[0]);
+        if (right != nullptr)
+            std::fill(right, right + frames, idleOutput[1]);
         stepIdle(frames);
         return;
     }
