@@ -334,14 +334,7 @@ std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall)
         if (subBlockCall)
             synth->processFrames(left, right, static_cast<uint32_t>(n));
         else
-            for (int i = 0; i < n; ++i)
-            {
-                float in[2] = {0.0f, 0.0f};
-                float frame[2] = {0.0f, 0.0f};
-                synth->processFrame(in, frame, 2, 2);
-                left[i] = frame[0];
-                right[i] = frame[1];
-            }
+            zarn::synthtest::renderFrames(*synth, left, right, n);
         done += n;
     }
     zarn::unpinRandomSeed();

@@ -212,14 +212,7 @@ TEST(Runaway, RunawayVoiceInSubBlocksAsInFrames)
             if (subBlocks)
                 synth->processFrames(left.data(), right.data(), static_cast<uint32_t>(n));
             else
-                for (int i = 0; i < n; ++i)
-                {
-                    float in[2] = {0.0f, 0.0f};
-                    float frame[2] = {0.0f, 0.0f};
-                    synth->processFrame(in, frame, 2, 2);
-                    left[i] = frame[0];
-                    right[i] = frame[1];
-                }
+                zarn::synthtest::renderFrames(*synth, left.data(), right.data(), n);
             played.samples.insert(played.samples.end(), left.begin(), left.end());
             played.samples.insert(played.samples.end(), right.begin(), right.end());
             for (int v : sounding)

@@ -61,21 +61,26 @@ struct Stereo
     std::vector<float> right;
 };
 
-// Renders frames the way the adapter does: a zero input frame, an output frame cleared
-// before every call, two channels each way.
-inline Stereo render(CVelmorSynthi& synth, int frames)
+// Renders frames one call each, the way the adapter once did: a zero input frame, an output
+// frame cleared before every call, two channels each way.
+inline void renderFrames(CVelmorSynthi& synth, float* left, float* right, int frames)
 {
-    Stereo out;
-    out.left.resize(frames);
-    out.right.resize(frames);
     for (int i = 0; i < frames; ++i)
     {
         float in[2] = {0.0f, 0.0f};
         float frame[2] = {0.0f, 0.0f};
         synth.processFrame(in, frame, 2, 2);
-        out.left[i] = frame[0];
-        out.right[i] = frame[1];
+        left[i] = frame[0];
+        right[i] = frame[1];
     }
+}
+
+inline Stereo render(CVelmorSynthi& synth, int frames)
+{
+    Stereo out;
+    out.left.resize(frames);
+    out.right.resize(frames);
+    renderFrames(synth, out.left.data(), out.right.data(), frames);
     return out;
 }
 
