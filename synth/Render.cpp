@@ -133,12 +133,10 @@ template <FilterKind kKind = FilterKind::kAny>
     return 0.0;
 }
 
-// Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
-// the filters' inputs. True when filter 1's ladder coefficients may have moved.
+// Filter modulation and glide of a voice of the layout, ahead of its oscillator slots. True
+// when filter 1's ladder coefficients may have moved.
 template <class Layout, class Inputs>
-[[gnu::always_inline]] inline bool renderOscillatorsAs(CSynthVoice& voice, double filterEnv, const Inputs& in,
-                                                       double (&samples)[CSynthVoice::kOscSlots], double& in1,
-                                                       double& in2)
+[[gnu::always_inline]] inline bool modulateAndGlide(CSynthVoice& voice, double filterEnv, const Inputs& in)
 {
     const bool moved = modulateFilter<Layout::filters[0]>(voice.filterSlots[0],
                                                           filterEnv * kEnvelopeSemitones * in.fil1EnvAmount,
@@ -152,6 +150,17 @@ template <class Layout, class Inputs>
             in.glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
     else
         voice.currentFrequency = voice.targetFrequency;
+    return moved;
+}
+
+// Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
+// the filters' inputs. True as modulateAndGlide.
+template <class Layout, class Inputs>
+[[gnu::always_inline]] inline bool renderOscillatorsAs(CSynthVoice& voice, double filterEnv, const Inputs& in,
+                                                       double (&samples)[CSynthVoice::kOscSlots], double& in1,
+                                                       double& in2)
+{
+    const bool moved = modulateAndGlide<Layout>(voice, filterEnv, in);
 
     // Each slot's pitch, update and sample in turn: the slots share no state. The sums start
     // at +0 and so never hold -0: a silent slot's +0 would change neither.
@@ -213,14 +222,7 @@ template <class Layout, class Inputs>
 template <class Inputs>
 [[gnu::always_inline]] inline bool prepareWaveLadder(CSynthVoice& voice, double filterEnv, const Inputs& in)
 {
-    const bool moved = modulateFilter<FilterKind::kLadder>(voice.filterSlots[0],
-                                                           filterEnv * kEnvelopeSemitones * in.fil1EnvAmount,
-                                                           in.fil1Cutoff, in.filterStill[0]);
-    if (in.gliding)
-        voice.currentFrequency =
-            in.glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
-    else
-        voice.currentFrequency = voice.targetFrequency;
+    const bool moved = modulateAndGlide<WaveLadderLayout>(voice, filterEnv, in);
     CWaveTableOsc& osc = voice.oscSlots[0].waveTableOsc;
     osc.baseFrequency = voice.currentFrequency;
     osc.setSecondReadOffset(in.bipolar[0]);
@@ -1112,7 +1114,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
         // The slot and filter types change only with the settings, never inside a sub-block;
         // without a route, nothing moves the lanes' other inputs within it. Without AVX2 the
         // lanes would take two instructions each and gain nothing: the parts.
-        bool waveLadder = kLanesAvx2 && !modMatrix.anyLive();
+        bool waveLadder = kLanesAvx2;
         for (int i = 0; i < kCount; ++i)
             waveLadder = waveLadder && fitsLayout<WaveLadderLayout>(*runs[i].voice);
         if (waveLadder)
