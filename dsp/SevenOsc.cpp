@@ -1,7 +1,9 @@
 #include "dsp/SevenOsc.h"
 
 #include <cmath>
+#include <immintrin.h>
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -125,4 +127,181 @@ void CSevenOsc::refreshSpreadFactors(double x)
     cachedRatio = detuneRatio(x);
     cachedUpper = std::pow(cachedRatio, 1.76403);
     cachedLower = std::pow(cachedRatio, 2.32);
+}
+
+// ---- the inners in lanes ----
+void CSevenOsc::loadLaneBand(int lane)
+{
+    const CWaveTableOsc& o = *inner(lane);
+    const double* thresholds = zarn::kBandThresholds.value;
+    lanes.table[lane] = o.currentTable;
+    lanes.bandTop[lane] =
+        o.chosenBand >= 0 ? thresholds[o.chosenBand] : std::numeric_limits<double>::quiet_NaN();
+    lanes.bandBottom[lane] =
+        o.chosenBand > 0 ? thresholds[o.chosenBand - 1] : -std::numeric_limits<double>::infinity();
+}
+
+void CSevenOsc::reloadLanes(int lane)
+{
+    const CWaveTableOsc& o = *inner(lane);
+    lanes.position[lane] = o.readPosition;
+    lanes.tableIncrement[lane] = o.tableIncrement;
+    lanes.phaseIncrement[lane] = o.phaseIncrement;
+    lanes.frequency[lane] = o.frequency;
+    lanes.chosenFrequency[lane] = o.chosenFrequency;
+    lanes.scaledBase[lane] = o.frequencyRatio * o.baseFrequency;
+    lanes.linearFm[lane] = o.linearFmHz;
+    lanes.sampleRate[lane] = o.sampleRate;
+    lanes.phaseOffset[lane] = o.phaseOffset;
+    lanes.amplitudeMod[lane] = o.amplitudeMod;
+    lanes.level[lane] = o.level;
+    loadLaneBand(lane);
+}
+
+void CSevenOsc::storeLanes(int lane)
+{
+    CWaveTableOsc& o = *inner(lane);
+    o.readPosition = lanes.position[lane];
+    o.tableIncrement = lanes.tableIncrement[lane];
+    o.phaseIncrement = lanes.phaseIncrement[lane];
+    o.frequency = lanes.frequency[lane];
+    o.chosenFrequency = lanes.chosenFrequency[lane];
+    if (lanes.retuned)
+    {
+        o.fixedRatio = lanes.factor;
+        // as the retune forms it: a NaN width takes 98
+        double w = o.pulseWidthMod * 96.0 * 0.5 + o.pulseWidthControl;
+        w = (w < 98.0) ? w : 98.0;
+        o.pulseWidth = (w > 2.0) ? w : 2.0;
+    }
+    if (lanes.rendered)
+        o.boostGain = 1.0;
+}
+
+bool CSevenOsc::enterLanes()
+{
+    if (!running || spreadModOn || !innersRatioTuned() || !innersPlain())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (inner(i)->tableNumber != tableNumber || inner(i)->chosenTableNumber != tableNumber)
+            return false;
+    for (int i = 0; i < 4; ++i)
+        reloadLanes(i);
+    lanes.octaveTerm = 12 * octave;
+    lanes.semitoneTerm = semitones;
+    lanes.centsTerm = cents / 100.0;
+    lanes.retuned = false;
+    lanes.rendered = false;
+    inLanes = true;
+    return true;
+}
+
+void CSevenOsc::leaveLanes()
+{
+    for (int i = 0; i < 4; ++i)
+        storeLanes(i);
+    inLanes = false;
+}
+
+[[gnu::target("avx2")]] double CSevenOsc::renderLaneFrame(bool retune, bool baseMoved)
+{
+    LaneBlock& b = lanes;
+    if (baseMoved)
+        for (int i = 0; i < 4; ++i)
+            b.scaledBase[i] = inner(i)->frequencyRatio * inner(i)->baseFrequency;
+    const __m256d size = _mm256_set1_pd(CWaveTableOsc::kTableSize);
+    const __m256d zero = _mm256_setzero_pd();
+
+    if (retune)
+    {
+        // updateInner(): the pitch sum in its order, then retuneInnersByRatio() and
+        // settleTable() lane by lane
+        const double s = 60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + b.octaveTerm +
+                         b.semitoneTerm + b.centsTerm;
+        const double factor = pitchFactor(s);
+        b.factor = factor;
+        b.retuned = true;
+        __m256d f = _mm256_mul_pd(_mm256_load_pd(b.scaledBase), _mm256_set1_pd(factor));
+        f = _mm256_add_pd(f, _mm256_load_pd(b.linearFm));
+        f = _mm256_max_pd(_mm256_set1_pd(-kMaxFrequency), _mm256_min_pd(_mm256_set1_pd(kMaxFrequency), f));
+        f = _mm256_and_pd(_mm256_cmp_pd(f, f, _CMP_ORD_Q), f);
+        const __m256d increment = _mm256_div_pd(f, _mm256_load_pd(b.sampleRate));
+        _mm256_store_pd(b.frequency, f);
+        _mm256_store_pd(b.phaseIncrement, increment);
+        _mm256_store_pd(b.tableIncrement, _mm256_mul_pd(increment, size));
+
+        // the same frequency keeps everything; a new one inside the chosen band keeps the table
+        const __m256d chosen = _mm256_load_pd(b.chosenFrequency);
+        const __m256d same = _mm256_cmp_pd(f, chosen, _CMP_EQ_OQ);
+        const __m256d inBand = _mm256_and_pd(_mm256_cmp_pd(_mm256_load_pd(b.bandTop), f, _CMP_GE_OQ),
+                                             _mm256_cmp_pd(_mm256_load_pd(b.bandBottom), f, _CMP_LT_OQ));
+        _mm256_store_pd(b.chosenFrequency, _mm256_blendv_pd(f, chosen, same));
+        const int settled = _mm256_movemask_pd(_mm256_or_pd(same, inBand));
+        if (settled != 15)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                if (settled & (1 << i))
+                    continue;
+                CWaveTableOsc& o = *inner(i);
+                o.frequency = b.frequency[i];
+                o.chooseTable();
+                loadLaneBand(i);
+            }
+        }
+    }
+
+    // renderSample(): the stack's boost, then renderInnersPlain() lane by lane
+    boostGain = boost.gainFor(boostOn, boostAmount);
+    b.rendered = true;
+    const __m256d p = _mm256_load_pd(b.position);
+    const __m256d x = _mm256_add_pd(p, _mm256_load_pd(b.phaseOffset));
+    const __m256d inside =
+        _mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_GE_OQ), _mm256_cmp_pd(x, size, _CMP_LT_OQ));
+    if (_mm256_movemask_pd(inside) != 15)
+    {
+        // a read outside the table: the scalar reads wrap it
+        for (int i = 0; i < 4; ++i)
+            storeLanes(i);
+        const double s1 = inner1.renderSample(nullptr);
+        const double s2 = inner2.renderSample(nullptr);
+        const double s3 = inner3.renderSample(nullptr);
+        const double s4 = inner4.renderSample(nullptr);
+        for (int i = 0; i < 4; ++i)
+            b.position[i] = inner(i)->readPosition;
+        return (s2 + s1 + s3 + s4) * volume * boostGain * 0.25;
+    }
+
+    // k = (int)x; next = k + 1, 0 past the end; frac = (float)(x - k)
+    const __m128i k = _mm256_cvttpd_epi32(x);
+    __m128i next = _mm_add_epi32(k, _mm_set1_epi32(1));
+    next = _mm_andnot_si128(_mm_cmpgt_epi32(next, _mm_set1_epi32(CWaveTableOsc::kTableSize - 1)), next);
+    const __m128 frac = _mm256_cvtpd_ps(_mm256_sub_pd(x, _mm256_cvtepi32_pd(k)));
+    alignas(16) int32_t at[4];
+    alignas(16) int32_t after[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+    _mm_store_si128(reinterpret_cast<__m128i*>(after), next);
+    const double* const* t = b.table;
+    const __m128 here = _mm256_cvtpd_ps(_mm256_set_pd(t[3][at[3]], t[2][at[2]], t[1][at[1]], t[0][at[0]]));
+    const __m128 there =
+        _mm256_cvtpd_ps(_mm256_set_pd(t[3][after[3]], t[2][after[2]], t[1][after[1]], t[0][after[0]]));
+    // value = table[next] * frac + (1 - frac) * table[k], in single precision
+    const __m128 value =
+        _mm_add_ps(_mm_mul_ps(there, frac), _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), frac), here));
+    // (s * amplitudeMod) * level
+    const __m256d sample = _mm256_mul_pd(
+        _mm256_mul_pd(_mm256_cvtps_pd(value), _mm256_load_pd(b.amplitudeMod)), _mm256_load_pd(b.level));
+
+    // step the read positions, wrapped as the scalar read wraps them
+    const __m256d n = _mm256_add_pd(p, _mm256_load_pd(b.tableIncrement));
+    _mm256_store_pd(b.position, n);
+    const __m256d stepInside =
+        _mm256_and_pd(_mm256_cmp_pd(n, zero, _CMP_GE_OQ), _mm256_cmp_pd(n, size, _CMP_LT_OQ));
+    if (_mm256_movemask_pd(stepInside) != 15)
+        for (double& position : b.position)
+            position = CWaveTableOsc::wrapPosition(position);
+
+    alignas(32) double s[4];
+    _mm256_store_pd(s, sample);
+    return (s[1] + s[0] + s[2] + s[3]) * volume * boostGain * 0.25;
 }

@@ -41,6 +41,19 @@ public:
     void updateInner();
     double renderSample(double* quadrature);
 
+    // The inner oscillators as four lanes of one block over a run of frames (AVX2 only:
+    // the caller checks the processor). enterLanes() takes their per-frame fields into the
+    // block, or returns false with nothing taken where the stack is not in the state the
+    // lanes keep (running, plain ratio-tuned inners, no spread route, each band chosen for
+    // the stack's table). renderLaneFrame() then stands for updateInner() (when retune) and
+    // renderSample() of one frame, each lane taking the scalar steps in their order, and
+    // leaveLanes() hands the fields back. In between nothing else touches the inners but
+    // the glide's setFrequencyAndSpread(), followed by a frame with baseMoved.
+    bool enterLanes();
+    void leaveLanes();
+    [[gnu::target("avx2")]] double renderLaneFrame(bool retune, bool baseMoved);
+    bool inLanes = false;
+
     double spread = 0.0;
     double volume = 1.0;
     bool spreadModOn = false;
@@ -59,6 +72,38 @@ private:
     bool renderInnersPlain(double (&out)[4]);
     void detuneForSpread(double s);
     void refreshSpreadFactors(double x);
+
+    void loadLaneBand(int lane);
+    void storeLanes(int lane);
+    void reloadLanes(int lane);
+    CWaveTableOsc* inner(int lane)
+    {
+        return lane == 0 ? &inner1 : lane == 1 ? &inner2 : lane == 2 ? &inner3 : &inner4;
+    }
+
+    struct alignas(32) LaneBlock
+    {
+        double position[4];
+        double tableIncrement[4];
+        double phaseIncrement[4];
+        double frequency[4];
+        double chosenFrequency[4];
+        double scaledBase[4]; // frequencyRatio * baseFrequency
+        double linearFm[4];
+        double sampleRate[4];
+        double phaseOffset[4];
+        double amplitudeMod[4];
+        double level[4];
+        double bandTop[4];    // threshold of the chosen band; NaN with none chosen
+        double bandBottom[4]; // threshold below it; -infinity for the lowest band
+        const double* table[4];
+        double octaveTerm = 0.0; // the pitch sum's fixed terms, each formed as updateInner forms it
+        double semitoneTerm = 0.0;
+        double centsTerm = 0.0;
+        double factor = 1.0;
+        bool retuned = false;
+        bool rendered = false;
+    } lanes;
 
     zarn::CExpGain boost{24.0};
     // Last spread and its outer-oscillator factors, so a steady spread costs no power.

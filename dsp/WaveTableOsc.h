@@ -183,6 +183,7 @@ public:
     }
 
 private:
+    friend class CSevenOsc; // its lanes keep the band choice as settleTable() keeps it
     static double wrapOutside(double x);
     double readTable(double x) const { return readTable(currentTable, x); }
     void chooseTable();

@@ -191,6 +191,11 @@ template <class Layout, class Inputs>
         case zarn::kOscMulti:
             if (in.gliding)
                 slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), in.spread[s]);
+            if (slot.multiOsc.inLanes)
+            {
+                sample = slot.multiOsc.renderLaneFrame(!in.oscStill[s], in.gliding);
+                break;
+            }
             if (!in.oscStill[s])
                 slot.multiOsc.updateInner();
             sample = slot.multiOsc.renderSample(nullptr);
@@ -942,6 +947,13 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
     };
     auto run = [&]<class Layout>(int first) __attribute__((always_inline))
     {
+        // The stacks hold their inner oscillators in lanes over the run: nothing but their
+        // own frames touches the inners within a sub-block.
+        if (kLanesAvx2)
+            for (int i = 0; i < kCount; ++i)
+                for (OscillatorSlot& slot : runs[i].voice->oscSlots)
+                    if (slot.type == zarn::kOscMulti)
+                        slot.multiOsc.enterLanes();
         for (int f = first; f < frames; ++f)
         {
             const bool lfo1Still = (f > 0 || settledFirst) && !routed.lfo1;
@@ -951,6 +963,10 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 live[i] = startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
             frameParts.template operator()<Layout>(f, live);
         }
+        for (int i = 0; i < kCount; ++i)
+            for (OscillatorSlot& slot : runs[i].voice->oscSlots)
+                if (slot.multiOsc.inLanes)
+                    slot.multiOsc.leaveLanes();
     };
 
     if constexpr (kCount == kLaneCount && !kRouted)

@@ -291,3 +291,117 @@ TEST(SevenOsc, ExtremeModulationStaysFinite)
 }
 
 } // namespace
+
+// The inners in lanes render every frame and leave every inner field as updateInner() and
+// renderSample() do, across runs of frames entered and left as the voice loop does.
+TEST(SevenOsc, LanesRenderAsTheScalarFrames)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "the lanes need AVX2";
+    struct Case
+    {
+        const char* name;
+        bool entersLanes;
+        void (*setUp)(CSevenOsc&);
+        void (*frame)(CSevenOsc&, int); // the frame's inputs, before its step
+        bool glides;
+    };
+    const Case cases[] = {
+        {"pitch sweeping across bands", true, [](CSevenOsc&) {},
+         [](CSevenOsc& o, int i) { o.pitchMod = 0.02 * std::sin(i * 0.05) + i * 0.0004; }, false},
+        {"steady", true, [](CSevenOsc&) {}, [](CSevenOsc&, int) {}, false},
+        {"glide", true, [](CSevenOsc&) {},
+         [](CSevenOsc& o, int i) { o.setFrequencyAndSpread(static_cast<float>(220.0 + 7.5 * i), 0.6); },
+         true},
+        {"boost moving", true, [](CSevenOsc& o) { o.boostOn = true; },
+         [](CSevenOsc& o, int i) { o.boostAmount = 0.01 * (i % 17); }, false},
+        {"read outside the table", true, [](CSevenOsc& o) { o.inner2.phaseOffset = 100.25; },
+         [](CSevenOsc& o, int i) { o.pitchMod = 0.001 * i; }, false},
+        {"NaN and wild pitch", true, [](CSevenOsc& o) { o.inner3.linearFmHz = -30000.0; },
+         [](CSevenOsc& o, int i) {
+             o.pitchMod = i % 50 == 7 ? std::numeric_limits<double>::quiet_NaN() : (i % 9) * 0.3 - 1.0;
+         },
+         false},
+        {"width and FM held", true,
+         [](CSevenOsc& o) {
+             o.inner1.pulseWidthMod = 0.4;
+             o.inner4.linearFmHz = 3.5;
+             o.inner2.level = 0.5;
+             o.inner3.amplitudeMod = -0.3;
+         },
+         [](CSevenOsc& o, int i) { o.pitchModSemitones = i * 0.01; }, false},
+        {"difference mode stays scalar", false, [](CSevenOsc& o) { o.inner1.setDifferenceMode(); },
+         [](CSevenOsc& o, int i) { o.pitchMod = 0.001 * i; }, false},
+        {"spread route stays scalar", false,
+         [](CSevenOsc& o) {
+             o.spreadModOn = true;
+             o.spreadMod = 0.2;
+         },
+         [](CSevenOsc&, int) {}, false},
+    };
+    TestBank bank;
+    for (const Case& c : cases)
+    {
+        CSevenOsc scalar;
+        installAllRows(scalar, bank);
+        scalar.tableNumber = 5;
+        scalar.octave = 1;
+        scalar.semitones = -3;
+        scalar.cents = 7;
+        scalar.setFrequencyAndSpread(180.0f, 0.6);
+        c.setUp(scalar);
+        scalar.update();
+        scalar.start();
+        CSevenOsc lanes = scalar;
+        for (int run = 0; run < 12; ++run)
+        {
+            const bool entered = lanes.enterLanes();
+            ASSERT_EQ(entered, c.entersLanes) << c.name;
+            for (int f = 0; f < 32; ++f)
+            {
+                const int i = run * 32 + f;
+                const bool retune = i % 40 != 3; // some frames with nothing to update
+                c.frame(scalar, i);
+                c.frame(lanes, i);
+                if (retune)
+                    scalar.updateInner();
+                const double expected = scalar.renderSample(nullptr);
+                double got = 0.0;
+                if (entered)
+                {
+                    got = lanes.renderLaneFrame(retune, c.glides);
+                }
+                else
+                {
+                    if (retune)
+                        lanes.updateInner();
+                    got = lanes.renderSample(nullptr);
+                }
+                ASSERT_TRUE(sameBits(got, expected)) << c.name << " frame " << i;
+            }
+            if (entered)
+                lanes.leaveLanes();
+            const CWaveTableOsc* want[4] = {&scalar.inner1, &scalar.inner2, &scalar.inner3, &scalar.inner4};
+            const CWaveTableOsc* have[4] = {&lanes.inner1, &lanes.inner2, &lanes.inner3, &lanes.inner4};
+            for (int k = 0; k < 4; ++k)
+            {
+                using Field = double CWaveTableOsc::*;
+                const Field fields[] = {&CWaveTableOsc::readPosition,   &CWaveTableOsc::frequency,
+                                        &CWaveTableOsc::phaseIncrement, &CWaveTableOsc::tableIncrement,
+                                        &CWaveTableOsc::pulseWidth,     &CWaveTableOsc::fixedRatio,
+                                        &CWaveTableOsc::boostGain};
+                for (Field field : fields)
+                    ASSERT_TRUE(sameBits(have[k]->*field, want[k]->*field))
+                        << c.name << " run " << run << " " << k;
+                // the own sine table is each oscillator's own copy
+                const bool ownSine = want[k]->currentTable == want[k]->sineTable;
+                ASSERT_EQ(have[k]->currentTable == have[k]->sineTable, ownSine) << c.name << " run " << run;
+                if (!ownSine)
+                {
+                    ASSERT_EQ(have[k]->currentTable, want[k]->currentTable)
+                        << c.name << " run " << run << " " << k;
+                }
+            }
+        }
+    }
+}
