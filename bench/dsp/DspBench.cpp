@@ -136,8 +136,11 @@ BENCHMARK(SevenOsc)->Arg(0)->Arg(1)->ArgNames({"vibrato"});
 // Twelve stacks on twelve notes, one vibrato shared through the pitch memo, as the
 // engine's voices run them under a pitch route: retuned and read every frame. The time is
 // one frame of all twelve; the item rate counts stack frames.
+// range(0) = 1: the inners in lanes, entered and left every 32 frames as the voice loop
+// takes them (where the processor has AVX2).
 void SevenOscVoices(benchmark::State& state)
 {
+    const bool lanes = state.range(0) != 0 && __builtin_cpu_supports("avx2");
     constexpr int kVoices = 12;
     zarn::CSemitoneMemo memo;
     std::vector<std::unique_ptr<CSevenOsc>> stacks;
@@ -153,19 +156,34 @@ void SevenOscVoices(benchmark::State& state)
         stacks.push_back(std::move(stack));
     }
     double phase = 0.0;
+    int frame = 0;
     for (auto _ : state)
     {
         phase = phase > 1.0 ? 0.0 : phase + 1e-4;
+        if (lanes && frame == 0)
+            for (auto& stack : stacks)
+                stack->enterLanes();
         for (auto& stack : stacks)
         {
             stack->pitchMod = 0.01 * phase;
+            if (stack->inLanes)
+            {
+                benchmark::DoNotOptimize(stack->renderLaneFrame(true, false));
+                continue;
+            }
             stack->updateInner();
             benchmark::DoNotOptimize(stack->renderSample(nullptr));
+        }
+        if (lanes && ++frame == 32)
+        {
+            frame = 0;
+            for (auto& stack : stacks)
+                stack->leaveLanes();
         }
     }
     state.SetItemsProcessed(state.iterations() * kVoices);
 }
-BENCHMARK(SevenOscVoices);
+BENCHMARK(SevenOscVoices)->Arg(0)->Arg(1)->ArgNames({"lanes"});
 
 void NoiseOsc(benchmark::State& state)
 {
