@@ -154,11 +154,12 @@ template <class Layout, class Inputs>
 }
 
 // Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
-// the filters' inputs. True as modulateAndGlide.
+// the filters' inputs. True as modulateAndGlide. Bit s of laneRead: slot s (a wavetable or
+// FM slot with no update step this frame) was read by the group's lanes into samples[s].
 template <class Layout, class Inputs>
 [[gnu::always_inline]] inline bool renderOscillatorsAs(CSynthVoice& voice, double filterEnv, const Inputs& in,
                                                        double (&samples)[CSynthVoice::kOscSlots], double& in1,
-                                                       double& in2)
+                                                       double& in2, unsigned laneRead = 0)
 {
     const bool moved = modulateAndGlide<Layout>(voice, filterEnv, in);
 
@@ -184,6 +185,11 @@ template <class Layout, class Inputs>
         case zarn::kOscWaveTable:
             slot.waveTableOsc.baseFrequency = voice.currentFrequency;
             slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
+            if (laneRead & (1u << s))
+            {
+                sample = samples[s];
+                break;
+            }
             if (!in.oscStill[s])
                 slot.waveTableOsc.updateTable();
             sample = slot.waveTableOsc.renderSample(nullptr);
@@ -202,6 +208,11 @@ template <class Layout, class Inputs>
             break;
         case zarn::kOscFM:
             slot.fmOsc.setBaseFrequency(voice.currentFrequency);
+            if (laneRead & (1u << s))
+            {
+                sample = samples[s];
+                break;
+            }
             if (!in.oscStill[s])
                 slot.fmOsc.updateOperators();
             sample = slot.fmOsc.renderSample();
@@ -403,10 +414,9 @@ struct WaveLanes
             x[i] = CWaveTableOsc::wrapPosition(x[i]);
         return x;
     }
-    [[gnu::always_inline]] Lanes render()
+    // CWaveTableOsc::readTable lane by lane, at wrapped positions.
+    [[gnu::always_inline]] static Lanes read(const double* const (&tables)[kLaneCount], Lanes x)
     {
-        const Lanes p = readPosition;
-        const Lanes x = wrap(p + phaseOffset);
         const IndexLanes k = __builtin_convertvector(x, IndexLanes);
         IndexLanes next = k + 1;
         next = next > CWaveTableOsc::kTableSize - 1 ? IndexLanes{} : next;
@@ -416,10 +426,116 @@ struct WaveLanes
         const FloatLanes one = {1.0f, 1.0f, 1.0f, 1.0f};
         const FloatLanes value = __builtin_convertvector(atNext, FloatLanes) * frac +
                                  (one - frac) * __builtin_convertvector(atK, FloatLanes);
+        return __builtin_convertvector(value, Lanes);
+    }
+    [[gnu::always_inline]] Lanes render()
+    {
+        const Lanes p = readPosition;
+        const Lanes value = read(tables, wrap(p + phaseOffset));
         readPosition = wrap(p + tableIncrement);
-        return ((__builtin_convertvector(value, Lanes) * amplitudeMod) * level) * boostGain;
+        return ((value * amplitudeMod) * level) * boostGain;
     }
 };
+
+// Four voices' FM slots side by side, one voice per lane, for FM slots whose operators stay
+// at unit gain with no boost and no update step (so nothing but the read positions and the
+// smoothed index moves): each lane takes CFMOsc::renderSample's unit-gain steps in order.
+// The scalar code's early modulator read is keyed on every input of the read, so the lanes
+// leave it as it is.
+struct FmLanes
+{
+    CFMOsc* fms[kLaneCount];
+    const double* modulatorTables[kLaneCount];
+    const double* carrierTables[kLaneCount];
+    Lanes modulatorPosition, modulatorOffset, modulatorIncrement;
+    Lanes carrierPosition, carrierIncrement, carrierOffset;
+    Lanes smoothedIndex, indexTarget, indexModulation, volume, boostGain;
+
+    bool fit() const
+    {
+        for (const CFMOsc* fm : fms)
+            if (fm->boostOn || !zarn::atUnitGain(fm->modulator) || !zarn::atUnitGain(fm->carrier))
+                return false;
+        return true;
+    }
+    [[gnu::always_inline]] void load()
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            CFMOsc& fm = *fms[i];
+            fm.boostGain = 1.0; // what gainFor gives without a boost
+            modulatorTables[i] = fm.modulator.currentTable;
+            carrierTables[i] = fm.carrier.currentTable;
+            modulatorPosition[i] = fm.modulator.readPosition;
+            modulatorOffset[i] = fm.modulator.phaseOffset;
+            modulatorIncrement[i] = fm.modulator.tableIncrement;
+            carrierPosition[i] = fm.carrier.readPosition;
+            carrierIncrement[i] = fm.carrier.tableIncrement;
+            carrierOffset[i] = fm.carrier.phaseOffset;
+            smoothedIndex[i] = fm.smoothedIndex;
+            indexTarget[i] = fm.indexTarget;
+            indexModulation[i] = fm.indexModulation;
+            volume[i] = fm.volume;
+            boostGain[i] = fm.boostGain;
+        }
+    }
+    [[gnu::always_inline]] void store()
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            CFMOsc& fm = *fms[i];
+            fm.modulator.readPosition = modulatorPosition[i];
+            fm.modulator.boostGain = 1.0;
+            fm.carrier.readPosition = carrierPosition[i];
+            fm.carrier.phaseOffset = carrierOffset[i];
+            fm.carrier.boostGain = 1.0;
+            fm.smoothedIndex = smoothedIndex[i];
+        }
+    }
+    [[gnu::always_inline]] Lanes render()
+    {
+        smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
+        const Lanes depth = 2.0 * indexModulation + smoothedIndex;
+        const Lanes p = modulatorPosition;
+        const Lanes m = WaveLanes::read(modulatorTables, WaveLanes::wrap(p + modulatorOffset));
+        modulatorPosition = WaveLanes::wrap(p + modulatorIncrement);
+        carrierOffset = m * depth * CWaveTableOsc::kTableSize;
+        const Lanes c = carrierPosition;
+        const Lanes value = WaveLanes::read(carrierTables, WaveLanes::wrap(c + carrierOffset));
+        carrierPosition = WaveLanes::wrap(c + carrierIncrement);
+        return value * volume * boostGain;
+    }
+};
+
+// WaveLanes from the general group loop, which is not AVX2 code itself.
+[[gnu::target("avx2"), gnu::noinline]] void loadWaveLanes(WaveLanes& waves)
+{
+    waves.load();
+}
+[[gnu::target("avx2"), gnu::noinline]] void storeWaveLanes(WaveLanes& waves)
+{
+    waves.store();
+}
+[[gnu::target("avx2"), gnu::noinline]] void renderWaveLanes(WaveLanes& waves, double (&out)[kLaneCount])
+{
+    const Lanes sample = waves.render();
+    for (int i = 0; i < kLaneCount; ++i)
+        out[i] = sample[i];
+}
+[[gnu::target("avx2"), gnu::noinline]] void loadFmLanes(FmLanes& fms)
+{
+    fms.load();
+}
+[[gnu::target("avx2"), gnu::noinline]] void storeFmLanes(FmLanes& fms)
+{
+    fms.store();
+}
+[[gnu::target("avx2"), gnu::noinline]] void renderFmLanes(FmLanes& fms, double (&out)[kLaneCount])
+{
+    const Lanes sample = fms.render();
+    for (int i = 0; i < kLaneCount; ++i)
+        out[i] = sample[i];
+}
 
 // True when the destination lies inside the object (a member of it).
 template <class T>
@@ -914,7 +1030,8 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
 {
     const bool lfo1Heard = kRouted && routed.lfo1Heard;
     // One frame of the group's voices that are live in it, part by part, after their sources.
-    auto frameParts = [&]<class Layout>(int f, const bool* live) __attribute__((always_inline))
+    auto frameParts = [&]<class Layout>(int f, const bool* live, unsigned laneRead = 0)
+        __attribute__((always_inline))
     {
         const FrameInputs& inputs = block.inputs[f];
         if constexpr (kRouted)
@@ -928,7 +1045,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
         for (int i = 0; i < kCount; ++i)
             if (live[i])
                 renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs,
-                                            runs[i].samples, runs[i].in1, runs[i].in2);
+                                            runs[i].samples, runs[i].in1, runs[i].in2, laneRead);
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
             if (live[i])
@@ -954,15 +1071,86 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 for (OscillatorSlot& slot : runs[i].voice->oscSlots)
                     if (slot.type == zarn::kOscMulti)
                         slot.multiOsc.enterLanes();
+        // Four voices' wavetable slot 0 (plain mode, no boost) and FM slot (see FmLanes) read
+        // in lanes in the frames with no update step in the slot while all four render.
+        WaveLanes waves;
+        FmLanes fms;
+        bool wavesFit = false;
+        int fmSlot = -1;
+        if constexpr (kCount == kLaneCount)
+        {
+            wavesFit = kLanesAvx2;
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                OscillatorSlot& slot = runs[i].voice->oscSlots[0];
+                waves.oscs[i] = &slot.waveTableOsc;
+                wavesFit = wavesFit && slot.type == zarn::kOscWaveTable && !slot.waveTableOsc.boostOn;
+            }
+            wavesFit = wavesFit && waves.plain();
+            for (int s = 0; s < CSynthVoice::kOscSlots && kLanesAvx2 && fmSlot < 0; ++s)
+            {
+                bool all = true;
+                for (int i = 0; i < kLaneCount; ++i)
+                {
+                    OscillatorSlot& slot = runs[i].voice->oscSlots[s];
+                    fms.fms[i] = &slot.fmOsc;
+                    all = all && slot.type == zarn::kOscFM;
+                }
+                if (all && fms.fit())
+                    fmSlot = s;
+            }
+        }
+        bool wavesLoaded = false;
+        bool fmsLoaded = false;
         for (int f = first; f < frames; ++f)
         {
             const bool lfo1Still = (f > 0 || settledFirst) && !routed.lfo1;
             bool live[kCount];
+            bool allLive = true;
 #pragma GCC unroll 4
             for (int i = 0; i < kCount; ++i)
+            {
                 live[i] = startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
-            frameParts.template operator()<Layout>(f, live);
+                allLive = allLive && live[i];
+            }
+            unsigned laneRead = 0;
+            double read[kLaneCount];
+            if (wavesFit && allLive && block.inputs[f].oscStill[0])
+            {
+                if (!wavesLoaded)
+                    loadWaveLanes(waves);
+                wavesLoaded = true;
+                renderWaveLanes(waves, read);
+                for (int i = 0; i < kCount; ++i)
+                    runs[i].samples[0] = read[i];
+                laneRead |= 1u;
+            }
+            else if (wavesLoaded)
+            {
+                storeWaveLanes(waves);
+                wavesLoaded = false;
+            }
+            if (fmSlot >= 0 && allLive && block.inputs[f].oscStill[fmSlot])
+            {
+                if (!fmsLoaded)
+                    loadFmLanes(fms);
+                fmsLoaded = true;
+                renderFmLanes(fms, read);
+                for (int i = 0; i < kCount; ++i)
+                    runs[i].samples[fmSlot] = read[i];
+                laneRead |= 1u << fmSlot;
+            }
+            else if (fmsLoaded)
+            {
+                storeFmLanes(fms);
+                fmsLoaded = false;
+            }
+            frameParts.template operator()<Layout>(f, live, laneRead);
         }
+        if (wavesLoaded)
+            storeWaveLanes(waves);
+        if (fmsLoaded)
+            storeFmLanes(fms);
         for (int i = 0; i < kCount; ++i)
             for (OscillatorSlot& slot : runs[i].voice->oscSlots)
                 if (slot.multiOsc.inLanes)
