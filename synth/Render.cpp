@@ -678,13 +678,18 @@ inline void CVelmorSynthi::takeHeldLfoSamples()
 // after it (all 0 for a voice that does not sound).
 [[gnu::always_inline]] inline CVelmorSynthi::VoiceStep
 CVelmorSynthi::stepVoiceSources(CSynthVoice& voice, bool lfo1Still, bool lfo1Heard, bool skippedBefore,
-                                VoiceSources& out)
+                                VoiceSources& out, const double* lfo1Read)
 {
     out = VoiceSources{};
     if (!voice.isActive())
         return VoiceStep::kSilent;
     out.ampEnv = voice.ampEnvelope.process();
     out.filterEnv = voice.filterEnvelope.process();
+    if (lfo1Read != nullptr)
+    {
+        out.lfo1 = *lfo1Read; // read by the group's lanes, with no update step
+        return voice.isActive() ? VoiceStep::kSounds : VoiceStep::kEnded;
+    }
     if (!lfo1Still)
         voice.lfo1.updateTable();
     if (lfo1Heard)
@@ -928,10 +933,11 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
 // what the voice's last rendered frame leaves in the per-voice output arrays.
 // Sources and oscillators; true when the voice renders this frame.
 [[gnu::always_inline]] inline bool CVelmorSynthi::startVoiceFrame(VoiceRun& run, bool lfo1Still,
-                                                                  bool lfo1Heard, bool& sounding)
+                                                                  bool lfo1Heard, bool& sounding,
+                                                                  const double* lfo1Read)
 {
     CSynthVoice& voice = *run.voice;
-    const VoiceStep step = stepVoiceSources(voice, lfo1Still, lfo1Heard, run.skipped, run.sources);
+    const VoiceStep step = stepVoiceSources(voice, lfo1Still, lfo1Heard, run.skipped, run.sources, lfo1Read);
     run.skipped = run.sources.lfo1Skipped;
     run.anySkipped = run.anySkipped || run.skipped;
     if (step == VoiceStep::kSilent)
@@ -1100,21 +1106,52 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                     fmSlot = s;
             }
         }
+        // And their LFOs while a route hears them, in the frames with no update step in them
+        // where all four voices are active.
+        WaveLanes lfos;
+        bool lfosFit = false;
+        if constexpr (kCount == kLaneCount)
+        {
+            lfosFit = kLanesAvx2 && lfo1Heard;
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                lfos.oscs[i] = &runs[i].voice->lfo1;
+                lfosFit = lfosFit && !lfos.oscs[i]->boostOn;
+            }
+            lfosFit = lfosFit && lfos.plain();
+        }
         bool wavesLoaded = false;
         bool fmsLoaded = false;
+        bool lfosLoaded = false;
         for (int f = first; f < frames; ++f)
         {
             const bool lfo1Still = (f > 0 || settledFirst) && !routed.lfo1;
+            double read[kLaneCount];
+            bool lfosRead = lfosFit && lfo1Still;
+            for (int i = 0; i < kCount && lfosRead; ++i)
+                lfosRead = runs[i].voice->isActive();
+            if (lfosRead)
+            {
+                if (!lfosLoaded)
+                    loadWaveLanes(lfos);
+                lfosLoaded = true;
+                renderWaveLanes(lfos, read);
+            }
+            else if (lfosLoaded)
+            {
+                storeWaveLanes(lfos);
+                lfosLoaded = false;
+            }
             bool live[kCount];
             bool allLive = true;
 #pragma GCC unroll 4
             for (int i = 0; i < kCount; ++i)
             {
-                live[i] = startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
+                live[i] = startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f],
+                                          lfosRead ? &read[i] : nullptr);
                 allLive = allLive && live[i];
             }
             unsigned laneRead = 0;
-            double read[kLaneCount];
             if (wavesFit && allLive && block.inputs[f].oscStill[0])
             {
                 if (!wavesLoaded)
@@ -1151,6 +1188,8 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
             storeWaveLanes(waves);
         if (fmsLoaded)
             storeFmLanes(fms);
+        if (lfosLoaded)
+            storeWaveLanes(lfos);
         for (int i = 0; i < kCount; ++i)
             for (OscillatorSlot& slot : runs[i].voice->oscSlots)
                 if (slot.multiOsc.inLanes)

@@ -367,7 +367,7 @@ private:
     FrameInputs frameInputs(bool settled);
     void takeFollowers(FrameInputs& inputs) const;
     static VoiceStep stepVoiceSources(CSynthVoice& voice, bool lfo1Still, bool lfo1Heard, bool skippedBefore,
-                                      VoiceSources& out);
+                                      VoiceSources& out, const double* lfo1Read = nullptr);
     static void renderVoiceOscillators(CSynthVoice& voice, double filterEnv, const FrameInputs& in,
                                        double (&samples)[CSynthVoice::kOscSlots], double& in1, double& in2);
     static bool renderVoiceOutput(CSynthVoice& voice, const FrameInputs& in, double in2, double filtered1,
@@ -403,7 +403,9 @@ private:
         double in1 = 0.0; // this frame's filter inputs
         double in2 = 0.0;
     };
-    static bool startVoiceFrame(VoiceRun& run, bool lfo1Still, bool lfo1Heard, bool& sounding);
+    // lfo1Read: the voice's LFO sample as a group's lanes read it (null: the voice steps it).
+    static bool startVoiceFrame(VoiceRun& run, bool lfo1Still, bool lfo1Heard, bool& sounding,
+                                const double* lfo1Read = nullptr);
     void finishVoiceFrame(VoiceRun& run, const FrameInputs& inputs, double& sumLeft, double& sumRight);
     void feedVoiceRoutes(VoiceRun& run, int frame);
     void endVoiceRoutes(VoiceRun& run);
