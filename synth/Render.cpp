@@ -274,16 +274,59 @@ template <class T>
         objects[i]->*member = value[i];
 }
 
+// Four voices' amplifiers side by side: CVoiceAmp::process lane by lane. Between load() and
+// store() the lanes hold the followers (pan, gain); the modulation gain is taken once, as
+// process refreshes it, while no route moves it.
+struct AmpLanes
+{
+    CVoiceAmp* amps[kLaneCount];
+    Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser;
+
+    [[gnu::always_inline]] void loadStates()
+    {
+        pan = lanesOf(amps, &CVoiceAmp::pan);
+        gain = lanesOf(amps, &CVoiceAmp::gain);
+    }
+    [[gnu::always_inline]] void load()
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+            amps[i]->refreshModGain();
+        modGain = lanesOf(amps, &CVoiceAmp::modGain);
+        panMod = lanesOf(amps, &CVoiceAmp::panMod);
+        loadStates();
+        panTarget = lanesOf(amps, &CVoiceAmp::panTarget);
+        gainTarget = lanesOf(amps, &CVoiceAmp::gainTarget);
+        velocityGain = lanesOf(amps, &CVoiceAmp::velocityGain);
+        velocityNormaliser = lanesOf(amps, &CVoiceAmp::velocityNormaliser);
+    }
+    [[gnu::always_inline]] void store()
+    {
+        storeLanes(amps, &CVoiceAmp::pan, pan);
+        storeLanes(amps, &CVoiceAmp::gain, gain);
+    }
+    [[gnu::always_inline]] void process(Lanes x, Lanes& left, Lanes& right)
+    {
+        const Lanes one = {1.0, 1.0, 1.0, 1.0};
+        const Lanes minusOne = -one;
+        const Lanes zero = {};
+        pan = (pan - panTarget) * 0.9 + panTarget;
+        gain = (gain - gainTarget) * 0.9 + gainTarget;
+        Lanes p = pan + panMod;
+        p = p > one ? one : (p >= minusOne ? p : (p != p ? zero : minusOne));
+        right = (one + p) * x * gain * modGain * velocityGain / velocityNormaliser;
+        left = (one - p) * x * gain * modGain * velocityGain / velocityNormaliser;
+    }
+};
+
 struct LadderAmpLanes
 {
     static constexpr CVAOnePoleFilter CMoogLadder::*kStages[4] = {&CMoogLadder::stage1, &CMoogLadder::stage2,
                                                                   &CMoogLadder::stage3, &CMoogLadder::stage4};
     CMoogLadder* ladders[kLaneCount];
     CVAOnePoleFilter* stages[4][kLaneCount];
-    CVoiceAmp* amps[kLaneCount];
+    AmpLanes amps;
     Lanes z1[4], alpha[4], beta[4];
     Lanes alpha0, resonanceK, mixA, mixB, mixC, mixD, mixE, outputGain, boostGain;
-    Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser;
 
     [[gnu::always_inline]] void loadCoefficients()
     {
@@ -304,34 +347,25 @@ struct LadderAmpLanes
     {
         for (int k = 0; k < 4; ++k)
             z1[k] = lanesOf(stages[k], &CVAOnePoleFilter::z1);
-        pan = lanesOf(amps, &CVoiceAmp::pan);
-        gain = lanesOf(amps, &CVoiceAmp::gain);
+        amps.loadStates();
     }
     [[gnu::always_inline]] void load()
     {
         for (int i = 0; i < kLaneCount; ++i)
-        {
             ladders[i]->refreshBoost();
-            amps[i]->refreshModGain();
-        }
         loadCoefficients();
-        loadStates();
+        for (int k = 0; k < 4; ++k)
+            z1[k] = lanesOf(stages[k], &CVAOnePoleFilter::z1);
+        amps.load();
         outputGain = lanesOf(ladders, &CMoogLadder::outputGain);
         boostGain = lanesOf(ladders, &CMoogLadder::boostGain);
-        panTarget = lanesOf(amps, &CVoiceAmp::panTarget);
-        gainTarget = lanesOf(amps, &CVoiceAmp::gainTarget);
-        modGain = lanesOf(amps, &CVoiceAmp::modGain);
-        panMod = lanesOf(amps, &CVoiceAmp::panMod);
-        velocityGain = lanesOf(amps, &CVoiceAmp::velocityGain);
-        velocityNormaliser = lanesOf(amps, &CVoiceAmp::velocityNormaliser);
     }
     // The states back into the voices.
     [[gnu::always_inline]] void store()
     {
         for (int k = 0; k < 4; ++k)
             storeLanes(stages[k], &CVAOnePoleFilter::z1, z1[k]);
-        storeLanes(amps, &CVoiceAmp::pan, pan);
-        storeLanes(amps, &CVoiceAmp::gain, gain);
+        amps.store();
     }
 
     [[gnu::always_inline]] Lanes ladder(Lanes x)
@@ -351,18 +385,7 @@ struct LadderAmpLanes
         return (mixA * u + mixB * y[0] + mixC * y[1] + mixD * y[2] + mixE * y[3]) * outputGain * boostGain;
     }
 
-    [[gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
-    {
-        const Lanes one = {1.0, 1.0, 1.0, 1.0};
-        const Lanes minusOne = -one;
-        const Lanes zero = {};
-        pan = (pan - panTarget) * 0.9 + panTarget;
-        gain = (gain - gainTarget) * 0.9 + gainTarget;
-        Lanes p = pan + panMod;
-        p = p > one ? one : (p >= minusOne ? p : (p != p ? zero : minusOne));
-        right = (one + p) * x * gain * modGain * velocityGain / velocityNormaliser;
-        left = (one - p) * x * gain * modGain * velocityGain / velocityNormaliser;
-    }
+    [[gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right) { amps.process(x, left, right); }
 };
 
 // Four voices' wavetable oscillators in plain mode side by side, one voice per lane: each lane
@@ -1213,7 +1236,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 group.ladders[i] = &voice.filterSlots[0].ladder;
                 for (int k = 0; k < 4; ++k)
                     group.stages[k][i] = &(group.ladders[i]->*LadderAmpLanes::kStages[k]);
-                group.amps[i] = &voice.amp;
+                group.amps.amps[i] = &voice.amp;
             }
             group.load();
             Lanes input1[kMaxSubBlockFrames];

@@ -178,10 +178,11 @@ TEST(Runaway, FeedbackRoutesStayBounded)
     }
 }
 
-// A voice whose ladder runs away among four sounding voices of the start-up sound (no route:
-// the sub-block call takes their filters and amplifiers side by side) is silenced in a
-// sub-block exactly as frame by frame: the same samples and the same per-voice outputs,
-// whether the runaway frame opens a sub-block or is its only frame.
+// A voice whose ladder runs away among four sounding voices is silenced in a sub-block
+// exactly as frame by frame: the same samples and the same per-voice outputs, whether the
+// runaway frame opens a sub-block or is its only frame. The start-up sound takes the four
+// voices' filters and amplifiers side by side, the heavy one (routes running) their
+// amplifiers.
 TEST(Runaway, RunawayVoiceInSubBlocksAsInFrames)
 {
     struct Played
@@ -189,8 +190,10 @@ TEST(Runaway, RunawayVoiceInSubBlocksAsInFrames)
         std::vector<float> samples;
         std::vector<double> voiceOutputs;
     };
-    auto play = [](bool subBlocks) {
+    auto play = [](bool subBlocks, bool heavy) {
         auto synth = zarn::synthtest::makePreparedSynth();
+        if (heavy)
+            zarn::synthtest::setHeavySound(*synth);
         for (int n = 0; n < 4; ++n)
             synth->onNoteOn(0, 48 + 5 * n, 100);
         int sounding[4] = {};
@@ -221,16 +224,21 @@ TEST(Runaway, RunawayVoiceInSubBlocksAsInFrames)
         }
         return played;
     };
-    const Played frames = play(false);
-    const Played blocks = play(true);
-    ASSERT_EQ(frames.samples.size(), blocks.samples.size());
-    EXPECT_EQ(
-        0, std::memcmp(frames.samples.data(), blocks.samples.data(), frames.samples.size() * sizeof(float)));
-    EXPECT_EQ(0, std::memcmp(frames.voiceOutputs.data(), blocks.voiceOutputs.data(),
-                             frames.voiceOutputs.size() * sizeof(double)));
-    for (float x : blocks.samples)
-        EXPECT_TRUE(std::isfinite(x));
-    EXPECT_GT(zarn::synthtest::peak(blocks.samples), 0.01);
+    for (bool heavy : {false, true})
+    {
+        const Played frames = play(false, heavy);
+        const Played blocks = play(true, heavy);
+        ASSERT_EQ(frames.samples.size(), blocks.samples.size());
+        EXPECT_EQ(0, std::memcmp(frames.samples.data(), blocks.samples.data(),
+                                 frames.samples.size() * sizeof(float)))
+            << "heavy " << heavy;
+        EXPECT_EQ(0, std::memcmp(frames.voiceOutputs.data(), blocks.voiceOutputs.data(),
+                                 frames.voiceOutputs.size() * sizeof(double)))
+            << "heavy " << heavy;
+        for (float x : blocks.samples)
+            EXPECT_TRUE(std::isfinite(x));
+        EXPECT_GT(zarn::synthtest::peak(blocks.samples), 0.01);
+    }
 }
 
 } // namespace
