@@ -530,32 +530,21 @@ struct FmLanes
     }
 };
 
-// WaveLanes from the general group loop, which is not AVX2 code itself.
-[[gnu::target("avx2"), gnu::noinline]] void loadWaveLanes(WaveLanes& waves)
+// WaveLanes and FmLanes from the general group loop, which is not AVX2 code itself.
+template <class Group>
+[[gnu::target("avx2"), gnu::noinline]] void loadGroupLanes(Group& group)
 {
-    waves.load();
+    group.load();
 }
-[[gnu::target("avx2"), gnu::noinline]] void storeWaveLanes(WaveLanes& waves)
+template <class Group>
+[[gnu::target("avx2"), gnu::noinline]] void storeGroupLanes(Group& group)
 {
-    waves.store();
+    group.store();
 }
-[[gnu::target("avx2"), gnu::noinline]] void renderWaveLanes(WaveLanes& waves, double (&out)[kLaneCount])
+template <class Group>
+[[gnu::target("avx2"), gnu::noinline]] void renderGroupLanes(Group& group, double (&out)[kLaneCount])
 {
-    const Lanes sample = waves.render();
-    for (int i = 0; i < kLaneCount; ++i)
-        out[i] = sample[i];
-}
-[[gnu::target("avx2"), gnu::noinline]] void loadFmLanes(FmLanes& fms)
-{
-    fms.load();
-}
-[[gnu::target("avx2"), gnu::noinline]] void storeFmLanes(FmLanes& fms)
-{
-    fms.store();
-}
-[[gnu::target("avx2"), gnu::noinline]] void renderFmLanes(FmLanes& fms, double (&out)[kLaneCount])
-{
-    const Lanes sample = fms.render();
+    const Lanes sample = group.render();
     for (int i = 0; i < kLaneCount; ++i)
         out[i] = sample[i];
 }
@@ -1156,13 +1145,13 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
             if (lfosRead)
             {
                 if (!lfosLoaded)
-                    loadWaveLanes(lfos);
+                    loadGroupLanes(lfos);
                 lfosLoaded = true;
-                renderWaveLanes(lfos, read);
+                renderGroupLanes(lfos, read);
             }
             else if (lfosLoaded)
             {
-                storeWaveLanes(lfos);
+                storeGroupLanes(lfos);
                 lfosLoaded = false;
             }
             bool live[kCount];
@@ -1178,41 +1167,41 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
             if (wavesFit && allLive && block.inputs[f].oscStill[0])
             {
                 if (!wavesLoaded)
-                    loadWaveLanes(waves);
+                    loadGroupLanes(waves);
                 wavesLoaded = true;
-                renderWaveLanes(waves, read);
+                renderGroupLanes(waves, read);
                 for (int i = 0; i < kCount; ++i)
                     runs[i].samples[0] = read[i];
                 laneRead |= 1u;
             }
             else if (wavesLoaded)
             {
-                storeWaveLanes(waves);
+                storeGroupLanes(waves);
                 wavesLoaded = false;
             }
             if (fmSlot >= 0 && allLive && block.inputs[f].oscStill[fmSlot])
             {
                 if (!fmsLoaded)
-                    loadFmLanes(fms);
+                    loadGroupLanes(fms);
                 fmsLoaded = true;
-                renderFmLanes(fms, read);
+                renderGroupLanes(fms, read);
                 for (int i = 0; i < kCount; ++i)
                     runs[i].samples[fmSlot] = read[i];
                 laneRead |= 1u << fmSlot;
             }
             else if (fmsLoaded)
             {
-                storeFmLanes(fms);
+                storeGroupLanes(fms);
                 fmsLoaded = false;
             }
             frameParts.template operator()<Layout>(f, live, laneRead);
         }
         if (wavesLoaded)
-            storeWaveLanes(waves);
+            storeGroupLanes(waves);
         if (fmsLoaded)
-            storeFmLanes(fms);
+            storeGroupLanes(fms);
         if (lfosLoaded)
-            storeWaveLanes(lfos);
+            storeGroupLanes(lfos);
         for (int i = 0; i < kCount; ++i)
             for (OscillatorSlot& slot : runs[i].voice->oscSlots)
                 if (slot.multiOsc.inLanes)
