@@ -541,12 +541,19 @@ template <class Group>
 {
     group.store();
 }
+// The samples leave through memory, in an inlined step: clang refuses a 256-bit vector
+// returned by a callee without AVX to a function it emits on its own.
 template <class Group>
-[[gnu::target("avx2"), gnu::noinline]] void renderGroupLanes(Group& group, double (&out)[kLaneCount])
+[[gnu::always_inline]] inline void renderLanesInto(Group& group, double (&out)[kLaneCount])
 {
     const Lanes sample = group.render();
     for (int i = 0; i < kLaneCount; ++i)
         out[i] = sample[i];
+}
+template <class Group>
+[[gnu::target("avx2"), gnu::noinline]] void renderGroupLanes(Group& group, double (&out)[kLaneCount])
+{
+    renderLanesInto(group, out);
 }
 
 // True when the destination lies inside the object (a member of it).
