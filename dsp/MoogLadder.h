@@ -165,6 +165,8 @@ inline void CMoogLadder::rebuildCoefficients(double g, double K)
 {
     coefficientsGain = g;
     coefficientsK = K;
+    // only the response picks the mix: a moving cutoff keeps it
+    const bool mixKept = filterType == coefficientsType;
     coefficientsType = filterType;
 
     zarn::CLadderCoefficients own;
@@ -182,6 +184,8 @@ inline void CMoogLadder::rebuildCoefficients(double g, double K)
     stage4.beta = c.beta4;
     alpha0 = c.alpha0;
 
+    if (mixKept)
+        return;
     const zarn::CLadderMix& mix = zarn::kLadderMixes[(filterType >= 0 && filterType <= 5) ? filterType : 0];
     mixA = mix.a;
     mixB = mix.b;
