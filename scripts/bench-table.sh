@@ -21,6 +21,9 @@ editor_json="$build/bench-editor.json"
 machine="$(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores"
 compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
 compiler="$("${compiler:-c++}" --version | head -n 1)"
+if grep -q '^ZARN_PGO:BOOL=ON' "$build/CMakeCache.txt"; then
+  compiler="$compiler, engine optimised with profiles (cmake/ProfileGuided.cmake)"
+fi
 
 python3 - "$json" README.md "$machine" "$compiler" "$editor_json" <<'PY'
 import json, sys, datetime
