@@ -13,9 +13,16 @@
 set(zarn_pgo_targets zarn_platform zarn_vst3 zarn_framework zarn_dsp zarn_wavetables zarn_catalogue
                      zarn_synth)
 
+# The training runs the benchmarks, so it needs Google Benchmark; instrumented sanitizer builds
+# would not match the training build's profiles.
+find_package(benchmark QUIET)
+set(zarn_pgo_possible OFF)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND benchmark_FOUND AND NOT ZARN_SANITIZE AND NOT ZARN_TSAN
+   AND NOT ZARN_FUZZ)
+  set(zarn_pgo_possible ON)
+endif()
 set(zarn_pgo_default OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT ZARN_SANITIZE
-   AND NOT ZARN_TSAN AND NOT ZARN_FUZZ)
+if(zarn_pgo_possible AND CMAKE_BUILD_TYPE STREQUAL "Release")
   set(zarn_pgo_default ON)
 endif()
 option(ZARN_PGO "Optimise the engine's libraries with profiles of a training build" ${zarn_pgo_default})
@@ -50,6 +57,8 @@ if(ZARN_PROFILE_GENERATE)
     COMMENT "Rendering the training workloads for the engine's profiles"
     VERBATIM)
   add_custom_target(zarn_profiles DEPENDS ${stamp})
+elseif(ZARN_PGO AND NOT zarn_pgo_possible)
+  message(STATUS "ZARN_PGO: left out (needs GCC and Google Benchmark, no sanitizer or fuzz build)")
 elseif(ZARN_PGO)
   include(ExternalProject)
   set(profiles ${CMAKE_BINARY_DIR}/profile)
