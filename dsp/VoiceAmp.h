@@ -64,9 +64,9 @@ inline double CVoiceAmp::process(double x, double& right)
         p = (p != p) ? 0.0 : -1.0; // a NaN pan modulation centres
     // Both sides' divisions in one instruction: each lane divides exactly its side's product.
     using Pair = double __attribute__((vector_size(2 * sizeof(double))));
-    const Pair sides = Pair{(1.0 + p) * x * gain * modGain * velocityGain,
-                            (1.0 - p) * x * gain * modGain * velocityGain} /
-                       Pair{velocityNormaliser, velocityNormaliser};
+    const Pair sides =
+        Pair{(1.0 + p) * x * gain * modGain * velocityGain, (1.0 - p) * x * gain * modGain * velocityGain} /
+        Pair{velocityNormaliser, velocityNormaliser};
     right = sides[0];
     return sides[1];
 }

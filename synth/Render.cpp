@@ -1087,6 +1087,24 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                     endVoiceRoutes(runs[i]);
         }
     };
+    // One kind of lanes through a frame: loaded when first used and rendered into out when
+    // used, handed back to the voices when not. True when rendered.
+    auto laneFrame =
+        [](auto& group, bool& loaded, bool used, double(&out)[kLaneCount]) __attribute__((always_inline))
+    {
+        if (used)
+        {
+            if (!loaded)
+                loadGroupLanes(group);
+            loaded = true;
+            renderGroupLanes(group, out);
+            return true;
+        }
+        if (loaded)
+            storeGroupLanes(group);
+        loaded = false;
+        return false;
+    };
     auto run = [&]<class Layout>(int first) __attribute__((always_inline))
     {
         // The stacks hold their inner oscillators in lanes over the run: nothing but their
@@ -1146,21 +1164,10 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
         {
             const bool lfo1Still = (f > 0 || settledFirst) && !routed.lfo1;
             double read[kLaneCount];
-            bool lfosRead = lfosFit && lfo1Still;
-            for (int i = 0; i < kCount && lfosRead; ++i)
-                lfosRead = runs[i].voice->isActive();
-            if (lfosRead)
-            {
-                if (!lfosLoaded)
-                    loadGroupLanes(lfos);
-                lfosLoaded = true;
-                renderGroupLanes(lfos, read);
-            }
-            else if (lfosLoaded)
-            {
-                storeGroupLanes(lfos);
-                lfosLoaded = false;
-            }
+            bool lfosUsed = lfosFit && lfo1Still;
+            for (int i = 0; i < kCount && lfosUsed; ++i)
+                lfosUsed = runs[i].voice->isActive();
+            const bool lfosRead = laneFrame(lfos, lfosLoaded, lfosUsed, read);
             bool live[kCount];
             bool allLive = true;
 #pragma GCC unroll 4
@@ -1171,35 +1178,17 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 allLive = allLive && live[i];
             }
             unsigned laneRead = 0;
-            if (wavesFit && allLive && block.inputs[f].oscStill[0])
+            if (laneFrame(waves, wavesLoaded, wavesFit && allLive && block.inputs[f].oscStill[0], read))
             {
-                if (!wavesLoaded)
-                    loadGroupLanes(waves);
-                wavesLoaded = true;
-                renderGroupLanes(waves, read);
                 for (int i = 0; i < kCount; ++i)
                     runs[i].samples[0] = read[i];
                 laneRead |= 1u;
             }
-            else if (wavesLoaded)
+            if (laneFrame(fms, fmsLoaded, fmSlot >= 0 && allLive && block.inputs[f].oscStill[fmSlot], read))
             {
-                storeGroupLanes(waves);
-                wavesLoaded = false;
-            }
-            if (fmSlot >= 0 && allLive && block.inputs[f].oscStill[fmSlot])
-            {
-                if (!fmsLoaded)
-                    loadGroupLanes(fms);
-                fmsLoaded = true;
-                renderGroupLanes(fms, read);
                 for (int i = 0; i < kCount; ++i)
                     runs[i].samples[fmSlot] = read[i];
                 laneRead |= 1u << fmSlot;
-            }
-            else if (fmsLoaded)
-            {
-                storeGroupLanes(fms);
-                fmsLoaded = false;
             }
             frameParts.template operator()<Layout>(f, live, laneRead);
         }
