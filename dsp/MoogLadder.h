@@ -154,6 +154,9 @@ private:
     void rebuildCoefficients(double g, double K);
 
     zarn::CExpGain boost{24.0};
+    // Where a ladder with no shared coefficients keeps its own: a member, as a fresh local
+    // would be initialised field by field on every rebuild.
+    zarn::CLadderCoefficients ownCoefficients;
     // Coefficients are rebuilt only when the prewarped gain, K or the response moved.
     double coefficientsGain = -1.0;
     double coefficientsK = -1.0;
@@ -169,8 +172,7 @@ inline void CMoogLadder::rebuildCoefficients(double g, double K)
     const bool mixKept = filterType == coefficientsType;
     coefficientsType = filterType;
 
-    zarn::CLadderCoefficients own;
-    zarn::CLadderCoefficients& c = sharedCoefficients ? *sharedCoefficients : own;
+    zarn::CLadderCoefficients& c = sharedCoefficients ? *sharedCoefficients : ownCoefficients;
     if (!(g == c.g && K == c.K))
         c.compute(g, K);
 

@@ -1,5 +1,7 @@
 #include "dsp/SevenOsc.h"
 
+#include "dsp/TablePairs.h"
+
 #include <cmath>
 #include <immintrin.h>
 #include <initializer_list>
@@ -274,17 +276,23 @@ void CSevenOsc::leaveLanes()
 
     // k = (int)x; next = k + 1, 0 past the end; frac = (float)(x - k)
     const __m128i k = _mm256_cvttpd_epi32(x);
-    __m128i next = _mm_add_epi32(k, _mm_set1_epi32(1));
-    next = _mm_andnot_si128(_mm_cmpgt_epi32(next, _mm_set1_epi32(CWaveTableOsc::kTableSize - 1)), next);
     const __m128 frac = _mm256_cvtpd_ps(_mm256_sub_pd(x, _mm256_cvtepi32_pd(k)));
-    alignas(16) int32_t at[4];
-    alignas(16) int32_t after[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
-    _mm_store_si128(reinterpret_cast<__m128i*>(after), next);
     const double* const* t = b.table;
-    const __m128 here = _mm256_cvtpd_ps(_mm256_set_pd(t[3][at[3]], t[2][at[2]], t[1][at[1]], t[0][at[0]]));
-    const __m128 there =
-        _mm256_cvtpd_ps(_mm256_set_pd(t[3][after[3]], t[2][after[2]], t[1][after[1]], t[0][after[0]]));
+    __m256d atK;
+    __m256d atNext;
+    if (!zarn::readTablePairs(t, k, CWaveTableOsc::kTableSize - 1, atK, atNext))
+    {
+        __m128i next = _mm_add_epi32(k, _mm_set1_epi32(1));
+        next = _mm_andnot_si128(_mm_cmpgt_epi32(next, _mm_set1_epi32(CWaveTableOsc::kTableSize - 1)), next);
+        alignas(16) int32_t at[4];
+        alignas(16) int32_t after[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+        _mm_store_si128(reinterpret_cast<__m128i*>(after), next);
+        atK = _mm256_set_pd(t[3][at[3]], t[2][at[2]], t[1][at[1]], t[0][at[0]]);
+        atNext = _mm256_set_pd(t[3][after[3]], t[2][after[2]], t[1][after[1]], t[0][after[0]]);
+    }
+    const __m128 here = _mm256_cvtpd_ps(atK);
+    const __m128 there = _mm256_cvtpd_ps(atNext);
     // value = table[next] * frac + (1 - frac) * table[k], in single precision
     const __m128 value =
         _mm_add_ps(_mm_mul_ps(there, frac), _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), frac), here));

@@ -1,12 +1,14 @@
 // The per-frame render: the only place where sound is made.
 #include "synth/VelmorSynthi.h"
 
+#include "dsp/TablePairs.h"
 #include "dsp/ZeroBits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <iterator>
 
 namespace {
@@ -425,33 +427,46 @@ struct WaveLanes
     }
     [[gnu::always_inline]] void store() { storeLanes(oscs, &CWaveTableOsc::readPosition, readPosition); }
 
-    // CWaveTableOsc::wrapPosition lane by lane; the lanes outside 0..512 take its slow way.
-    [[gnu::always_inline]] static Lanes wrap(Lanes x)
+    // CWaveTableOsc::wrapPosition lane by lane; the lanes outside 0..512 take its slow way,
+    // out of line so that the common path keeps no frame.
+    [[gnu::target("avx2"), gnu::always_inline]] static Lanes wrap(Lanes x)
     {
         const Lanes zero = {};
         const Lanes size = {512.0, 512.0, 512.0, 512.0};
         const auto inside = (x >= zero) & (x < size);
-        if (inside[0] & inside[1] & inside[2] & inside[3])
-            return x;
-        for (int i = 0; i < kLaneCount; ++i)
-            x[i] = CWaveTableOsc::wrapPosition(x[i]);
+        if (_mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) != 0xf)
+            wrapOutside(x);
         return x;
     }
+    [[gnu::target("avx2"), gnu::noinline, gnu::cold]] static void wrapOutside(Lanes& x)
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+            x[i] = CWaveTableOsc::wrapPosition(x[i]);
+    }
     // CWaveTableOsc::readTable lane by lane, at wrapped positions.
-    [[gnu::always_inline]] static Lanes read(const double* const (&tables)[kLaneCount], Lanes x)
+    [[gnu::target("avx2"), gnu::always_inline]] static Lanes read(const double* const (&tables)[kLaneCount],
+                                                                  Lanes x)
     {
         const IndexLanes k = __builtin_convertvector(x, IndexLanes);
-        IndexLanes next = k + 1;
-        next = next > CWaveTableOsc::kTableSize - 1 ? IndexLanes{} : next;
         const FloatLanes frac = __builtin_convertvector(x - __builtin_convertvector(k, Lanes), FloatLanes);
-        const Lanes atNext = {tables[0][next[0]], tables[1][next[1]], tables[2][next[2]], tables[3][next[3]]};
-        const Lanes atK = {tables[0][k[0]], tables[1][k[1]], tables[2][k[2]], tables[3][k[3]]};
+        __m256d here;
+        __m256d there;
+        if (!zarn::readTablePairs(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
+                                  there))
+        {
+            IndexLanes next = k + 1;
+            next = next > CWaveTableOsc::kTableSize - 1 ? IndexLanes{} : next;
+            there = Lanes{tables[0][next[0]], tables[1][next[1]], tables[2][next[2]], tables[3][next[3]]};
+            here = Lanes{tables[0][k[0]], tables[1][k[1]], tables[2][k[2]], tables[3][k[3]]};
+        }
+        const Lanes atNext = there;
+        const Lanes atK = here;
         const FloatLanes one = {1.0f, 1.0f, 1.0f, 1.0f};
         const FloatLanes value = __builtin_convertvector(atNext, FloatLanes) * frac +
                                  (one - frac) * __builtin_convertvector(atK, FloatLanes);
         return __builtin_convertvector(value, Lanes);
     }
-    [[gnu::always_inline]] Lanes render()
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
         const Lanes p = readPosition;
         const Lanes value = read(tables, wrap(p + phaseOffset));
@@ -515,7 +530,7 @@ struct FmLanes
             fm.smoothedIndex = smoothedIndex[i];
         }
     }
-    [[gnu::always_inline]] Lanes render()
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
         smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
         const Lanes depth = 2.0 * indexModulation + smoothedIndex;
@@ -544,7 +559,8 @@ template <class Group>
 // The samples leave through memory, in an inlined step: clang refuses a 256-bit vector
 // returned by a callee without AVX to a function it emits on its own.
 template <class Group>
-[[gnu::always_inline]] inline void renderLanesInto(Group& group, double (&out)[kLaneCount])
+[[gnu::target("avx2"), gnu::always_inline]] inline void renderLanesInto(Group& group,
+                                                                        double (&out)[kLaneCount])
 {
     const Lanes sample = group.render();
     for (int i = 0; i < kLaneCount; ++i)
@@ -1212,7 +1228,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
         // between a frame's chain and the next. A run of frames ends where a cutoff moved
         // (the lanes take the new coefficients from there on) or where a voice stops
         // rendering (the frames from there go part by part).
-        auto lanes = [&]<class Layout>() __attribute__((always_inline))
+        auto lanes = [&]<class Layout>() __attribute__((target("avx2"), always_inline))
         {
             LadderAmpLanes group;
             for (int i = 0; i < kLaneCount; ++i)
@@ -1232,7 +1248,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
             bool lanesRendered = false;
             // Filter 1 and the amplifier over [from, to); `latest` the last frame whose
             // oscillators ran (a runaway there leaves its samples cleared).
-            auto runLanes = [&](int from, int to, int latest) __attribute__((always_inline))
+            auto runLanes = [&](int from, int to, int latest) __attribute__((target("avx2"), always_inline))
             {
                 const Lanes zero = {};
                 for (int f = from; f < to; ++f)
