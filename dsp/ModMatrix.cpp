@@ -99,7 +99,7 @@ void CModRoute::process(int voiceIndex, uint8_t passToRun, const int* voices, in
     }
 }
 
-void CModRoute::zeroDestinations(uint8_t passToRun)
+void CModRoute::zeroDestinations(uint8_t passToRun, bool voicesToo)
 {
     if (!isLive(passToRun))
         return;
@@ -110,6 +110,8 @@ void CModRoute::zeroDestinations(uint8_t passToRun)
     }
     else if (voiceDestinations)
     {
+        if (!voicesToo)
+            return;
         for (int i = 0; i < kVoices; ++i)
             *destinations[i] = 0.0;
     }
@@ -203,8 +205,8 @@ void CModMatrix::process(int voiceIndex, uint8_t pass, const int* voices, int vo
         r.process(voiceIndex, pass, voices, voiceCount);
 }
 
-void CModMatrix::zeroDestinations(uint8_t pass)
+void CModMatrix::zeroDestinations(uint8_t pass, bool voicesToo)
 {
     for (CModRoute& r : routes)
-        r.zeroDestinations(pass);
+        r.zeroDestinations(pass, voicesToo);
 }

@@ -29,7 +29,8 @@ public:
     // As process, but a per-voice destination row is fed only for the listed voices (the
     // ones that sound); the others' inputs are read by nothing until the zeroing pass.
     void process(int voiceIndex, uint8_t passToRun, const int* voices, int voiceCount);
-    void zeroDestinations(uint8_t passToRun);
+    // voicesToo false: a per-voice row is left as it stands (its feeder cleared it).
+    void zeroDestinations(uint8_t passToRun, bool voicesToo = true);
 
     double* destinations[kVoices] = {};
     double* sources[kVoices] = {};
@@ -67,7 +68,7 @@ public:
     // ---- audio thread: no allocation, no lock, no I/O ----
     void process(int voiceIndex, uint8_t pass);
     void process(int voiceIndex, uint8_t pass, const int* voices, int voiceCount);
-    void zeroDestinations(uint8_t pass);
+    void zeroDestinations(uint8_t pass, bool voicesToo = true);
     bool anyLive() const
     {
         for (const CModRoute& r : routes)

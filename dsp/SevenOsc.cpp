@@ -211,8 +211,6 @@ void CSevenOsc::leaveLanes()
     if (baseMoved)
         for (int i = 0; i < 4; ++i)
             b.scaledBase[i] = inner(i)->frequencyRatio * inner(i)->baseFrequency;
-    const __m256d size = _mm256_set1_pd(CWaveTableOsc::kTableSize);
-    const __m256d zero = _mm256_setzero_pd();
 
     if (retune)
     {
@@ -230,7 +228,8 @@ void CSevenOsc::leaveLanes()
         const __m256d increment = _mm256_div_pd(f, _mm256_load_pd(b.sampleRate));
         _mm256_store_pd(b.frequency, f);
         _mm256_store_pd(b.phaseIncrement, increment);
-        _mm256_store_pd(b.tableIncrement, _mm256_mul_pd(increment, size));
+        _mm256_store_pd(b.tableIncrement,
+                        _mm256_mul_pd(increment, _mm256_set1_pd(CWaveTableOsc::kTableSize)));
 
         // the same frequency keeps everything; a new one inside the chosen band keeps the table
         const __m256d chosen = _mm256_load_pd(b.chosenFrequency);
@@ -240,57 +239,34 @@ void CSevenOsc::leaveLanes()
         _mm256_store_pd(b.chosenFrequency, _mm256_blendv_pd(f, chosen, same));
         const int settled = _mm256_movemask_pd(_mm256_or_pd(same, inBand));
         if (settled != 15)
-        {
-            for (int i = 0; i < 4; ++i)
-            {
-                if (settled & (1 << i))
-                    continue;
-                CWaveTableOsc& o = *inner(i);
-                o.frequency = b.frequency[i];
-                o.chooseTable();
-                loadLaneBand(i);
-            }
-        }
+            rechooseBands(settled);
     }
 
     // renderSample(): the stack's boost, then renderInnersPlain() lane by lane
     boostGain = boost.gainFor(boostOn, boostAmount);
     b.rendered = true;
+    const __m256d size = _mm256_set1_pd(CWaveTableOsc::kTableSize);
+    const __m256d zero = _mm256_setzero_pd();
     const __m256d p = _mm256_load_pd(b.position);
     const __m256d x = _mm256_add_pd(p, _mm256_load_pd(b.phaseOffset));
     const __m256d inside =
         _mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_GE_OQ), _mm256_cmp_pd(x, size, _CMP_LT_OQ));
     if (_mm256_movemask_pd(inside) != 15)
-    {
-        // a read outside the table: the scalar reads wrap it
-        for (int i = 0; i < 4; ++i)
-            storeLanes(i);
-        const double s1 = inner1.renderSample(nullptr);
-        const double s2 = inner2.renderSample(nullptr);
-        const double s3 = inner3.renderSample(nullptr);
-        const double s4 = inner4.renderSample(nullptr);
-        for (int i = 0; i < 4; ++i)
-            b.position[i] = inner(i)->readPosition;
-        return (s2 + s1 + s3 + s4) * volume * boostGain * 0.25;
-    }
+        return renderOutsideTable(); // the scalar reads wrap it
+
+    // step the read positions (wrapped at the end, as the scalar read wraps them, so that only
+    // the finished sample waits across that rare call)
+    const __m256d n = _mm256_add_pd(p, _mm256_load_pd(b.tableIncrement));
+    _mm256_store_pd(b.position, n);
+    const int stepInside = _mm256_movemask_pd(
+        _mm256_and_pd(_mm256_cmp_pd(n, zero, _CMP_GE_OQ), _mm256_cmp_pd(n, size, _CMP_LT_OQ)));
 
     // k = (int)x; next = k + 1, 0 past the end; frac = (float)(x - k)
     const __m128i k = _mm256_cvttpd_epi32(x);
     const __m128 frac = _mm256_cvtpd_ps(_mm256_sub_pd(x, _mm256_cvtepi32_pd(k)));
-    const double* const* t = b.table;
     __m256d atK;
     __m256d atNext;
-    if (!zarn::readTablePairs(t, k, CWaveTableOsc::kTableSize - 1, atK, atNext))
-    {
-        __m128i next = _mm_add_epi32(k, _mm_set1_epi32(1));
-        next = _mm_andnot_si128(_mm_cmpgt_epi32(next, _mm_set1_epi32(CWaveTableOsc::kTableSize - 1)), next);
-        alignas(16) int32_t at[4];
-        alignas(16) int32_t after[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
-        _mm_store_si128(reinterpret_cast<__m128i*>(after), next);
-        atK = _mm256_set_pd(t[3][at[3]], t[2][at[2]], t[1][at[1]], t[0][at[0]]);
-        atNext = _mm256_set_pd(t[3][after[3]], t[2][after[2]], t[1][after[1]], t[0][after[0]]);
-    }
+    zarn::readTableEntries(b.table, k, CWaveTableOsc::kTableSize - 1, b.readScratch, atK, atNext);
     const __m128 here = _mm256_cvtpd_ps(atK);
     const __m128 there = _mm256_cvtpd_ps(atNext);
     // value = table[next] * frac + (1 - frac) * table[k], in single precision
@@ -299,17 +275,47 @@ void CSevenOsc::leaveLanes()
     // (s * amplitudeMod) * level
     const __m256d sample = _mm256_mul_pd(
         _mm256_mul_pd(_mm256_cvtps_pd(value), _mm256_load_pd(b.amplitudeMod)), _mm256_load_pd(b.level));
+    const __m128d s01 = _mm256_castpd256_pd128(sample);
+    const __m128d s23 = _mm256_extractf128_pd(sample, 1);
+    const double s0 = _mm_cvtsd_f64(s01);
+    const double s1 = _mm_cvtsd_f64(_mm_unpackhi_pd(s01, s01));
+    const double s2 = _mm_cvtsd_f64(s23);
+    const double s3 = _mm_cvtsd_f64(_mm_unpackhi_pd(s23, s23));
+    const double out = (s1 + s0 + s2 + s3) * volume * boostGain * 0.25;
 
-    // step the read positions, wrapped as the scalar read wraps them
-    const __m256d n = _mm256_add_pd(p, _mm256_load_pd(b.tableIncrement));
-    _mm256_store_pd(b.position, n);
-    const __m256d stepInside =
-        _mm256_and_pd(_mm256_cmp_pd(n, zero, _CMP_GE_OQ), _mm256_cmp_pd(n, size, _CMP_LT_OQ));
-    if (_mm256_movemask_pd(stepInside) != 15)
-        for (double& position : b.position)
-            position = CWaveTableOsc::wrapPosition(position);
+    if (stepInside != 15)
+        wrapLanePositions();
+    return out;
+}
 
-    alignas(32) double s[4];
-    _mm256_store_pd(s, sample);
-    return (s[1] + s[0] + s[2] + s[3]) * volume * boostGain * 0.25;
+void CSevenOsc::wrapLanePositions()
+{
+    for (double& position : lanes.position)
+        position = CWaveTableOsc::wrapPosition(position);
+}
+
+void CSevenOsc::rechooseBands(int settled)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (settled & (1 << i))
+            continue;
+        CWaveTableOsc& o = *inner(i);
+        o.frequency = lanes.frequency[i];
+        o.chooseTable();
+        loadLaneBand(i);
+    }
+}
+
+double CSevenOsc::renderOutsideTable()
+{
+    for (int i = 0; i < 4; ++i)
+        storeLanes(i);
+    const double s1 = inner1.renderSample(nullptr);
+    const double s2 = inner2.renderSample(nullptr);
+    const double s3 = inner3.renderSample(nullptr);
+    const double s4 = inner4.renderSample(nullptr);
+    for (int i = 0; i < 4; ++i)
+        lanes.position[i] = inner(i)->readPosition;
+    return (s2 + s1 + s3 + s4) * volume * boostGain * 0.25;
 }

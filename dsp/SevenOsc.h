@@ -73,6 +73,11 @@ private:
     void detuneForSpread(double s);
     void refreshSpreadFactors(double x);
 
+    // The lanes' rare turns, out of line: positions past the table's end, a new band, a read
+    // outside the table (each lane then takes the scalar steps).
+    [[gnu::noinline, gnu::cold]] void wrapLanePositions();
+    [[gnu::noinline, gnu::cold]] void rechooseBands(int settled);
+    [[gnu::noinline, gnu::cold]] double renderOutsideTable();
     void loadLaneBand(int lane);
     void storeLanes(int lane);
     void reloadLanes(int lane);
@@ -97,6 +102,7 @@ private:
         double bandTop[4];    // threshold of the chosen band; NaN with none chosen
         double bandBottom[4]; // threshold below it; -infinity for the lowest band
         const double* table[4];
+        double readScratch[8];
         double octaveTerm = 0.0; // the pitch sum's fixed terms, each formed as updateInner forms it
         double semitoneTerm = 0.0;
         double centsTerm = 0.0;

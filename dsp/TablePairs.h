@@ -1,19 +1,40 @@
 #pragma once
-// Entries k and k + 1 of four tables side by side, for AVX2 code reading four oscillators
-// in lanes. A read's two entries lie next to each other in its table, so one 16-byte load
-// takes both; a lane at the table's last entry (whose next entry is the first) is left to
-// the caller's lane-by-lane read. k must lie in 0 .. last.
+// Entries k and k + 1 (the first after the last) of four tables side by side, for AVX2
+// code reading four oscillators in lanes. A read's two entries lie next to each other in its
+// table, so one 16-byte load takes both; a lane at the table's last entry takes the lane by
+// lane way, out of line so that the common path needs no stack frame. k lies in 0 .. last.
 
 #include <cstdint>
 #include <immintrin.h>
 
 namespace zarn {
 
-[[gnu::target("avx2"), gnu::always_inline]] inline bool
-readTablePairs(const double* const* tables, __m128i k, int32_t last, __m256d& here, __m256d& next)
+[[gnu::noinline, gnu::cold]] inline void readTableLanes(const double* const* tables, __m128i k, int32_t last,
+                                                        double* here, double* next)
+{
+    alignas(16) int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+    for (int i = 0; i < 4; ++i)
+    {
+        here[i] = tables[i][at[i]];
+        next[i] = tables[i][at[i] + 1 > last ? 0 : at[i] + 1];
+    }
+}
+
+// scratch: eight doubles of the caller's object (not the stack, which would then need a
+// frame aligned for 32-byte vectors) for the slow way's entries.
+[[gnu::target("avx2"), gnu::always_inline]] inline void readTableEntries(const double* const* tables,
+                                                                         __m128i k, int32_t last,
+                                                                         double* scratch, __m256d& here,
+                                                                         __m256d& next)
 {
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(last))) != 0)
-        return false;
+    {
+        readTableLanes(tables, k, last, scratch, scratch + 4);
+        here = _mm256_loadu_pd(scratch);
+        next = _mm256_loadu_pd(scratch + 4);
+        return;
+    }
     // k is not negative: the indices widen as unsigned, with no sign extension
     const __m128d a = _mm_loadu_pd(tables[0] + static_cast<uint32_t>(_mm_cvtsi128_si32(k)));
     const __m128d b = _mm_loadu_pd(tables[1] + static_cast<uint32_t>(_mm_extract_epi32(k, 1)));
@@ -23,7 +44,6 @@ readTablePairs(const double* const* tables, __m128i k, int32_t last, __m256d& he
     const __m256d bd = _mm256_insertf128_pd(_mm256_castpd128_pd256(b), d, 1);
     here = _mm256_unpacklo_pd(ac, bd);
     next = _mm256_unpackhi_pd(ac, bd);
-    return true;
 }
 
 } // namespace zarn

@@ -402,6 +402,8 @@ struct WaveLanes
     CWaveTableOsc* oscs[kLaneCount];
     const double* tables[kLaneCount];
     Lanes readPosition, phaseOffset, tableIncrement, amplitudeMod, level, boostGain;
+    Lanes readAt;      // this frame's read positions
+    double scratch[8]; // for the reads that take the slow way
 
     // True when every lane runs in plain mode.
     bool plain() const
@@ -427,38 +429,34 @@ struct WaveLanes
     }
     [[gnu::always_inline]] void store() { storeLanes(oscs, &CWaveTableOsc::readPosition, readPosition); }
 
-    // CWaveTableOsc::wrapPosition lane by lane; the lanes outside 0..512 take its slow way,
-    // out of line so that the common path keeps no frame.
-    [[gnu::target("avx2"), gnu::always_inline]] static Lanes wrap(Lanes x)
+    // CWaveTableOsc::wrapPosition lane by lane on two sets of positions held in the group; the
+    // lanes outside 0..512 take its slow way, out of line.
+    [[gnu::target("avx2"), gnu::always_inline]] static void wrap(Lanes& a, Lanes& b)
     {
         const Lanes zero = {};
         const Lanes size = {512.0, 512.0, 512.0, 512.0};
-        const auto inside = (x >= zero) & (x < size);
+        const auto inside = (a >= zero) & (a < size) & (b >= zero) & (b < size);
         if (_mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) != 0xf)
-            wrapOutside(x);
-        return x;
+            wrapOutside(a, b);
     }
-    [[gnu::target("avx2"), gnu::noinline, gnu::cold]] static void wrapOutside(Lanes& x)
+    [[gnu::noinline, gnu::cold]] static void wrapOutside(Lanes& a, Lanes& b)
     {
         for (int i = 0; i < kLaneCount; ++i)
-            x[i] = CWaveTableOsc::wrapPosition(x[i]);
+        {
+            a[i] = CWaveTableOsc::wrapPosition(a[i]);
+            b[i] = CWaveTableOsc::wrapPosition(b[i]);
+        }
     }
     // CWaveTableOsc::readTable lane by lane, at wrapped positions.
     [[gnu::target("avx2"), gnu::always_inline]] static Lanes read(const double* const (&tables)[kLaneCount],
-                                                                  Lanes x)
+                                                                  Lanes x, double* scratch)
     {
         const IndexLanes k = __builtin_convertvector(x, IndexLanes);
         const FloatLanes frac = __builtin_convertvector(x - __builtin_convertvector(k, Lanes), FloatLanes);
         __m256d here;
         __m256d there;
-        if (!zarn::readTablePairs(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
-                                  there))
-        {
-            IndexLanes next = k + 1;
-            next = next > CWaveTableOsc::kTableSize - 1 ? IndexLanes{} : next;
-            there = Lanes{tables[0][next[0]], tables[1][next[1]], tables[2][next[2]], tables[3][next[3]]};
-            here = Lanes{tables[0][k[0]], tables[1][k[1]], tables[2][k[2]], tables[3][k[3]]};
-        }
+        zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, scratch,
+                               here, there);
         const Lanes atNext = there;
         const Lanes atK = here;
         const FloatLanes one = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -469,8 +467,10 @@ struct WaveLanes
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
         const Lanes p = readPosition;
-        const Lanes value = read(tables, wrap(p + phaseOffset));
-        readPosition = wrap(p + tableIncrement);
+        readAt = p + phaseOffset;
+        readPosition = p + tableIncrement;
+        wrap(readAt, readPosition);
+        const Lanes value = read(tables, readAt, scratch);
         return ((value * amplitudeMod) * level) * boostGain;
     }
 };
@@ -488,6 +488,8 @@ struct FmLanes
     Lanes modulatorPosition, modulatorOffset, modulatorIncrement;
     Lanes carrierPosition, carrierIncrement, carrierOffset;
     Lanes smoothedIndex, indexTarget, indexModulation, volume, boostGain;
+    Lanes readAt; // this frame's read positions
+    double scratch[8];
 
     bool fit() const
     {
@@ -535,12 +537,16 @@ struct FmLanes
         smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
         const Lanes depth = 2.0 * indexModulation + smoothedIndex;
         const Lanes p = modulatorPosition;
-        const Lanes m = WaveLanes::read(modulatorTables, WaveLanes::wrap(p + modulatorOffset));
-        modulatorPosition = WaveLanes::wrap(p + modulatorIncrement);
+        readAt = p + modulatorOffset;
+        modulatorPosition = p + modulatorIncrement;
+        WaveLanes::wrap(readAt, modulatorPosition);
+        const Lanes m = WaveLanes::read(modulatorTables, readAt, scratch);
         carrierOffset = m * depth * CWaveTableOsc::kTableSize;
         const Lanes c = carrierPosition;
-        const Lanes value = WaveLanes::read(carrierTables, WaveLanes::wrap(c + carrierOffset));
-        carrierPosition = WaveLanes::wrap(c + carrierIncrement);
+        readAt = c + carrierOffset;
+        carrierPosition = c + carrierIncrement;
+        WaveLanes::wrap(readAt, carrierPosition);
+        const Lanes value = WaveLanes::read(carrierTables, readAt, scratch);
         return value * volume * boostGain;
     }
 };
@@ -779,7 +785,8 @@ inline double CVelmorSynthi::masterVolFactor() const
 // The sum of the voices through the effects and the master gain, and the quiet bookkeeping.
 [[gnu::always_inline]] inline void CVelmorSynthi::finishFrame(double left, double right,
                                                               bool voiceOutputsClear, double volFactor,
-                                                              float& outLeft, float& outRight)
+                                                              float& outLeft, float& outRight,
+                                                              bool voiceInputsClear)
 {
     if (chorusOn)
     {
@@ -805,7 +812,7 @@ inline double CVelmorSynthi::masterVolFactor() const
     }
 
     if (routed.anyLive)
-        modMatrix.zeroDestinations(kSecondPass);
+        modMatrix.zeroDestinations(kSecondPass, !voiceInputsClear);
     // Idle from the next frame on when this frame already began in the quiet state (so its
     // output is what every following frame gives) and ends in it, the settings unchanged.
     const bool quietNow = voiceOutputsClear && !runaway && quiet();
@@ -1607,7 +1614,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             followTo(f);
         float outLeft = 0.0f;
         float outRight = 0.0f;
-        finishFrame(sumLeft[f], sumRight[f], !sounding[f], volFactor, outLeft, outRight);
+        finishFrame(sumLeft[f], sumRight[f], !sounding[f], volFactor, outLeft, outRight, true);
         left[f] = outLeft;
         if (right != nullptr)
             right[f] = outRight;

@@ -373,8 +373,10 @@ private:
     static bool renderVoiceOutput(CSynthVoice& voice, const FrameInputs& in, double in2, double filtered1,
                                   double ampEnv, double& filtered2, double& left, double& right);
     double masterVolFactor() const;
+    // voiceInputsClear: the voices' routed inputs are already cleared (the sub-block render
+    // clears each voice's after its frame).
     void finishFrame(double left, double right, bool voiceOutputsClear, double volFactor, float& outLeft,
-                     float& outRight);
+                     float& outRight, bool voiceInputsClear = false);
     void storeVoiceSources(int v, const VoiceSources& sources);
     // A per-voice route as one voice's frames feed it in processFrames: its input in that
     // voice, and the voice's own source or the shared source's product for each frame.
