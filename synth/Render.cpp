@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -1020,7 +1021,11 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
     {
         const VoiceRoute& r = run.routes[k];
         const double a = r.amount;
-        *r.destination += r.source != nullptr ? ((a * *r.source) * a) * a : r.shares[frame];
+        const double value = r.source != nullptr ? ((a * *r.source) * a) * a : r.shares[frame];
+        if (run.distinctInputs)
+            *r.destination = 0.0 + value; // what adding to the cleared input gives
+        else
+            *r.destination += value;
     }
 }
 
@@ -1028,10 +1033,20 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
 // pass clears them.
 [[gnu::always_inline]] inline void CVelmorSynthi::endVoiceRoutes(VoiceRun& run)
 {
-    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-        oscOutputs[s][run.index] = run.samples[s];
-    fil1Out[run.index] = run.filtered1;
-    fil2Out[run.index] = run.filtered2;
+    if (run.outputsRead)
+    {
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            oscOutputs[s][run.index] = run.samples[s];
+        fil1Out[run.index] = run.filtered1;
+        fil2Out[run.index] = run.filtered2;
+    }
+    if (!run.distinctInputs)
+        clearVoiceRoutes(run);
+}
+
+// The voice's routed inputs cleared, as the zeroing pass clears them.
+inline void CVelmorSynthi::clearVoiceRoutes(VoiceRun& run)
+{
     for (int k = 0; k < run.routeCount; ++k)
         *run.routes[k].destination = 0.0;
 }
@@ -1040,6 +1055,8 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
 void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
 {
     run.routeCount = 0;
+    run.distinctInputs = true;
+    run.outputsRead = false;
     for (int r = 0; r < kRouteCount; ++r)
     {
         const CModRoute& route = modMatrix.routes[r];
@@ -1050,6 +1067,10 @@ void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
         planned.source = route.voiceSources ? route.sources[run.index] : nullptr;
         planned.amount = route.amount;
         planned.shares = block.shares[r];
+        for (int k = 0; k + 1 < run.routeCount; ++k)
+            run.distinctInputs = run.distinctInputs && run.routes[k].destination != planned.destination;
+        for (const double* outputs : {osc1Out, osc2Out, osc3Out, fil1Out, fil2Out})
+            run.outputsRead = run.outputsRead || planned.source == outputs + run.index;
     }
 }
 
@@ -1438,7 +1459,10 @@ void CVelmorSynthi::runVoices(const int* soundingVoices, int soundingCount, int 
         }
         for (int i = 0; i < count; ++i)
         {
-            const VoiceRun& run = runs[i];
+            VoiceRun& run = runs[i];
+            if constexpr (kRouted)
+                if (run.distinctInputs)
+                    clearVoiceRoutes(run);
             storeVoiceSources(run.index, run.sources);
             lfo1Held = lfo1Held || run.anySkipped;
             if (run.rendered)

@@ -395,6 +395,11 @@ private:
         int index = 0;
         int routeCount = 0;
         VoiceRoute routes[kRouteCount];
+        // No two routes feed one input: each frame sets the inputs (from +0, as cleared)
+        // and the run clears them once at its end.
+        bool distinctInputs = true;
+        // Some route reads the voice's oscillator or filter outputs: each frame stores them.
+        bool outputsRead = false;
         VoiceSources sources;
         bool skipped = false;
         bool anySkipped = false;
@@ -411,6 +416,7 @@ private:
     void finishVoiceFrame(VoiceRun& run, const FrameInputs& inputs, double& sumLeft, double& sumRight);
     void feedVoiceRoutes(VoiceRun& run, int frame);
     void endVoiceRoutes(VoiceRun& run);
+    void clearVoiceRoutes(VoiceRun& run);
     void planVoiceRoutes(VoiceRun& run) const;
     void feedEngineRoutes(int frame);
     void takeHeldLfoSamples();

@@ -267,6 +267,11 @@ void heavyRoutes(CVelmorSynthi& s, int frame)
         setRoute(s, 1, 9, 2, 0.5); // LFO 2 -> osc 2 pitch again
         s.applyAllControls();
     }
+    if (frame == 7000)
+    {
+        setRoute(s, 1, 9, 10, 0.5); // LFO 2 -> filter 1, beside LFO 1: two routes into one input
+        s.applyAllControls();
+    }
 }
 
 struct Scenario
