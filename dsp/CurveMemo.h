@@ -21,6 +21,7 @@ class CReplayStore
 {
 public:
     static constexpr int kLength = 32;
+    static_assert((kLength & (kLength - 1)) == 0, "the ring wraps by masking");
 
     // empty: a key no request equals (a NaN).
     explicit CReplayStore(const Key& empty)
@@ -46,7 +47,7 @@ public:
         if (!(key == next.key))
             return false;
         last = next;
-        replay = (replay + 1) % kLength;
+        replay = (replay + 1) & (kLength - 1);
         value = next.value;
         return true;
     }
@@ -55,7 +56,7 @@ public:
     {
         last = {key, value};
         ring[head] = last;
-        head = (head + 1) % kLength;
+        head = (head + 1) & (kLength - 1);
         replay = head; // the oldest entry: where a replay of this run begins
     }
 
