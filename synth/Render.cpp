@@ -307,7 +307,7 @@ struct AmpLanes
         storeLanes(amps, &CVoiceAmp::pan, pan);
         storeLanes(amps, &CVoiceAmp::gain, gain);
     }
-    [[gnu::always_inline]] void process(Lanes x, Lanes& left, Lanes& right)
+    [[gnu::target("avx2"), gnu::always_inline]] void process(Lanes x, Lanes& left, Lanes& right)
     {
         const Lanes one = {1.0, 1.0, 1.0, 1.0};
         const Lanes minusOne = -one;
@@ -371,7 +371,7 @@ struct LadderAmpLanes
         amps.store();
     }
 
-    [[gnu::always_inline]] Lanes ladder(Lanes x)
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x)
     {
         const Lanes sigma = z1[0] * beta[0] + z1[1] * beta[1] + z1[2] * beta[2] + z1[3] * beta[3];
         const Lanes u = (x - resonanceK * sigma) * alpha0;
@@ -388,7 +388,10 @@ struct LadderAmpLanes
         return (mixA * u + mixB * y[0] + mixC * y[1] + mixD * y[2] + mixE * y[3]) * outputGain * boostGain;
     }
 
-    [[gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right) { amps.process(x, left, right); }
+    [[gnu::target("avx2"), gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
+    {
+        amps.process(x, left, right);
+    }
 };
 
 // Four voices' wavetable oscillators in plain mode side by side, one voice per lane: each lane
