@@ -50,7 +50,7 @@ if(ZARN_PROFILE_GENERATE)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZARN_PROFILE_GENERATE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZARN_PROFILE_GENERATE}
     COMMAND bench_suite --benchmark_min_time=0.02
-            "--benchmark_filter=Instance$|LightSound|HeavySound|ApplyAll|EveryControl|GetState|SetState"
+            "--benchmark_filter=Instance$|LightSound|HeavySound/|ApplyAll|EveryControl|GetState|SetState"
     COMMAND bench_synth --benchmark_min_time=0.02 "--benchmark_filter=VoiceCurve|HeavyWithComb|ApplyAllControls"
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS bench_suite bench_synth

@@ -16,7 +16,7 @@ json="$build/bench-suite.json"
 "$build/bench/suite/bench_suite" --benchmark_out="$json" --benchmark_out_format=json
 # The real-time multiples move most with what else the machine runs: the median of five.
 audio_json="$build/bench-audio.json"
-"$build/bench/suite/bench_suite" --benchmark_filter='Sound/' --benchmark_repetitions=5 \
+"$build/bench/suite/bench_suite" --benchmark_filter='Sound' --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$audio_json" --benchmark_out_format=json
 # The editor's figures need the bundle's resources, which the module target builds.
 editor_json="$build/bench-editor.json"
@@ -61,6 +61,9 @@ rows = [
      " / ".join(rt("LightSound/%d" % v) for v in (1, 4, 12)), ">= 250x at 4, >= 100x at 12 voices"),
     ("Heavy sound (3 slots, 2 filters, chorus, delay, 5 routes), 1 / 4 / 12 voices",
      " / ".join(rt("HeavySound/%d" % v) for v in (1, 4, 12)), ">= 25x at 12 voices (33x the goal)"),
+    ("Heavy sound, 12 voices, notes together / 0.1 s apart: filter 2 a ladder; a comb",
+     "; ".join(" / ".join(rt("HeavySoundAt12/comb:%d/apart:%d" % (c, a)) for a in (0, 1)) for c in (0, 1)),
+     ">= 25x in each"),
     ("First instance created (tables built)", "%.1f ms" % ms(first), ""),
     ("Second instance created", "%.2f ms" % ms("SecondInstance"), "< 1 ms"),
     ("Instance created after every earlier one was destroyed", "%.2f ms" % ms("InstanceAfterAllClosed"),

@@ -133,6 +133,44 @@ void HeavySound(benchmark::State& state)
     Render(state, true);
 }
 
+// The heavy sound at 12 voices in the variants its target names. range(0): filter 2 a comb in
+// place of the ladder; range(1): the notes 0.1 s (4410 frames) apart instead of together.
+void HeavySoundAt12(benchmark::State& state)
+{
+    constexpr int kVoices = 12;
+    constexpr int kApart = static_cast<int>(kRate / 10);
+    Instance instance;
+    CVelmorSynthi& s = instance.synth();
+    zarn::synthtest::setHeavySound(s);
+    if (state.range(0) != 0)
+    {
+        std::lock_guard<zarn::AudioLock> hold(s.audioLock);
+        s.fil2TypeEnum = 7;
+        s.applyAllControls();
+    }
+    if (state.range(1) == 0)
+    {
+        instance.play(kVoices);
+    }
+    else
+    {
+        // each note in the block that holds its frame, at its offset there
+        int next = 0;
+        for (int start = 0; next < kVoices; start += kBlock)
+        {
+            zarn::test::EventList notes;
+            for (; next < kVoices && next * kApart < start + kBlock; ++next)
+                notes.noteOn(next * kApart - start, static_cast<int16>(48 + 3 * next), 0.8f);
+            instance.process(&notes);
+        }
+    }
+    constexpr int64_t kBlocks = static_cast<int64_t>(kRate / kBlock);
+    for (auto _ : state)
+        for (int64_t b = 0; b < kBlocks; ++b)
+            instance.process();
+    reportRealtime(state, kBlocks);
+}
+
 // Thirty seconds of a held four-note chord, chorus and delay on.
 constexpr int64_t kThirtySeconds = static_cast<int64_t>(30 * kRate / kBlock);
 
@@ -308,6 +346,10 @@ BENCHMARK(InstanceAfterAllClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryPerInstance)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LightSound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavySound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeavySoundAt12)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"comb", "apart"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(HeldChord30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReleaseTails30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeldChord12Voices30s)->Iterations(3)->Unit(benchmark::kMillisecond);
