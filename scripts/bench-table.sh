@@ -14,10 +14,12 @@ cmake --build "$build" --target bench_suite bench_editor Zarn --parallel "$(npro
 
 json="$build/bench-suite.json"
 "$build/bench/suite/bench_suite" --benchmark_out="$json" --benchmark_out_format=json
-# The real-time multiples move most with what else the machine runs: the median of five.
-audio_json="$build/bench-audio.json"
-"$build/bench/suite/bench_suite" --benchmark_filter='Sound' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_out="$audio_json" --benchmark_out_format=json
+# The real-time multiples and the instance times move most with what else the machine runs:
+# the median of five (the first instance is the process's first, so it is measured once).
+repeated_json="$build/bench-repeated.json"
+"$build/bench/suite/bench_suite" --benchmark_filter='Sound|SecondInstance|InstanceAfterAllClosed' \
+  --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$repeated_json" --benchmark_out_format=json
 # The editor's figures need the bundle's resources, which the module target builds.
 editor_json="$build/bench-editor.json"
 "$build/bench/editor/bench_editor" --benchmark_out="$editor_json" --benchmark_out_format=json
@@ -29,14 +31,14 @@ if grep -q '^ZARN_PGO:BOOL=ON' "$build/CMakeCache.txt"; then
   compiler="$compiler, engine optimised with profiles (cmake/ProfileGuided.cmake)"
 fi
 
-python3 - "$json" README.md "$machine" "$compiler" "$editor_json" "$audio_json" <<'PY'
+python3 - "$json" README.md "$machine" "$compiler" "$editor_json" "$repeated_json" <<'PY'
 import json, sys, datetime
-path, readme, machine, compiler, editor_path, audio_path = sys.argv[1:7]
+path, readme, machine, compiler, editor_path, repeated_path = sys.argv[1:7]
 runs = {}
 for source in (path, editor_path):
     runs.update({b["run_name"]: b for b in json.load(open(source))["benchmarks"]
                  if b.get("run_type", "iteration") == "iteration"})
-runs.update({b["run_name"]: b for b in json.load(open(audio_path))["benchmarks"]
+runs.update({b["run_name"]: b for b in json.load(open(repeated_path))["benchmarks"]
              if b.get("aggregate_name") == "median"})
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -83,8 +85,8 @@ rows = [
 ]
 lines = [
     "Measured by `scripts/bench-table.sh` (Google Benchmark, `bench/suite` and `bench/editor`) in one run "
-    "(the real-time multiples: the median of five repetitions): one core, 44.1 kHz, audio through the "
-    "VST 3 adapter in 256-frame blocks, CPU time.",
+    "(the real-time multiples and the times of later instances: the median of five repetitions): "
+    "one core, 44.1 kHz, audio through the VST 3 adapter in 256-frame blocks, CPU time.",
     "",
     "- Machine: %s" % machine,
     "- Compiler: %s" % compiler,
