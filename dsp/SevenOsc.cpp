@@ -266,7 +266,7 @@ void CSevenOsc::leaveLanes()
     const __m128 frac = _mm256_cvtpd_ps(_mm256_sub_pd(x, _mm256_cvtepi32_pd(k)));
     __m256d atK;
     __m256d atNext;
-    zarn::readTableEntries(b.table, k, CWaveTableOsc::kTableSize - 1, b.readScratch, atK, atNext);
+    zarn::readTableEntries(b.table, k, CWaveTableOsc::kTableSize - 1, atK, atNext);
     const __m128 here = _mm256_cvtpd_ps(atK);
     const __m128 there = _mm256_cvtpd_ps(atNext);
     // value = table[next] * frac + (1 - frac) * table[k], in single precision

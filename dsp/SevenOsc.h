@@ -102,7 +102,6 @@ private:
         double bandTop[4];    // threshold of the chosen band; NaN with none chosen
         double bandBottom[4]; // threshold below it; -infinity for the lowest band
         const double* table[4];
-        double readScratch[8];
         double octaveTerm = 0.0; // the pitch sum's fixed terms, each formed as updateInner forms it
         double semitoneTerm = 0.0;
         double centsTerm = 0.0;

@@ -2,7 +2,7 @@
 // Entries k and k + 1 (the first after the last) of four tables side by side, for AVX2
 // code reading four oscillators in lanes. A read's two entries lie next to each other in its
 // table, so one 16-byte load takes both; a lane at the table's last entry takes the lane by
-// lane way, out of line so that the common path needs no stack frame. k lies in 0 .. last.
+// lane way, out of line. k lies in 0 .. last.
 
 #include <cstdint>
 #include <immintrin.h>
@@ -21,18 +21,16 @@ namespace zarn {
     }
 }
 
-// scratch: eight doubles of the caller's object (not the stack, which would then need a
-// frame aligned for 32-byte vectors) for the slow way's entries.
-[[gnu::target("avx2"), gnu::always_inline]] inline void readTableEntries(const double* const* tables,
-                                                                         __m128i k, int32_t last,
-                                                                         double* scratch, __m256d& here,
-                                                                         __m256d& next)
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+readTableEntries(const double* const* tables, __m128i k, int32_t last, __m256d& here, __m256d& next)
 {
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(last))) != 0)
     {
-        readTableLanes(tables, k, last, scratch, scratch + 4);
-        here = _mm256_loadu_pd(scratch);
-        next = _mm256_loadu_pd(scratch + 4);
+        double atK[4];
+        double atNext[4];
+        readTableLanes(tables, k, last, atK, atNext);
+        here = _mm256_loadu_pd(atK);
+        next = _mm256_loadu_pd(atNext);
         return;
     }
     // k is not negative: the indices widen as unsigned, with no sign extension

@@ -406,8 +406,6 @@ struct WaveLanes
     CWaveTableOsc* oscs[kLaneCount];
     const double* tables[kLaneCount];
     Lanes readPosition, phaseOffset, tableIncrement, amplitudeMod, level, boostGain;
-    Lanes readAt;      // this frame's read positions
-    double scratch[8]; // for the reads that take the slow way
 
     // True when every lane runs in plain mode.
     bool plain() const
@@ -433,8 +431,8 @@ struct WaveLanes
     }
     [[gnu::always_inline]] void store() { storeLanes(oscs, &CWaveTableOsc::readPosition, readPosition); }
 
-    // CWaveTableOsc::wrapPosition lane by lane on two sets of positions held in the group; the
-    // lanes outside 0..512 take its slow way, out of line.
+    // CWaveTableOsc::wrapPosition lane by lane on two sets of positions, in place; the lanes
+    // outside 0..512 take its slow way, out of line.
     [[gnu::target("avx2"), gnu::always_inline]] static void wrap(Lanes& a, Lanes& b)
     {
         const Lanes zero = {};
@@ -453,14 +451,14 @@ struct WaveLanes
     }
     // CWaveTableOsc::readTable lane by lane, at wrapped positions.
     [[gnu::target("avx2"), gnu::always_inline]] static Lanes read(const double* const (&tables)[kLaneCount],
-                                                                  Lanes x, double* scratch)
+                                                                  Lanes x)
     {
         const IndexLanes k = __builtin_convertvector(x, IndexLanes);
         const FloatLanes frac = __builtin_convertvector(x - __builtin_convertvector(k, Lanes), FloatLanes);
         __m256d here;
         __m256d there;
-        zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, scratch,
-                               here, there);
+        zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
+                               there);
         const Lanes atNext = there;
         const Lanes atK = here;
         const FloatLanes one = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -471,10 +469,10 @@ struct WaveLanes
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
         const Lanes p = readPosition;
-        readAt = p + phaseOffset;
+        Lanes at = p + phaseOffset;
         readPosition = p + tableIncrement;
-        wrap(readAt, readPosition);
-        const Lanes value = read(tables, readAt, scratch);
+        wrap(at, readPosition);
+        const Lanes value = read(tables, at);
         return ((value * amplitudeMod) * level) * boostGain;
     }
 };
@@ -492,8 +490,6 @@ struct FmLanes
     Lanes modulatorPosition, modulatorOffset, modulatorIncrement;
     Lanes carrierPosition, carrierIncrement, carrierOffset;
     Lanes smoothedIndex, indexTarget, indexModulation, volume, boostGain;
-    Lanes readAt; // this frame's read positions
-    double scratch[8];
 
     bool fit() const
     {
@@ -541,16 +537,16 @@ struct FmLanes
         smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
         const Lanes depth = 2.0 * indexModulation + smoothedIndex;
         const Lanes p = modulatorPosition;
-        readAt = p + modulatorOffset;
+        Lanes at = p + modulatorOffset;
         modulatorPosition = p + modulatorIncrement;
-        WaveLanes::wrap(readAt, modulatorPosition);
-        const Lanes m = WaveLanes::read(modulatorTables, readAt, scratch);
+        WaveLanes::wrap(at, modulatorPosition);
+        const Lanes m = WaveLanes::read(modulatorTables, at);
         carrierOffset = m * depth * CWaveTableOsc::kTableSize;
         const Lanes c = carrierPosition;
-        readAt = c + carrierOffset;
+        at = c + carrierOffset;
         carrierPosition = c + carrierIncrement;
-        WaveLanes::wrap(readAt, carrierPosition);
-        const Lanes value = WaveLanes::read(carrierTables, readAt, scratch);
+        WaveLanes::wrap(at, carrierPosition);
+        const Lanes value = WaveLanes::read(carrierTables, at);
         return value * volume * boostGain;
     }
 };
@@ -1032,8 +1028,9 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
     }
 }
 
-// The voice's outputs for the next frame's routes, and its inputs cleared as the zeroing
-// pass clears them.
+// The voice's outputs for the next frame's routes (where a route reads them), and its inputs
+// cleared as the zeroing pass clears them (where two routes add into one; else the run
+// clears them at its end, see runVoices).
 [[gnu::always_inline]] inline void CVelmorSynthi::endVoiceRoutes(VoiceRun& run)
 {
     if (run.outputsRead)

@@ -374,7 +374,7 @@ private:
                                   double ampEnv, double& filtered2, double& left, double& right);
     double masterVolFactor() const;
     // voiceInputsClear: the voices' routed inputs are already cleared (the sub-block render
-    // clears each voice's after its frame).
+    // clears them by the end of each voice's run).
     void finishFrame(double left, double right, bool voiceOutputsClear, double volFactor, float& outLeft,
                      float& outRight, bool voiceInputsClear = false);
     void storeVoiceSources(int v, const VoiceSources& sources);
