@@ -7,6 +7,8 @@
 // One engine thread uses a memo at a time (the audio thread, or the UI thread under the
 // audio lock); owners that have none compute on their own.
 
+#include "dsp/CurveKernels.h"
+
 #include <cmath>
 #include <limits>
 
@@ -72,13 +74,24 @@ private:
     int replay = 0;
 };
 
-// 2^(s/12), exactly 1 for s == 0: pitch and cutoff offsets in semitones.
-class CSemitoneMemo
+// 2^(s/12), exactly 1 for s == 0: pitch offsets in semitones (Pow) and cutoff offsets
+// (Curve, see CurveKernels.h).
+struct SemitonePow
+{
+    static double compute(double s) { return (s == 0.0) ? 1.0 : std::pow(2.0, s / 12.0); }
+};
+struct SemitoneCurve
+{
+    static double compute(double s) { return (s == 0.0) ? 1.0 : exp2Curve(s / 12.0); }
+};
+
+template <class Factor>
+class CSemitoneMemoOf
 {
 public:
-    static double compute(double s) { return (s == 0.0) ? 1.0 : std::pow(2.0, s / 12.0); }
+    static double compute(double s) { return Factor::compute(s); }
 
-    CSemitoneMemo() { store.add(0.0, 1.0); }
+    CSemitoneMemoOf() { store.add(0.0, 1.0); }
 
     double factor(double s)
     {
@@ -101,6 +114,8 @@ private:
 
     CReplayStore<double> store{std::numeric_limits<double>::quiet_NaN()};
 };
+using CSemitoneMemo = CSemitoneMemoOf<SemitonePow>;
+using CCutoffMemo = CSemitoneMemoOf<SemitoneCurve>;
 
 // tan-prewarped one-pole gain g = wa T / 2, wa = (2/T) tan(2 pi fc T / 2), T = 1/fs.
 class CPrewarpMemo
@@ -110,7 +125,7 @@ public:
     {
         double T = 1.0 / sampleRate;
         double wd = 6.283185307179586 * cutoff;
-        double wa = (2.0 / T) * std::tan(wd * T / 2.0);
+        double wa = (2.0 / T) * tanCurve(wd * T / 2.0);
         return wa * T / 2.0;
     }
 

@@ -24,7 +24,7 @@ public:
     double cutoff = 1000.0; // Hz, effective
     double cutoffModSemitones = 0.0;
     // Owner's setup: memos shared with the same filter of the other voices (may be null).
-    zarn::CSemitoneMemo* sharedModFactor = nullptr;
+    zarn::CCutoffMemo* sharedModFactor = nullptr;
     zarn::CPrewarpMemo* sharedPrewarp = nullptr;
 
 protected:
@@ -66,7 +66,7 @@ private:
     {
         cachedModSemitones = cutoffModSemitones;
         cachedModFactor = sharedModFactor ? sharedModFactor->factor(cutoffModSemitones)
-                                          : zarn::CSemitoneMemo::compute(cutoffModSemitones);
+                                          : zarn::CCutoffMemo::compute(cutoffModSemitones);
     }
     void refreshPrewarpedGain()
     {

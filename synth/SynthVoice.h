@@ -123,7 +123,7 @@ private:
     CSemitoneMemo multiPitch[CSynthVoice::kOscSlots];
     CSemitoneMemo fmPitch[CSynthVoice::kOscSlots];
     CSemitoneMemo lfoPitch;
-    CSemitoneMemo ladderCutoff[CSynthVoice::kFilterSlots];
+    CCutoffMemo ladderCutoff[CSynthVoice::kFilterSlots];
     CPrewarpMemo ladderPrewarp[CSynthVoice::kFilterSlots];
     CLadderCoefficients ladderCoefficients[CSynthVoice::kFilterSlots];
     CSemitoneMemo combPitch[CSynthVoice::kFilterSlots];

@@ -67,7 +67,7 @@ double modulation(int n, int voice)
 
 TEST(CurveMemo, SharedLaddersMatchLaddersOnTheirOwn)
 {
-    zarn::CSemitoneMemo cutoffMemo;
+    zarn::CCutoffMemo cutoffMemo;
     zarn::CPrewarpMemo prewarpMemo;
     zarn::CLadderCoefficients coefficientMemo;
     CMoogLadder shared[2], own[2];
@@ -131,7 +131,7 @@ TEST(CurveMemo, LadderCutoffStepAnswersOnlyItsOwnInputs)
     };
     for (const Case& c : cases)
     {
-        zarn::CSemitoneMemo cutoffMemo;
+        zarn::CCutoffMemo cutoffMemo;
         zarn::CPrewarpMemo prewarpMemo;
         zarn::CLadderCoefficients coefficientMemo;
         CMoogLadder a, b, own;
