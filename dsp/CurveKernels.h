@@ -5,12 +5,29 @@
 // units in the last place of the C library's (which has no vector form and is the largest
 // cost of a modulated ladder). The pitch paths keep std::pow: a phase integrates any error.
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 namespace zarn {
+
+// For steps written once for a double and for lanes: v in every lane (a -0 as +0).
+template <class T>
+[[gnu::always_inline]] inline T splat(double v)
+{
+    static_assert(std::is_same_v<decltype(T{} * 1.0), T>, "doubles or vectors of doubles");
+    if constexpr (std::is_same_v<T, double>)
+        return v;
+    else
+        return T{} + v;
+}
+
+// a where the condition holds, b elsewhere (per lane for vectors).
+template <class T, class C>
+[[gnu::always_inline]] inline T pick(C condition, T a, T b)
+{
+    return condition ? a : b;
+}
 
 namespace curve_detail {
 
@@ -35,39 +52,6 @@ template <class T>
     return x;
 }
 
-template <class T>
-[[gnu::always_inline]] inline T splat(double v)
-{
-    static_assert(std::is_same_v<decltype(T{} * 1.0), T>, "doubles or vectors of doubles");
-    if constexpr (std::is_same_v<T, double>)
-        return v;
-    else
-        return T{} + v;
-}
-
-// a where the condition holds, b elsewhere (per lane for vectors).
-template <class T, class C>
-[[gnu::always_inline]] inline T pick(C condition, T a, T b)
-{
-    return condition ? a : b;
-}
-
-#ifdef ZARN_LIBRARY_CURVES
-// The C library's values, lane by lane: a build to measure the kernels' render against.
-template <class T, class F>
-inline T eachLane(T x, F f)
-{
-    if constexpr (std::is_same_v<T, double>)
-        return f(x);
-    else
-    {
-        for (unsigned i = 0; i < sizeof(T) / sizeof(double); ++i)
-            x[i] = f(x[i]);
-        return x;
-    }
-}
-#endif
-
 } // namespace curve_detail
 
 // 2^x, exact at integers. Arguments beyond +-1000 are taken as +-1000 (the cutoffs clamp
@@ -76,9 +60,6 @@ template <class T>
 [[gnu::always_inline]] inline T exp2Curve(T x)
 {
     using namespace curve_detail;
-#ifdef ZARN_LIBRARY_CURVES
-    return eachLane(x, [](double v) { return std::pow(2.0, v); });
-#endif
     const T limit = splat<T>(1000.0);
     x = pick(x > limit, limit, x);
     x = pick(x < -limit, -limit, x);
@@ -115,9 +96,6 @@ template <class T>
 [[gnu::always_inline]] inline T tanCurve(T x)
 {
     using namespace curve_detail;
-#ifdef ZARN_LIBRARY_CURVES
-    return eachLane(x, [](double v) { return std::tan(v); });
-#endif
     const T y = x * splat<T>(0.5);
     const T z = y * y;
     const T z2 = z * z;

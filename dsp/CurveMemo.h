@@ -82,7 +82,12 @@ struct SemitonePow
 };
 struct SemitoneCurve
 {
-    static double compute(double s) { return (s == 0.0) ? 1.0 : exp2Curve(s / 12.0); }
+    // for a double or lanes of them
+    template <class V>
+    [[gnu::always_inline]] static V compute(V s)
+    {
+        return pick(s == splat<V>(0.0), splat<V>(1.0), exp2Curve(s / splat<V>(12.0)));
+    }
 };
 
 template <class Factor>
@@ -121,12 +126,14 @@ using CCutoffMemo = CSemitoneMemoOf<SemitoneCurve>;
 class CPrewarpMemo
 {
 public:
-    static double compute(double cutoff, double sampleRate)
+    // for doubles or lanes of them
+    template <class V>
+    [[gnu::always_inline]] static V compute(V cutoff, V sampleRate)
     {
-        double T = 1.0 / sampleRate;
-        double wd = 6.283185307179586 * cutoff;
-        double wa = (2.0 / T) * tanCurve(wd * T / 2.0);
-        return wa * T / 2.0;
+        const V T = splat<V>(1.0) / sampleRate;
+        const V wd = splat<V>(6.283185307179586) * cutoff;
+        const V wa = (splat<V>(2.0) / T) * tanCurve(wd * T / splat<V>(2.0));
+        return wa * T / splat<V>(2.0);
     }
 
     double gain(double cutoff, double sampleRate)

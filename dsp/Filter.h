@@ -27,12 +27,23 @@ public:
     zarn::CCutoffMemo* sharedModFactor = nullptr;
     zarn::CPrewarpMemo* sharedPrewarp = nullptr;
 
-protected:
-    ~Cfilter() = default;
-
     static constexpr double kMinCutoff = 20.0;
     static constexpr double kMaxCutoff = 18000.0;
     static constexpr double kMaxCutoffOfRate = 0.45;
+
+    // The requested cutoff clamped: for a double or lanes of them.
+    template <class V>
+    [[gnu::always_inline]] static V limitCutoff(V requested, V rate)
+    {
+        V c = zarn::pick(requested > zarn::splat<V>(kMaxCutoff), zarn::splat<V>(kMaxCutoff), requested);
+        c = zarn::pick(c >= zarn::splat<V>(kMinCutoff), c, zarn::splat<V>(kMinCutoff)); // also a NaN cutoff
+        // below 40 kHz the 18 kHz bound reaches Nyquist, where tan() has its pole
+        const V rateLimit = zarn::splat<V>(kMaxCutoffOfRate) * rate;
+        return zarn::pick(c > rateLimit, rateLimit, c);
+    }
+
+protected:
+    ~Cfilter() = default;
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     // The body of update(), non-virtual so the per-sample callers inline it.
@@ -40,15 +51,7 @@ protected:
     {
         if (cutoffModSemitones != cachedModSemitones)
             refreshModFactor();
-        cutoff = cutoffControl * cachedModFactor;
-        if (cutoff > kMaxCutoff)
-            cutoff = kMaxCutoff;
-        else if (!(cutoff >= kMinCutoff))
-            cutoff = kMinCutoff; // also a NaN cutoff
-        // below 40 kHz the 18 kHz bound reaches Nyquist, where tan() has its pole
-        double rateLimit = kMaxCutoffOfRate * sampleRate;
-        if (cutoff > rateLimit)
-            cutoff = rateLimit;
+        cutoff = limitCutoff(cutoffControl * cachedModFactor, sampleRate);
     }
 
     // tan(pi cutoff / fs) by the prewarping steps wd = 2 pi fc, wa = (2/T) tan(wd T/2),
@@ -58,6 +61,22 @@ protected:
         if (cutoff != cachedCutoff || sampleRate != cachedRate)
             refreshPrewarpedGain();
         return cachedGain;
+    }
+
+public:
+    // Whether the cutoff offset moved since the last cutoff step (its factor is then new).
+    [[gnu::always_inline]] bool modFactorMoved() const { return cutoffModSemitones != cachedModSemitones; }
+    // The results of this filter's cutoff step taken elsewhere (a group's lanes) for its
+    // present inputs: the factor of the offset, the effective cutoff and its prewarped gain.
+    // The caches then stand as updateCutoff() and prewarpedGain() would leave them.
+    [[gnu::always_inline]] void takeCutoffStep(double modFactor, double effectiveCutoff, double gain)
+    {
+        cachedModSemitones = cutoffModSemitones;
+        cachedModFactor = modFactor;
+        cutoff = effectiveCutoff;
+        cachedCutoff = effectiveCutoff;
+        cachedRate = sampleRate;
+        cachedGain = gain;
     }
 
 private:

@@ -26,11 +26,5 @@ void zarn::CLadderCoefficients::compute(double gIn, double KIn)
 {
     g = gIn;
     K = KIn;
-    G = g / (1.0 + g);
-    double onePlusG = 1.0 + g;
-    beta1 = G * G * G / onePlusG;
-    beta2 = G * G / onePlusG;
-    beta3 = G / onePlusG;
-    beta4 = 1.0 / onePlusG;
-    alpha0 = 1.0 / (1.0 + K * G * G * G * G);
+    computeSteps(g, K, G, beta1, beta2, beta3, beta4, alpha0);
 }

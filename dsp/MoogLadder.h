@@ -5,6 +5,7 @@
 // Six responses from the mix weights (LP24, LP12, BP24, BP12, HP24, HP12); K in 0..3.96;
 // no saturation anywhere.
 
+#include "dsp/CurveKernels.h"
 #include "dsp/ExpGain.h"
 #include "dsp/Filter.h"
 #include "dsp/VAOnePoleFilter.h"
@@ -32,6 +33,20 @@ struct CLadderCoefficients
     double alpha0 = 1.0;
 
     void compute(double gIn, double KIn);
+    // compute()'s steps, for doubles or lanes of them.
+    template <class V>
+    [[gnu::always_inline]] static void computeSteps(V g, V K, V& G, V& beta1, V& beta2, V& beta3, V& beta4,
+                                                    V& alpha0)
+    {
+        const V one = splat<V>(1.0);
+        G = g / (one + g);
+        const V onePlusG = one + g;
+        beta1 = G * G * G / onePlusG;
+        beta2 = G * G / onePlusG;
+        beta3 = G / onePlusG;
+        beta4 = one / onePlusG;
+        alpha0 = one / (one + K * G * G * G * G);
+    }
 
     // The cutoff step's last inputs (offset in semitones, unmodulated cutoff, rate; bit for
     // bit) and what they gave: the next voice that brings the same skips the step.
@@ -67,6 +82,14 @@ public:
     // The bodies of update() and process(), non-virtual so the voice loop inlines them.
     [[gnu::always_inline]] void updateCoefficients()
     {
+        updateInputs();
+        updateFromInputs();
+    }
+    // updateCoefficients() in two steps, so that a group of ladders can take the cutoff
+    // steps between them in lanes (takeCutoffStep, takeCoefficients): the offset in
+    // semitones, the cutoff and K from the inputs, then the rest.
+    [[gnu::always_inline]] void updateInputs()
+    {
         cutoffModSemitones = 96.0 * cutoffMod + cutoffOffsetSemitones;
         Cfilter::cutoffControl = cutoffInput;
         double K = 4.0 * resonanceMod + resonanceControl;
@@ -75,11 +98,32 @@ public:
         if (!(K >= 0.0))
             K = 0.0; // also a NaN resonance
         resonanceK = K;
-
+    }
+    [[gnu::always_inline]] void updateFromInputs()
+    {
+        const double K = resonanceK;
         double g = cutoffStep();
         if (g == coefficientsGain && K == coefficientsK && filterType == coefficientsType)
             return;
         rebuildCoefficients(g, K);
+    }
+    // Coefficients computed elsewhere (CLadderCoefficients::compute's steps in a group's
+    // lanes) for the prewarped gain g and this ladder's K.
+    [[gnu::always_inline]] void takeCoefficients(double g, double G, double beta1, double beta2, double beta3,
+                                                 double beta4, double newAlpha0)
+    {
+        coefficientsGain = g;
+        coefficientsK = resonanceK;
+        stage1.alpha = G;
+        stage2.alpha = G;
+        stage3.alpha = G;
+        stage4.alpha = G;
+        stage1.beta = beta1;
+        stage2.beta = beta2;
+        stage3.beta = beta3;
+        stage4.beta = beta4;
+        alpha0 = newAlpha0;
+        takeMix();
     }
     [[gnu::always_inline]] double processSample(double x)
     {
@@ -152,6 +196,7 @@ private:
     }
     // Inline: a modulated ladder takes it every sample, mostly copying shared coefficients.
     void rebuildCoefficients(double g, double K);
+    [[gnu::always_inline]] void takeMix();
 
     zarn::CExpGain boost{24.0};
     // Where a ladder with no shared coefficients keeps its own: a member, as a fresh local
@@ -166,16 +211,12 @@ private:
 // ---- audio thread: no allocation, no lock, no I/O ----
 inline void CMoogLadder::rebuildCoefficients(double g, double K)
 {
-    coefficientsGain = g;
-    coefficientsK = K;
-    // only the response picks the mix: a moving cutoff keeps it
-    const bool mixKept = filterType == coefficientsType;
-    coefficientsType = filterType;
-
     zarn::CLadderCoefficients& c = sharedCoefficients ? *sharedCoefficients : ownCoefficients;
     if (!(g == c.g && K == c.K))
         c.compute(g, K);
 
+    coefficientsGain = g;
+    coefficientsK = K;
     stage1.alpha = c.G;
     stage2.alpha = c.G;
     stage3.alpha = c.G;
@@ -185,9 +226,15 @@ inline void CMoogLadder::rebuildCoefficients(double g, double K)
     stage3.beta = c.beta3;
     stage4.beta = c.beta4;
     alpha0 = c.alpha0;
+    takeMix();
+}
 
-    if (mixKept)
+// Only the response picks the mix: a moving cutoff keeps it.
+[[gnu::always_inline]] inline void CMoogLadder::takeMix()
+{
+    if (filterType == coefficientsType)
         return;
+    coefficientsType = filterType;
     const zarn::CLadderMix& mix = zarn::kLadderMixes[(filterType >= 0 && filterType <= 5) ? filterType : 0];
     mixA = mix.a;
     mixB = mix.b;

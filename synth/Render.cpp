@@ -3,6 +3,7 @@
 
 #include "dsp/TablePairs.h"
 #include "dsp/ZeroBits.h"
+#include "synth/LadderLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,16 +138,21 @@ template <FilterKind kKind = FilterKind::kAny>
 }
 
 // Filter modulation and glide of a voice of the layout, ahead of its oscillator slots. True
-// when filter 1's ladder coefficients may have moved.
+// when filter 1's ladder coefficients may have moved. Bit k of modulated: filter slot k was
+// modulated this frame by its group (modulateLadderLanes).
 template <class Layout, class Inputs>
-[[gnu::always_inline]] inline bool modulateAndGlide(CSynthVoice& voice, double filterEnv, const Inputs& in)
+[[gnu::always_inline]] inline bool modulateAndGlide(CSynthVoice& voice, double filterEnv, const Inputs& in,
+                                                    unsigned modulated = 0)
 {
-    const bool moved = modulateFilter<Layout::filters[0]>(voice.filterSlots[0],
-                                                          filterEnv * kEnvelopeSemitones * in.fil1EnvAmount,
-                                                          in.fil1Cutoff, in.filterStill[0]);
-    modulateFilter<Layout::filters[1]>(voice.filterSlots[1],
-                                       filterEnv * kEnvelopeSemitones * in.fil2EnvAmount, in.fil2Cutoff,
-                                       in.filterStill[1]);
+    bool moved = true;
+    if (!(modulated & 1u))
+        moved = modulateFilter<Layout::filters[0]>(voice.filterSlots[0],
+                                                   filterEnv * kEnvelopeSemitones * in.fil1EnvAmount,
+                                                   in.fil1Cutoff, in.filterStill[0]);
+    if (!(modulated & 2u))
+        modulateFilter<Layout::filters[1]>(voice.filterSlots[1],
+                                           filterEnv * kEnvelopeSemitones * in.fil2EnvAmount, in.fil2Cutoff,
+                                           in.filterStill[1]);
 
     if (in.gliding)
         voice.currentFrequency =
@@ -158,13 +164,15 @@ template <class Layout, class Inputs>
 
 // Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
 // the filters' inputs. True as modulateAndGlide. Bit s of laneRead: slot s (a wavetable or
-// FM slot with no update step this frame) was read by the group's lanes into samples[s].
+// FM slot with no update step this frame) was read by the group's lanes into samples[s];
+// filtersModulated as modulateAndGlide's.
 template <class Layout, class Inputs>
 [[gnu::always_inline]] inline bool renderOscillatorsAs(CSynthVoice& voice, double filterEnv, const Inputs& in,
                                                        double (&samples)[CSynthVoice::kOscSlots], double& in1,
-                                                       double& in2, unsigned laneRead = 0)
+                                                       double& in2, unsigned laneRead = 0,
+                                                       unsigned filtersModulated = 0)
 {
-    const bool moved = modulateAndGlide<Layout>(voice, filterEnv, in);
+    const bool moved = modulateAndGlide<Layout>(voice, filterEnv, in, filtersModulated);
 
     // Each slot's pitch, update and sample in turn: the slots share no state. The sums start
     // at +0 and so never hold -0: a silent slot's +0 would change neither.
@@ -576,6 +584,60 @@ template <class Group>
 [[gnu::target("avx2"), gnu::noinline]] void renderGroupLanes(Group& group, double (&out)[kLaneCount])
 {
     renderLanesInto(group, out);
+}
+
+// Whether the four voices bring one cutoff offset to their ladders in filter slot kSlot.
+template <int kSlot>
+[[gnu::always_inline]] inline bool sameOffsets(CSynthVoice* const (&voices)[kLaneCount],
+                                               const double (&semitones)[kLaneCount])
+{
+    const double mod = voices[0]->filterSlots[kSlot].ladder.cutoffMod;
+    bool same = true;
+    for (int i = 1; i < kLaneCount; ++i)
+        same = same && sameBits(semitones[i], semitones[0]) &&
+               sameBits(voices[i]->filterSlots[kSlot].ladder.cutoffMod, mod);
+    return same;
+}
+
+// One filter slot of a group's four voices, all ladders, modulated for a frame as
+// modulateFilter modulates each; the ladders whose offsets moved apart take their cutoff
+// steps in lanes.
+template <int kSlot>
+[[gnu::always_inline]] inline void modulateLadderLanes(CSynthVoice* const (&voices)[kLaneCount],
+                                                       const double (&semitones)[kLaneCount], double cutoff,
+                                                       bool still)
+{
+    CMoogLadder* ladders[kLaneCount];
+    unsigned updated = 0;
+    unsigned moved = 0;
+    bool apart = false;
+    double firstMoved = 0.0;
+    for (int i = 0; i < kLaneCount; ++i)
+    {
+        CMoogLadder& ladder = voices[i]->filterSlots[kSlot].ladder;
+        ladders[i] = &ladder;
+        if (still && sameBits(semitones[i], ladder.cutoffOffsetSemitones) &&
+            sameBits(cutoff, ladder.cutoffInput))
+            continue;
+        ladder.setCutoffMod(semitones[i]);
+        ladder.cutoffControl = cutoff;
+        ladder.updateInputs();
+        updated |= 1u << i;
+        if (ladder.modFactorMoved())
+        {
+            apart = apart || (moved != 0 && !sameBits(ladder.cutoffModSemitones, firstMoved));
+            if (moved == 0)
+                firstMoved = ladder.cutoffModSemitones;
+            moved |= 1u << i;
+        }
+    }
+    if (apart)
+        zarn::updateLadderLanes(ladders, moved);
+    else
+        moved = 0;
+    for (int i = 0; i < kLaneCount; ++i)
+        if ((updated & ~moved) & (1u << i))
+            ladders[i]->updateFromInputs();
 }
 
 // True when the destination lies inside the object (a member of it).
@@ -1099,8 +1161,9 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
 {
     const bool lfo1Heard = kRouted && routed.lfo1Heard;
     // One frame of the group's voices that are live in it, part by part, after their sources.
-    auto frameParts = [&]<class Layout>(int f, const bool* live, unsigned laneRead = 0)
-        __attribute__((always_inline))
+    // Bit k of ladderLanes: the four voices, all live, hold ladders in filter slot k.
+    auto frameParts = [&]<class Layout>(int f, const bool* live, unsigned laneRead = 0,
+                                        unsigned ladderLanes = 0) __attribute__((always_inline))
     {
         const FrameInputs& inputs = block.inputs[f];
         if constexpr (kRouted)
@@ -1110,11 +1173,36 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 if (live[i])
                     feedVoiceRoutes(runs[i], f);
         }
+        if constexpr (kRouted && kCount == kLaneCount)
+        {
+            if (ladderLanes)
+            {
+                CSynthVoice* voices[kLaneCount];
+                double semitones1[kLaneCount];
+                double semitones2[kLaneCount];
+                for (int i = 0; i < kLaneCount; ++i)
+                {
+                    voices[i] = runs[i].voice;
+                    const double filterEnv = runs[i].sources.filterEnv;
+                    semitones1[i] = filterEnv * kEnvelopeSemitones * inputs.fil1EnvAmount;
+                    semitones2[i] = filterEnv * kEnvelopeSemitones * inputs.fil2EnvAmount;
+                }
+                // voices that bring one offset (notes begun together) take the shared memos
+                if ((ladderLanes & 1u) && !sameOffsets<0>(voices, semitones1))
+                    modulateLadderLanes<0>(voices, semitones1, inputs.fil1Cutoff, inputs.filterStill[0]);
+                else
+                    ladderLanes &= ~1u;
+                if ((ladderLanes & 2u) && !sameOffsets<1>(voices, semitones2))
+                    modulateLadderLanes<1>(voices, semitones2, inputs.fil2Cutoff, inputs.filterStill[1]);
+                else
+                    ladderLanes &= ~2u;
+            }
+        }
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
             if (live[i])
                 renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs,
-                                            runs[i].samples, runs[i].in1, runs[i].in2, laneRead);
+                                            runs[i].samples, runs[i].in1, runs[i].in2, laneRead, ladderLanes);
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
             if (live[i])
@@ -1201,6 +1289,18 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
             }
             lfosFit = lfosFit && lfos.plain();
         }
+        // And the cutoff steps of filter slots that hold ladders in all four voices.
+        unsigned ladderSlots = 0;
+        if constexpr (kRouted && kCount == kLaneCount)
+        {
+            for (int k = 0; k < CSynthVoice::kFilterSlots && kLanesAvx2; ++k)
+            {
+                bool all = true;
+                for (int i = 0; i < kLaneCount; ++i)
+                    all = all && isLadder(runs[i].voice->filterSlots[k].type);
+                ladderSlots |= all ? 1u << k : 0u;
+            }
+        }
         bool wavesLoaded = false;
         bool fmsLoaded = false;
         bool lfosLoaded = false;
@@ -1234,7 +1334,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                     runs[i].samples[fmSlot] = read[i];
                 laneRead |= 1u << fmSlot;
             }
-            frameParts.template operator()<Layout>(f, live, laneRead);
+            frameParts.template operator()<Layout>(f, live, laneRead, allLive ? ladderSlots : 0u);
         }
         if (wavesLoaded)
             storeGroupLanes(waves);
