@@ -7,34 +7,80 @@
 #include "dsp/CurveMemo.h"
 #include "dsp/MoogLadder.h"
 
+#include <cstring>
+
 namespace zarn {
 
 namespace {
+
 using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
 constexpr int kLaneCount = 4;
+
+[[gnu::always_inline]] inline Lanes load(const double (&values)[kLaneCount])
+{
+    Lanes v;
+    std::memcpy(&v, values, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void store(double (&values)[kLaneCount], Lanes v)
+{
+    std::memcpy(values, &v, sizeof v);
+}
+
 } // namespace
 
-void updateLadderLanes(CMoogLadder* const (&ladders)[kLaneCount], unsigned lanes)
+void CLadderLaneSteps::begin(CMoogLadder* const (&group)[kLaneCount], unsigned lanes)
 {
-    Lanes semitones, control, rate, K;
+    written = lanes;
+    Lanes semitones, control;
     for (int i = 0; i < kLaneCount; ++i)
     {
-        semitones[i] = ladders[i]->cutoffModSemitones;
-        control[i] = ladders[i]->cutoffControl;
-        rate[i] = ladders[i]->sampleRate;
-        K[i] = ladders[i]->resonanceK;
+        ladders[i] = group[i];
+        semitones[i] = group[i]->cutoffModSemitones;
+        control[i] = group[i]->cutoffControl;
+        rate[i] = group[i]->sampleRate;
+        K[i] = group[i]->resonanceK;
     }
-    const Lanes factor = SemitoneCurve::compute(semitones);
-    const Lanes cutoff = Cfilter::limitCutoff(control * factor, rate);
-    const Lanes g = CPrewarpMemo::compute(cutoff, rate);
-    Lanes G, beta1, beta2, beta3, beta4, alpha0;
-    CLadderCoefficients::computeSteps(g, K, G, beta1, beta2, beta3, beta4, alpha0);
+    const Lanes f = SemitoneCurve::compute(semitones);
+    store(factor, f);
+    store(cutoff, Cfilter::limitCutoff(control * f, load(rate)));
+}
+
+void CLadderLaneSteps::prewarp()
+{
+    store(g, CPrewarpMemo::compute(load(cutoff), load(rate)));
+}
+
+void CLadderLaneSteps::computeCoefficients()
+{
+    Lanes vG, b1, b2, b3, b4, a0;
+    CLadderCoefficients::computeSteps(load(g), load(K), vG, b1, b2, b3, b4, a0);
+    store(G, vG);
+    store(beta1, b1);
+    store(beta2, b2);
+    store(beta3, b3);
+    store(beta4, b4);
+    store(alpha0, a0);
+}
+
+void CLadderLaneSteps::finish()
+{
     for (int i = 0; i < kLaneCount; ++i)
-        if (lanes & (1u << i))
+        if (written & (1u << i))
         {
             ladders[i]->takeCutoffStep(factor[i], cutoff[i], g[i]);
             ladders[i]->takeCoefficients(g[i], G[i], beta1[i], beta2[i], beta3[i], beta4[i], alpha0[i]);
         }
+}
+
+void updateLadderLanes(CMoogLadder* const (&ladders)[kLaneCount], unsigned lanes)
+{
+    CLadderLaneSteps steps;
+    steps.begin(ladders, lanes);
+    steps.prewarp();
+    steps.computeCoefficients();
+    steps.finish();
 }
 
 } // namespace zarn

@@ -1,16 +1,45 @@
 #pragma once
 // The cutoff steps of four ladders (one filter slot of a group's voices) in AVX2 lanes.
-
-class CMoogLadder;
-
-namespace zarn {
-
 // Each lane takes the steps a ladder's updateFromInputs() takes when its offset moved, from
 // the inputs updateInputs() left: the offset's factor (SemitoneCurve), the clamped cutoff,
 // its prewarped gain (CPrewarpMemo) and the coefficients (CLadderCoefficients), in their
 // order; the results go to the ladders of bits 0..3 of `lanes`. For offsets that differ from
 // voice to voice (notes begun apart, each voice's LFO), where the shared memos miss and each
 // ladder would run the curves alone. Only where the processor has AVX2.
+
+class CMoogLadder;
+
+namespace zarn {
+
+// The steps in four stages, each waiting on the one before: together one chain of dependent
+// steps some two hundred cycles long, which other work put between the stages (the voices'
+// oscillators) hides.
+class CLadderLaneSteps
+{
+public:
+    void begin(CMoogLadder* const (&group)[4], unsigned lanes); // the cutoffs
+    void prewarp();                                             // their gains
+    void computeCoefficients();
+    void finish(); // into the ladders
+
+private:
+    // Left uninitialised: a frame's render makes one for each filter slot, begun or not.
+    CMoogLadder* ladders[4];
+    unsigned written;
+    alignas(32) double factor[4];
+    alignas(32) double cutoff[4];
+    alignas(32) double rate[4];
+    alignas(32) double K[4];
+    alignas(32) double g[4];
+    alignas(32) double G[4];
+    alignas(32) double beta1[4];
+    alignas(32) double beta2[4];
+    alignas(32) double beta3[4];
+    alignas(32) double beta4[4];
+    alignas(32) double alpha0[4];
+};
+
+// All four stages at once.
 void updateLadderLanes(CMoogLadder* const (&ladders)[4], unsigned lanes);
 
 } // namespace zarn

@@ -601,11 +601,11 @@ template <int kSlot>
 
 // One filter slot of a group's four voices, all ladders, modulated for a frame as
 // modulateFilter modulates each; the ladders whose offsets moved apart take their cutoff
-// steps in lanes.
+// steps in lanes, begun here: true when `steps` then holds them for the rest of the stages.
 template <int kSlot>
-[[gnu::always_inline]] inline void modulateLadderLanes(CSynthVoice* const (&voices)[kLaneCount],
+[[gnu::always_inline]] inline bool modulateLadderLanes(CSynthVoice* const (&voices)[kLaneCount],
                                                        const double (&semitones)[kLaneCount], double cutoff,
-                                                       bool still)
+                                                       bool still, zarn::CLadderLaneSteps& steps)
 {
     CMoogLadder* ladders[kLaneCount];
     unsigned updated = 0;
@@ -632,12 +632,13 @@ template <int kSlot>
         }
     }
     if (apart)
-        zarn::updateLadderLanes(ladders, moved);
+        steps.begin(ladders, moved);
     else
         moved = 0;
     for (int i = 0; i < kLaneCount; ++i)
         if ((updated & ~moved) & (1u << i))
             ladders[i]->updateFromInputs();
+    return apart;
 }
 
 // True when the destination lies inside the object (a member of it).
@@ -1161,9 +1162,11 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
 {
     const bool lfo1Heard = kRouted && routed.lfo1Heard;
     // One frame of the group's voices that are live in it, part by part, after their sources.
-    // Bit k of ladderLanes: the four voices, all live, hold ladders in filter slot k.
-    auto frameParts = [&]<class Layout>(int f, const bool* live, unsigned laneRead = 0,
-                                        unsigned ladderLanes = 0) __attribute__((always_inline))
+    // readLanes() reads the slots the group's lanes read this frame, once the routes are fed
+    // and the ladders' lane steps begun, and gives laneRead (see renderOscillatorsAs). Bit k
+    // of ladderLanes: the four voices, all live, hold ladders in filter slot k.
+    auto frameParts = [&]<class Layout>(int f, const bool* live, auto&& readLanes, unsigned ladderLanes = 0)
+        __attribute__((always_inline))
     {
         const FrameInputs& inputs = block.inputs[f];
         if constexpr (kRouted)
@@ -1173,6 +1176,10 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 if (live[i])
                     feedVoiceRoutes(runs[i], f);
         }
+        // The ladders' lane steps, a stage ahead of each voice's oscillators (see
+        // CLadderLaneSteps): bit k, filter slot k's.
+        zarn::CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
+        unsigned stepping = 0;
         if constexpr (kRouted && kCount == kLaneCount)
         {
             if (ladderLanes)
@@ -1189,20 +1196,42 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 }
                 // voices that bring one offset (notes begun together) take the shared memos
                 if ((ladderLanes & 1u) && !sameOffsets<0>(voices, semitones1))
-                    modulateLadderLanes<0>(voices, semitones1, inputs.fil1Cutoff, inputs.filterStill[0]);
+                    stepping |= modulateLadderLanes<0>(voices, semitones1, inputs.fil1Cutoff,
+                                                       inputs.filterStill[0], steps[0])
+                                    ? 1u
+                                    : 0u;
                 else
                     ladderLanes &= ~1u;
                 if ((ladderLanes & 2u) && !sameOffsets<1>(voices, semitones2))
-                    modulateLadderLanes<1>(voices, semitones2, inputs.fil2Cutoff, inputs.filterStill[1]);
+                    stepping |= modulateLadderLanes<1>(voices, semitones2, inputs.fil2Cutoff,
+                                                       inputs.filterStill[1], steps[1])
+                                    ? 2u
+                                    : 0u;
                 else
                     ladderLanes &= ~2u;
             }
         }
+        const unsigned laneRead = readLanes();
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
+        {
+            if constexpr (kRouted && kCount == kLaneCount)
+            {
+                for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+                    if (stepping & (1u << k))
+                    {
+                        if (i == 1)
+                            steps[k].prewarp();
+                        else if (i == 2)
+                            steps[k].computeCoefficients();
+                        else if (i == 3)
+                            steps[k].finish();
+                    }
+            }
             if (live[i])
                 renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs,
                                             runs[i].samples, runs[i].in1, runs[i].in2, laneRead, ladderLanes);
+        }
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
             if (live[i])
@@ -1321,20 +1350,26 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                                           lfosRead ? &read[i] : nullptr);
                 allLive = allLive && live[i];
             }
-            unsigned laneRead = 0;
-            if (laneFrame(waves, wavesLoaded, wavesFit && allLive && block.inputs[f].oscStill[0], read))
+            // (slots no route feeds: their reads wait for no route)
+            auto readLanes = [&]() __attribute__((always_inline))
             {
-                for (int i = 0; i < kCount; ++i)
-                    runs[i].samples[0] = read[i];
-                laneRead |= 1u;
-            }
-            if (laneFrame(fms, fmsLoaded, fmSlot >= 0 && allLive && block.inputs[f].oscStill[fmSlot], read))
-            {
-                for (int i = 0; i < kCount; ++i)
-                    runs[i].samples[fmSlot] = read[i];
-                laneRead |= 1u << fmSlot;
-            }
-            frameParts.template operator()<Layout>(f, live, laneRead, allLive ? ladderSlots : 0u);
+                unsigned laneRead = 0;
+                if (laneFrame(waves, wavesLoaded, wavesFit && allLive && block.inputs[f].oscStill[0], read))
+                {
+                    for (int i = 0; i < kCount; ++i)
+                        runs[i].samples[0] = read[i];
+                    laneRead |= 1u;
+                }
+                if (laneFrame(fms, fmsLoaded, fmSlot >= 0 && allLive && block.inputs[f].oscStill[fmSlot],
+                              read))
+                {
+                    for (int i = 0; i < kCount; ++i)
+                        runs[i].samples[fmSlot] = read[i];
+                    laneRead |= 1u << fmSlot;
+                }
+                return laneRead;
+            };
+            frameParts.template operator()<Layout>(f, live, readLanes, allLive ? ladderSlots : 0u);
         }
         if (wavesLoaded)
             storeGroupLanes(waves);
@@ -1497,7 +1532,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 }
             if (f < frames) // a voice stopped rendering: this frame's sources have run
             {
-                frameParts.template operator()<Layout>(f, live);
+                frameParts.template operator()<Layout>(f, live, [] { return 0u; });
                 run.template operator()<Layout>(f + 1);
             }
         };

@@ -1,6 +1,7 @@
 // One frame of four modulated ladders' cutoff steps, each ladder at its own offset (voices
 // whose notes began apart): the C library's 2^x and tan against the kernels that replace
-// them, each ladder alone and the four in lanes. The time is one frame of the four.
+// them, each ladder alone and the four in lanes. The time is one frame of the four, their
+// steps back to back (the render puts other work between the lanes' stages).
 #include "dsp/CurveMemo.h"
 #include "dsp/MoogLadder.h"
 #include "synth/LadderLanes.h"
