@@ -131,8 +131,14 @@ public:
     [[gnu::always_inline]] static V compute(V cutoff, V sampleRate)
     {
         const V T = splat<V>(1.0) / sampleRate;
+        return computeWithPeriod(cutoff, T, splat<V>(2.0) / T);
+    }
+    // compute() with the rate's T = 1 / fs and 2 / T taken once for many cutoffs.
+    template <class V>
+    [[gnu::always_inline]] static V computeWithPeriod(V cutoff, V T, V twoOverT)
+    {
         const V wd = splat<V>(6.283185307179586) * cutoff;
-        const V wa = (splat<V>(2.0) / T) * tanCurve(wd * T / splat<V>(2.0));
+        const V wa = twoOverT * tanCurve(wd * T / splat<V>(2.0));
         return wa * T / splat<V>(2.0);
     }
 

@@ -30,9 +30,21 @@ constexpr int kLaneCount = 4;
 
 } // namespace
 
-void CLadderLaneSteps::begin(CMoogLadder* const (&group)[kLaneCount], unsigned lanes)
+void LadderPeriods::take(CMoogLadder* const (&group)[kLaneCount])
+{
+    for (int i = 0; i < kLaneCount; ++i)
+    {
+        T[i] = 1.0 / group[i]->sampleRate;
+        twoOverT[i] = 2.0 / T[i];
+    }
+}
+
+void CLadderLaneSteps::begin(CMoogLadder* const (&group)[kLaneCount], unsigned lanes,
+                             const LadderPeriods& periods)
 {
     written = lanes;
+    store(T, load(periods.T));
+    store(twoOverT, load(periods.twoOverT));
     Lanes semitones, control;
     for (int i = 0; i < kLaneCount; ++i)
     {
@@ -49,7 +61,7 @@ void CLadderLaneSteps::begin(CMoogLadder* const (&group)[kLaneCount], unsigned l
 
 void CLadderLaneSteps::prewarp()
 {
-    store(g, CPrewarpMemo::compute(load(cutoff), load(rate)));
+    store(g, CPrewarpMemo::computeWithPeriod(load(cutoff), load(T), load(twoOverT)));
 }
 
 void CLadderLaneSteps::computeCoefficients()
@@ -76,8 +88,10 @@ void CLadderLaneSteps::finish()
 
 void updateLadderLanes(CMoogLadder* const (&ladders)[kLaneCount], unsigned lanes)
 {
+    LadderPeriods periods;
+    periods.take(ladders);
     CLadderLaneSteps steps;
-    steps.begin(ladders, lanes);
+    steps.begin(ladders, lanes, periods);
     steps.prewarp();
     steps.computeCoefficients();
     steps.finish();

@@ -11,14 +11,24 @@ class CMoogLadder;
 
 namespace zarn {
 
+// The four ladders' sample periods T = 1 / fs and 2 / T, the prewarp's (CPrewarpMemo), taken
+// once for a run of frames.
+struct LadderPeriods
+{
+    alignas(32) double T[4];
+    alignas(32) double twoOverT[4];
+
+    void take(CMoogLadder* const (&group)[4]);
+};
+
 // The steps in four stages, each waiting on the one before: together one chain of dependent
 // steps some two hundred cycles long, which other work put between the stages (the voices'
 // oscillators) hides.
 class CLadderLaneSteps
 {
 public:
-    void begin(CMoogLadder* const (&group)[4], unsigned lanes); // the cutoffs
-    void prewarp();                                             // their gains
+    void begin(CMoogLadder* const (&group)[4], unsigned lanes, const LadderPeriods& periods); // the cutoffs
+    void prewarp();                                                                           // their gains
     void computeCoefficients();
     void finish(); // into the ladders
 
@@ -29,6 +39,8 @@ private:
     alignas(32) double factor[4];
     alignas(32) double cutoff[4];
     alignas(32) double rate[4];
+    alignas(32) double T[4];
+    alignas(32) double twoOverT[4];
     alignas(32) double K[4];
     alignas(32) double g[4];
     alignas(32) double G[4];

@@ -605,7 +605,8 @@ template <int kSlot>
 template <int kSlot>
 [[gnu::always_inline]] inline bool modulateLadderLanes(CSynthVoice* const (&voices)[kLaneCount],
                                                        const double (&semitones)[kLaneCount], double cutoff,
-                                                       bool still, zarn::CLadderLaneSteps& steps)
+                                                       bool still, const zarn::LadderPeriods& periods,
+                                                       zarn::CLadderLaneSteps& steps)
 {
     CMoogLadder* ladders[kLaneCount];
     unsigned updated = 0;
@@ -632,7 +633,7 @@ template <int kSlot>
         }
     }
     if (apart)
-        steps.begin(ladders, moved);
+        steps.begin(ladders, moved, periods);
     else
         moved = 0;
     for (int i = 0; i < kLaneCount; ++i)
@@ -1165,7 +1166,8 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
     // readLanes() reads the slots the group's lanes read this frame, once the routes are fed
     // and the ladders' lane steps begun, and gives laneRead (see renderOscillatorsAs). Bit k
     // of ladderLanes: the four voices, all live, hold ladders in filter slot k.
-    auto frameParts = [&]<class Layout>(int f, const bool* live, auto&& readLanes, unsigned ladderLanes = 0)
+    auto frameParts = [&]<class Layout>(int f, const bool* live, auto&& readLanes, unsigned ladderLanes = 0,
+                                        const zarn::LadderPeriods* periods = nullptr)
         __attribute__((always_inline))
     {
         const FrameInputs& inputs = block.inputs[f];
@@ -1197,14 +1199,14 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 // voices that bring one offset (notes begun together) take the shared memos
                 if ((ladderLanes & 1u) && !sameOffsets<0>(voices, semitones1))
                     stepping |= modulateLadderLanes<0>(voices, semitones1, inputs.fil1Cutoff,
-                                                       inputs.filterStill[0], steps[0])
+                                                       inputs.filterStill[0], periods[0], steps[0])
                                     ? 1u
                                     : 0u;
                 else
                     ladderLanes &= ~1u;
                 if ((ladderLanes & 2u) && !sameOffsets<1>(voices, semitones2))
                     stepping |= modulateLadderLanes<1>(voices, semitones2, inputs.fil2Cutoff,
-                                                       inputs.filterStill[1], steps[1])
+                                                       inputs.filterStill[1], periods[1], steps[1])
                                     ? 2u
                                     : 0u;
                 else
@@ -1330,6 +1332,15 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 ladderSlots |= all ? 1u << k : 0u;
             }
         }
+        zarn::LadderPeriods periods[CSynthVoice::kFilterSlots];
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+            if (ladderSlots & (1u << k))
+            {
+                CMoogLadder* ladders[kLaneCount];
+                for (int i = 0; i < kLaneCount; ++i)
+                    ladders[i] = &runs[i].voice->filterSlots[k].ladder;
+                periods[k].take(ladders);
+            }
         bool wavesLoaded = false;
         bool fmsLoaded = false;
         bool lfosLoaded = false;
@@ -1369,7 +1380,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 }
                 return laneRead;
             };
-            frameParts.template operator()<Layout>(f, live, readLanes, allLive ? ladderSlots : 0u);
+            frameParts.template operator()<Layout>(f, live, readLanes, allLive ? ladderSlots : 0u, periods);
         }
         if (wavesLoaded)
             storeGroupLanes(waves);
