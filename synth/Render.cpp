@@ -1178,8 +1178,8 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 if (live[i])
                     feedVoiceRoutes(runs[i], f);
         }
-        // The ladders' lane steps, a stage ahead of each voice's oscillators (see
-        // CLadderLaneSteps): bit k, filter slot k's.
+        // The ladders' lane steps, their stages spread among the lane reads and the voices'
+        // oscillators (see CLadderLaneSteps): bit k, filter slot k's.
         zarn::CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
         unsigned stepping = 0;
         if constexpr (kRouted && kCount == kLaneCount)
@@ -1222,18 +1222,19 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
                     if (stepping & (1u << k))
                     {
-                        if (i == 1)
+                        if (i == 2)
                             steps[k].prewarp();
-                        else if (i == 2)
-                            steps[k].computeCoefficients();
                         else if (i == 3)
-                            steps[k].finish();
+                            steps[k].computeCoefficients();
                     }
             }
             if (live[i])
                 renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs,
                                             runs[i].samples, runs[i].in1, runs[i].in2, laneRead, ladderLanes);
         }
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+            if (stepping & (1u << k))
+                steps[k].finish();
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
             if (live[i])
