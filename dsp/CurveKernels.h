@@ -29,6 +29,27 @@ template <class T, class C>
     return condition ? a : b;
 }
 
+// a < b ? a : b and a > b ? a : b (so b where either is NaN), per lane for vectors: one
+// instruction where AVX is on (GCC leaves the vector forms as a compare and a blend).
+template <class T>
+[[gnu::always_inline]] inline T lesserOf(T a, T b)
+{
+#ifdef __AVX__
+    if constexpr (sizeof(T) == 32)
+        return __builtin_ia32_minpd256(a, b);
+#endif
+    return a < b ? a : b;
+}
+template <class T>
+[[gnu::always_inline]] inline T greaterOf(T a, T b)
+{
+#ifdef __AVX__
+    if constexpr (sizeof(T) == 32)
+        return __builtin_ia32_maxpd256(a, b);
+#endif
+    return a > b ? a : b;
+}
+
 namespace curve_detail {
 
 // The integers with a double's bits: int64_t, or for a vector of doubles what its compares
@@ -61,8 +82,7 @@ template <class T>
 {
     using namespace curve_detail;
     const T limit = splat<T>(1000.0);
-    x = pick(x > limit, limit, x);
-    x = pick(x < -limit, -limit, x);
+    x = greaterOf(-limit, lesserOf(limit, x));
     // x + 1.5 * 2^52 rounds x to the nearest integer n, which its low mantissa bits hold
     const T shifter = splat<T>(6755399441055744.0);
     const T shifted = x + shifter;

@@ -35,11 +35,11 @@ public:
     template <class V>
     [[gnu::always_inline]] static V limitCutoff(V requested, V rate)
     {
-        V c = zarn::pick(requested > zarn::splat<V>(kMaxCutoff), zarn::splat<V>(kMaxCutoff), requested);
-        c = zarn::pick(c >= zarn::splat<V>(kMinCutoff), c, zarn::splat<V>(kMinCutoff)); // also a NaN cutoff
+        // a NaN cutoff gets the lowest
+        const V c = zarn::greaterOf(zarn::lesserOf(zarn::splat<V>(kMaxCutoff), requested),
+                                    zarn::splat<V>(kMinCutoff));
         // below 40 kHz the 18 kHz bound reaches Nyquist, where tan() has its pole
-        const V rateLimit = zarn::splat<V>(kMaxCutoffOfRate) * rate;
-        return zarn::pick(c > rateLimit, rateLimit, c);
+        return zarn::lesserOf(zarn::splat<V>(kMaxCutoffOfRate) * rate, c);
     }
 
 protected:
