@@ -64,20 +64,10 @@ protected:
     }
 
 public:
-    // Whether the cutoff offset moved since the last cutoff step (its factor is then new).
+    // Whether the cutoff offset moved since the last cutoff step taken here (its factor is
+    // then new). A step taken elsewhere (a group's lanes) sets only `cutoff`: the caches keep
+    // a key and its result, which a later step here may take as they stand.
     [[gnu::always_inline]] bool modFactorMoved() const { return cutoffModSemitones != cachedModSemitones; }
-    // The results of this filter's cutoff step taken elsewhere (a group's lanes) for its
-    // present inputs: the factor of the offset, the effective cutoff and its prewarped gain.
-    // The caches then stand as updateCutoff() and prewarpedGain() would leave them.
-    [[gnu::always_inline]] void takeCutoffStep(double modFactor, double effectiveCutoff, double gain)
-    {
-        cachedModSemitones = cutoffModSemitones;
-        cachedModFactor = modFactor;
-        cutoff = effectiveCutoff;
-        cachedCutoff = effectiveCutoff;
-        cachedRate = sampleRate;
-        cachedGain = gain;
-    }
 
 private:
     // Inline: a modulated filter takes both every sample, mostly answered by the shared memos.

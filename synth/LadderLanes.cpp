@@ -43,8 +43,7 @@ void CLadderLaneSteps::begin(CMoogLadder* const (&group)[kLaneCount], unsigned l
                              const LadderPeriods& periods)
 {
     written = lanes;
-    store(T, load(periods.T));
-    store(twoOverT, load(periods.twoOverT));
+    period = &periods;
     Lanes semitones, control;
     for (int i = 0; i < kLaneCount; ++i)
     {
@@ -54,14 +53,12 @@ void CLadderLaneSteps::begin(CMoogLadder* const (&group)[kLaneCount], unsigned l
         rate[i] = group[i]->sampleRate;
         K[i] = group[i]->resonanceK;
     }
-    const Lanes f = SemitoneCurve::compute(semitones);
-    store(factor, f);
-    store(cutoff, Cfilter::limitCutoff(control * f, load(rate)));
+    store(cutoff, Cfilter::limitCutoff(control * SemitoneCurve::compute(semitones), load(rate)));
 }
 
 void CLadderLaneSteps::prewarp()
 {
-    store(g, CPrewarpMemo::computeWithPeriod(load(cutoff), load(T), load(twoOverT)));
+    store(g, CPrewarpMemo::computeWithPeriod(load(cutoff), load(period->T), load(period->twoOverT)));
 }
 
 void CLadderLaneSteps::computeCoefficients()
@@ -81,7 +78,7 @@ void CLadderLaneSteps::finish()
     for (int i = 0; i < kLaneCount; ++i)
         if (written & (1u << i))
         {
-            ladders[i]->takeCutoffStep(factor[i], cutoff[i], g[i]);
+            ladders[i]->cutoff = cutoff[i];
             ladders[i]->takeCoefficients(g[i], G[i], beta1[i], beta2[i], beta3[i], beta4[i], alpha0[i]);
         }
 }

@@ -36,11 +36,9 @@ private:
     // Left uninitialised: a frame's render makes one for each filter slot, begun or not.
     CMoogLadder* ladders[4];
     unsigned written;
-    alignas(32) double factor[4];
     alignas(32) double cutoff[4];
     alignas(32) double rate[4];
-    alignas(32) double T[4];
-    alignas(32) double twoOverT[4];
+    const LadderPeriods* period;
     alignas(32) double K[4];
     alignas(32) double g[4];
     alignas(32) double G[4];
