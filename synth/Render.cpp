@@ -1362,7 +1362,8 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                                           lfosRead ? &read[i] : nullptr);
                 allLive = allLive && live[i];
             }
-            // (slots no route feeds: their reads wait for no route)
+            // Read once the routes are fed (see frameParts), though no route feeds a slot read
+            // in lanes: its frames have no update step.
             auto readLanes = [&]() __attribute__((always_inline))
             {
                 unsigned laneRead = 0;
