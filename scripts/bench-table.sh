@@ -47,7 +47,9 @@ def ms(name):
     return b["cpu_time"] * scale[b["time_unit"]]
 
 def rt(name):
-    return "%.0fx" % runs[name]["x_realtime"]
+    # below 100x a tenth shows which side of a target a figure lies
+    x = runs[name]["x_realtime"]
+    return ("%.0fx" if x >= 100 else "%.1fx") % x
 
 def us(name):
     return "%.1f µs" % (ms(name) * 1e3)
