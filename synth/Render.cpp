@@ -279,7 +279,7 @@ template <class T>
 }
 
 template <class T>
-[[gnu::always_inline]] inline void storeLanes(T* const (&objects)[kLaneCount], double T::*member, Lanes value)
+[[gnu::always_inline]] inline void storeLanes(T* const (&objects)[kLaneCount], double T::*member, const Lanes& value)
 {
     for (int i = 0; i < kLaneCount; ++i)
         objects[i]->*member = value[i];
