@@ -1,8 +1,5 @@
 // The cutoff steps' 2^x and tan(x): within a few units in the last place of the C library
 // over the arguments the filters pass, and the same bits in a vector's lanes as alone.
-// The vectors never cross a call here (everything inlines); the note on their ABI is moot.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "dsp/CurveKernels.h"
 
 #include <gtest/gtest.h>
