@@ -105,10 +105,10 @@ public:
         double g = cutoffStep();
         if (g == coefficientsGain && K == coefficientsK && filterType == coefficientsType)
             return;
-        rebuildCoefficients(g, K);
+        rebuildCoefficients(g);
     }
-    // Coefficients computed elsewhere (CLadderCoefficients::compute's steps in a group's
-    // lanes) for the prewarped gain g and this ladder's K.
+    // The coefficients for the prewarped gain g and this ladder's K (resonanceK), from its own
+    // rebuild or from a group's lanes (CLadderCoefficients::computeSteps).
     [[gnu::always_inline]] void takeCoefficients(double g, double G, double beta1, double beta2, double beta3,
                                                  double beta4, double newAlpha0)
     {
@@ -195,7 +195,7 @@ private:
         return g;
     }
     // Inline: a modulated ladder takes it every sample, mostly copying shared coefficients.
-    void rebuildCoefficients(double g, double K);
+    void rebuildCoefficients(double g);
     [[gnu::always_inline]] void takeMix();
 
     zarn::CExpGain boost{24.0};
@@ -209,24 +209,13 @@ private:
 };
 
 // ---- audio thread: no allocation, no lock, no I/O ----
-inline void CMoogLadder::rebuildCoefficients(double g, double K)
+inline void CMoogLadder::rebuildCoefficients(double g)
 {
+    const double K = resonanceK;
     zarn::CLadderCoefficients& c = sharedCoefficients ? *sharedCoefficients : ownCoefficients;
     if (!(g == c.g && K == c.K))
         c.compute(g, K);
-
-    coefficientsGain = g;
-    coefficientsK = K;
-    stage1.alpha = c.G;
-    stage2.alpha = c.G;
-    stage3.alpha = c.G;
-    stage4.alpha = c.G;
-    stage1.beta = c.beta1;
-    stage2.beta = c.beta2;
-    stage3.beta = c.beta3;
-    stage4.beta = c.beta4;
-    alpha0 = c.alpha0;
-    takeMix();
+    takeCoefficients(g, c.G, c.beta1, c.beta2, c.beta3, c.beta4, c.alpha0);
 }
 
 // Only the response picks the mix: a moving cutoff keeps it.

@@ -279,7 +279,8 @@ template <class T>
 }
 
 template <class T>
-[[gnu::always_inline]] inline void storeLanes(T* const (&objects)[kLaneCount], double T::*member, const Lanes& value)
+[[gnu::always_inline]] inline void storeLanes(T* const (&objects)[kLaneCount], double T::*member,
+                                              const Lanes& value)
 {
     for (int i = 0; i < kLaneCount; ++i)
         objects[i]->*member = value[i];
@@ -586,24 +587,22 @@ template <class Group>
     renderLanesInto(group, out);
 }
 
-// Whether the four voices bring one cutoff offset to their ladders in filter slot kSlot.
-template <int kSlot>
-[[gnu::always_inline]] inline bool sameOffsets(CSynthVoice* const (&voices)[kLaneCount],
+// Whether the four voices bring one cutoff offset to their ladders in filter slot `slot`.
+[[gnu::always_inline]] inline bool sameOffsets(CSynthVoice* const (&voices)[kLaneCount], int slot,
                                                const double (&semitones)[kLaneCount])
 {
-    const double mod = voices[0]->filterSlots[kSlot].ladder.cutoffMod;
+    const double mod = voices[0]->filterSlots[slot].ladder.cutoffMod;
     bool same = true;
     for (int i = 1; i < kLaneCount; ++i)
         same = same && sameBits(semitones[i], semitones[0]) &&
-               sameBits(voices[i]->filterSlots[kSlot].ladder.cutoffMod, mod);
+               sameBits(voices[i]->filterSlots[slot].ladder.cutoffMod, mod);
     return same;
 }
 
 // One filter slot of a group's four voices, all ladders, modulated for a frame as
 // modulateFilter modulates each; the ladders whose offsets moved apart take their cutoff
 // steps in lanes, begun here: true when `steps` then holds them for the rest of the stages.
-template <int kSlot>
-[[gnu::always_inline]] inline bool modulateLadderLanes(CSynthVoice* const (&voices)[kLaneCount],
+[[gnu::always_inline]] inline bool modulateLadderLanes(CSynthVoice* const (&voices)[kLaneCount], int slot,
                                                        const double (&semitones)[kLaneCount], double cutoff,
                                                        bool still, const zarn::LadderPeriods& periods,
                                                        zarn::CLadderLaneSteps& steps)
@@ -615,7 +614,7 @@ template <int kSlot>
     double firstMoved = 0.0;
     for (int i = 0; i < kLaneCount; ++i)
     {
-        CMoogLadder& ladder = voices[i]->filterSlots[kSlot].ladder;
+        CMoogLadder& ladder = voices[i]->filterSlots[slot].ladder;
         ladders[i] = &ladder;
         if (still && sameBits(semitones[i], ladder.cutoffOffsetSemitones) &&
             sameBits(cutoff, ladder.cutoffInput))
@@ -1187,30 +1186,28 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
             if (ladderLanes)
             {
                 CSynthVoice* voices[kLaneCount];
-                double semitones1[kLaneCount];
-                double semitones2[kLaneCount];
+                double semitones[CSynthVoice::kFilterSlots][kLaneCount];
+                const double envAmounts[] = {inputs.fil1EnvAmount, inputs.fil2EnvAmount};
+                const double cutoffs[] = {inputs.fil1Cutoff, inputs.fil2Cutoff};
                 for (int i = 0; i < kLaneCount; ++i)
                 {
                     voices[i] = runs[i].voice;
                     const double filterEnv = runs[i].sources.filterEnv;
-                    semitones1[i] = filterEnv * kEnvelopeSemitones * inputs.fil1EnvAmount;
-                    semitones2[i] = filterEnv * kEnvelopeSemitones * inputs.fil2EnvAmount;
+#pragma GCC unroll 2
+                    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+                        semitones[k][i] = filterEnv * kEnvelopeSemitones * envAmounts[k];
                 }
-                // voices that bring one offset (notes begun together) take the shared memos
-                if ((ladderLanes & 1u) && !sameOffsets<0>(voices, semitones1))
-                    stepping |= modulateLadderLanes<0>(voices, semitones1, inputs.fil1Cutoff,
-                                                       inputs.filterStill[0], periods[0], steps[0])
-                                    ? 1u
-                                    : 0u;
-                else
-                    ladderLanes &= ~1u;
-                if ((ladderLanes & 2u) && !sameOffsets<1>(voices, semitones2))
-                    stepping |= modulateLadderLanes<1>(voices, semitones2, inputs.fil2Cutoff,
-                                                       inputs.filterStill[1], periods[1], steps[1])
-                                    ? 2u
-                                    : 0u;
-                else
-                    ladderLanes &= ~2u;
+#pragma GCC unroll 2
+                for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+                {
+                    const unsigned bit = 1u << k;
+                    // voices that bring one offset (notes begun together) take the shared memos
+                    if (!(ladderLanes & bit) || sameOffsets(voices, k, semitones[k]))
+                        ladderLanes &= ~bit;
+                    else if (modulateLadderLanes(voices, k, semitones[k], cutoffs[k], inputs.filterStill[k],
+                                                 periods[k], steps[k]))
+                        stepping |= bit;
+                }
             }
         }
         const unsigned laneRead = readLanes();
