@@ -86,7 +86,7 @@ public:
         updateFromInputs();
     }
     // updateCoefficients() in two steps, so that a group of ladders can take the cutoff
-    // steps between them in lanes (takeCutoffStep, takeCoefficients): the offset in
+    // steps between them in lanes (see takeCoefficients): the offset in
     // semitones, the cutoff and K from the inputs, then the rest.
     [[gnu::always_inline]] void updateInputs()
     {
