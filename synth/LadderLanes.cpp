@@ -39,19 +39,18 @@ void LadderPeriods::take(CMoogLadder* const (&group)[kLaneCount])
     }
 }
 
-void CLadderLaneSteps::begin(CMoogLadder* const (&group)[kLaneCount], unsigned lanes,
-                             const LadderPeriods& periods)
+void CLadderLaneSteps::begin(unsigned lanes, const LadderPeriods& periods)
 {
     written = lanes;
     period = &periods;
     Lanes semitones, control;
     for (int i = 0; i < kLaneCount; ++i)
     {
-        ladders[i] = group[i];
-        semitones[i] = group[i]->cutoffModSemitones;
-        control[i] = group[i]->cutoffControl;
-        rate[i] = group[i]->sampleRate;
-        K[i] = group[i]->resonanceK;
+        const CMoogLadder* ladder = ladders[i];
+        semitones[i] = ladder->cutoffModSemitones;
+        control[i] = ladder->cutoffControl;
+        rate[i] = ladder->sampleRate;
+        K[i] = ladder->resonanceK;
     }
     store(cutoff, Cfilter::limitCutoff(control * SemitoneCurve::compute(semitones), load(rate)));
 }
@@ -88,7 +87,9 @@ void updateLadderLanes(CMoogLadder* const (&ladders)[kLaneCount], unsigned lanes
     LadderPeriods periods;
     periods.take(ladders);
     CLadderLaneSteps steps;
-    steps.begin(ladders, lanes, periods);
+    for (int i = 0; i < kLaneCount; ++i)
+        steps.ladders[i] = ladders[i];
+    steps.begin(lanes, periods);
     steps.prewarp();
     steps.computeCoefficients();
     steps.finish();

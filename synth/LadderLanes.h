@@ -27,14 +27,18 @@ struct LadderPeriods
 class CLadderLaneSteps
 {
 public:
-    void begin(CMoogLadder* const (&group)[4], unsigned lanes, const LadderPeriods& periods); // the cutoffs
-    void prewarp();                                                                           // their gains
+    // The group's ladders, set one by one before begin(): begin() reads them one by one too,
+    // where a copy of the array as one vector would wait for those stores to reach the cache
+    // (no store forwards into a wider load). Left uninitialised, as the rest: a frame's
+    // render makes one object for each filter slot, begun or not.
+    CMoogLadder* ladders[4];
+
+    void begin(unsigned lanes, const LadderPeriods& periods); // the cutoffs
+    void prewarp();                                           // their gains
     void computeCoefficients();
     void finish(); // into the ladders
 
 private:
-    // Left uninitialised: a frame's render makes one for each filter slot, begun or not.
-    CMoogLadder* ladders[4];
     unsigned written;
     alignas(32) double cutoff[4];
     alignas(32) double rate[4];

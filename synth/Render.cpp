@@ -607,7 +607,7 @@ template <class Group>
                                                        bool still, const zarn::LadderPeriods& periods,
                                                        zarn::CLadderLaneSteps& steps)
 {
-    CMoogLadder* ladders[kLaneCount];
+    CMoogLadder*(&ladders)[kLaneCount] = steps.ladders;
     unsigned updated = 0;
     unsigned moved = 0;
     bool apart = false;
@@ -632,7 +632,7 @@ template <class Group>
         }
     }
     if (apart)
-        steps.begin(ladders, moved, periods);
+        steps.begin(moved, periods);
     else
         moved = 0;
     for (int i = 0; i < kLaneCount; ++i)
