@@ -24,7 +24,8 @@ repeated_json="$build/bench-repeated.json"
 editor_json="$build/bench-editor.json"
 "$build/bench/editor/bench_editor" --benchmark_out="$editor_json" --benchmark_out_format=json
 
-machine="$(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores"
+# the machine's cores, not the ones a pinned run may use
+machine="$(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc --all) cores"
 compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")"
 compiler="$("${compiler:-c++}" --version | head -n 1)"
 if grep -q '^ZARN_PGO:BOOL=ON' "$build/CMakeCache.txt"; then
