@@ -97,8 +97,21 @@ bool fitsLayout(const CSynthVoice& voice)
     return true;
 }
 
+// A ladder's envelope offset and cutoff for this frame, and the inputs of its cutoff step
+// (updateInputs). With its other inputs still, the same offset and cutoff would rebuild
+// what it has: false, nothing taken.
+[[gnu::always_inline]] inline bool takeLadderInputs(CMoogLadder& ladder, double semitones, double cutoff,
+                                                    bool still)
+{
+    if (still && sameBits(semitones, ladder.cutoffOffsetSemitones) && sameBits(cutoff, ladder.cutoffInput))
+        return false;
+    ladder.setCutoffMod(semitones);
+    ladder.cutoffControl = cutoff;
+    ladder.updateInputs();
+    return true;
+}
+
 // One filter slot's modulation for this frame: envelope offset, cutoff, coefficients.
-// With the ladder's other inputs still, the same offset and cutoff would rebuild what it has.
 // True when a ladder's coefficients may have moved.
 template <FilterKind kKind = FilterKind::kAny>
 [[gnu::always_inline]] inline bool modulateFilter(FilterSlot& slot, double semitones, double cutoff,
@@ -106,12 +119,9 @@ template <FilterKind kKind = FilterKind::kAny>
 {
     if (kKind == FilterKind::kLadder || (kKind == FilterKind::kAny && isLadder(slot.type)))
     {
-        if (still && sameBits(semitones, slot.ladder.cutoffOffsetSemitones) &&
-            sameBits(cutoff, slot.ladder.cutoffInput))
+        if (!takeLadderInputs(slot.ladder, semitones, cutoff, still))
             return false;
-        slot.ladder.setCutoffMod(semitones);
-        slot.ladder.cutoffControl = cutoff;
-        slot.ladder.updateCoefficients();
+        slot.ladder.updateFromInputs();
         return true;
     }
     if (kKind == FilterKind::kAny &&
@@ -616,12 +626,8 @@ template <class Group>
     {
         CMoogLadder& ladder = voices[i]->filterSlots[slot].ladder;
         ladders[i] = &ladder;
-        if (still && sameBits(semitones[i], ladder.cutoffOffsetSemitones) &&
-            sameBits(cutoff, ladder.cutoffInput))
+        if (!takeLadderInputs(ladder, semitones[i], cutoff, still))
             continue;
-        ladder.setCutoffMod(semitones[i]);
-        ladder.cutoffControl = cutoff;
-        ladder.updateInputs();
         updated |= 1u << i;
         if (ladder.modFactorMoved())
         {
