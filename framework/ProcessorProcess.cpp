@@ -206,6 +206,7 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
     {
         const auto index = static_cast<int32>(id);
         const auto at = static_cast<size_t>(index);
+        bool betweenItems = false;
         if (at < defaultNormalized.size() && value == defaultNormalized[at])
         {
             // The host's default is the control's exact default, not its taper's rounding.
@@ -220,10 +221,19 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
             else if (control->voltOctaveTaper)
                 fraction = normalizedToVoltOctaveFraction(static_cast<float>(value), *control);
             plugIn->setNormalizedControlValue(index, fraction);
+            // A list plays the item the engine's own rounding picks; a host value between
+            // two items (a generic slider, a ramp) is snapped to that item's k / (n - 1).
+            if (control->dataType == kControlUint)
+                betweenItems = hostNormalizedOf(*control, plugIn->getPlainControlValue(index)) != value;
         }
-        // The host knows this value; what the update changed beside it is reported.
+        // The host knows this value; what the update changed beside it is reported. A value
+        // between two list items is not what the host should keep: the item is reported
+        // back, so host, editor page, option menu and sound agree.
         if (at < reportedBits.size())
-            reportedBits[at] = publishedBitsOf(plugIn->getPlainControlValue(index));
+        {
+            const uint64 bits = publishedBitsOf(plugIn->getPlainControlValue(index));
+            reportedBits[at] = betweenItems ? ~bits : bits;
+        }
         return;
     }
     switch (id)

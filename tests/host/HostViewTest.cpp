@@ -5,6 +5,8 @@
 #include "HostSupport.h"
 #include "catalogue/SynthCatalogue.h"
 #include "synth/PatchFile.h"
+#include "vstgui/COptionMenu.h"
+#include "vstgui/UIViewSwitchContainer.h"
 
 #include <unistd.h>
 
@@ -291,6 +293,47 @@ TEST(HostView, PatchValuesOutsideTheirRangeLoadAsAReopenedProjectPlaysThem)
         }
     }
     std::remove(path);
+}
+
+TEST(HostView, ListValuesBetweenItemsSnapToTheItemTheEnginePlays)
+{
+    Instance instance;
+    int lists = 0;
+    for (int32 index = 0; index < instance.synth().controls.count(); ++index)
+    {
+        const CControlDescriptor* control = instance.synth().controls.getAt(index);
+        if (!control->isHostParameter() || control->dataType != kControlUint)
+            continue;
+        ++lists;
+        const auto id = static_cast<ParamID>(index);
+        const int items = static_cast<int>(control->maxValue) + 1;
+        VSTGUI::COptionMenu menu(VSTGUI::CRect(0, 0, 10, 10), nullptr, 0, nullptr, nullptr, 0);
+        for (int k = 0; k < items; ++k)
+            menu.addEntry("item");
+        for (int k = 0; k < items; ++k)
+            for (const double offset : {-0.01, 0.01})
+            {
+                const double sent = listValueOf(k, items) + offset;
+                if (sent < 0.0 || sent > 1.0)
+                    continue;
+                SCOPED_TRACE(std::string(control->name) + " at " + std::to_string(sent));
+                test::ParameterChanges change;
+                change.set(id, sent);
+                OutputChanges reported;
+                instance.render(1, nullptr, &change, &reported);
+                const auto played = static_cast<int>(instance.synth().getPlainControlValue(index));
+                ParamValue told = -1.0;
+                ASSERT_TRUE(reported.last(id, told)) << "the host keeps a value between two items";
+                EXPECT_EQ(told, listValueOf(played, items));
+                EXPECT_EQ(
+                    VSTGUI::UIDescriptionViewSwitchController::pageForValue(static_cast<float>(told), items),
+                    played)
+                    << "page";
+                menu.setValueNormalized(static_cast<float>(told));
+                EXPECT_EQ(menu.getCurrentIndex(), played) << "menu";
+            }
+    }
+    EXPECT_GT(lists, 0);
 }
 
 } // namespace
