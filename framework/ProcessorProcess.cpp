@@ -96,6 +96,32 @@ void clearOutputs(ProcessData& data)
     }
 }
 
+// Marks each output channel whose block is all zeros as silent and clears the mark of
+// every other one: hosts skip work downstream of a silent channel, and a mark left from
+// an earlier block must not hide sound.
+void markSilentOutputs(ProcessData& data)
+{
+    if (data.outputs == nullptr)
+        return;
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
+        AudioBusBuffers& bus = data.outputs[b];
+        uint64 silent = 0;
+        for (int32 c = 0; c < bus.numChannels && c < 64; ++c)
+        {
+            const float* samples = bus.channelBuffers32 != nullptr ? bus.channelBuffers32[c] : nullptr;
+            if (samples == nullptr)
+                continue;
+            int32 i = 0;
+            while (i < data.numSamples && samples[i] == 0.0f)
+                ++i;
+            if (i == data.numSamples)
+                silent |= uint64(1) << c;
+        }
+        bus.silenceFlags = silent;
+    }
+}
+
 // Only a queue's last point counts: every change takes effect at the start of the block.
 bool lastPointOf(IParamValueQueue* queue, ParamValue& value)
 {
@@ -153,6 +179,7 @@ tresult Processor::process(ProcessData& data)
     if (plugIn == nullptr)
     {
         clearOutputs(data);
+        markSilentOutputs(data);
         return kResultOk;
     }
     const ScopedTryLock lock(plugIn->audioLock);
@@ -161,6 +188,7 @@ tresult Processor::process(ProcessData& data)
         // The UI thread is changing the plug-in: render silence, keep this block's input.
         stashBlock(data);
         clearOutputs(data);
+        markSilentOutputs(data);
         return kResultOk;
     }
     applyPending();
@@ -493,6 +521,7 @@ tresult Processor::processInstrument(ProcessData& data)
         processEvent(event);
         haveEvent = readEvent(++eventIndex);
     }
+    markSilentOutputs(data);
     sendMeterValues(data, bypassed);
     publishControlValues(data.outputParameterChanges);
     return kResultOk;
@@ -524,6 +553,7 @@ tresult Processor::processEffect(ProcessData& data)
         for (int32 c = 0; c < channels; ++c)
             if (in.channelBuffers32[c] != out.channelBuffers32[c])
                 std::memmove(out.channelBuffers32[c], in.channelBuffers32[c], bytes);
+        markSilentOutputs(data);
         sendMeterValues(data, true);
         return kResultOk;
     }
@@ -579,6 +609,7 @@ tresult Processor::processEffect(ProcessData& data)
                 out.channelBuffers32[1][i] = outFrame[1];
         }
     }
+    markSilentOutputs(data);
     sendMeterValues(data, false);
     publishControlValues(data.outputParameterChanges);
     return kResultOk;
