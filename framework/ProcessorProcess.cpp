@@ -251,8 +251,14 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
             plugIn->setNormalizedControlValue(index, fraction);
             // A list plays the item the engine's own rounding picks; a host value between
             // two items (a generic slider, a ramp) is snapped to that item's k / (n - 1).
+            // Within the engine's own snap of an item (an editor's float k / (n - 1)) every
+            // side shows that item already.
             if (control->dataType == kControlUint)
-                betweenItems = hostNormalizedOf(*control, plugIn->getPlainControlValue(index)) != value;
+            {
+                const double item = hostNormalizedOf(*control, plugIn->getPlainControlValue(index));
+                const double range = static_cast<double>(control->maxValue) - control->minValue;
+                betweenItems = std::fabs(item - value) * range >= 1e-4;
+            }
         }
         // The host knows this value; what the update changed beside it is reported. A value
         // between two list items is not what the host should keep: the item is reported
