@@ -209,8 +209,9 @@ ParamValue Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
     // defined only inside it (the volt/octave one turns a negative value into the top).
     if (std::isnan(plainValue))
         return 0.0;
-    if (const CControlDescriptor* control =
-            id <= static_cast<ParamID>(kMaxInt32) ? controlAt(static_cast<int32>(id)) : nullptr)
+    const CControlDescriptor* control =
+        id <= static_cast<ParamID>(kMaxInt32) ? controlAt(static_cast<int32>(id)) : nullptr;
+    if (control != nullptr && control->isHostParameter())
     {
         const double low = std::fmin(control->minValue, control->maxValue);
         const double high = std::fmax(control->minValue, control->maxValue);
