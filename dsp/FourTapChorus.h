@@ -58,6 +58,14 @@ public:
         writeIndex = zarn::ringIndexAfter(writeIndex, frames, kRingSize);
     }
 
+    // Puts depth and mix at their targets without a glide: an instance that starts
+    // playing sounds as set from the first note on.
+    void settleSmoothers()
+    {
+        depthSmoothed = depthTarget;
+        mixSmoothed = mixTarget;
+    }
+
     // Every ring slot to +0; nothing to do when the ring holds only +0 already.
     void clearRing()
     {

@@ -32,6 +32,9 @@ public:
     void setSampleRate(double fs);
     // Empties the line; indices, glide, settings and the filter's state stay.
     void clear();
+    // Puts the length at its target without a glide: an instance that starts playing
+    // echoes at the time it is set to from the first note on.
+    void settleGlide() { delaySmoothed = delayTarget; }
     int32_t ringSize() const { return ringLength; }
 
     // ---- audio thread: no allocation, no lock, no I/O ----

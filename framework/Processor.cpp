@@ -1,5 +1,7 @@
 #include "framework/Processor.h"
 
+#include <cmath>
+
 #include <cstring>
 #include <new>
 
@@ -202,7 +204,23 @@ ParamValue Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormali
 
 ParamValue Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
 {
-    return SingleComponentEffect::plainParamToNormalized(id, plainValue);
+    // A value that is not a number is no position at all: it answers the bottom, as the
+    // host view does. A control's value beyond its range answers that end: the tapers are
+    // defined only inside it (the volt/octave one turns a negative value into the top).
+    if (std::isnan(plainValue))
+        return 0.0;
+    const CControlDescriptor* control =
+        id <= static_cast<ParamID>(kMaxInt32) ? controlAt(static_cast<int32>(id)) : nullptr;
+    if (control != nullptr && control->isHostParameter())
+    {
+        const double low = std::fmin(control->minValue, control->maxValue);
+        const double high = std::fmax(control->minValue, control->maxValue);
+        plainValue = std::fmin(std::fmax(plainValue, low), high);
+    }
+    const ParamValue normalized = SingleComponentEffect::plainParamToNormalized(id, plainValue);
+    if (!(normalized > 0.0))
+        return 0.0;
+    return normalized < 1.0 ? normalized : 1.0;
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3

@@ -96,6 +96,32 @@ void clearOutputs(ProcessData& data)
     }
 }
 
+// Marks each output channel whose block is all zeros as silent and clears the mark of
+// every other one: hosts skip work downstream of a silent channel, and a mark left from
+// an earlier block must not hide sound.
+void markSilentOutputs(ProcessData& data)
+{
+    if (data.outputs == nullptr)
+        return;
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
+        AudioBusBuffers& bus = data.outputs[b];
+        uint64 silent = 0;
+        for (int32 c = 0; c < bus.numChannels && c < 64; ++c)
+        {
+            const float* samples = bus.channelBuffers32 != nullptr ? bus.channelBuffers32[c] : nullptr;
+            if (samples == nullptr)
+                continue;
+            int32 i = 0;
+            while (i < data.numSamples && samples[i] == 0.0f)
+                ++i;
+            if (i == data.numSamples)
+                silent |= uint64(1) << c;
+        }
+        bus.silenceFlags = silent;
+    }
+}
+
 // Only a queue's last point counts: every change takes effect at the start of the block.
 bool lastPointOf(IParamValueQueue* queue, ParamValue& value)
 {
@@ -153,6 +179,7 @@ tresult Processor::process(ProcessData& data)
     if (plugIn == nullptr)
     {
         clearOutputs(data);
+        markSilentOutputs(data);
         return kResultOk;
     }
     const ScopedTryLock lock(plugIn->audioLock);
@@ -161,6 +188,7 @@ tresult Processor::process(ProcessData& data)
         // The UI thread is changing the plug-in: render silence, keep this block's input.
         stashBlock(data);
         clearOutputs(data);
+        markSilentOutputs(data);
         return kResultOk;
     }
     applyPending();
@@ -206,6 +234,7 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
     {
         const auto index = static_cast<int32>(id);
         const auto at = static_cast<size_t>(index);
+        bool betweenItems = false;
         if (at < defaultNormalized.size() && value == defaultNormalized[at])
         {
             // The host's default is the control's exact default, not its taper's rounding.
@@ -220,10 +249,25 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
             else if (control->voltOctaveTaper)
                 fraction = normalizedToVoltOctaveFraction(static_cast<float>(value), *control);
             plugIn->setNormalizedControlValue(index, fraction);
+            // A list plays the item the engine's own rounding picks; a host value between
+            // two items (a generic slider, a ramp) is snapped to that item's k / (n - 1).
+            // Within the engine's own snap of an item (an editor's float k / (n - 1)) every
+            // side shows that item already.
+            if (control->dataType == kControlUint)
+            {
+                const double item = hostNormalizedOf(*control, plugIn->getPlainControlValue(index));
+                const double range = static_cast<double>(control->maxValue) - control->minValue;
+                betweenItems = std::fabs(item - value) * range >= 1e-4;
+            }
         }
-        // The host knows this value; what the update changed beside it is reported.
+        // The host knows this value; what the update changed beside it is reported. A value
+        // between two list items is not what the host should keep: the item is reported
+        // back, so host, editor page, option menu and sound agree.
         if (at < reportedBits.size())
-            reportedBits[at] = publishedBitsOf(plugIn->getPlainControlValue(index));
+        {
+            const uint64 bits = publishedBitsOf(plugIn->getPlainControlValue(index));
+            reportedBits[at] = betweenItems ? ~bits : bits;
+        }
         return;
     }
     switch (id)
@@ -483,6 +527,7 @@ tresult Processor::processInstrument(ProcessData& data)
         processEvent(event);
         haveEvent = readEvent(++eventIndex);
     }
+    markSilentOutputs(data);
     sendMeterValues(data, bypassed);
     publishControlValues(data.outputParameterChanges);
     return kResultOk;
@@ -514,6 +559,7 @@ tresult Processor::processEffect(ProcessData& data)
         for (int32 c = 0; c < channels; ++c)
             if (in.channelBuffers32[c] != out.channelBuffers32[c])
                 std::memmove(out.channelBuffers32[c], in.channelBuffers32[c], bytes);
+        markSilentOutputs(data);
         sendMeterValues(data, true);
         return kResultOk;
     }
@@ -569,6 +615,7 @@ tresult Processor::processEffect(ProcessData& data)
                 out.channelBuffers32[1][i] = outFrame[1];
         }
     }
+    markSilentOutputs(data);
     sendMeterValues(data, false);
     publishControlValues(data.outputParameterChanges);
     return kResultOk;

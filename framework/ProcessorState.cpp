@@ -1,3 +1,4 @@
+#include "framework/ControlRange.h"
 #include "framework/Processor.h"
 #include "framework/ProcessorValues.h"
 
@@ -24,42 +25,6 @@ union StoredValue
     double d;
     uint32 u;
 };
-
-// Bounds are kept as floats, so a double control sitting exactly on its bound (0.001
-// beside 0.001f) lies just outside it: compare at the bounds' precision so a saved
-// state restores bit for bit.
-template <class T>
-T clampTo(T value, double min, double max)
-{
-    const float low = static_cast<float>(min < max ? min : max);
-    const float high = static_cast<float>(min < max ? max : min);
-    const float v = static_cast<float>(value);
-    if (v < low)
-        return static_cast<T>(low);
-    if (v > high)
-        return static_cast<T>(high);
-    return value;
-}
-
-int32 clampInt(int32 value, double min, double max)
-{
-    const double low = std::ceil(min < max ? min : max);
-    const double high = std::floor(min < max ? max : min);
-    if (low > high) // no integer inside the range: keep the stored value as it is
-        return value;
-    const double v = value;
-    return static_cast<int32>(v < low ? low : (v > high ? high : v));
-}
-
-uint32 clampUint(uint32 value, double min, double max)
-{
-    const double low = std::ceil(std::fmax(0.0, min < max ? min : max));
-    const double high = std::floor(min < max ? max : min);
-    if (low > high)
-        return value;
-    const double v = value;
-    return static_cast<uint32>(v < low ? low : (v > high ? high : v));
-}
 
 // Reads one control's value in the stream's form for its data type; false on a short
 // read. A record of another data type occupies no bytes.
@@ -103,8 +68,36 @@ bool isStoredType(int32_t dataType)
            dataType == kControlUint;
 }
 
-// Reads a whole stream: the header, each record's value in list order (a missing record
-// reads nothing and keeps a zero value), then bypass. False on a short stream.
+// The value a restore stores: the stored one held inside the control's range.
+StoredValue clampedValueOf(const StoredValue& value, const CControlDescriptor& control)
+{
+    const double min = control.minValue;
+    const double max = control.maxValue;
+    StoredValue clamped = value;
+    switch (control.dataType)
+    {
+    case kControlInt:
+        clamped.i = zarn::clampIntToRange(value.i, min, max);
+        break;
+    case kControlFloat:
+        clamped.f = zarn::clampToRange(value.f, min, max);
+        break;
+    case kControlDouble:
+        clamped.d = zarn::clampToRange(value.d, min, max);
+        break;
+    case kControlUint:
+        clamped.u = zarn::clampUintToRange(value.u, min, max);
+        break;
+    default:
+        break;
+    }
+    return clamped;
+}
+
+// The one reader of both restores (processor and controller side): the header, each
+// record's value in list order (a missing record reads nothing and keeps a zero value),
+// then bypass. False on a short stream or on any value that is not finite, so a damaged
+// stream changes nothing on either side and the two never disagree.
 bool readState(IBStream* state, const CControlList& records, std::vector<StoredValue>& values, bool& bypassOn)
 {
     IBStreamer streamer(state, kLittleEndian);
@@ -115,8 +108,13 @@ bool readState(IBStream* state, const CControlList& records, std::vector<StoredV
     for (int32 i = 0; i < records.count(); ++i)
     {
         const CControlDescriptor* record = records.getAt(i);
-        if (record != nullptr && !readStoredValue(streamer, record->dataType, values[static_cast<size_t>(i)]))
+        if (record == nullptr)
+            continue;
+        StoredValue& value = values[static_cast<size_t>(i)];
+        if (!readStoredValue(streamer, record->dataType, value) ||
+            !std::isfinite(plainValueOf(value, record->dataType)))
             return false;
+        value = clampedValueOf(value, *record);
     }
     return streamer.readBool(bypassOn);
 }
@@ -194,13 +192,6 @@ tresult Processor::restoreState(IBStream* state)
     if (!readState(state, plugIn->controls, values, bypassOn))
         return kResultFalse;
     const int32 count = static_cast<int32>(values.size());
-    for (int32 i = 0; i < count; ++i)
-    {
-        const CControlDescriptor* control = controlAt(i);
-        if (control != nullptr &&
-            !std::isfinite(plainValueOf(values[static_cast<size_t>(i)], control->dataType)))
-            return kResultFalse;
-    }
 
     plugIn->audioLock.lock();
     for (int32 i = 0; i < count; ++i)
@@ -209,25 +200,23 @@ tresult Processor::restoreState(IBStream* state)
         if (control == nullptr)
             continue;
         const StoredValue& value = values[static_cast<size_t>(i)];
-        const double min = control->minValue;
-        const double max = control->maxValue;
         switch (control->dataType)
         {
         case kControlInt:
             if (control->intVariable)
-                *control->intVariable = clampInt(value.i, min, max);
+                *control->intVariable = value.i;
             break;
         case kControlFloat:
             if (control->floatVariable)
-                *control->floatVariable = clampTo(value.f, min, max);
+                *control->floatVariable = value.f;
             break;
         case kControlDouble:
             if (control->doubleVariable)
-                *control->doubleVariable = clampTo(value.d, min, max);
+                *control->doubleVariable = value.d;
             break;
         case kControlUint:
             if (control->uintVariable)
-                *control->uintVariable = clampUint(value.u, min, max);
+                *control->uintVariable = value.u;
             break;
         default:
             break;
@@ -259,8 +248,7 @@ tresult Processor::setComponentState(IBStream* state)
 
 tresult Processor::restoreControllerState(IBStream* state)
 {
-    // As the processor side: a short stream changes nothing. A value that is not finite
-    // leaves its parameter as it is.
+    // The processor side's reader and rule: the controller shows what the engine holds.
     std::vector<StoredValue> values;
     bool bypassOn = false;
     if (!readState(state, plugIn->controls, values, bypassOn))
@@ -270,9 +258,7 @@ tresult Processor::restoreControllerState(IBStream* state)
         const CControlDescriptor* control = controlAt(static_cast<int32>(i));
         if (control == nullptr || !isStoredType(control->dataType))
             continue;
-        const double value = plainValueOf(values[i], control->dataType);
-        if (std::isfinite(value))
-            setParamFromPlain(static_cast<ParamID>(i), value);
+        setParamFromPlain(static_cast<ParamID>(i), plainValueOf(values[i], control->dataType));
     }
     if (Parameter* parameter = getParameterObject(kBypassId))
         EditController::setParamNormalized(kBypassId, parameter->toNormalized(bypassOn ? 1.0 : 0.0));

@@ -53,6 +53,11 @@ bool CVelmorSynthi::prepareForAudio()
     glideFactorIn = -1.0;
 
     applyAllControls();
+    // Activation starts the effects' followers at their targets, not on the way to them.
+    delayLeft.settleGlide();
+    delayRight.settleGlide();
+    chorusLeft.settleSmoothers();
+    chorusRight.settleSmoothers();
     return true;
 }
 

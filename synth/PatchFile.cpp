@@ -1,13 +1,13 @@
 #include "synth/PatchFile.h"
 
 #include "catalogue/SynthCatalogue.h"
+#include "framework/ControlRange.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <locale>
 #include <sstream>
 #include <sys/stat.h>
@@ -127,9 +127,22 @@ constexpr zarn::SynthControlBinding kValues[kValueCount] = {
 };
 
 // One value of the form T into a temporary; stored only when it parsed whole and finite.
+// A negative number in an unsigned slot lies below every range and reads as 0, where the
+// stream would wrap it to the top.
 template <typename T>
 bool readOne(std::istream& in, T& target)
 {
+    if constexpr (std::is_unsigned_v<T>)
+    {
+        if ((in >> std::ws).peek() == '-')
+        {
+            long long negative = 0;
+            if (!(in >> negative))
+                return false;
+            target = negative < 0 ? T{0} : static_cast<T>(negative);
+            return true;
+        }
+    }
     T value{};
     if (!(in >> value))
         return false;
@@ -138,6 +151,63 @@ bool readOne(std::istream& in, T& target)
             return false;
     target = value;
     return true;
+}
+
+// The catalogue row of a patch value: its range is the control's.
+const zarn::SynthControlRow* rowOf(const zarn::SynthControlBinding& value)
+{
+    for (const zarn::SynthControlRow& row : zarn::synthControlRows())
+    {
+        const zarn::SynthControlBinding& b = row.binding;
+        if ((value.uintMember != nullptr && b.uintMember == value.uintMember) ||
+            (value.intMember != nullptr && b.intMember == value.intMember) ||
+            (value.doubleMember != nullptr && b.doubleMember == value.doubleMember))
+            return &row;
+    }
+    return nullptr;
+}
+
+// Reads the whole of a regular file of at most kMaxFileBytes into `text`, without waiting:
+// a FIFO opens at once and is refused, as are folders and devices. Null when it was read,
+// else why not.
+const char* readRegularFile(const std::string& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot be opened";
+    struct stat info;
+    const char* refusal = nullptr;
+    if (::fstat(fd, &info) != 0)
+        refusal = "cannot be opened";
+    else if (!S_ISREG(info.st_mode))
+        refusal = "is not a regular file";
+    else if (info.st_size > kMaxFileBytes)
+        refusal = "is larger than 1 MB";
+    if (refusal == nullptr)
+    {
+        // One byte more than the limit shows a file that grew after fstat.
+        text.resize(static_cast<size_t>(kMaxFileBytes) + 1);
+        size_t done = 0;
+        while (done < text.size())
+        {
+            const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+            {
+                refusal = "cannot be read";
+                break;
+            }
+            if (got == 0)
+                break;
+            done += static_cast<size_t>(got);
+        }
+        text.resize(done);
+        if (refusal == nullptr && done > static_cast<size_t>(kMaxFileBytes))
+            refusal = "is larger than 1 MB";
+    }
+    ::close(fd);
+    return refusal;
 }
 
 std::string folderOf(const std::string& path)
@@ -221,13 +291,38 @@ void copyValues(const zarn::CSynthControls& from, zarn::CSynthControls& to, int 
     }
 }
 
-bool readFile(const std::string& path, zarn::CSynthControls& into, int& count)
+void clampToRanges(zarn::CSynthControls& controls, int count)
+{
+    for (int i = 0; i < count && i < kValueCount; ++i)
+    {
+        const zarn::SynthControlBinding& value = kValues[i];
+        const zarn::SynthControlRow* row = rowOf(value);
+        if (row == nullptr)
+            continue;
+        // The descriptors' float bounds, as a host state is held to them.
+        const double min = static_cast<float>(row->minimum);
+        const double max = static_cast<float>(row->maximum);
+        if (value.uintMember != nullptr)
+            controls.*value.uintMember = zarn::clampUintToRange(controls.*value.uintMember, min, max);
+        else if (value.intMember != nullptr)
+            controls.*value.intMember = zarn::clampIntToRange(controls.*value.intMember, min, max);
+        else
+            controls.*value.doubleMember = zarn::clampToRange(controls.*value.doubleMember, min, max);
+    }
+}
+
+bool readFile(const std::string& path, zarn::CSynthControls& into, int& count, const char** refusal)
 {
     count = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
+    std::string text;
+    const char* why = readRegularFile(path, text);
+    if (refusal != nullptr)
+        *refusal = why;
+    if (why != nullptr)
         return false;
+    std::istringstream in(text);
     count = read(in, into);
+    clampToRanges(into, count);
     return true;
 }
 

@@ -34,14 +34,27 @@ std::string format(const zarn::CSynthControls& controls);
 // Reads values in file order into `into`, each into a temporary first: a value is stored
 // only when it parsed completely (and, for doubles, is finite). Reading stops at the first
 // unreadable value or at the end of the text; returns how many values were stored, from
-// the first one on. Values outside a control's range are stored as read.
+// the first one on. A negative number in an unsigned slot is stored as 0; values are not
+// held to their controls' ranges here (clampToRanges does that).
 int read(std::istream& in, zarn::CSynthControls& into);
+
+// Holds each of the first `count` patch values inside its control's range, by the rule a
+// host state is read with: what a load stores is what the engine plays, the editor and
+// the host show, and a saved project reopens with.
+void clampToRanges(zarn::CSynthControls& controls, int count = kValueCount);
 
 // Copies the first `count` patch values from `from` to `to`; no other control changes.
 void copyValues(const zarn::CSynthControls& from, zarn::CSynthControls& to, int count = kValueCount);
 
-// Reads the file at `path` as read() does. False when it cannot be opened (then count is 0).
-bool readFile(const std::string& path, zarn::CSynthControls& into, int& count);
+// The largest file a load reads; a patch is about a kilobyte.
+constexpr long kMaxFileBytes = 1024 * 1024;
+
+// Reads the regular file at `path` as read() does, then clamps what was read. Opens
+// without waiting (a FIFO never blocks the caller) and refuses anything but a regular file
+// of at most kMaxFileBytes; then false, count 0, nothing stored, and `refusal` (when
+// given) says why in a few words. False as well when it cannot be opened.
+bool readFile(const std::string& path, zarn::CSynthControls& into, int& count,
+              const char** refusal = nullptr);
 
 // Writes `text` to `path` through a temporary file in the same folder that is renamed over
 // the target only when it was written and synced completely, so a failed save never

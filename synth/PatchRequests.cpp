@@ -1,6 +1,7 @@
 // The engine's patch operations: the dialogs the update asks for, and the load and save
 // that they run. The update (audio thread) only records a press; the editor's timer runs
 // the dialog here on the UI thread, so audio keeps playing while the user chooses.
+#include "platform/DebugLog.h"
 #include "synth/PatchFile.h"
 #include "synth/VelmorSynthi.h"
 #include "vstgui/CParamDisplay.h"
@@ -123,7 +124,14 @@ bool CVelmorSynthi::loadPatchFile(const std::string& path)
     // Parse outside the lock; audio only waits for the copy and one update.
     zarn::CSynthControls parsed;
     int count = 0;
-    const bool opened = zarn::patchfile::readFile(path, parsed, count);
+    const char* refusal = nullptr;
+    const bool opened = zarn::patchfile::readFile(path, parsed, count, &refusal);
+    if (!opened && hostLog != nullptr)
+    {
+        *hostLog << "Load Patch: " << path.c_str() << " " << (refusal != nullptr ? refusal : "cannot be read")
+                 << "; nothing loaded";
+        hostLog->endLine();
+    }
 
     // The values before a failure are taken, but the label names only a file that loaded
     // whole: a partial load leaves a sound that is not that file's.

@@ -246,4 +246,35 @@ static_assert(sizeof(VstPinProperties) == 128);
 
 constexpr int32_t kSpeakerArrStereo = 1;
 
+constexpr int kVstMaxCategLabelLen = 24;
+
+// Answer to effGetParameterProperties: hosts that ask show `label` in place of the
+// eight-character name. Fields the flags do not announce are left zero.
+struct VstParameterProperties
+{
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[kVstMaxLabelLen];
+    int32_t flags;
+    int32_t minInteger;
+    int32_t maxInteger;
+    int32_t stepInteger;
+    int32_t largeStepInteger;
+    char shortLabel[kVstMaxShortLabelLen];
+    int16_t displayIndex;
+    int16_t category;
+    int16_t numParametersInCategory;
+    int16_t reserved;
+    char categoryLabel[kVstMaxCategLabelLen];
+    char future[16];
+};
+
+static_assert(offsetof(VstParameterProperties, label) == 12 &&
+              offsetof(VstParameterProperties, flags) == 76 &&
+              offsetof(VstParameterProperties, shortLabel) == 96 &&
+              offsetof(VstParameterProperties, displayIndex) == 104 &&
+              offsetof(VstParameterProperties, categoryLabel) == 112 &&
+              sizeof(VstParameterProperties) == 152);
+
 } // namespace zarn::vst2

@@ -21,6 +21,76 @@ int32_t versionNumber(const char* text)
     return parts[0] * 1000 + parts[1] * 100 + parts[2] * 10 + parts[3];
 }
 
+// A title without its spaces and, when that is still longer than `width`, without the
+// lower-case vowels after its first letter: "Release Filter" -> "RlsFltr". Not cut.
+std::string compacted(const std::string& title, size_t width)
+{
+    std::string text;
+    for (char c : title)
+        if (c != ' ')
+            text += c;
+    if (text.size() <= width)
+        return text;
+    std::string consonants = text.substr(0, 1);
+    for (size_t i = 1; i < text.size(); ++i)
+        if (std::strchr("aeiou", text[i]) == nullptr)
+            consonants += text[i];
+    return consonants;
+}
+
+// The first `width` characters, without the spaces a cut leaves at the end: hosts show
+// "Sustain " as "Sustain".
+std::string cutTo(const std::string& text, size_t width)
+{
+    std::string cut = text.substr(0, width);
+    while (!cut.empty() && cut.back() == ' ')
+        cut.pop_back();
+    return cut;
+}
+
+bool sharedIn(const std::vector<std::string>& names, size_t i)
+{
+    return std::count(names.begin(), names.end(), names[i]) > 1;
+}
+
+// Names of at most `width` characters, no two alike, as VST 2 hosts list parameters by
+// them. A title that fits stays whole and a cut that is unambiguous stays; titles cut to
+// the same name are compacted instead, keeping their last character when the compacted
+// names meet too ("VctrJysX", "VctrJysY"); what still meets an earlier name ends in a
+// number. The result depends on the titles alone, so it is the same in every session.
+std::vector<std::string> distinctShortNames(const std::vector<std::string>& titles, size_t width)
+{
+    std::vector<std::string> cut;
+    for (const std::string& title : titles)
+        cut.push_back(cutTo(title, width));
+    std::vector<std::string> names = cut;
+    std::vector<std::string> compact(titles.size());
+    for (size_t i = 0; i < titles.size(); ++i)
+        if (titles[i].size() > width && sharedIn(cut, i))
+        {
+            compact[i] = compacted(titles[i], width);
+            names[i] = cutTo(compact[i], width);
+        }
+    const std::vector<std::string> firstTry = names;
+    for (size_t i = 0; i < titles.size(); ++i)
+        if (compact[i].size() > width && sharedIn(firstTry, i))
+            names[i] = compact[i].substr(0, width - 1) + compact[i].back();
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const std::string base = names[i];
+        auto takenBefore = [&] {
+            return std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
+                   names.begin() + static_cast<std::ptrdiff_t>(i);
+        };
+        for (int number = 2; takenBefore(); ++number)
+        {
+            const std::string suffix = std::to_string(number);
+            names[i] = cutTo(base, width - suffix.size()) + suffix;
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 // ---- UI thread: creation and teardown ----
@@ -134,7 +204,9 @@ void Vst2Adapter::readParameters()
         }
         paramIds.push_back(info.id);
         paramFlags.push_back(info.flags);
+        paramTitles.push_back(narrow(info.title));
     }
+    paramNames = distinctShortNames(paramTitles, kVstMaxParamStrLen);
     const size_t n = paramIds.size();
     values.reset(new std::atomic<float>[n]);
     dirty.reset(new std::atomic<bool>[n]);

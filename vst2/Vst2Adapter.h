@@ -99,6 +99,8 @@ private:
     // VST 2 parameter index -> VST 3 parameter, with the host-visible values.
     std::vector<ParamID> paramIds;
     std::vector<int32_t> paramFlags;
+    std::vector<std::string> paramTitles; // whole, for hosts that ask for the properties
+    std::vector<std::string> paramNames;  // at most eight characters, no two alike
     std::unique_ptr<std::atomic<float>[]> values;
     std::unique_ptr<std::atomic<bool>[]> dirty;
     int32_t controllerParam[kCountCtrlNumber]; // MIDI controller -> VST 2 index, -1 when unmapped

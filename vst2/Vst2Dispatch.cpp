@@ -107,6 +107,16 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         pin->arrangementType = kSpeakerArrStereo;
         return 1;
     }
+    case effGetParameterProperties:
+    {
+        if (index < 0 || index >= effect.numParams || !ptr)
+            return 0;
+        auto* properties = static_cast<VstParameterProperties*>(ptr);
+        std::memset(properties, 0, sizeof *properties);
+        copyText(properties->label, paramTitles[static_cast<size_t>(index)], kVstMaxLabelLen - 1);
+        copyText(properties->shortLabel, paramNames[static_cast<size_t>(index)], kVstMaxShortLabelLen - 1);
+        return 1;
+    }
     case effGetPlugCategory:
         return kPlugCategSynth;
     case effGetEffectName:
@@ -172,6 +182,11 @@ void Vst2Adapter::parameterText(int32_t index, int opcode, char* text)
         return;
     const ParamID id = paramIds[static_cast<size_t>(index)];
     String128 wide{};
+    if (opcode == effGetParamName)
+    {
+        copyText(text, paramNames[static_cast<size_t>(index)], kVstMaxParamStrLen);
+        return;
+    }
     if (opcode == effGetParamDisplay)
     {
         controller->getParamStringByValue(id, values[static_cast<size_t>(index)].load(), wide);
@@ -184,7 +199,7 @@ void Vst2Adapter::parameterText(int32_t index, int opcode, char* text)
             if (controller->getParameterInfo(i, info) == kResultOk && info.id == id)
                 break;
         }
-        std::memcpy(wide, opcode == effGetParamName ? info.title : info.units, sizeof wide);
+        std::memcpy(wide, info.units, sizeof wide);
     }
     copyText(text, narrow(wide), kVstMaxParamStrLen);
 }

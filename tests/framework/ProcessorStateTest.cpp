@@ -117,10 +117,19 @@ TEST_F(StateTest, BadStreamsChangeNothing)
         {"NaN float", nanFloat},
         {"infinite double", infDouble},
     };
+    const ParamID shown[] = {0, 1, 2, 3, kBypassId};
     for (const Case& c : cases)
     {
         setValues(7, 0.5f, 3.0, 1);
         plugIn()->forget();
+        // The controller side reads with the same rule: it never shows what the engine refused.
+        ParamValue before[5] = {};
+        for (int k = 0; k < 5; ++k)
+            before[k] = processor->getParamNormalized(shown[k]);
+        MemoryStream controllerStream(c.bytes);
+        EXPECT_EQ(processor->setComponentState(&controllerStream), kResultFalse) << c.what;
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(processor->getParamNormalized(shown[k]), before[k]) << c.what << ", parameter " << k;
         MemoryStream stream(c.bytes);
         EXPECT_EQ(processor->setState(&stream), kResultFalse) << c.what;
         EXPECT_EQ(plugIn()->ints[0], 7) << c.what;
@@ -244,6 +253,43 @@ TEST(ProcessorDebugLog, WritesTheRecallTraceOnlyWhenAsked)
         expected += "\nHIER";
     expected += " 1 2 3 4Nr: 0 dNormalizedValue: 0.5 fGUIWarpedVariable: 0.5\n";
     EXPECT_EQ(text, expected);
+}
+
+} // namespace zarn::test
+
+namespace zarn::test {
+
+namespace {
+
+// A volt/octave control as an envelope time, beside a linear one.
+CPlugIn* makeTaperedControls()
+{
+    auto* p = new CFakePlugIn;
+    p->isInstrument = true;
+    p->addControl(zarn::kControlDouble, 0.001f, 10.0f, "Attack").voltOctaveTaper = true;
+    p->addControl(zarn::kControlDouble, 20.0f, 18000.0f, "Cut").logTaper = true;
+    p->addControl(zarn::kControlDouble, 0.0f, 1.0f, "Mix");
+    return p;
+}
+
+} // namespace
+
+TEST_F(ProcessorTest, PlainValuesOutsideTheRangeAnswerItsEnds)
+{
+    start(makeTaperedControls);
+    struct Case
+    {
+        double plain;
+        ParamValue normalized; // for every control
+    };
+    const Case cases[] = {
+        {-1.0, 0.0},      {-0.001, 0.0}, {-1e9, 0.0},     {std::nan(""), 0.0},
+        {-INFINITY, 0.0}, {1e9, 1.0},    {INFINITY, 1.0},
+    };
+    for (ParamID id = 0; id < 3; ++id)
+        for (const Case& c : cases)
+            EXPECT_EQ(processor->plainParamToNormalized(id, c.plain), c.normalized)
+                << "parameter " << id << ", plain " << c.plain;
 }
 
 } // namespace zarn::test

@@ -52,6 +52,37 @@ TEST(HostInput, BypassSilencesReleasesAndUnbypassPlaysAgain)
     EXPECT_GT(lastBlockPeak(instance, 2), 0.01);
 }
 
+TEST(HostInput, SilenceFlagsMarkExactlyTheSilentChannels)
+{
+    Instance instance;
+    // The host's buffers come with whatever mark they had: every block sets or clears it.
+    auto render = [&](test::EventList* events, uint64 staleFlags) {
+        test::StereoBlock block(kBlock);
+        block.bus.silenceFlags = staleFlags;
+        block.data.inputEvents = events;
+        EXPECT_EQ(instance.processor->process(block.data), kResultOk);
+        uint64 silent = 0;
+        if (peakOf(block.left) == 0.0)
+            silent |= 1;
+        if (peakOf(block.right) == 0.0)
+            silent |= 2;
+        EXPECT_EQ(block.bus.silenceFlags, silent);
+        return silent;
+    };
+    EXPECT_EQ(render(nullptr, 0), 3u) << "nothing played yet";
+    test::EventList on;
+    on.noteOn(0, 60, 1.0f);
+    EXPECT_EQ(render(&on, ~uint64(0)), 0u) << "a note";
+    test::EventList off;
+    off.noteOff(0, 60);
+    render(&off, ~uint64(0));
+    // The release and the delay's echoes die away; then the output is exactly zero again.
+    uint64 last = 0;
+    for (int n = 0; n < 1000 && last != 3u; ++n)
+        last = render(nullptr, n % 2 == 0 ? 0 : ~uint64(0));
+    EXPECT_EQ(last, 3u);
+}
+
 TEST(HostInput, ControllerRefusesNaNAndClampsTheRest)
 {
     Instance instance;

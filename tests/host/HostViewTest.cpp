@@ -3,10 +3,16 @@
 // makes itself reaching the host.
 
 #include "HostSupport.h"
+#include "catalogue/SynthCatalogue.h"
+#include "synth/PatchFile.h"
+#include "vstgui/COptionMenu.h"
+#include "vstgui/UIViewSwitchContainer.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace zarn::hosttest {
@@ -208,6 +214,126 @@ TEST(HostView, PatchLoadBringsTheControllerInStepAndTellsTheHost)
             << title;
     }
     EXPECT_EQ(instance.synth().osc1TypeEnum, 3u);
+}
+
+// The patch file of the instance's values with line `line` replaced by `text`.
+std::string patchWithLine(const Instance& instance, int line, const std::string& text)
+{
+    std::istringstream lines(zarn::patchfile::format(instance.synth()));
+    std::string out;
+    int at = 0;
+    for (std::string value; lines >> value; ++at)
+        out += (at == line ? text : value) + "\r\n";
+    return out;
+}
+
+// The patch-file line that holds control `index`.
+int patchLineOf(const Instance& instance, int32 index)
+{
+    const uint32_t* variable = instance.synth().controls.getAt(index)->uintVariable;
+    for (int line = 0; line < zarn::patchfile::kValueCount; ++line)
+    {
+        const zarn::SynthControlBinding& b = zarn::patchfile::binding(line);
+        if (b.uintMember != nullptr && &(instance.synth().*b.uintMember) == variable)
+            return line;
+    }
+    ADD_FAILURE() << "control " << index << " is on no patch line";
+    return 0;
+}
+
+TEST(HostView, PatchValuesOutsideTheirRangeLoadAsAReopenedProjectPlaysThem)
+{
+    const PinnedRandom pinned;
+    char path[] = "/tmp/zarn-host-range-XXXXXX.zrn";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+
+    const char* titles[] = {"Osc 1 Type Enum", "Filter 1 Type Enum", "LFO1WaveEnum", "mod1SourceEnum",
+                            "mod1DestEnum"};
+    for (const char* title : titles)
+    {
+        Instance probe;
+        const int32 index = static_cast<int32>(probe.id(title));
+        const auto items = static_cast<uint32_t>(probe.synth().controls.getAt(index)->maxValue) + 1;
+        struct Case
+        {
+            std::string text;
+            uint32_t expected; // the item every side holds after the load
+        };
+        const uint32_t before = static_cast<uint32_t>(probe.synth().getPlainControlValue(index));
+        const Case cases[] = {
+            {"-1", 0},           {std::to_string(items), items - 1},
+            {"1000", items - 1}, {"4294967295", items - 1},
+            {"nan", before}, // not a number: this line and those after it are not read
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(title) + " = " + c.text);
+            Instance loaded;
+            std::ofstream(path, std::ios::binary)
+                << patchWithLine(loaded, patchLineOf(loaded, index), c.text);
+            loaded.synth().loadPatchFile(path);
+            loaded.render(kBlock);
+            loaded.processor->receiveText("VSTGUITimerPing");
+            EXPECT_EQ(loaded.synth().getPlainControlValue(index), c.expected) << "engine";
+            EXPECT_EQ(loaded.processor->getParamNormalized(static_cast<ParamID>(index)),
+                      listValueOf(static_cast<int>(c.expected), static_cast<int>(items)))
+                << "host and editor";
+
+            // The project saved now and reopened holds and plays the same.
+            test::MemoryStream saved;
+            ASSERT_EQ(loaded.processor->getState(&saved), kResultOk);
+            Instance reopened;
+            saved.position = 0;
+            ASSERT_EQ(reopened.processor->setState(&saved), kResultOk);
+            EXPECT_EQ(reopened.synth().getPlainControlValue(index), c.expected) << "reopened";
+            reopened.render(kBlock);
+            EXPECT_EQ(loaded.phrase(), reopened.phrase()) << "sound";
+        }
+    }
+    std::remove(path);
+}
+
+TEST(HostView, ListValuesBetweenItemsSnapToTheItemTheEnginePlays)
+{
+    Instance instance;
+    int lists = 0;
+    for (int32 index = 0; index < instance.synth().controls.count(); ++index)
+    {
+        const CControlDescriptor* control = instance.synth().controls.getAt(index);
+        if (!control->isHostParameter() || control->dataType != kControlUint)
+            continue;
+        ++lists;
+        const auto id = static_cast<ParamID>(index);
+        const int items = static_cast<int>(control->maxValue) + 1;
+        VSTGUI::COptionMenu menu(VSTGUI::CRect(0, 0, 10, 10), nullptr, 0, nullptr, nullptr, 0);
+        for (int k = 0; k < items; ++k)
+            menu.addEntry("item");
+        for (int k = 0; k < items; ++k)
+            for (const double offset : {-0.01, 0.01})
+            {
+                const double sent = listValueOf(k, items) + offset;
+                if (sent < 0.0 || sent > 1.0)
+                    continue;
+                SCOPED_TRACE(std::string(control->name) + " at " + std::to_string(sent));
+                test::ParameterChanges change;
+                change.set(id, sent);
+                OutputChanges reported;
+                instance.render(1, nullptr, &change, &reported);
+                const auto played = static_cast<int>(instance.synth().getPlainControlValue(index));
+                ParamValue told = -1.0;
+                ASSERT_TRUE(reported.last(id, told)) << "the host keeps a value between two items";
+                EXPECT_EQ(told, listValueOf(played, items));
+                EXPECT_EQ(
+                    VSTGUI::UIDescriptionViewSwitchController::pageForValue(static_cast<float>(told), items),
+                    played)
+                    << "page";
+                menu.setValueNormalized(static_cast<float>(told));
+                EXPECT_EQ(menu.getCurrentIndex(), played) << "menu";
+            }
+    }
+    EXPECT_GT(lists, 0);
 }
 
 } // namespace

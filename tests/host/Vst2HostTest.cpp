@@ -1,6 +1,7 @@
 // The VST 2.4 entry as its hosts drive it: block sizes a host may send, the program it
 // selects again after a chunk, values the instrument changes itself, the shared factory.
 
+#include "HostSupport.h"
 #include "vst2/Vst2Abi.h"
 #include "vst3/IPluginFactory.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,47 @@ TEST(Vst2Host, InstancesShareOneFactory)
     factory->release();
     factory->release();
     EXPECT_GE(references, 3u) << "the VST 2 entry holds the factory beside ours";
+}
+
+TEST(Vst2Host, EveryParameterHasItsOwnNameAndItsWholeTitle)
+{
+    // The titles a VST 3 host is shown, in the VST 2 order (the program is no parameter).
+    std::vector<std::string> titles;
+    {
+        Instance instance;
+        for (int32 i = 0; i < instance.processor->getParameterCount(); ++i)
+        {
+            ParameterInfo info{};
+            instance.processor->getParameterInfo(i, info);
+            if ((info.flags & ParameterInfo::kIsProgramChange) == 0)
+                titles.push_back(ascii(info.title));
+        }
+    }
+    Effect host;
+    ASSERT_EQ(host.effect->numParams, static_cast<int32_t>(titles.size()));
+    std::set<std::string> names;
+    for (int32_t i = 0; i < host.effect->numParams; ++i)
+    {
+        char name[64] = {};
+        host.call(effGetParamName, i, 0, name);
+        EXPECT_LE(std::strlen(name), static_cast<size_t>(kVstMaxParamStrLen));
+        std::string shown = name; // as hosts show it: "Sustain " reads as "Sustain"
+        while (!shown.empty() && shown.back() == ' ')
+            shown.pop_back();
+        EXPECT_TRUE(names.insert(shown).second)
+            << "\"" << shown << "\" stands for two parameters, one is " << titles[static_cast<size_t>(i)];
+        VstParameterProperties properties{};
+        std::memset(&properties, 0x55, sizeof properties);
+        ASSERT_EQ(host.call(effGetParameterProperties, i, 0, &properties), 1)
+            << titles[static_cast<size_t>(i)];
+        EXPECT_EQ(std::string(properties.label), titles[static_cast<size_t>(i)]);
+        EXPECT_EQ(properties.flags, 0) << "nothing else is announced";
+        EXPECT_EQ(std::string(properties.shortLabel, strnlen(properties.shortLabel, kVstMaxShortLabelLen)),
+                  std::string(name).substr(0, kVstMaxShortLabelLen - 1));
+    }
+    VstParameterProperties outside{};
+    EXPECT_EQ(host.call(effGetParameterProperties, host.effect->numParams, 0, &outside), 0);
+    EXPECT_EQ(host.call(effGetParameterProperties, -1, 0, &outside), 0);
 }
 
 } // namespace

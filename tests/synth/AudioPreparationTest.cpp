@@ -66,6 +66,62 @@ TEST(AudioPreparation, ClearsModulationInputsButKeepsSoundingVoices)
     EXPECT_EQ(synth->voiceNotes[11], 60);
 }
 
+TEST(AudioPreparation, AFreshInstanceEchoesAtTheDelayTimeSet)
+{
+    // A click at the first frame, heard dry, then wet only (no repeats): the echo starts
+    // the delay time after the click does.
+    auto onsetOf = [](int rate, double dryWet) {
+        auto synth = makePreparedSynth(rate);
+        {
+            std::lock_guard<zarn::AudioLock> hold(synth->audioLock);
+            synth->chorusOnEnum = 0;
+            synth->delayOnEnum = 1;
+            synth->delayDryWet = dryWet;
+            synth->delayFeedback = 0.0;
+            synth->applyAllControls();
+        }
+        synth->onNoteOn(0, 60, 127);
+        zarn::synthtest::Stereo sound = render(*synth, 64);
+        synth->onNoteOff(0, 60, 0, false);
+        const zarn::synthtest::Stereo rest = render(*synth, static_cast<int>(synth->delayTime * rate) + 256);
+        sound.left.insert(sound.left.end(), rest.left.begin(), rest.left.end());
+        size_t first = 0;
+        while (first < sound.left.size() && std::fabs(sound.left[first]) < 1e-6f)
+            ++first;
+        return static_cast<double>(first);
+    };
+    for (const int rate : {44100, 96000})
+    {
+        SCOPED_TRACE(rate);
+        const double delayFrames = 0.5 * rate; // the delay time a fresh instance is set to
+        EXPECT_NEAR(onsetOf(rate, 1.0) - onsetOf(rate, 0.0), delayFrames, 1.0) << "the first echo, in frames";
+    }
+}
+
+TEST(AudioPreparation, EffectFollowersStartAtTheirTargets)
+{
+    auto synth = makePreparedSynth();
+    struct Follower
+    {
+        const char* name;
+        double smoothed;
+        double target;
+    };
+    const Follower followers[] = {
+        {"delay time, left", synth->delayLeft.delaySmoothed, synth->delayLeft.delayTarget},
+        {"delay time, right", synth->delayRight.delaySmoothed, synth->delayRight.delayTarget},
+        {"chorus depth, left", synth->chorusLeft.depthSmoothed, synth->chorusLeft.depthTarget},
+        {"chorus depth, right", synth->chorusRight.depthSmoothed, synth->chorusRight.depthTarget},
+        {"chorus mix, left", synth->chorusLeft.mixSmoothed, synth->chorusLeft.mixTarget},
+        {"chorus mix, right", synth->chorusRight.mixSmoothed, synth->chorusRight.mixTarget},
+    };
+    for (const Follower& f : followers)
+    {
+        EXPECT_NE(f.target, 0.0) << f.name << ": a start from 0 would pass unseen";
+        EXPECT_EQ(f.smoothed, f.target) << f.name;
+    }
+}
+
 TEST(AudioPreparation, UnusableRatesAreIgnored)
 {
     auto synth = makePreparedSynth(48000);

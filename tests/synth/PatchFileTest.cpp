@@ -2,14 +2,21 @@
 #include "SynthTestSupport.h"
 #include "catalogue/SynthCatalogue.h"
 
+#include "platform/DebugLog.h"
 #include "vstgui/CParamDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <locale>
 #include <random>
 #include <sstream>
@@ -164,11 +171,18 @@ TEST_F(PatchFolder, SaveThenLoadGivesBackEveryValue)
     const fs::path file = folder / "all.zrn";
     ASSERT_TRUE(source->savePatchFile(file.string()));
 
+    // The text gives back every value as written; a load holds them to their ranges.
+    zarn::CSynthControls parsed;
+    std::istringstream text(slurp(file));
+    EXPECT_EQ(zarn::patchfile::read(text, parsed), zarn::patchfile::kValueCount);
+    expectPatchValuesEqual(parsed, saved);
     zarn::CSynthControls loaded;
     int count = -1;
     ASSERT_TRUE(zarn::patchfile::readFile(file.string(), loaded, count));
     EXPECT_EQ(count, zarn::patchfile::kValueCount);
-    expectPatchValuesEqual(loaded, saved);
+    zarn::CSynthControls clamped = saved;
+    zarn::patchfile::clampToRanges(clamped);
+    expectPatchValuesEqual(loaded, clamped);
 
     // Through the engine: only the patch values change, the other 27 controls stay.
     auto target = zarn::synthtest::makePreparedSynth();
@@ -180,8 +194,8 @@ TEST_F(PatchFolder, SaveThenLoadGivesBackEveryValue)
     target->a = 0.25f;
     target->onStateRestored(); // the switches count as seen, so the update fires nothing
     EXPECT_TRUE(target->loadPatchFile(file.string()));
-    EXPECT_EQ(target->osc1TypeEnum, saved.osc1TypeEnum);
-    EXPECT_EQ(target->mod5DestEnum, saved.mod5DestEnum);
+    EXPECT_EQ(target->osc1TypeEnum, 5u) << "the last oscillator type";
+    EXPECT_EQ(target->mod5DestEnum, 27u) << "the last destination";
     EXPECT_EQ(target->randEnum, 1u);
     EXPECT_EQ(target->saveEnum, 1u);
     EXPECT_EQ(target->loadEnum, 1u);
@@ -240,14 +254,14 @@ TEST(PatchRead, RulesForShortAndUnreadableValues)
     }
 }
 
-TEST(PatchRead, NumbersEndWhereTheyStopAndSignsWrap)
+TEST(PatchRead, NumbersEndWhereTheyStopAndNegativesStayBelowTheUnsignedRange)
 {
     zarn::CSynthControls controls = distinctPatch();
-    // "-1" in an unsigned slot wraps; "2.5" in a signed slot gives 2 and ".5" then fails the
-    // next signed slot, so nothing after it is read.
+    // "-1" in an unsigned slot reads as 0, never as the top of the range; "2.5" in a signed
+    // slot gives 2 and ".5" then fails the next signed slot, so nothing after it is read.
     std::istringstream in("-1 0 7\n2.5\n1\n");
     EXPECT_EQ(zarn::patchfile::read(in, controls), 4);
-    EXPECT_EQ(controls.osc1TypeEnum, 4294967295u);
+    EXPECT_EQ(controls.osc1TypeEnum, 0u);
     EXPECT_EQ(controls.osc2TypeEnum, 0u);
     EXPECT_EQ(controls.osc3TypeEnum, 7u);
     EXPECT_EQ(controls.osc1Oct, 2);
@@ -292,7 +306,9 @@ TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
         spit(file, texts[i]);
         zarn::CSynthControls controls = sentinel;
         int count = -1;
-        ASSERT_TRUE(zarn::patchfile::readFile(file.string(), controls, count));
+        // Larger files are refused before a byte is parsed.
+        ASSERT_EQ(zarn::patchfile::readFile(file.string(), controls, count),
+                  texts[i].size() <= static_cast<size_t>(zarn::patchfile::kMaxFileBytes));
         ASSERT_GE(count, 0);
         ASSERT_LE(count, zarn::patchfile::kValueCount);
         expectPatchValuesEqual(controls, sentinel, count);
@@ -580,5 +596,58 @@ TEST_F(PatchFolder, LoadOpensExactlyThePathItIsGiven)
     EXPECT_FALSE(synth->loadPatchFile((folder / "pad").string()));
     EXPECT_EQ(synth->masterVoldB, -9.0);
     EXPECT_TRUE(synth->loadPatchFile((folder / "pad.zrn").string()));
+    EXPECT_EQ(synth->masterVoldB, -40.0);
+}
+
+TEST_F(PatchFolder, OnlyRegularFilesUpToOneMegabyteLoadAndNoneWaits)
+{
+    auto synth = zarn::synthtest::makePreparedSynth();
+    zarn::DebugLog log;
+    log.openFile((folder / "log.txt").string().c_str());
+    synth->hostLog = &log;
+
+    // Each would change the volume if it were read.
+    zarn::CSynthControls quiet = *synth;
+    quiet.masterVoldB = -40.0;
+    const std::string patch = zarn::patchfile::format(quiet);
+    const fs::path fifo = folder / "fifo.zrn";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path directory = folder / "folder.zrn";
+    fs::create_directories(directory);
+    const fs::path large = folder / "large.zrn";
+    spit(large, patch + std::string(static_cast<size_t>(zarn::patchfile::kMaxFileBytes), ' '));
+
+    struct Case
+    {
+        std::string path;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {fifo.string(), "is not a regular file"},
+        {directory.string(), "is not a regular file"},
+        {"/dev/null", "is not a regular file"},
+        {large.string(), "is larger than 1 MB"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        // On a thread with a deadline: a reader that waits for a FIFO's writer fails here
+        // instead of hanging the run (a writer that opens and closes again releases it).
+        auto load = std::async(std::launch::async, [&] { return synth->loadPatchFile(c.path); });
+        if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the load waits";
+            const int writer = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_FALSE(load.get());
+        EXPECT_EQ(synth->masterVoldB, -9.0);
+        EXPECT_NE(slurp(folder / "log.txt").find(c.path + " " + c.logged), std::string::npos);
+    }
+
+    // The largest file read is a patch with room to spare.
+    spit(large, patch + std::string(static_cast<size_t>(zarn::patchfile::kMaxFileBytes) - patch.size(), ' '));
+    EXPECT_TRUE(synth->loadPatchFile(large.string()));
     EXPECT_EQ(synth->masterVoldB, -40.0);
 }
