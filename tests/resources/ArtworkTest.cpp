@@ -6,6 +6,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -162,6 +164,110 @@ TEST(Artwork, KnobFramesRunFromMinimumToMaximum)
     EXPECT_GT(lightBalance(0), 0);
     EXPECT_LT(lightBalance(119), 0);
     cairo_surface_destroy(strip);
+}
+
+cairo_surface_t* loadImage(const std::string& name)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png((kResources + "/" + name + ".png").c_str());
+    EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << name;
+    cairo_surface_flush(image);
+    return image;
+}
+
+int channel(uint32_t pixel, int shift)
+{
+    return int((pixel >> shift) & 0xFF);
+}
+
+// Save, load and the five route switches act on each change and latch nothing: the frame the
+// button shows after an odd number of clicks is the other frame darkened, never lit.
+TEST(Artwork, ActionButtonsShowOnlyAPressedShade)
+{
+    const struct
+    {
+        const char* name;
+        int frameHeight;
+    } buttons[] = {{"save", 18}, {"load", 18}, {"modbutton", 11}};
+    for (const auto& button : buttons)
+    {
+        SCOPED_TRACE(button.name);
+        cairo_surface_t* image = loadImage(button.name);
+        const auto released = framePixels(image, 0, button.frameHeight);
+        const auto pressed = framePixels(image, 1, button.frameHeight);
+        int darker = 0;
+        for (size_t i = 0; i < released.size(); ++i)
+            for (int shift : {0, 8, 16})
+            {
+                EXPECT_LE(channel(pressed[i], shift), channel(released[i], shift) + 1) << "pixel " << i;
+                darker += channel(pressed[i], shift) < channel(released[i], shift);
+            }
+        EXPECT_GT(darker, 0) << "the press shows";
+        cairo_surface_destroy(image);
+    }
+}
+
+// A pixel of the knob family's accent: saturated blue-green, unlike the grey track and body.
+bool isArcPixel(uint32_t pixel)
+{
+    const int r = channel(pixel, 16), g = channel(pixel, 8), b = channel(pixel, 0);
+    return channel(pixel, 24) > 128 && g > r + 40 && b > r + 20;
+}
+
+// Chorus, delay and the arithmetic phase use this strip for controls that start at nothing:
+// at the minimum no arc shows, at the maximum the arc runs round.
+TEST(Artwork, TheStripOfTheUnipolarEffectKnobsStartsWithoutAnArc)
+{
+    cairo_surface_t* strip = loadImage("dimknobbluegreen40bipol");
+    auto arcPixels = [&](int frame) {
+        const auto pixels = framePixels(strip, frame, 40);
+        return std::count_if(pixels.begin(), pixels.end(), isArcPixel);
+    };
+    EXPECT_EQ(arcPixels(0), 0);
+    EXPECT_GT(arcPixels(119), 100);
+    cairo_surface_destroy(strip);
+}
+
+// sRGB relative luminance of a 0xRRGGBB colour.
+double luminance(uint32_t rgb)
+{
+    auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(channel(rgb, 16)) + 0.7152 * linear(channel(rgb, 8)) +
+           0.0722 * linear(channel(rgb, 0));
+}
+
+// The menus written in the description's "marineblue" sit on pale plates: at every pixel of a
+// plate's text band the contrast is at least 4.5:1, and each route plate is tall enough for the
+// capitals and descenders of its 11-pixel text.
+TEST(Artwork, MarineBlueMenuTextReadsOnItsPlates)
+{
+    constexpr uint32_t kMarineBlue = 0x1B5A78;
+    cairo_surface_t* background = loadImage("synthstructure");
+    const int stride = cairo_image_surface_get_stride(background);
+    const unsigned char* data = cairo_image_surface_get_data(background);
+    auto pixel = [&](int x, int y) {
+        return *reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + x * 4);
+    };
+    // where the menus' text lies: capitals to descenders around the baselines at which the toolkit
+    // centres 11-pixel text in the routes' 20- and 22-pixel boxes, and 12-pixel text in the LFO
+    // wave menus
+    const struct
+    {
+        int left, right, top, bottom;
+    } bands[] = {{12, 79, 379, 389},   {12, 79, 395, 405},   {12, 79, 411, 421},   {12, 79, 426, 436},
+                 {12, 79, 441, 451},   {142, 214, 380, 390}, {142, 214, 396, 406}, {142, 214, 411, 421},
+                 {142, 214, 426, 436}, {142, 214, 441, 451}, {581, 646, 408, 419}, {733, 798, 408, 419}};
+    for (const auto& band : bands)
+        for (int y = band.top; y <= band.bottom; ++y)
+            for (int x = band.left; x <= band.right; ++x)
+            {
+                const double plate = luminance(pixel(x, y) & 0xFFFFFF);
+                const double contrast = (plate + 0.05) / (luminance(kMarineBlue) + 0.05);
+                ASSERT_GE(contrast, 4.5) << "at " << x << ", " << y;
+            }
+    cairo_surface_destroy(background);
 }
 
 } // namespace
