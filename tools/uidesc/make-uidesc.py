@@ -179,7 +179,7 @@ def osc_page(n, item):
         # the colour scale around the knob: pink at its minimum (7:30), white at the top, violet at
         # its maximum (4:30)
         small = "~ NormalFontSmaller"
-        views += [label("Pink", 84, 140, 26, 12, "geg", small), label("White", 110, 94, 30, 12, "geg", small),
+        views += [label("Pink", 84, 140, 26, 12, "geg", small), label("White", 105, 94, 40, 12, "geg", small),
                   label("Violet", 141, 140, 34, 12, "geg2", small)]
     return views
 
