@@ -206,6 +206,59 @@ TEST(Artwork, ActionButtonsShowOnlyAPressedShade)
     }
 }
 
+// The filter-to-amplifier buttons show 50 x 18 of their frames: the face fills that, and
+// nothing is drawn where the view would cut it off.
+TEST(Artwork, ArrowButtonFacesFitTheirViews)
+{
+    const struct
+    {
+        const char* name;
+        int frameHeight;
+    } arrows[] = {{"rechts", 18}, {"links", 20}};
+    constexpr int kViewWidth = 50;
+    constexpr int kViewHeight = 18;
+    for (const auto& arrow : arrows)
+    {
+        SCOPED_TRACE(arrow.name);
+        cairo_surface_t* image = loadImage(arrow.name);
+        const int width = cairo_image_surface_get_width(image);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            const auto pixels = framePixels(image, frame, arrow.frameHeight);
+            for (int y = 0; y < arrow.frameHeight; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (x >= kViewWidth || y >= kViewHeight)
+                        EXPECT_EQ(channel(pixels[size_t(y) * width + x], 24), 0)
+                            << "frame " << frame << " at " << x << ", " << y;
+            // the face's bottom edge is inside the view
+            EXPECT_GT(channel(pixels[size_t(kViewHeight - 1) * width + kViewWidth / 2], 24), 0);
+        }
+        cairo_surface_destroy(image);
+    }
+}
+
+// Filter 2's pages reach one row into the LFO sections (editor row 368, from x 597): that row
+// continues the sections' top edges as the background draws them.
+TEST(Artwork, FilterTwoPagesContinueTheLfoEdgesTheyCover)
+{
+    cairo_surface_t* background = loadImage("synthstructure");
+    const auto backgroundRow = framePixels(background, 368, 1);
+    for (const char* type : {"none", "lp", "bp", "hp", "comb"})
+    {
+        SCOPED_TRACE(type);
+        cairo_surface_t* page = loadImage(std::string("filter2") + type);
+        const auto pageRow = framePixels(page, 188, 1);
+        // the straight parts of the LFO 1 (to x 657) and LFO 2 (from x 659) edges
+        for (int x : {610, 630, 650, 670, 700, 760, 800})
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(channel(pageRow[size_t(x - 597)], shift),
+                            channel(backgroundRow[size_t(x)], shift), 2)
+                    << "at x " << x;
+        cairo_surface_destroy(page);
+    }
+    cairo_surface_destroy(background);
+}
+
 // A pixel of the knob family's accent: saturated blue-green, unlike the grey track and body.
 bool isArcPixel(uint32_t pixel)
 {

@@ -466,7 +466,6 @@ void drawEditorBackground(cairo_t* cr)
         displayBox(cr, 8.0, sourceBaselines[route] - 10.0, 75.0, 14.0);
         displayBox(cr, 138.0, destinationBaselines[route] - 10.0, 80.0, 14.0);
     }
-    quietCaption(cr, "ROUTES", 93.0, 456.0, 40.0);
     displayBox(cr, 577.0, 403.0, 73.0, 20.0); // LFO wave menus
     displayBox(cr, 729.0, 403.0, 73.0, 20.0);
     setColour(cr, palette::panelEdge);
