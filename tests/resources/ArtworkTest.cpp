@@ -237,6 +237,32 @@ TEST(Artwork, ArrowButtonFacesFitTheirViews)
     }
 }
 
+// Every knob strip marks 12 o'clock on its ring, whatever the value: the notch stands out from
+// the ring just beside it in the first and the last frame.
+TEST(Artwork, EveryKnobMarksTwelveOClock)
+{
+    for (const Expected& image : expectedImages())
+    {
+        if (image.frames != 120)
+            continue;
+        SCOPED_TRACE(image.name);
+        cairo_surface_t* strip = loadImage(image.name);
+        const int side = image.width;
+        const int ringRow = int(1.0 + std::max(2.0, side * 0.075) / 2.0); // the ring's middle at the top
+        for (int frame : {0, 119})
+        {
+            const auto pixels = framePixels(strip, frame, side);
+            const uint32_t notch = pixels[size_t(ringRow) * side + side / 2];
+            const uint32_t beside = pixels[size_t(ringRow) * side + side / 2 - 3];
+            int difference = 0;
+            for (int shift : {0, 8, 16})
+                difference += std::abs(channel(notch, shift) - channel(beside, shift));
+            EXPECT_GT(difference, 40) << "frame " << frame;
+        }
+        cairo_surface_destroy(strip);
+    }
+}
+
 // Filter 2's pages reach one row into the LFO sections (editor row 368, from x 597): that row
 // continues the sections' top edges as the background draws them.
 TEST(Artwork, FilterTwoPagesContinueTheLfoEdgesTheyCover)

@@ -105,9 +105,15 @@ void drawKnob(cairo_t* cr, double x, double y, double size, double value, Rgb ac
             cairo_arc_negative(cr, cx, cy, ringRadius, from, angle);
         cairo_stroke(cr);
     }
-    // a faint notch at 12 o'clock on every knob: where tuning, envelope amount and pan are zero
+    // a faint notch at 12 o'clock on every knob: where tuning, envelope amount and pan are zero;
+    // light on the bare track, dark where the value arc covers it
+    const bool arcAtTop = std::fabs(angle - from) > 1e-9 && std::min(angle, from) <= 1.5 * kPi &&
+                          std::max(angle, from) >= 1.5 * kPi;
     cairo_set_line_width(cr, 1.0);
-    setColour(cr, palette::textDim, 0.7);
+    if (arcAtTop)
+        setColour(cr, palette::well, 0.75);
+    else
+        setColour(cr, palette::textDim, 0.7);
     cairo_move_to(cr, cx, cy - outer - 0.5);
     cairo_line_to(cr, cx, cy - outer + ringWidth + 0.5);
     cairo_stroke(cr);
