@@ -253,7 +253,8 @@ void labelBackground(std::vector<Image>& out)
 
 // ---- captions ----
 
-// Every section and page names itself in one style: small bold capitals in its accent colour.
+// Every section and page names itself in one style and place: small bold capitals in its accent
+// colour at its top left, or just past the control the layout puts in that corner.
 // The groups without a frame of their own (routes, glide and pad, master) carry quiet ones.
 constexpr double kCaptionSize = 10.0;
 
@@ -356,8 +357,8 @@ void oscPage(std::vector<Image>& out, int osc, const OscType& type)
                            caption(cr, "Carrier ratio", 160.0, 80.0, 90.0, label);
                            caption(cr, "Modulator ratio", 160.0, 143.0, 90.0, label);
                        }
-                       caption(cr, "OSC " + std::to_string(osc), 260.0, 170.0, 70.0, type.accent,
-                               Align::Right);
+                       // the type menu holds the corner: the caption stands right under it
+                       caption(cr, "OSC " + std::to_string(osc), 8.0, 47.0, 90.0, type.accent);
                    }});
 }
 
@@ -367,27 +368,28 @@ void filterPage(std::vector<Image>& out, int filter, const char* suffix, Rgb acc
     const double menuX = filter == 1 ? 33.0 : 19.0;
     const double buttonsX = filter == 1 ? 126.0 : 97.0;
     const double buttonsW = filter == 1 ? 78.0 : 110.0;
-    out.push_back(
-        {name, width, 189, [=](cairo_t* cr) {
-             pageBase(cr, width, 189, accent);
-             menuBox(cr, menuX - 3.0, 8.0, 79.0, 26.0, accent);
-             menuBox(cr, buttonsX, 4.0, buttonsW, 30.0, accent);
-             // the routing buttons' caption, in the page's text colour
-             setColour(cr, accent);
-             drawText(cr, "FROM", buttonsX + buttonsW / 2.0, 44.0, kMinTextSize, Align::Centre, buttonsW);
-             caption(cr, "FILTER " + std::to_string(filter), width - 10.0, 180.0, 90.0, accent, Align::Right);
-             if (filter == 2)
-             {
-                 // the page's last row lies on the top edges of the LFO sections: draw them
-                 // again, as they stand in the editor's background
-                 cairo_save(cr);
-                 cairo_rectangle(cr, 0.0, 188.0, width, 1.0);
-                 cairo_clip(cr);
-                 cairo_translate(cr, -597.0, -180.0);
-                 lfoFrames(cr);
-                 cairo_restore(cr);
-             }
-         }});
+    out.push_back({name, width, 189, [=](cairo_t* cr) {
+                       pageBase(cr, width, 189, accent);
+                       menuBox(cr, menuX - 3.0, 8.0, 79.0, 26.0, accent);
+                       menuBox(cr, buttonsX, 4.0, buttonsW, 30.0, accent);
+                       // the routing buttons' caption, in the page's text colour
+                       setColour(cr, accent);
+                       drawText(cr, "FROM", buttonsX + buttonsW / 2.0, 44.0, kMinTextSize, Align::Centre,
+                                buttonsW);
+                       // the type menu holds the corner: the caption stands right under it
+                       caption(cr, "FILTER " + std::to_string(filter), 8.0, 47.0, buttonsX - 16.0, accent);
+                       if (filter == 2)
+                       {
+                           // the page's last row lies on the top edges of the LFO sections: draw them
+                           // again, as they stand in the editor's background
+                           cairo_save(cr);
+                           cairo_rectangle(cr, 0.0, 188.0, width, 1.0);
+                           cairo_clip(cr);
+                           cairo_translate(cr, -597.0, -180.0);
+                           lfoFrames(cr);
+                           cairo_restore(cr);
+                       }
+                   }});
 }
 
 // ---- editor background ----
