@@ -35,7 +35,8 @@ void drawPanel(cairo_t* cr, double x, double y, double w, double h, Rgb edge, do
                double radius = 5.0);
 
 // One knob frame of side `size` at (x, y): track arc over 270 degrees, value arc in the
-// family colour (from the minimum, or from the top for a bipolar knob), body and pointer.
+// family colour (from the minimum, or from the top for a bipolar knob), a notch at 12 o'clock,
+// body and pointer.
 void drawKnob(cairo_t* cr, double x, double y, double size, double value, Rgb accent, bool bipolar);
 
 // A small two-state button face (off: dark; on: lit in the accent colour).
