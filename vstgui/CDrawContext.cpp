@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -151,13 +152,15 @@ void CDrawContext::applyLine()
     cairo_set_antialias(cr, drawMode == kAntiAliasing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
-void CDrawContext::applyFont()
+void CDrawContext::applyFont(CCoord size)
 {
     const int32_t style = font.getStyle();
     cairo_select_font_face(cr, font.getFamily(),
                            (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, font.getSize() > 0 ? font.getSize() : 12.);
+    if (size <= 0.)
+        size = font.getSize() > 0 ? font.getSize() : 12.;
+    cairo_set_font_size(cr, std::max(size, kMinimumFontSize));
 }
 
 void CDrawContext::finishPath(CDrawStyle style)
@@ -310,7 +313,9 @@ void CDrawContext::drawString(UTF8StringPtr text, const CRect& rect, CHoriTxtAli
 {
     if (text == nullptr || text[0] == '\0' || !finite(rect))
         return;
-    applyFont();
+    const FittedString fitted = fitString(text, rect.getWidth());
+    text = fitted.text.c_str();
+    applyFont(fitted.size);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     cairo_set_font_options(cr, options);
@@ -360,6 +365,38 @@ CCoord CDrawContext::getStringWidth(UTF8StringPtr text)
     cairo_text_extents_t extents;
     cairo_text_extents(cr, text, &extents);
     return extents.x_advance;
+}
+
+FittedString CDrawContext::fitString(UTF8StringPtr text, CCoord width)
+{
+    FittedString fitted{text != nullptr ? text : "", 0.};
+    const CCoord ownSize = font.getSize() > 0 ? font.getSize() : 12.;
+    fitted.size = std::max(ownSize, kMinimumFontSize);
+    auto widthAt = [&](const std::string& candidate, CCoord size) {
+        applyFont(size);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, candidate.c_str(), &extents);
+        return extents.x_advance;
+    };
+    if (fitted.text.empty())
+        return fitted;
+    while (fitted.size > kMinimumFontSize && widthAt(fitted.text, fitted.size) > width)
+        fitted.size = std::max(kMinimumFontSize, fitted.size - 0.5);
+    if (widthAt(fitted.text, fitted.size) <= width)
+        return fitted;
+    // still too wide at the smallest size: whole characters give way to an ellipsis
+    std::string kept = fitted.text;
+    std::string shown;
+    do
+    {
+        while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80)
+            kept.pop_back(); // continuation bytes of the last UTF-8 character
+        if (!kept.empty())
+            kept.pop_back();
+        shown = kept + "\u2026";
+    } while (!kept.empty() && widthAt(shown, fitted.size) > width);
+    fitted.text = kept.empty() && widthAt(shown, fitted.size) > width ? std::string() : shown;
+    return fitted;
 }
 
 } // namespace VSTGUI

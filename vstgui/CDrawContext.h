@@ -48,6 +48,17 @@ private:
 
 using CFontRef = CFontDesc*;
 
+// No text is drawn smaller than this, in pixels: a font below it is drawn at this size.
+inline constexpr CCoord kMinimumFontSize = 9.;
+
+// A text as it is drawn into a box: its own text at its own size where that fits, else shrunk
+// in half-pixel steps (not below kMinimumFontSize), else cut at the end with an ellipsis.
+struct FittedString
+{
+    std::string text;
+    CCoord size = 0.;
+};
+
 // The standard fonts; they live for the whole process and are never deleted.
 extern const CFontRef kSystemFont;
 extern const CFontRef kNormalFontVeryBig;
@@ -110,12 +121,15 @@ public:
     void drawArc(const CRect& rect, float startAngle, float endAngle, CDrawStyle style = kDrawStroked);
     void fillRect(const CRect& rect, const CColor& color);
 
-    // UTF-8 text, vertically centred in `rect`.
+    // UTF-8 text, vertically centred in `rect` and fitted to its width (fitString).
     void drawString(UTF8StringPtr text, const CRect& rect, CHoriTxtAlign align = kCenterText,
                     bool antialias = true);
     // UTF-8 text with its baseline starting at `point`.
     void drawString(UTF8StringPtr text, const CPoint& point, bool antialias = true);
     CCoord getStringWidth(UTF8StringPtr text);
+    // `text` fitted to `width` in the current font; the fonts installed decide the outcome, so
+    // the same description fits with whichever family fontconfig gives for Liberation Sans.
+    FittedString fitString(UTF8StringPtr text, CCoord width);
 
 private:
     struct State
@@ -131,7 +145,7 @@ private:
 
     void applyColor(const CColor& color);
     void applyLine();
-    void applyFont();
+    void applyFont(CCoord size = 0.);
     void finishPath(CDrawStyle style);
 
     cairo_t* cr;

@@ -118,7 +118,7 @@ void CParamDisplay::drawText(CDrawContext* context, UTF8StringPtr text)
     if (text == nullptr || (style & (kNoTextStyle | kNoDrawStyle)) != 0 || textTransparency)
         return;
     CRect textRect = size;
-    textRect.inset(textInset.x, textInset.y);
+    textRect.inset(textInset.x + kTextMargin, textInset.y);
     context->setFont(font);
     if ((style & kShadowText) != 0)
     {

@@ -13,6 +13,10 @@ namespace VSTGUI {
 class CParamDisplay : public CControl
 {
 public:
+    // Text keeps this far off the box's left and right edges (and off the plates drawn behind
+    // menus), beside the text inset.
+    static constexpr CCoord kTextMargin = 2.;
+
     // Writes the text for `value`; false leaves the default formatting.
     using ValueToString = std::function<bool(float value, std::string& text)>;
 

@@ -54,7 +54,7 @@ out=$(PATH="$work/bin:$PATH" "$host" "$bundle" --audio --expect-size 810x560 --o
   --count-colour 305,370,502,458,289DC8 --count-colour 505,368,657,454,289DC8 \
   --count-colour 659,368,810,455,289DC8 --count-colour 304,462,492,557,289DC8 \
   --count-colour 502,462,713,556,289DC8 --count-colour 716,462,808,557,289DC8 \
-  --count-colour 3,370,238,458,93A9B8 --count-colour 186,452,298,474,2DA5D2 \
+  --count-colour 3,370,238,458,C6D3DE --count-colour 186,452,298,474,2DA5D2 \
   --press 760,500 --wait 300 --count-colour 729,449,789,469,2DA5D2 --release \
   --press 760,500 --move 760,470 --wait 300 --count-colour 729,449,789,469,2DA5D2 \
   --screenshot "$work/readout.png" --release --count-colour 729,449,789,469,2DA5D2 \
@@ -76,7 +76,7 @@ for section in 212,218,388,363 416,218,592,363 305,370,502,458 505,368,657,454 6
   304,462,492,557 502,462,713,556 716,462,808,557; do
   expect_some "$out" "$section,289DC8" "the section at $section is drawn"
 done
-expect_some "$out" 3,370,238,458,93A9B8 "the modulation routes are drawn"
+expect_some "$out" 3,370,238,458,C6D3DE "the modulation routes are drawn"
 expect_some "$out" 186,452,298,474,2DA5D2 "the patch label reads"
 
 expect_none "$out" 729,449,789,469,2DA5D2 "a press alone shows no read-out" 1

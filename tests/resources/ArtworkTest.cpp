@@ -6,6 +6,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -162,6 +164,189 @@ TEST(Artwork, KnobFramesRunFromMinimumToMaximum)
     EXPECT_GT(lightBalance(0), 0);
     EXPECT_LT(lightBalance(119), 0);
     cairo_surface_destroy(strip);
+}
+
+cairo_surface_t* loadImage(const std::string& name)
+{
+    cairo_surface_t* image = cairo_image_surface_create_from_png((kResources + "/" + name + ".png").c_str());
+    EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << name;
+    cairo_surface_flush(image);
+    return image;
+}
+
+int channel(uint32_t pixel, int shift)
+{
+    return int((pixel >> shift) & 0xFF);
+}
+
+// Save, load and the five route switches act on each change and latch nothing: the frame the
+// button shows after an odd number of clicks is the other frame darkened, never lit.
+TEST(Artwork, ActionButtonsShowOnlyAPressedShade)
+{
+    const struct
+    {
+        const char* name;
+        int frameHeight;
+    } buttons[] = {{"save", 18}, {"load", 18}, {"modbutton", 11}};
+    for (const auto& button : buttons)
+    {
+        SCOPED_TRACE(button.name);
+        cairo_surface_t* image = loadImage(button.name);
+        const auto released = framePixels(image, 0, button.frameHeight);
+        const auto pressed = framePixels(image, 1, button.frameHeight);
+        int darker = 0;
+        for (size_t i = 0; i < released.size(); ++i)
+            for (int shift : {0, 8, 16})
+            {
+                EXPECT_LE(channel(pressed[i], shift), channel(released[i], shift) + 1) << "pixel " << i;
+                darker += channel(pressed[i], shift) < channel(released[i], shift);
+            }
+        EXPECT_GT(darker, 0) << "the press shows";
+        cairo_surface_destroy(image);
+    }
+}
+
+// The filter-to-amplifier buttons show 50 x 18 of their frames: the face fills that, and
+// nothing is drawn where the view would cut it off.
+TEST(Artwork, ArrowButtonFacesFitTheirViews)
+{
+    const struct
+    {
+        const char* name;
+        int frameHeight;
+    } arrows[] = {{"rechts", 18}, {"links", 20}};
+    constexpr int kViewWidth = 50;
+    constexpr int kViewHeight = 18;
+    for (const auto& arrow : arrows)
+    {
+        SCOPED_TRACE(arrow.name);
+        cairo_surface_t* image = loadImage(arrow.name);
+        const int width = cairo_image_surface_get_width(image);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            const auto pixels = framePixels(image, frame, arrow.frameHeight);
+            for (int y = 0; y < arrow.frameHeight; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (x >= kViewWidth || y >= kViewHeight)
+                        EXPECT_EQ(channel(pixels[size_t(y) * width + x], 24), 0)
+                            << "frame " << frame << " at " << x << ", " << y;
+            // the face's bottom edge is inside the view
+            EXPECT_GT(channel(pixels[size_t(kViewHeight - 1) * width + kViewWidth / 2], 24), 0);
+        }
+        cairo_surface_destroy(image);
+    }
+}
+
+// Every knob strip marks 12 o'clock on its ring, whatever the value: the notch stands out from
+// the ring just beside it in the first and the last frame.
+TEST(Artwork, EveryKnobMarksTwelveOClock)
+{
+    for (const Expected& image : expectedImages())
+    {
+        if (image.frames != 120)
+            continue;
+        SCOPED_TRACE(image.name);
+        cairo_surface_t* strip = loadImage(image.name);
+        const int side = image.width;
+        const int ringRow = int(1.0 + std::max(2.0, side * 0.075) / 2.0); // the ring's middle at the top
+        for (int frame : {0, 119})
+        {
+            const auto pixels = framePixels(strip, frame, side);
+            const uint32_t notch = pixels[size_t(ringRow) * side + side / 2];
+            const uint32_t beside = pixels[size_t(ringRow) * side + side / 2 - 3];
+            int difference = 0;
+            for (int shift : {0, 8, 16})
+                difference += std::abs(channel(notch, shift) - channel(beside, shift));
+            EXPECT_GT(difference, 40) << "frame " << frame;
+        }
+        cairo_surface_destroy(strip);
+    }
+}
+
+// Filter 2's pages reach one row into the LFO sections (editor row 368, from x 597): that row
+// continues the sections' top edges as the background draws them.
+TEST(Artwork, FilterTwoPagesContinueTheLfoEdgesTheyCover)
+{
+    cairo_surface_t* background = loadImage("synthstructure");
+    const auto backgroundRow = framePixels(background, 368, 1);
+    for (const char* type : {"none", "lp", "bp", "hp", "comb"})
+    {
+        SCOPED_TRACE(type);
+        cairo_surface_t* page = loadImage(std::string("filter2") + type);
+        const auto pageRow = framePixels(page, 188, 1);
+        // the straight parts of the LFO 1 (to x 657) and LFO 2 (from x 659) edges
+        for (int x : {610, 630, 650, 670, 700, 760, 800})
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(channel(pageRow[size_t(x - 597)], shift),
+                            channel(backgroundRow[size_t(x)], shift), 2)
+                    << "at x " << x;
+        cairo_surface_destroy(page);
+    }
+    cairo_surface_destroy(background);
+}
+
+// A pixel of the knob family's accent: saturated blue-green, unlike the grey track and body.
+bool isArcPixel(uint32_t pixel)
+{
+    const int r = channel(pixel, 16), g = channel(pixel, 8), b = channel(pixel, 0);
+    return channel(pixel, 24) > 128 && g > r + 40 && b > r + 20;
+}
+
+// Chorus, delay and the arithmetic phase use this strip for controls that start at nothing:
+// at the minimum no arc shows, at the maximum the arc runs round.
+TEST(Artwork, TheStripOfTheUnipolarEffectKnobsStartsWithoutAnArc)
+{
+    cairo_surface_t* strip = loadImage("dimknobbluegreen40bipol");
+    auto arcPixels = [&](int frame) {
+        const auto pixels = framePixels(strip, frame, 40);
+        return std::count_if(pixels.begin(), pixels.end(), isArcPixel);
+    };
+    EXPECT_EQ(arcPixels(0), 0);
+    EXPECT_GT(arcPixels(119), 100);
+    cairo_surface_destroy(strip);
+}
+
+// sRGB relative luminance of a 0xRRGGBB colour.
+double luminance(uint32_t rgb)
+{
+    auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(channel(rgb, 16)) + 0.7152 * linear(channel(rgb, 8)) +
+           0.0722 * linear(channel(rgb, 0));
+}
+
+// The menus written in the description's "marineblue" sit on pale plates: at every pixel of a
+// plate's text band the contrast is at least 4.5:1, and each route plate is tall enough for the
+// capitals and descenders of its 11-pixel text.
+TEST(Artwork, MarineBlueMenuTextReadsOnItsPlates)
+{
+    constexpr uint32_t kMarineBlue = 0x1B5A78;
+    cairo_surface_t* background = loadImage("synthstructure");
+    const int stride = cairo_image_surface_get_stride(background);
+    const unsigned char* data = cairo_image_surface_get_data(background);
+    auto pixel = [&](int x, int y) {
+        return *reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + x * 4);
+    };
+    // where the menus' text lies: capitals to descenders around the baselines at which the toolkit
+    // centres 11-pixel text in the routes' 20- and 22-pixel boxes, and 12-pixel text in the LFO
+    // wave menus
+    const struct
+    {
+        int left, right, top, bottom;
+    } bands[] = {{12, 79, 379, 389},   {12, 79, 395, 405},   {12, 79, 411, 421},   {12, 79, 426, 436},
+                 {12, 79, 441, 451},   {142, 214, 380, 390}, {142, 214, 396, 406}, {142, 214, 411, 421},
+                 {142, 214, 426, 436}, {142, 214, 441, 451}, {581, 646, 408, 419}, {733, 798, 408, 419}};
+    for (const auto& band : bands)
+        for (int y = band.top; y <= band.bottom; ++y)
+            for (int x = band.left; x <= band.right; ++x)
+            {
+                const double plate = luminance(pixel(x, y) & 0xFFFFFF);
+                const double contrast = (plate + 0.05) / (luminance(kMarineBlue) + 0.05);
+                ASSERT_GE(contrast, 4.5) << "at " << x << ", " << y;
+            }
+    cairo_surface_destroy(background);
 }
 
 } // namespace

@@ -32,14 +32,27 @@ double drawText(cairo_t* cr, const std::string& text, double x, double y, double
 {
     cairo_select_font_face(cr, kFace, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    size = std::max(size, kMinTextSize);
     cairo_text_extents_t extents;
     for (;;)
     {
         cairo_set_font_size(cr, size);
         cairo_text_extents(cr, text.c_str(), &extents);
-        if (extents.x_advance <= maxWidth || size <= 5.0)
+        if (extents.x_advance <= maxWidth || size <= kMinTextSize)
             break;
-        size -= 0.5;
+        size = std::max(kMinTextSize, size - 0.5);
+    }
+    // still too wide at the smallest size: the end gives way to an ellipsis
+    std::string kept = text;
+    std::string shown = text;
+    while (extents.x_advance > maxWidth && !kept.empty())
+    {
+        while (!kept.empty() && (static_cast<unsigned char>(kept.back()) & 0xC0) == 0x80)
+            kept.pop_back(); // continuation bytes of the last UTF-8 character
+        if (!kept.empty())
+            kept.pop_back();
+        shown = kept + "\u2026";
+        cairo_text_extents(cr, shown.c_str(), &extents);
     }
     double left = x;
     if (align == Align::Centre)
@@ -47,7 +60,7 @@ double drawText(cairo_t* cr, const std::string& text, double x, double y, double
     else if (align == Align::Right)
         left = x - extents.x_advance;
     cairo_move_to(cr, std::round(left), y);
-    cairo_show_text(cr, text.c_str());
+    cairo_show_text(cr, shown.c_str());
     return size;
 }
 
@@ -92,15 +105,18 @@ void drawKnob(cairo_t* cr, double x, double y, double size, double value, Rgb ac
             cairo_arc_negative(cr, cx, cy, ringRadius, from, angle);
         cairo_stroke(cr);
     }
-    if (bipolar)
-    {
-        // centre mark: the neutral position of a bipolar knob
-        cairo_set_line_width(cr, 1.0);
-        setColour(cr, palette::textDim);
-        cairo_move_to(cr, cx, cy - outer);
-        cairo_line_to(cr, cx, cy - outer + ringWidth);
-        cairo_stroke(cr);
-    }
+    // a faint notch at 12 o'clock on every knob: where tuning, envelope amount and pan are zero;
+    // light on the bare track, dark where the value arc covers it
+    const bool arcAtTop = std::fabs(angle - from) > 1e-9 && std::min(angle, from) <= 1.5 * kPi &&
+                          std::max(angle, from) >= 1.5 * kPi;
+    cairo_set_line_width(cr, 1.0);
+    if (arcAtTop)
+        setColour(cr, palette::well, 0.75);
+    else
+        setColour(cr, palette::textDim, 0.7);
+    cairo_move_to(cr, cx, cy - outer - 0.5);
+    cairo_line_to(cr, cx, cy - outer + ringWidth + 0.5);
+    cairo_stroke(cr);
 
     // body: a soft dome with a darker rim
     cairo_pattern_t* dome =
@@ -152,6 +168,13 @@ void drawButtonFace(cairo_t* cr, double x, double y, double w, double h, bool on
     }
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
+}
+
+void drawPressedShade(cairo_t* cr, double x, double y, double w, double h)
+{
+    roundedRect(cr, x + 0.5, y + 0.5, w - 1.0, h - 1.0, std::min(4.0, h / 4.0));
+    setColour(cr, palette::well, 0.4);
+    cairo_fill(cr);
 }
 
 void drawArrowHead(cairo_t* cr, double cx, double cy, double length, double width, int dir)

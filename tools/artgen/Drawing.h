@@ -22,8 +22,11 @@ enum class Align
     Right
 };
 
-// Draws text with its baseline at y, shrinking the size until it fits maxWidth, so no
-// caption is ever clipped. Returns the size used.
+// No drawn text is smaller than this (pixels).
+constexpr double kMinTextSize = 9.0;
+
+// Draws text with its baseline at y, shrinking the size (not below kMinTextSize) until it fits
+// maxWidth, then eliding its end, so no caption is ever clipped. Returns the size used.
 double drawText(cairo_t* cr, const std::string& text, double x, double y, double size, Align align,
                 double maxWidth, bool bold = true);
 
@@ -32,11 +35,15 @@ void drawPanel(cairo_t* cr, double x, double y, double w, double h, Rgb edge, do
                double radius = 5.0);
 
 // One knob frame of side `size` at (x, y): track arc over 270 degrees, value arc in the
-// family colour (from the minimum, or from the top for a bipolar knob), body and pointer.
+// family colour (from the minimum, or from the top for a bipolar knob), a notch at 12 o'clock,
+// body and pointer.
 void drawKnob(cairo_t* cr, double x, double y, double size, double value, Rgb accent, bool bipolar);
 
 // A small two-state button face (off: dark; on: lit in the accent colour).
 void drawButtonFace(cairo_t* cr, double x, double y, double w, double h, bool on, Rgb accent);
+
+// Darkens a button face drawn at (x, y, w, h): the pressed look of a button that latches nothing.
+void drawPressedShade(cairo_t* cr, double x, double y, double w, double h);
 
 // A filled arrow pointing right (dir 1) or left (dir -1) centred at (cx, cy).
 void drawArrowHead(cairo_t* cr, double cx, double cy, double length, double width, int dir);

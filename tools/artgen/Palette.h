@@ -49,7 +49,8 @@ constexpr Rgb knobTop = hex(0x3C414A);
 constexpr Rgb knobBottom = hex(0x1A1D22);
 constexpr Rgb pointer = hex(0xEEF2F6);
 constexpr Rgb text = hex(0xC9D1DA);
-constexpr Rgb display = hex(0x93A9B8); // pale windows behind the menus written in marine blue
+constexpr Rgb display = hex(0xC6D3DE); // pale windows behind the menus written in marine blue:
+                                       // 5:1 with that blue at their darkest
 constexpr Rgb textDim = hex(0x7D8794);
 constexpr Rgb white = hex(0xFFFFFF);
 

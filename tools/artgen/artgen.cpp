@@ -89,7 +89,7 @@ void modKnobStrip(std::vector<Image>& out)
                            cairo_rectangle(cr, barLeft, y + kH - 3.0, std::fabs(reach), 1.5);
                            cairo_fill(cr);
                            setColour(cr, palette::pointer);
-                           drawText(cr, std::to_string(amount), centre, y + 8.0, 8.0, Align::Centre,
+                           drawText(cr, std::to_string(amount), centre, y + 9.0, kMinTextSize, Align::Centre,
                                     kW - 4.0);
                        }
                    }});
@@ -106,27 +106,71 @@ void buttonStrip(std::vector<Image>& out, const std::string& name, int w, int fr
                    }});
 }
 
+// A switch that latches: dark when off, lit in the accent colour when on.
 void textButton(std::vector<Image>& out, const std::string& name, int w, int frameH,
                 const std::string& caption, Rgb accent)
 {
     buttonStrip(out, name, w, frameH, [=](cairo_t* cr, double y, bool on) {
         drawButtonFace(cr, 0.0, y, w, frameH, on, accent);
         setColour(cr, on ? palette::well : palette::text);
-        drawText(cr, caption, w / 2.0, y + frameH / 2.0 + 3.0, 8.5, Align::Centre, w - 4.0);
+        drawText(cr, caption, w / 2.0, y + frameH / 2.0 + 3.5, kMinTextSize, Align::Centre, w - 4.0);
     });
 }
 
-void arrowButton(std::vector<Image>& out, const std::string& name, int w, int frameH, int dir)
+// A button that acts on each change and holds no state (save, load): its second frame is
+// only a pressed shade of the first, so neither frame reads as "on".
+void actionButton(std::vector<Image>& out, const std::string& name, int w, int frameH,
+                  const std::function<void(cairo_t*, double y)>& glyph)
+{
+    buttonStrip(out, name, w, frameH, [=](cairo_t* cr, double y, bool pressed) {
+        drawButtonFace(cr, 0.0, y, w, frameH, false, palette::geg);
+        glyph(cr, y);
+        if (pressed)
+            drawPressedShade(cr, 0.0, y, w, frameH);
+    });
+}
+
+void captionButton(std::vector<Image>& out, const std::string& name, int w, int frameH,
+                   const std::string& caption)
+{
+    actionButton(out, name, w, frameH, [=](cairo_t* cr, double y) {
+        setColour(cr, palette::text);
+        drawText(cr, caption, w / 2.0, y + frameH / 2.0 + 3.5, kMinTextSize, Align::Centre, w - 4.0);
+    });
+}
+
+// The route switches clear their route on every change: a cross, never a lamp.
+void clearButton(std::vector<Image>& out, const std::string& name, int w, int frameH)
+{
+    actionButton(out, name, w, frameH, [=](cairo_t* cr, double y) {
+        const double cx = w / 2.0;
+        const double cy = y + frameH / 2.0;
+        const double arm = std::min(w, frameH) * 0.2;
+        setColour(cr, palette::text);
+        cairo_set_line_width(cr, 1.3);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_move_to(cr, cx - arm, cy - arm);
+        cairo_line_to(cr, cx + arm, cy + arm);
+        cairo_move_to(cr, cx + arm, cy - arm);
+        cairo_line_to(cr, cx - arm, cy + arm);
+        cairo_stroke(cr);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    });
+}
+
+// Frames of `frameH` rows of which the view shows `viewW` x `viewH`: the face fills what is shown.
+void arrowButton(std::vector<Image>& out, const std::string& name, int w, int frameH, int viewW, int viewH,
+                 int dir)
 {
     buttonStrip(out, name, w, frameH, [=](cairo_t* cr, double y, bool on) {
-        drawButtonFace(cr, 0.0, y, w, frameH, on, palette::geg);
+        drawButtonFace(cr, 0.0, y, viewW, viewH, on, palette::geg);
         setColour(cr, on ? palette::well : palette::text);
-        const double cy = y + frameH / 2.0;
+        const double cy = y + viewH / 2.0;
         cairo_set_line_width(cr, 2.0);
-        cairo_move_to(cr, w / 2.0 - dir * 13.0, cy);
-        cairo_line_to(cr, w / 2.0 + dir * 6.0, cy);
+        cairo_move_to(cr, viewW / 2.0 - dir * 13.0, cy);
+        cairo_line_to(cr, viewW / 2.0 + dir * 6.0, cy);
         cairo_stroke(cr);
-        drawArrowHead(cr, w / 2.0 + dir * 9.0, cy, 8.0, 9.0, dir);
+        drawArrowHead(cr, viewW / 2.0 + dir * 9.0, cy, 8.0, 9.0, dir);
     });
 }
 
@@ -207,6 +251,42 @@ void labelBackground(std::vector<Image>& out)
                    }});
 }
 
+// ---- captions ----
+
+// Every section and page names itself in one style and place: small bold capitals in its accent
+// colour at its top left, or just past the control the layout puts in that corner.
+// The groups without a frame of their own (routes, glide and pad, master) carry quiet ones.
+constexpr double kCaptionSize = 10.0;
+
+void caption(cairo_t* cr, const std::string& text, double x, double baseline, double maxWidth, Rgb accent,
+             Align align = Align::Left)
+{
+    setColour(cr, accent);
+    drawText(cr, text, x, baseline, kCaptionSize, align, maxWidth);
+}
+
+void quietCaption(cairo_t* cr, const std::string& text, double x, double baseline, double maxWidth)
+{
+    setColour(cr, palette::textDim);
+    drawText(cr, text, x, baseline, kMinTextSize, Align::Left, maxWidth);
+}
+
+// captionX: the caption's left edge from the frame's; past the switches that a layout puts in
+// the corner
+void sectionFrame(cairo_t* cr, double x, double y, double w, double h, const std::string& text,
+                  double captionX, Rgb accent)
+{
+    drawPanel(cr, x, y, w, h, accent, 0.45, 6.0);
+    caption(cr, text, x + captionX, y + 13.0, w - captionX - 6.0, accent);
+}
+
+// LFO 1 and LFO 2: filter 2's page overlaps their top edges by one row.
+void lfoFrames(cairo_t* cr)
+{
+    sectionFrame(cr, 505.0, 368.0, 152.0, 86.0, "LFO 1", 8.0, palette::geg);
+    sectionFrame(cr, 659.0, 368.0, 149.0, 87.0, "LFO 2", 8.0, palette::geg);
+}
+
 // ---- oscillator and filter pages ----
 
 void pageBase(cairo_t* cr, int w, int h, Rgb accent)
@@ -255,11 +335,12 @@ void oscPage(std::vector<Image>& out, int osc, const OscType& type)
     const std::string name = "osc" + std::to_string(osc) + type.suffix;
     out.push_back({name, 270, 180, [=](cairo_t* cr) {
                        pageBase(cr, 270, 180, type.accent);
-                       // the type menu (4, 12) 99 x 20; the noise page writes it in marine blue
+                       // the type menu (4, 12) 99 x 20, its box kept off the page's frame; the
+                       // noise page writes it in marine blue
                        if (std::string(type.suffix) == "noise")
                            displayBox(cr, 4.0, 12.0, 99.0, 20.0);
                        else
-                           menuBox(cr, 2.0, 9.0, 103.0, 26.0, type.accent);
+                           menuBox(cr, 4.0, 11.0, 99.0, 22.0, type.accent);
                        if (type.tuning)
                        {
                            roundedRect(cr, 110.5, 12.5, 144.0, 58.0, 5.0);
@@ -269,8 +350,15 @@ void oscPage(std::vector<Image>& out, int osc, const OscType& type)
                            cairo_set_line_width(cr, 1.0);
                            cairo_stroke(cr);
                        }
-                       setColour(cr, type.accent);
-                       drawText(cr, "OSC " + std::to_string(osc), 260.0, 170.0, 12.0, Align::Right, 70.0);
+                       if (std::string(type.suffix) == "fm")
+                       {
+                           // the two ratio menus at (157, 84) and (157, 112), 93 x 20
+                           const Rgb label = palette::knobRed;
+                           caption(cr, "Carrier ratio", 160.0, 80.0, 90.0, label);
+                           caption(cr, "Modulator ratio", 160.0, 143.0, 90.0, label);
+                       }
+                       // the type menu holds the corner: the caption stands right under it
+                       caption(cr, "OSC " + std::to_string(osc), 8.0, 47.0, 90.0, type.accent);
                    }});
 }
 
@@ -284,23 +372,27 @@ void filterPage(std::vector<Image>& out, int filter, const char* suffix, Rgb acc
                        pageBase(cr, width, 189, accent);
                        menuBox(cr, menuX - 3.0, 8.0, 79.0, 26.0, accent);
                        menuBox(cr, buttonsX, 4.0, buttonsW, 30.0, accent);
-                       setColour(cr, palette::textDim);
-                       drawText(cr, "FROM", buttonsX + buttonsW / 2.0, 43.0, 8.0, Align::Centre, buttonsW);
+                       // the routing buttons' caption, in the page's text colour
                        setColour(cr, accent);
-                       drawText(cr, "FILTER " + std::to_string(filter), width - 10.0, 180.0, 12.0,
-                                Align::Right, 90.0);
+                       drawText(cr, "FROM", buttonsX + buttonsW / 2.0, 44.0, kMinTextSize, Align::Centre,
+                                buttonsW);
+                       // the type menu holds the corner: the caption stands right under it
+                       caption(cr, "FILTER " + std::to_string(filter), 8.0, 47.0, buttonsX - 16.0, accent);
+                       if (filter == 2)
+                       {
+                           // the page's last row lies on the top edges of the LFO sections: draw them
+                           // again, as they stand in the editor's background
+                           cairo_save(cr);
+                           cairo_rectangle(cr, 0.0, 188.0, width, 1.0);
+                           cairo_clip(cr);
+                           cairo_translate(cr, -597.0, -180.0);
+                           lfoFrames(cr);
+                           cairo_restore(cr);
+                       }
                    }});
 }
 
 // ---- editor background ----
-
-void sectionFrame(cairo_t* cr, double x, double y, double w, double h, const std::string& caption,
-                  double captionX, Rgb accent)
-{
-    drawPanel(cr, x, y, w, h, accent, 0.45, 6.0);
-    setColour(cr, accent);
-    drawText(cr, caption, x + captionX, y + 14.0, 10.0, Align::Left, w - captionX - 6.0);
-}
 
 void drawEditorBackground(cairo_t* cr)
 {
@@ -348,11 +440,11 @@ void drawEditorBackground(cairo_t* cr)
 
     // amplifier, LFOs, chorus, delay, master
     sectionFrame(cr, 305.0, 370.0, 197.0, 88.0, "AMP", 8.0, palette::geg);
-    sectionFrame(cr, 505.0, 368.0, 152.0, 86.0, "LFO 1", 80.0, palette::geg);
-    sectionFrame(cr, 659.0, 368.0, 149.0, 87.0, "LFO 2", 78.0, palette::geg);
+    lfoFrames(cr);
     sectionFrame(cr, 304.0, 462.0, 188.0, 95.0, "CHORUS", 34.0, palette::geg);
-    sectionFrame(cr, 502.0, 462.0, 211.0, 94.0, "DELAY", 150.0, palette::geg);
+    sectionFrame(cr, 502.0, 462.0, 211.0, 94.0, "DELAY", 110.0, palette::geg);
     drawPanel(cr, 716.0, 462.0, 92.0, 95.0, palette::geg, 0.45, 6.0);
+    quietCaption(cr, "OUTPUT", 724.0, 473.0, 40.0);
 
     // modulation grid: five routes of source, amount, destination, switch
     drawPanel(cr, 3.0, 370.0, 235.0, 88.0, palette::geg, 0.45, 5.0);
@@ -366,11 +458,15 @@ void drawEditorBackground(cairo_t* cr)
             cairo_fill(cr);
         }
     }
-    const double rowCentres[5] = {383.0, 399.0, 414.0, 430.0, 445.0};
-    for (double centre : rowCentres)
+    // Plates from 10 px above each menu's baseline to 4 px below it: room for capitals and
+    // descenders of its 11-px text (the menus centre it: baseline = top + (height + ascent -
+    // descent) / 2, rounded).
+    const double sourceBaselines[5] = {387.0, 403.0, 419.0, 434.0, 449.0};
+    const double destinationBaselines[5] = {388.0, 404.0, 419.0, 434.0, 449.0};
+    for (int route = 0; route < 5; ++route)
     {
-        displayBox(cr, 8.0, centre - 6.0, 75.0, 12.0);
-        displayBox(cr, 138.0, centre - 6.0, 80.0, 12.0);
+        displayBox(cr, 8.0, sourceBaselines[route] - 10.0, 75.0, 14.0);
+        displayBox(cr, 138.0, destinationBaselines[route] - 10.0, 80.0, 14.0);
     }
     displayBox(cr, 577.0, 403.0, 73.0, 20.0); // LFO wave menus
     displayBox(cr, 729.0, 403.0, 73.0, 20.0);
@@ -385,6 +481,7 @@ void drawEditorBackground(cairo_t* cr)
 
     // glide, pad and its knobs, patch row
     drawPanel(cr, 240.0, 370.0, 62.0, 82.0, palette::geg, 0.3, 5.0);
+    quietCaption(cr, "PLAY", 246.0, 381.0, 50.0);
     roundedRect(cr, 10.5, 455.5, 106.0, 95.0, 12.0);
     setColour(cr, palette::well);
     cairo_fill_preserve(cr);
@@ -401,6 +498,7 @@ void drawEditorBackground(cairo_t* cr)
     cairo_stroke(cr);
     menuBox(cr, 186.0, 452.0, 112.0, 22.0, palette::geg);
     drawPanel(cr, 124.0, 478.0, 146.0, 78.0, palette::geg, 0.3, 5.0);
+    quietCaption(cr, "XY PAD", 130.0, 487.5, 60.0);
 
     // the wordmark, upright in the corner of the pad area
     cairo_save(cr);
@@ -446,7 +544,7 @@ std::vector<Image> allImages()
     };
     const Family families[] = {
         {"", palette::knobPlain, {35, 40, 45, 50, 60}, {35}},
-        {"bluegreen", palette::knobBlueGreen, {35, 45, 50}, {35, 40}},
+        {"bluegreen", palette::knobBlueGreen, {35, 45, 50}, {35}},
         {"comb", palette::knobComb, {35, 50, 60}, {35}},
         {"gelb", palette::knobGelb, {35, 40, 50, 60}, {35}},
         {"green", palette::knobGreen, {35, 50, 60}, {35}},
@@ -462,6 +560,9 @@ std::vector<Image> allImages()
             knobStrip(images, "dimknob" + std::string(family.word) + std::to_string(size) + "bipol", size,
                       family.accent, true);
     }
+    // Chorus, delay and the arithmetic phase run from nothing upwards: despite its name this strip
+    // draws its arc from the minimum.
+    knobStrip(images, "dimknobbluegreen40bipol", 40, palette::knobBlueGreen, false);
     modKnobStrip(images);
 
     textButton(images, "grau1", 23, 23, "1", palette::geg2);
@@ -469,13 +570,14 @@ std::vector<Image> allImages()
     textButton(images, "grau3", 23, 23, "3", palette::geg2);
     textButton(images, "grauf1", 31, 23, "F1", palette::geg2);
     ledButton(images, "blueonoff", 23, 18, palette::geg);
-    textButton(images, "sync", 30, 18, "SYNC", palette::geg);
-    textButton(images, "reset", 30, 18, "RESET", palette::geg);
-    textButton(images, "load", 30, 18, "LOAD", palette::geg);
-    textButton(images, "save", 30, 18, "SAVE", palette::geg);
-    arrowButton(images, "rechts", 51, 18, 1);
-    arrowButton(images, "links", 51, 20, -1);
-    ledButton(images, "modbutton", 13, 11, palette::geg);
+    textButton(images, "sync", 30, 18, "Sync", palette::geg);
+    textButton(images, "reset", 30, 18, "Reset", palette::geg);
+    captionButton(images, "load", 30, 18, "Load");
+    captionButton(images, "save", 30, 18, "Save");
+    // both arrows show in 50 x 18 views
+    arrowButton(images, "rechts", 51, 18, 50, 18, 1);
+    arrowButton(images, "links", 51, 20, 50, 18, -1);
+    clearButton(images, "modbutton", 13, 11);
     sliderParts(images);
     labelBackground(images);
     return images;

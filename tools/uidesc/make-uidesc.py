@@ -176,10 +176,11 @@ def osc_page(n, item):
         views.append(menu(t["modratio"], 157, 112, 93, 20, "~ NormalFont", menucol, back="dimblue",
                           frame="darkgrey"))
     if item == 5:
-        # the colour scale over the knob: pink at its minimum, white in the middle, violet at the top
+        # the colour scale around the knob: pink at its minimum (7:30), white at the top, violet at
+        # its maximum (4:30)
         small = "~ NormalFontSmaller"
-        views += [label("Pink", 76, 104, 34, 12, "geg", small), label("White", 110, 94, 30, 12, "geg", small),
-                  label("Violet", 144, 104, 34, 12, "geg2", small)]
+        views += [label("Pink", 84, 140, 26, 12, "geg", small), label("White", 105, 94, 40, 12, "geg", small),
+                  label("Violet", 141, 140, 34, 12, "geg2", small)]
     return views
 
 
@@ -265,7 +266,7 @@ SECTIONS = [
         knob("Delay Time", 20, 35, 40, BIPOL40, custom="delayTimeVC"),
         knob("delayTimeSyncedControl", 20, 35, 40, BIPOL40, custom="delayTimeSyncedVC"),
         knob("Delay Feedback", 105, 35, 40, BIPOL40), knob("Delay DryWet", 157, 35, 40, BIPOL40),
-        label("HP", 106, 17, 30, 16, "geg"), knob_label("Time", 20, 35, 40, "geg"),
+        label("HP", 69, 43, 35, 16, "geg"), knob_label("Time", 20, 35, 40, "geg"),
         # the two knobs on the right stand close: their labels step apart
         label("Feedback", 89, 76, 56, 16, "geg"), label("Dry / Wet", 153, 76, 56, 16, "geg")]),
 ]
