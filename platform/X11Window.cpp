@@ -323,8 +323,7 @@ public:
         ErrorTrap trap(connection->display);
         XWindowAttributes attributes;
         int rootX = 0, rootY = 0;
-        if (!XGetWindowAttributes(connection->display, window, &attributes) ||
-            !rootOrigin(rootX, rootY))
+        if (!XGetWindowAttributes(connection->display, window, &attributes) || !rootOrigin(rootX, rootY))
             return false;
         // The root window's size: the client libraries of the multi-monitor extensions are
         // not among what the editor links, so a popup is kept inside the whole screen.

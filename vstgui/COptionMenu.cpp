@@ -168,7 +168,8 @@ public:
                           kScrollTrackColor);
             const double thumbTop = trackTop + trackHeight * firstRow / layout.entries;
             const double thumbHeight = trackHeight * layout.rows / layout.entries;
-            draw.fillRect(CRect(right - kScrollBarWidth, thumbTop, right, thumbTop + thumbHeight), kGreyCColor);
+            draw.fillRect(CRect(right - kScrollBarWidth, thumbTop, right, thumbTop + thumbHeight),
+                          kGreyCColor);
         }
         draw.setFrameColor(kPopupBorderColor);
         draw.setLineWidth(zarn::toolkit::PopupLayout::kBorder);
@@ -409,7 +410,8 @@ bool COptionMenu::openPopup(const CPoint& pressInFrame)
             widest = std::max(widest, meter.width(font, popupListener->fontSize(), entry));
     }
     const double textWidth = std::ceil(widest + 2. * kTextPadding);
-    request.columnWidth = static_cast<int>(std::max({size.getWidth(), double(kMinimumColumnWidth), textWidth}));
+    request.columnWidth =
+        static_cast<int>(std::max({size.getWidth(), double(kMinimumColumnWidth), textWidth}));
     request.hasScreen = window->screenArea(request.screen);
     zarn::toolkit::PopupLayout layout = zarn::toolkit::layoutPopup(request);
     if (layout.scrolls())
