@@ -174,7 +174,7 @@ public:
         draw.setFrameColor(kPopupBorderColor);
         draw.setLineWidth(zarn::toolkit::PopupLayout::kBorder);
         draw.setDrawMode(kAliasing);
-        draw.drawRect(CRect(0.5, 0.5, layout.width - 0.5, layout.height - 0.5), kDrawStroked);
+        draw.drawRect(CRect(0, 0, layout.width, layout.height), kDrawStroked);
     }
 
     void onWindowMouseDown(double, double, uint32_t) override { armed = true; }
