@@ -96,6 +96,7 @@ public:
         CFontRef font = menu.getFont();
         const double size = fontSize();
         const double room = textRoom();
+        const double smallest = std::min(size, kMinimumTextSize);
         fitted.clear();
         for (int32_t i = 0; i < menu.getNbEntries(); ++i)
         {
@@ -104,9 +105,9 @@ public:
             if (width > room)
             {
                 // Sizes scale widths almost in proportion; the check below catches the rest.
-                entry.size = std::max(kMinimumTextSize, std::floor(size * room / width * 2.) / 2.);
-                while (entry.size > kMinimumTextSize && meter.width(font, entry.size, entry.text) > room)
-                    entry.size = std::max(kMinimumTextSize, entry.size - 0.5);
+                entry.size = std::max(smallest, std::floor(size * room / width * 2.) / 2.);
+                while (entry.size > smallest && meter.width(font, entry.size, entry.text) > room)
+                    entry.size = std::max(smallest, entry.size - 0.5);
                 if (meter.width(font, entry.size, entry.text) > room)
                 {
                     std::string shortened = entry.text;
@@ -140,7 +141,8 @@ public:
         draw.setClipRect(CRect(dirty.left, dirty.top, dirty.right, dirty.bottom));
         draw.fillRect(whole, kPopupBackColor);
         const int32_t current = menu.getCurrentIndex();
-        for (int32_t i = 0; i < menu.getNbEntries(); ++i)
+        // The entries as they were when the popup opened.
+        for (int32_t i = 0; i < static_cast<int32_t>(fitted.size()); ++i)
         {
             zarn::platform::WindowRect cell;
             if (!layout.entryCell(i, firstRow, cell))
