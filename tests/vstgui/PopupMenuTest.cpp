@@ -195,15 +195,27 @@ TEST(PopupMenu, TheOpeningPressChoosesOnlyWhenDragged)
     EXPECT_EQ(f.menu->getCurrentIndex(), 4);
 }
 
-TEST(PopupMenu, AMovedEditorLeavesNoPopupAndNoEdit)
+TEST(PopupMenu, AMovedOrClosedEditorLeavesNoPopupAndNoEdit)
 {
-    MenuFixture f(CRect(10, 10, 100, 30), 6, kSmallScreen);
-    ImageWindow* popup = f.open();
-    ASSERT_NE(popup, nullptr);
-    f.frame.window.moveOnScreen(40, 0);
-    f.frame.tick();
-    EXPECT_FALSE(f.popupOpen());
-    EXPECT_TRUE(f.listener.events.empty());
+    for (const bool close : {false, true})
+    {
+        SCOPED_TRACE(close ? "closed" : "moved");
+        MenuFixture f(CRect(10, 10, 100, 30), 6, kSmallScreen);
+        ImageWindow* popup = f.open();
+        ASSERT_NE(popup, nullptr);
+        if (close)
+        {
+            f.frame.frame->close();
+            f.frame.frame = nullptr;
+        }
+        else
+        {
+            f.frame.window.moveOnScreen(40, 0);
+            f.frame.tick();
+        }
+        EXPECT_FALSE(f.popupOpen());
+        EXPECT_TRUE(f.listener.events.empty());
+    }
 }
 
 TEST(PopupMenu, ABorderSetsThePopupOffFromDarkPanels)
