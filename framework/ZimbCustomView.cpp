@@ -27,6 +27,31 @@ CZimbCustomView::~CZimbCustomView()
     releaseFrame();
 }
 
+tresult CZimbCustomView::attached(void* parent, FIDString type)
+{
+    if (attachedRefused)
+        return kResultFalse; // attached already
+    openRefused = false;
+    const tresult result = VSTGUIEditor::attached(parent, type);
+    if (result == kResultOk || !openRefused)
+        return result;
+    // The base has let its window and run loop go; the frame and the plug-in's view of the
+    // editor stay until removed().
+    systemWindow = parent;
+    attachedRefused = true;
+    return kResultOk;
+}
+
+tresult CZimbCustomView::removed()
+{
+    if (!attachedRefused)
+        return VSTGUIEditor::removed();
+    attachedRefused = false;
+    close();
+    systemWindow = nullptr;
+    return kResultOk;
+}
+
 bool CZimbCustomView::open(zarn::platform::IWindow&)
 {
     // A frame left from an open without a close in between is given up, not leaked.
@@ -34,6 +59,7 @@ bool CZimbCustomView::open(zarn::platform::IWindow&)
     frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, 0, 0), this);
     frame->setTransparency(true);
     frame->enableTooltips(true);
+    openRefused = true;
     if (plugIn == nullptr)
         return false;
 
@@ -46,6 +72,7 @@ bool CZimbCustomView::open(zarn::platform::IWindow&)
     record.replyHeight = 0;
     if (plugIn->handleGuiMessage(&record) == nullptr)
         return false;
+    openRefused = false;
     // A negative size from the plug-in would make an inverted rectangle: none is smaller than 0.
     const int32 width = std::max<int32>(0, record.replyWidth);
     const int32 height = std::max<int32>(0, record.replyHeight);

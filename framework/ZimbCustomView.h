@@ -21,6 +21,11 @@ public:
     static FClassID getFClassID() { return "CZimbCustomView"; }
     FClassID isA() const override { return getFClassID(); }
 
+    // A refused open still leaves the view attached: the host hears kResultOk, and the later
+    // removed() tells the plug-in that the editor closed, as it does after an accepted open.
+    tresult attached(void* parent, FIDString type) override;
+    tresult removed() override;
+
     bool open(zarn::platform::IWindow& window) override;
     void close() override;
     void onIdleTimer() override;
@@ -32,6 +37,8 @@ private:
     void releaseFrame();
 
     VSTGUI::CFrame* frame = nullptr;
+    bool openRefused = false;     // the last open reached the plug-in's answer, or lacked a plug-in
+    bool attachedRefused = false; // attached after a refused open, until removed
 };
 
 } // namespace Steinberg::Vst::Mesk2VST3

@@ -69,9 +69,14 @@ public:
     // Reads and dispatches every pending event without blocking.
     virtual void processEvents() = 0;
     // A borderless window above this one at the given position (relative to this window), for
-    // popup menus; it reports to `listener` and closes itself when the user clicks elsewhere.
+    // popup menus. It reports to `listener`, takes the keyboard while open, and reports
+    // onWindowClosed when the user clicks elsewhere or when this window moves on the screen or
+    // stops being shown (found while this window processes its events).
     virtual std::unique_ptr<IWindow> createPopup(int x, int y, int width, int height,
                                                  IWindowListener& listener) = 0;
+    // The area of the monitor that shows this window, in this window's pixels (its own top
+    // left is 0, 0); false when the system cannot tell.
+    virtual bool screenArea(WindowRect& area) const = 0;
 };
 
 // A child window embedded in the host's X11 window `parent` (an XID), on its own display

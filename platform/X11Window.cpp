@@ -187,8 +187,14 @@ public:
         destroySurfaces();
         cairo_region_destroy(dirty);
         Display* display = connection->display;
+        for (X11Window* other : list)
+            if (other->owner == this)
+                other->owner = nullptr;
         if (popup)
+        {
             XUngrabPointer(display, CurrentTime);
+            XUngrabKeyboard(display, CurrentTime);
+        }
         // A host may destroy its window (and ours with it) before it removes the view: an
         // error here must not reach the host's handler, which may end the process.
         if (alive)
@@ -307,6 +313,25 @@ public:
     {
         ErrorTrap trap(connection->display);
         connection->dispatchPending();
+        dismissPopupsIfMoved();
+    }
+
+    bool screenArea(WindowRect& area) const override
+    {
+        if (!alive)
+            return false;
+        ErrorTrap trap(connection->display);
+        XWindowAttributes attributes;
+        int rootX = 0, rootY = 0;
+        if (!XGetWindowAttributes(connection->display, window, &attributes) || !rootOrigin(rootX, rootY))
+            return false;
+        // The root window's size: the client libraries of the multi-monitor extensions are
+        // not among what the editor links, so a popup is kept inside the whole screen.
+        const Screen* screen = attributes.screen;
+        area = {static_cast<double>(-rootX), static_cast<double>(-rootY),
+                static_cast<double>(WidthOfScreen(screen) - rootX),
+                static_cast<double>(HeightOfScreen(screen) - rootY)};
+        return true;
     }
 
     std::unique_ptr<IWindow> createPopup(int x, int y, int popupWidth, int popupHeight,
@@ -316,9 +341,10 @@ public:
         ErrorTrap trap(display);
         const int screen = DefaultScreen(display);
         Window root = RootWindow(display, screen);
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(display, window, root, x, y, &rootX, &rootY, &child);
+        int originX = 0, originY = 0;
+        rootOrigin(originX, originY);
+        const int rootX = originX + x;
+        const int rootY = originY + y;
         popupWidth = std::max(1, popupWidth);
         popupHeight = std::max(1, popupHeight);
 
@@ -335,10 +361,14 @@ public:
         XSync(display, False);
         auto result = std::make_unique<X11Window>(connection, popupWindow, popupWidth, popupHeight,
                                                   popupListener, true);
+        result->owner = this;
+        result->ownerRootX = originX;
+        result->ownerRootY = originY;
         // Every click comes to the popup while it is open (our other windows included), so one
-        // outside it can dismiss it.
+        // outside it can dismiss it; the keys come to it too, whichever window has the focus.
         XGrabPointer(display, popupWindow, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                      GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        XGrabKeyboard(display, popupWindow, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         XFlush(display);
         return result;
     }
@@ -397,6 +427,44 @@ public:
 
 private:
     bool outside(int x, int y) const { return x < 0 || y < 0 || x >= width || y >= height; }
+
+    bool rootOrigin(int& rootX, int& rootY) const
+    {
+        Window child = 0;
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(connection->display, window, &attributes))
+            return false;
+        return XTranslateCoordinates(connection->display, window, attributes.root, 0, 0, &rootX, &rootY,
+                                     &child) != 0;
+    }
+
+    // A popup stands where its window was when it opened: once that window moved (the host
+    // moved its own) or is no longer shown, a click on the popup's old place would choose an
+    // entry of a menu the user no longer sees there.
+    void dismissPopupsIfMoved()
+    {
+        std::vector<X11Window*> open;
+        for (X11Window* other : connection->windows)
+            if (other->owner == this && !other->dismissed)
+                open.push_back(other);
+        if (open.empty() || !alive)
+            return;
+        XWindowAttributes attributes;
+        int rootX = 0, rootY = 0;
+        const bool shown = XGetWindowAttributes(connection->display, window, &attributes) &&
+                           attributes.map_state == IsViewable && rootOrigin(rootX, rootY);
+        for (X11Window* popupWindow : open)
+        {
+            // A listener may close other popups: only those still open are told.
+            const auto& list = connection->windows;
+            if (std::find(list.begin(), list.end(), popupWindow) == list.end())
+                continue;
+            if (shown && rootX == popupWindow->ownerRootX && rootY == popupWindow->ownerRootY)
+                continue;
+            popupWindow->dismissed = true;
+            popupWindow->listener->onWindowClosed();
+        }
+    }
 
     void onButtonPress(const XButtonEvent& button)
     {
@@ -532,6 +600,10 @@ private:
     int height = 0;
     IWindowListener* listener = nullptr;
     bool popup = false;
+    X11Window* owner = nullptr; // the window a popup belongs to
+    int ownerRootX = 0;         // where that window was when the popup opened
+    int ownerRootY = 0;
+    bool dismissed = false; // the popup told its listener it is closed
     bool alive = true;
     bool needsFullDraw = true;
     cairo_region_t* dirty = nullptr;

@@ -8,7 +8,7 @@
 #include "synth/VelmorSynthi.h"
 
 // ---- caller's thread (audio, or UI under audioLock): no allocation, no lock ----
-void CVelmorSynthi::applyValueReadout()
+zarn::readout::Switches CVelmorSynthi::readoutSwitches() const
 {
     zarn::readout::Switches switches;
     switches.oscType[0] = osc1TypeEnum;
@@ -19,6 +19,12 @@ void CVelmorSynthi::applyValueReadout()
     switches.lfoSync[0] = LFO1SyncEnum;
     switches.lfoSync[1] = LFO2SyncEnum;
     switches.delaySync = delaySyncEnum;
+    return switches;
+}
+
+void CVelmorSynthi::applyValueReadout()
+{
+    const zarn::readout::Switches switches = readoutSwitches();
     const bool switchesChanged = !(switches == editorState.switches);
     editorState.switches = switches;
 

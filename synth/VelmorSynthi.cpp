@@ -78,6 +78,10 @@ CVelmorSynthi::CVelmorSynthi()
     masterVolIsDestination = false;
     frameCounter = 0;
     audioRunning = false;
+
+    // An editor may open before the first update: its read-out reads the start-up switches.
+    editorState.switches = readoutSwitches();
+    publishEditorState();
 }
 
 CVelmorSynthi::~CVelmorSynthi() = default;

@@ -105,6 +105,8 @@ public:
     void applyAllControls();
     // Stage 1: reports the read-out's value in editorState while a read-out runs.
     void applyValueReadout();
+    // The switches the read-out's hit map reads, as the controls stand now.
+    zarn::readout::Switches readoutSwitches() const;
     // UI thread, audioLock held: the restored switch values count as already seen, so a
     // reloaded project never draws a random patch, opens a dialog or clears a route.
     void onStateRestored() override;

@@ -1,10 +1,13 @@
 // A menu of text entries whose value is the chosen entry's index. A left press opens a popup window
-// below the menu through the frame's platform window; choosing an entry sets the value and tells
-// the listener inside one edit gesture.
+// through the frame's platform window, kept on the monitor (PopupLayout.h), each entry's text
+// fitted to its cell; choosing an entry (a click, or Up/Down and Return) sets the value and tells
+// the listener inside one edit gesture. Escape, a click elsewhere, or the editor window moving
+// or hiding closes the popup without an edit.
 // Threads: UI thread only.
 #pragma once
 
 #include "vstgui/CParamDisplay.h"
+#include "vstgui/PopupLayout.h"
 
 #include <memory>
 #include <string>
@@ -47,6 +50,11 @@ public:
     // Height of one entry in the popup, in pixels: at least kPopupEntryHeight, more for big fonts.
     static constexpr int kPopupEntryHeight = 18;
     int getPopupEntryHeight() const;
+    // The open popup's layout in frame pixels; null while none is open.
+    const zarn::toolkit::PopupLayout* getPopupLayout() const;
+    // The open popup's top row while its list scrolls; the entry the keys would choose.
+    int32_t getPopupFirstRow() const;
+    int32_t getPopupHighlight() const;
 
     CView* newCopy() const override { return new COptionMenu(*this); }
     bool isTypeOf(IdStringPtr name) const override
@@ -56,7 +64,7 @@ public:
 
 private:
     class PopupListener;
-    bool openPopup();
+    bool openPopup(const CPoint& pressInFrame);
     void closePopup();
 
     std::vector<std::string> entries;

@@ -111,6 +111,34 @@ std::unique_ptr<platform::IWindow> ImageWindow::createPopup(int x, int y, int wi
     return popup;
 }
 
+bool ImageWindow::screenArea(platform::WindowRect& area) const
+{
+    if (owner != nullptr)
+    {
+        if (!owner->screenArea(area))
+            return false;
+        area = {area.left - positionX, area.top - positionY, area.right - positionX, area.bottom - positionY};
+        return true;
+    }
+    area = screen;
+    return hasScreen;
+}
+
+void ImageWindow::setScreenArea(const platform::WindowRect& area)
+{
+    screen = area;
+    hasScreen = true;
+}
+
+void ImageWindow::moveOnScreen(double dx, double dy)
+{
+    screen = {screen.left - dx, screen.top - dy, screen.right - dx, screen.bottom - dy};
+    const std::vector<ImageWindow*> open = popups;
+    for (ImageWindow* popup : open)
+        if (std::find(popups.begin(), popups.end(), popup) != popups.end())
+            popup->closeBySystem();
+}
+
 void ImageWindow::setMouseLocation(double x, double y)
 {
     mouseX = x;

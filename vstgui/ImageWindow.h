@@ -37,6 +37,7 @@ public:
     void processEvents() override {}
     std::unique_ptr<platform::IWindow> createPopup(int x, int y, int width, int height,
                                                    platform::IWindowListener& popupListener) override;
+    bool screenArea(platform::WindowRect& area) const override;
 
     // ---- the script: each call sets the system state, then sends the event ----
     void setButtons(uint32_t state) { buttons = state; }
@@ -54,6 +55,12 @@ public:
     bool key(uint32_t character, uint32_t virtualKey, uint32_t modifiers = 0);
     // The window system closes the window (a popup dismissed by a click elsewhere).
     void closeBySystem();
+    // The monitor around the window, in window pixels; none (the default) leaves popups
+    // where their menus ask.
+    void setScreenArea(const platform::WindowRect& area);
+    // The window moves on its monitor by (dx, dy): its open popups are dismissed, as the X11
+    // window dismisses them.
+    void moveOnScreen(double dx, double dy);
 
     // ---- what was drawn ----
     int width() const { return surfaceWidth; }
@@ -89,6 +96,8 @@ private:
     std::vector<ImageWindow*> popups;
     int positionX = 0;
     int positionY = 0;
+    bool hasScreen = false;
+    platform::WindowRect screen;
 };
 
 } // namespace zarn::toolkit

@@ -4,9 +4,28 @@
 #include "vstgui/Log.h"
 #include "vstgui/UIDescription.h"
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace VSTGUI {
+
+namespace {
+
+UIViewSwitchContainer::TimePoint (*clockNow)() = nullptr;
+
+UIViewSwitchContainer::TimePoint now()
+{
+    return clockNow != nullptr ? clockNow() : std::chrono::steady_clock::now();
+}
+
+} // namespace
+
+void UIViewSwitchContainer::setClock(TimePoint (*value)())
+{
+    clockNow = value;
+}
 
 UIViewSwitchContainer::UIViewSwitchContainer(const CRect& size) : CViewContainer(size)
 {
@@ -15,6 +34,7 @@ UIViewSwitchContainer::UIViewSwitchContainer(const CRect& size) : CViewContainer
 
 UIViewSwitchContainer::~UIViewSwitchContainer()
 {
+    endFade();
     removeAll(true);
     if (auto* object = dynamic_cast<CBaseObject*>(controller))
         object->forget();
@@ -34,6 +54,12 @@ void UIViewSwitchContainer::setController(IViewSwitchController* value)
 }
 
 void UIViewSwitchContainer::setCurrentViewIndex(int32_t index)
+{
+    endFade();
+    showPage(index);
+}
+
+void UIViewSwitchContainer::showPage(int32_t index)
 {
     pendingIndex = -1;
     if (controller == nullptr)
@@ -63,10 +89,78 @@ void UIViewSwitchContainer::requestViewIndex(int32_t index)
 
 void UIViewSwitchContainer::onIdle()
 {
-    setWantsIdle(false);
     if (pendingIndex >= 0 && pendingIndex != currentIndex)
-        setCurrentViewIndex(pendingIndex);
+    {
+        if (animationTime > 0 && controller != nullptr && !getChildren().empty())
+        {
+            // The picture includes a fade still running, so a quick second switch does not jump.
+            cairo_surface_t* picture = drawnPage();
+            endFade();
+            fadingPage = picture;
+            fadeStart = now();
+            showPage(pendingIndex);
+        }
+        else
+            setCurrentViewIndex(pendingIndex);
+    }
     pendingIndex = -1;
+    if (fadingPage != nullptr)
+    {
+        if (fadeProgress() >= 1.)
+            endFade();
+        invalid();
+    }
+    setWantsIdle(fadingPage != nullptr);
+}
+
+double UIViewSwitchContainer::fadeProgress() const
+{
+    if (animationTime <= 0)
+        return 1.;
+    const double elapsed = std::chrono::duration<double, std::milli>(now() - fadeStart).count();
+    return std::clamp(elapsed / animationTime, 0., 1.);
+}
+
+void UIViewSwitchContainer::endFade()
+{
+    if (fadingPage != nullptr)
+        cairo_surface_destroy(fadingPage);
+    fadingPage = nullptr;
+}
+
+cairo_surface_t* UIViewSwitchContainer::drawnPage()
+{
+    const int width = static_cast<int>(std::ceil(size.getWidth()));
+    const int height = static_cast<int>(std::ceil(size.getHeight()));
+    cairo_surface_t* picture =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width), std::max(1, height));
+    cairo_t* cr = cairo_create(picture);
+    {
+        CDrawContext context(cr, CRect(0, 0, width, height));
+        context.translate(CPoint(-size.left, -size.top));
+        drawRect(&context, size);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(picture);
+    return picture;
+}
+
+void UIViewSwitchContainer::drawRect(CDrawContext* context, const CRect& updateRect)
+{
+    CViewContainer::drawRect(context, updateRect);
+    if (fadingPage == nullptr)
+        return;
+    CRect clip = updateRect;
+    clip.bound(size);
+    const double alpha = 1. - fadeProgress();
+    if (clip.isEmpty() || alpha <= 0.)
+        return;
+    context->saveGlobalState();
+    context->setClipRect(clip);
+    cairo_t* cr = context->getCairo();
+    cairo_set_source_surface(cr, fadingPage, size.left, size.top);
+    cairo_paint_with_alpha(cr, alpha * context->getGlobalAlpha());
+    context->restoreGlobalState();
 }
 
 bool UIViewSwitchContainer::attached(CView* parent)
@@ -84,6 +178,7 @@ bool UIViewSwitchContainer::removed(CView* parent)
         return false;
     if (controller != nullptr)
         controller->switchContainerRemoved();
+    endFade();
     return CViewContainer::removed(parent);
 }
 

@@ -3,15 +3,20 @@
 // and normalized value v, page min(floor(v * n), n - 1). The switch control is the first control
 // with the switch tag among the container's siblings, else the first in the whole frame.
 // A change of page happens at the next idle tick, so the control that caused it is never
-// destroyed inside its own event.
+// destroyed inside its own event. With an animation time, that change cross-fades: the new page's
+// controls take the mouse at once, while the old page's picture fades out over them on the
+// frame's idle ticks (no thread of its own).
 // Threads: UI thread only.
 #pragma once
 
 #include "vstgui/CControl.h"
 #include "vstgui/CView.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace VSTGUI {
 
@@ -39,17 +44,24 @@ public:
     void setController(IViewSwitchController* controller);
     IViewSwitchController* getController() const { return controller; }
 
-    // Replaces the page now.
+    // Replaces the page now, without a fade.
     void setCurrentViewIndex(int32_t index);
     int32_t getCurrentViewIndex() const { return currentIndex; }
-    // Replaces the page at the next idle tick.
+    // Replaces the page at the next idle tick, fading from the old one over the animation time.
     void requestViewIndex(int32_t index);
     void setAnimationTime(int32_t milliseconds) { animationTime = milliseconds; }
     int32_t getAnimationTime() const { return animationTime; }
+    // True while the old page still shows over the new one.
+    bool isFading() const { return fadingPage != nullptr; }
+
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // The clock fades are timed by; null restores the steady clock (tests step their own).
+    static void setClock(TimePoint (*now)());
 
     bool attached(CView* parent) override;
     bool removed(CView* parent) override;
     void onIdle() override;
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
 
     bool isTypeOf(IdStringPtr name) const override
     {
@@ -57,10 +69,19 @@ public:
     }
 
 private:
+    void showPage(int32_t index);
+    // The page as drawn now, in an image of the container's size.
+    cairo_surface_t* drawnPage();
+    void endFade();
+    // How far the fade has gone, 0 to 1.
+    double fadeProgress() const;
+
     IViewSwitchController* controller = nullptr;
     int32_t currentIndex = -1;
     int32_t pendingIndex = -1;
     int32_t animationTime = 0;
+    cairo_surface_t* fadingPage = nullptr; // the old page's picture while it fades
+    TimePoint fadeStart{};
 };
 
 // Pages from the description's templates, switched by a control's value.

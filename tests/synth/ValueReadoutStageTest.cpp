@@ -34,6 +34,20 @@ TEST(ValueReadoutStage, NoPressNoReport)
     EXPECT_EQ(seen.readout.selection, 0u);
 }
 
+// An editor can open before any update has run: a press on filter 1's cutoff already finds its
+// row, because the start-up switches (filter 1 low-pass) were published when the engine was made.
+TEST(ValueReadoutStage, StartupSwitchesArePublishedBeforeAnyUpdate)
+{
+    auto synth = zarn::synthtest::makeSynth();
+    zarn::CEditorState seen;
+    uint32_t serial = 0;
+    synth->readEditorState(seen, serial);
+    EXPECT_EQ(seen.switches, synth->readoutSwitches());
+    EXPECT_EQ(seen.switches.filterType[0], 1u);
+    const zarn::readout::Row& cutoff = zarn::readout::rows()[20];
+    EXPECT_EQ(zarn::readout::findRow(cutoff.left, cutoff.top, seen.switches), 20);
+}
+
 TEST(ValueReadoutStage, ReportsTheSelectedVariableAtEachUpdate)
 {
     auto synth = zarn::synthtest::makePreparedSynth();

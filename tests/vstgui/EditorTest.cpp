@@ -121,6 +121,69 @@ TEST(Editor, SwitchContainerFollowsItsSiblingControl)
     EXPECT_EQ(container->getCurrentViewIndex(), 0);
 }
 
+namespace {
+
+UIViewSwitchContainer::TimePoint fakeNow{};
+UIViewSwitchContainer::TimePoint readFakeClock()
+{
+    return fakeNow;
+}
+
+// The blue of page A's background is 0x30, of page B's 0x60.
+int pageBlue(const EditorFixture& f)
+{
+    return static_cast<int>(f.window->pixel(200, 82) & 0xFF);
+}
+
+} // namespace
+
+// The description asks for 200 ms: the old page fades out over the new one on the idle ticks,
+// while the new page's controls are there from the first tick.
+TEST(Editor, PageSwitchFadesOverTheAnimationTime)
+{
+    UIViewSwitchContainer::setClock(&readFakeClock);
+    EditorFixture f;
+    auto* container = dynamic_cast<UIViewSwitchContainer*>(
+        f.frame()->getViewAt(CPoint(160, 100), true)->getParentView()->getParentView());
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->getAnimationTime(), 200);
+    f.tick();
+    EXPECT_EQ(pageBlue(f), 0x30);
+
+    f.controller->setParamNormalized(5, 1.0);
+    f.tick();
+    EXPECT_EQ(container->getCurrentViewIndex(), 1);
+    auto* label = f.viewAt<CTextLabel>(160, 65);
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->getText(), "B") << "the new page's views are in place at once";
+    EXPECT_TRUE(container->isFading());
+    EXPECT_EQ(pageBlue(f), 0x30) << "the fade starts from the old page";
+
+    const struct
+    {
+        int ms;
+        int minBlue;
+        int maxBlue;
+    } steps[] = {{50, 0x33, 0x3d}, {100, 0x44, 0x4c}, {150, 0x53, 0x5b}, {200, 0x60, 0x60}};
+    const auto start = fakeNow;
+    for (const auto& step : steps)
+    {
+        fakeNow = start + std::chrono::milliseconds(step.ms);
+        f.tick();
+        EXPECT_GE(pageBlue(f), step.minBlue) << step.ms;
+        EXPECT_LE(pageBlue(f), step.maxBlue) << step.ms;
+    }
+    EXPECT_FALSE(container->isFading());
+
+    // Without an animation time the page is replaced at once.
+    container->setAnimationTime(0);
+    f.controller->setParamNormalized(5, 0.0);
+    f.tick();
+    EXPECT_FALSE(container->isFading());
+    EXPECT_EQ(pageBlue(f), 0x30);
+    UIViewSwitchContainer::setClock(nullptr);
+}
+
 TEST(Editor, PageSliderEditsItsParameterAndLeavesItsBindingWhenThePageGoes)
 {
     EditorFixture f;

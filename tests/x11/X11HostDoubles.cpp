@@ -53,6 +53,18 @@ uint32_t HostWindow::pixel(int x, int y) const
     return value;
 }
 
+void HostWindow::moveTo(int rootX, int rootY)
+{
+    XMoveWindow(dpy, window, rootX, rootY);
+    XSync(dpy, False);
+}
+
+void HostWindow::hide()
+{
+    XUnmapWindow(dpy, window);
+    XSync(dpy, False);
+}
+
 void HostWindow::toRoot(int x, int y, int& rootX, int& rootY) const
 {
     Window child = 0;
@@ -87,6 +99,14 @@ void Pointer::press(unsigned button)
 void Pointer::release(unsigned button)
 {
     XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+    XSync(dpy, False);
+}
+
+void Pointer::key(unsigned long keysym)
+{
+    const KeyCode code = XKeysymToKeycode(dpy, keysym);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
     XSync(dpy, False);
 }
 

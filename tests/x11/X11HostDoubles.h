@@ -27,6 +27,9 @@ public:
     void toRoot(int x, int y, int& rootX, int& rootY) const;
     // Destroys the window now, as a host closing its editor window before the view is removed.
     void destroyWindow();
+    // Moves the window on the screen, or hides it, as a host does with its editor window.
+    void moveTo(int rootX, int rootY);
+    void hide();
 
 private:
     Display* dpy = nullptr;
@@ -43,6 +46,8 @@ public:
     void moveTo(int rootX, int rootY);
     void press(unsigned button);
     void release(unsigned button);
+    // Presses and releases the key of an X keysym.
+    void key(unsigned long keysym);
 
 private:
     Display* dpy = nullptr;

@@ -53,7 +53,11 @@ public:
         log.push_back({distance > 0 ? 'W' : 'w', x, y, buttons});
         return true;
     }
-    bool onWindowKeyDown(uint32_t, uint32_t, uint32_t) override { return false; }
+    bool onWindowKeyDown(uint32_t, uint32_t virtualKey, uint32_t) override
+    {
+        keys.push_back(virtualKey);
+        return false;
+    }
     void onWindowClosed() override { ++closed; }
 
     struct Entry
@@ -75,6 +79,7 @@ public:
     int draws = 0;
     int closed = 0;
     std::vector<Entry> log;
+    std::vector<uint32_t> keys;
 };
 
 // Lets the X server deliver what the test caused, then dispatches it.
@@ -306,6 +311,69 @@ TEST_F(X11Test, PopupClosesOnAClickOutside)
     EXPECT_EQ(recorder.first('D'), nullptr); // the dismissing click is the popup's
     popup.reset();
     settle(*window);
+}
+
+// The popup takes the keys even where the pointer and the focus are elsewhere, and is dismissed
+// once the window it belongs to moves or is hidden.
+TEST_F(X11Test, PopupTakesTheKeysAndGoesWithItsWindow)
+{
+    Pointer pointer;
+    if (!pointer.available())
+        GTEST_SKIP() << "no XTest extension";
+    for (const bool hide : {false, true})
+    {
+        SCOPED_TRACE(hide ? "hidden" : "moved");
+        HostWindow host(300, 200);
+        Recorder recorder;
+        auto window = createX11ChildWindow(host.id(), 300, 200, recorder);
+        ASSERT_NE(window, nullptr);
+        settle(*window);
+        Recorder menu(0x2040D0);
+        auto popup = window->createPopup(20, 20, 80, 60, menu);
+        ASSERT_NE(popup, nullptr);
+        int rx = 0, ry = 0;
+        host.toRoot(250, 150, rx, ry);
+        pointer.moveTo(rx, ry);
+        pointer.key(0xff1b); // Escape
+        pointer.key(0xff54); // Down
+        settle(*window);
+        EXPECT_EQ(menu.keys, (std::vector<uint32_t>{0xff1b, 0xff54}));
+        EXPECT_TRUE(recorder.keys.empty());
+        settle(*window);
+        EXPECT_EQ(menu.closed, 0) << "the window has not moved yet";
+        if (hide)
+            host.hide();
+        else
+        {
+            int left = 0, top = 0;
+            host.toRoot(0, 0, left, top);
+            host.moveTo(left + 30, top + 20);
+        }
+        settle(*window);
+        EXPECT_EQ(menu.closed, 1);
+        popup.reset();
+        settle(*window);
+    }
+}
+
+TEST_F(X11Test, ScreenAreaIsTheScreenSeenFromTheWindow)
+{
+    HostWindow host(300, 200);
+    Recorder recorder;
+    auto window = createX11ChildWindow(host.id(), 300, 200, recorder);
+    ASSERT_NE(window, nullptr);
+    int left = 0, top = 0;
+    host.toRoot(0, 0, left, top);
+    host.moveTo(left + 40, top + 25);
+    settle(*window);
+    host.toRoot(0, 0, left, top);
+    WindowRect area;
+    ASSERT_TRUE(window->screenArea(area));
+    const Screen* screen = DefaultScreenOfDisplay(host.display());
+    EXPECT_EQ(area.left, -left);
+    EXPECT_EQ(area.top, -top);
+    EXPECT_EQ(area.right, WidthOfScreen(screen) - left);
+    EXPECT_EQ(area.bottom, HeightOfScreen(screen) - top);
 }
 
 // ---- the editor bridge on a host's run loop ----

@@ -299,6 +299,26 @@ struct TopLevel
         height = attributes.height;
         return ok && attributes.map_state == IsViewable;
     }
+    // The popups shown on the screen (mapped override-redirect windows), in root pixels.
+    std::vector<std::array<int, 4>> popups() const
+    {
+        std::vector<std::array<int, 4>> found;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
+                attributes.map_state == IsViewable)
+                found.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
     // What the screen shows of the window, written as a PNG; the number of distinct colours.
     int screenshot(const std::string& path, int width, int height) const
     {
@@ -385,6 +405,17 @@ public:
         XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
         XSync(display, False);
     }
+    // Presses and releases the key of an X keysym; false when no key of the keyboard has it.
+    bool key(KeySym keysym)
+    {
+        const KeyCode code = XKeysymToKeycode(display, keysym);
+        if (code == 0)
+            return false;
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        XSync(display, False);
+        return true;
+    }
 
 private:
     Display* display = nullptr;
@@ -451,7 +482,10 @@ struct Action
         Release,
         Param,
         Wait,
-        CountColour
+        CountColour,
+        Key,
+        MoveWindow,
+        Popups
     } kind;
     std::vector<int> points;
     std::string path;
@@ -502,10 +536,52 @@ int playActions(const std::vector<Action>& actions, const TopLevel& top, int wid
             std::printf("count-colour %s: %d\n", action.path.c_str(), count);
             continue;
         }
+        if (action.kind == Action::Popups)
+        {
+            // Positions in the window's pixels, as the script's clicks take them; the screen's
+            // size beside them.
+            int originX = 0, originY = 0;
+            top.toRoot(0, 0, originX, originY);
+            const Screen* screen = DefaultScreenOfDisplay(top.display);
+            const auto found = top.popups();
+            std::printf("popups %zu on %dx%d\n", found.size(), WidthOfScreen(screen), HeightOfScreen(screen));
+            for (const auto& p : found)
+                std::printf("popup %d,%d %dx%d root %d,%d\n", p[0] - originX, p[1] - originY, p[2], p[3],
+                            p[0], p[1]);
+            continue;
+        }
+        if (action.kind == Action::MoveWindow)
+        {
+            XMoveWindow(top.display, top.window, action.points[0], action.points[1]);
+            XSync(top.display, False);
+            pump(settleMs);
+            std::printf("move-window %s\n", action.path.c_str());
+            continue;
+        }
         if (!hand.ok)
         {
             std::fprintf(stderr, "no XTest extension\n");
             return 1;
+        }
+        if (action.kind == Action::Key)
+        {
+            // NAME or NAME*COUNT: an X keysym name (Escape, Up, Down, Return), pressed COUNT times
+            const size_t star = action.path.find('*');
+            const std::string name = action.path.substr(0, star);
+            const int times = star == std::string::npos ? 1 : std::atoi(action.path.c_str() + star + 1);
+            const KeySym keysym = XStringToKeysym(name.c_str());
+            for (int i = 0; i < times; ++i)
+            {
+                if (keysym == NoSymbol || !hand.key(keysym))
+                {
+                    std::fprintf(stderr, "no key %s\n", name.c_str());
+                    return 1;
+                }
+                pump(20);
+            }
+            pump(settleMs);
+            std::printf("key %s\n", action.path.c_str());
+            continue;
         }
         if (action.kind == Action::Release)
         {
@@ -682,6 +758,10 @@ int main(int argc, char** argv)
     app.add_option("--wait", unusedScript, "run the loop for MS milliseconds");
     app.add_option("--count-colour", unusedScript,
                    "count the pixels of X1,Y1,X2,Y2 within 24 of the colour RRGGBB: X1,Y1,X2,Y2,RRGGBB");
+    app.add_option("--key", unusedScript,
+                   "press and release a key: an X keysym name, NAME*COUNT for COUNT times");
+    app.add_option("--move-window", unusedScript, "move the host's window to X,Y on the screen");
+    app.add_flag("--popups", unusedFlag, "list the popups shown, in the window's pixels");
     bool audio = false;
     app.add_flag("--audio", audio,
                  "process audio on a thread of its own and forward the editor's edits to it");
@@ -696,11 +776,17 @@ int main(int argc, char** argv)
             actions.push_back({Action::Release, {}, ""});
             continue;
         }
+        if (arg == "--popups")
+        {
+            actions.push_back({Action::Popups, {}, ""});
+            continue;
+        }
         for (const auto& [flag, kind] :
              {std::pair{"--click", Action::Click}, std::pair{"--drag", Action::Drag},
               std::pair{"--screenshot", Action::Screenshot}, std::pair{"--press", Action::Press},
               std::pair{"--move", Action::Move}, std::pair{"--param", Action::Param},
-              std::pair{"--wait", Action::Wait}, std::pair{"--count-colour", Action::CountColour}})
+              std::pair{"--wait", Action::Wait}, std::pair{"--count-colour", Action::CountColour},
+              std::pair{"--key", Action::Key}, std::pair{"--move-window", Action::MoveWindow}})
         {
             const std::string prefix = std::string(flag) + "=";
             if (arg == flag && i + 1 < argc)
@@ -713,7 +799,8 @@ int main(int argc, char** argv)
     for (auto& action : actions)
     {
         if (action.kind == Action::Screenshot || action.kind == Action::Release ||
-            action.kind == Action::Param || action.kind == Action::Wait)
+            action.kind == Action::Param || action.kind == Action::Wait || action.kind == Action::Key ||
+            action.kind == Action::Popups)
             continue;
         if (action.kind == Action::CountColour)
         {
