@@ -227,9 +227,13 @@ TEST(Artwork, ArrowButtonFacesFitTheirViews)
             const auto pixels = framePixels(image, frame, arrow.frameHeight);
             for (int y = 0; y < arrow.frameHeight; ++y)
                 for (int x = 0; x < width; ++x)
+                {
                     if (x >= kViewWidth || y >= kViewHeight)
+                    {
                         EXPECT_EQ(channel(pixels[size_t(y) * width + x], 24), 0)
                             << "frame " << frame << " at " << x << ", " << y;
+                    }
+                }
             // the face's bottom edge is inside the view
             EXPECT_GT(channel(pixels[size_t(kViewHeight - 1) * width + kViewWidth / 2], 24), 0);
         }
