@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
@@ -325,13 +326,52 @@ public:
         int rootX = 0, rootY = 0;
         if (!XGetWindowAttributes(connection->display, window, &attributes) || !rootOrigin(rootX, rootY))
             return false;
-        // The root window's size: the client libraries of the multi-monitor extensions are
-        // not among what the editor links, so a popup is kept inside the whole screen.
+        // The monitor that shows most of the editor; the whole screen where the server names
+        // no monitors.
         const Screen* screen = attributes.screen;
-        area = {static_cast<double>(-rootX), static_cast<double>(-rootY),
-                static_cast<double>(WidthOfScreen(screen) - rootX),
-                static_cast<double>(HeightOfScreen(screen) - rootY)};
+        int left = 0, top = 0, right = WidthOfScreen(screen), bottom = HeightOfScreen(screen);
+        monitorUnder(attributes.root, {rootX, rootY, rootX + attributes.width, rootY + attributes.height},
+                     left, top, right, bottom);
+        area = {static_cast<double>(left - rootX), static_cast<double>(top - rootY),
+                static_cast<double>(right - rootX), static_cast<double>(bottom - rootY)};
         return true;
+    }
+
+    struct RootRect
+    {
+        int left, top, right, bottom;
+    };
+
+    // Narrows left..bottom to the monitor with the largest share of `window` (root
+    // coordinates); leaves them as they are without monitors or where none overlaps.
+    void monitorUnder(Window root, RootRect window, int& left, int& top, int& right, int& bottom) const
+    {
+        Display* display = connection->display;
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
+            major * 100 + minor < 105)
+            return;
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+        if (monitors == nullptr)
+            return;
+        long bestShare = 0;
+        for (int k = 0; k < count; ++k)
+        {
+            const XRRMonitorInfo& m = monitors[k];
+            const long width = std::min(window.right, m.x + m.width) - std::max(window.left, m.x);
+            const long height = std::min(window.bottom, m.y + m.height) - std::max(window.top, m.y);
+            const long share = width > 0 && height > 0 ? width * height : 0;
+            if (share > bestShare)
+            {
+                bestShare = share;
+                left = m.x;
+                top = m.y;
+                right = m.x + m.width;
+                bottom = m.y + m.height;
+            }
+        }
+        XRRFreeMonitors(monitors);
     }
 
     std::unique_ptr<IWindow> createPopup(int x, int y, int popupWidth, int popupHeight,

@@ -19,7 +19,7 @@ ensure_packages() {
 
 # What configuring and building the whole project needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-                libsndfile1-dev libsmf-dev libcli11-dev libx11-dev libxtst-dev libcairo2-dev
+                libsndfile1-dev libsmf-dev libcli11-dev libx11-dev libxrandr-dev libxtst-dev libcairo2-dev
                 libexpat1-dev libpng-dev fonts-liberation2)
 # What the editor tests need beyond the build: a virtual X server, the editor's font and the
 # family fontconfig falls back to without it (the text tests measure with both).

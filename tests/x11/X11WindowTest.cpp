@@ -10,6 +10,7 @@
 #include "vstgui/VSTGUIEditor.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <cairo.h>
 
 #include <chrono>
@@ -374,6 +375,52 @@ TEST_F(X11Test, ScreenAreaIsTheScreenSeenFromTheWindow)
     EXPECT_EQ(area.top, -top);
     EXPECT_EQ(area.right, WidthOfScreen(screen) - left);
     EXPECT_EQ(area.bottom, HeightOfScreen(screen) - top);
+}
+
+// Two monitors side by side on one screen: the area is the one that shows the editor, so a
+// popup never opens across the seam onto a monitor the user may not be looking at.
+TEST_F(X11Test, ScreenAreaIsTheMonitorThatShowsTheWindow)
+{
+    HostWindow host(300, 200);
+    Display* display = host.display();
+    const Window root = DefaultRootWindow(display);
+    int major = 0, minor = 0;
+    if (!XRRQueryVersion(display, &major, &minor) || major * 100 + minor < 105)
+        GTEST_SKIP() << "the server names no monitors";
+    const int half = WidthOfScreen(DefaultScreenOfDisplay(display)) / 2;
+    const int height = HeightOfScreen(DefaultScreenOfDisplay(display));
+    const char* names[] = {"ZARN-LEFT", "ZARN-RIGHT"};
+    for (int k = 0; k < 2; ++k)
+    {
+        XRRMonitorInfo monitor{};
+        monitor.name = XInternAtom(display, names[k], False);
+        monitor.x = k * half;
+        monitor.width = half;
+        monitor.height = height;
+        monitor.mwidth = 300;
+        monitor.mheight = 300;
+        XRRSetMonitor(display, root, &monitor);
+    }
+    XSync(display, False);
+
+    Recorder recorder;
+    auto window = createX11ChildWindow(host.id(), 300, 200, recorder);
+    ASSERT_NE(window, nullptr);
+    int left = 0, top = 0;
+    host.toRoot(0, 0, left, top);
+    host.moveTo(half + 100, 50);
+    settle(*window);
+    host.toRoot(0, 0, left, top);
+    WindowRect area;
+    const bool answered = window->screenArea(area);
+    for (const char* name : names)
+        XRRDeleteMonitor(display, root, XInternAtom(display, name, False));
+    XSync(display, False);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(area.left, half - left);
+    EXPECT_EQ(area.top, -top);
+    EXPECT_EQ(area.right, 2 * half - left);
+    EXPECT_EQ(area.bottom, height - top);
 }
 
 // ---- the editor bridge on a host's run loop ----
