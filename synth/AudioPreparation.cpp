@@ -51,6 +51,7 @@ bool CVelmorSynthi::prepareForAudio()
     smoothedY = 0.0;
     glideExponent = 44100.0 / rate;
     glideFactorIn = -1.0;
+    gainFollowerFactor = zarn::onePoleFactor(kGainFollowerSeconds, rate);
 
     applyAllControls();
     return true;

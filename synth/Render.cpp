@@ -321,6 +321,12 @@ struct AmpLanes
         velocityGain = lanesOf(amps, &CVoiceAmp::velocityGain);
         velocityNormaliser = lanesOf(amps, &CVoiceAmp::velocityNormaliser);
     }
+    // The frame's followed gain and pan, the same for every voice.
+    [[gnu::always_inline]] void retarget(double gainTo, double panTo)
+    {
+        gainTarget = Lanes{gainTo, gainTo, gainTo, gainTo};
+        panTarget = Lanes{panTo, panTo, panTo, panTo};
+    }
     [[gnu::always_inline]] void store()
     {
         storeLanes(amps, &CVoiceAmp::pan, pan);
@@ -769,7 +775,10 @@ inline void CVelmorSynthi::takeHeldLfoSamples()
                        fil2EnvAmount,
                        fil1ToFil2,
                        fil1ToAmp,
-                       fil2ToAmp};
+                       fil2ToAmp,
+                       0.0,
+                       0.0,
+                       0.0};
     takeFollowers(inputs);
     return inputs;
 }
@@ -782,6 +791,9 @@ inline void CVelmorSynthi::takeHeldLfoSamples()
     inputs.bipolar[2] = smoothedOsc3Bipolar;
     inputs.fil1Cutoff = smoothedFil1Cutoff;
     inputs.fil2Cutoff = smoothedFil2Cutoff;
+    inputs.masterGain = masterFollower.value;
+    inputs.ampGain = ampGainFollower.value;
+    inputs.ampPan = ampPanFollower.value;
 }
 
 // A voice's envelopes and LFO for this frame, into what the per-voice output arrays hold
@@ -839,6 +851,8 @@ CVelmorSynthi::renderVoiceOscillators(CSynthVoice& voice, double filterEnv, cons
 
     const double ampInput = ((in.fil1ToAmp ? filtered1 : 0.0) + (in.fil2ToAmp ? filtered2 : 0.0)) * ampEnv;
     double voiceRight = 0.0;
+    voice.amp.gainTarget = in.ampGain;
+    voice.amp.panTarget = in.ampPan;
     const double voiceLeft = voice.amp.process(ampInput, &voiceRight);
     left = voiceLeft;
     right = voiceRight;
@@ -853,9 +867,9 @@ inline double CVelmorSynthi::masterVolFactor() const
 
 // The sum of the voices through the effects and the master gain, and the quiet bookkeeping.
 [[gnu::always_inline]] inline void CVelmorSynthi::finishFrame(double left, double right,
-                                                              bool voiceOutputsClear, double volFactor,
-                                                              float& outLeft, float& outRight,
-                                                              bool voiceInputsClear)
+                                                              bool voiceOutputsClear, double gain,
+                                                              double volFactor, float& outLeft,
+                                                              float& outRight, bool voiceInputsClear)
 {
     if (chorusOn)
     {
@@ -870,8 +884,8 @@ inline double CVelmorSynthi::masterVolFactor() const
 
     // Checked in the width the host receives: a finite double beyond the float range
     // would reach it as an infinity.
-    outLeft = static_cast<float>(left * masterGain * volFactor);
-    outRight = static_cast<float>(right * masterGain * volFactor);
+    outLeft = static_cast<float>(left * gain * volFactor);
+    outRight = static_cast<float>(right * gain * volFactor);
     const bool runaway = !std::isfinite(outLeft) || !std::isfinite(outRight);
     if (runaway)
     {
@@ -1024,7 +1038,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
 
     float outLeft = 0.0f;
     float outRight = 0.0f;
-    finishFrame(left, right, voiceOutputsClear, masterVolFactor(), outLeft, outRight);
+    finishFrame(left, right, voiceOutputsClear, inputs.masterGain, masterVolFactor(), outLeft, outRight);
     out[0] = outLeft;
     if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
         out[1] = outRight;
@@ -1440,6 +1454,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                         ampEnv[f];
                     Lanes left;
                     Lanes right;
+                    group.amps.retarget(inputs.ampGain, inputs.ampPan);
                     group.amp(ampInput, left, right);
                     last1 = filtered1;
                     last2 = filtered2;
@@ -1705,6 +1720,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     const double followers[] = {smoothedX,          smoothedY,           smoothedFil1Cutoff,
                                 smoothedFil2Cutoff, smoothedOsc1Bipolar, smoothedOsc2Bipolar,
                                 smoothedOsc3Bipolar};
+    const zarn::CControlFollower gainFollowers[] = {masterFollower, ampGainFollower, ampPanFollower};
     const FrameInputs firstInputs = frameInputs(settledFirst);
     const FrameInputs laterInputs = frameInputs(true);
     for (int f = 0; f < n; ++f)
@@ -1737,6 +1753,9 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             smoothedOsc1Bipolar = followers[4];
             smoothedOsc2Bipolar = followers[5];
             smoothedOsc3Bipolar = followers[6];
+            masterFollower = gainFollowers[0];
+            ampGainFollower = gainFollowers[1];
+            ampPanFollower = gainFollowers[2];
             followersAt = -1;
         }
         for (; followersAt < frame; ++followersAt)
@@ -1789,7 +1808,8 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             followTo(f);
         float outLeft = 0.0f;
         float outRight = 0.0f;
-        finishFrame(sumLeft[f], sumRight[f], !sounding[f], volFactor, outLeft, outRight, true);
+        finishFrame(sumLeft[f], sumRight[f], !sounding[f], block.inputs[f].masterGain, volFactor, outLeft,
+                    outRight, true);
         left[f] = outLeft;
         if (right != nullptr)
             right[f] = outRight;
@@ -1807,6 +1827,9 @@ void CVelmorSynthi::followControls()
     smoothedOsc1Bipolar = followControl(smoothedOsc1Bipolar, osc1ModBipolAmount);
     smoothedOsc2Bipolar = followControl(smoothedOsc2Bipolar, osc2ModBipolAmount);
     smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount);
+    masterFollower.follow(masterGain, gainFollowerFactor);
+    ampGainFollower.follow(ampGain, gainFollowerFactor);
+    ampPanFollower.follow(ampPan, gainFollowerFactor);
 }
 
 bool CVelmorSynthi::followersStill() const
@@ -1817,7 +1840,25 @@ bool CVelmorSynthi::followersStill() const
            sameBits(followControl(smoothedFil2Cutoff, fil2CutoffControl), smoothedFil2Cutoff) &&
            sameBits(followControl(smoothedOsc1Bipolar, osc1ModBipolAmount), smoothedOsc1Bipolar) &&
            sameBits(followControl(smoothedOsc2Bipolar, osc2ModBipolAmount), smoothedOsc2Bipolar) &&
-           sameBits(followControl(smoothedOsc3Bipolar, osc3ModBipolAmount), smoothedOsc3Bipolar);
+           sameBits(followControl(smoothedOsc3Bipolar, osc3ModBipolAmount), smoothedOsc3Bipolar) &&
+           masterFollower.still(masterGain, gainFollowerFactor) &&
+           ampGainFollower.still(ampGain, gainFollowerFactor) &&
+           ampPanFollower.still(ampPan, gainFollowerFactor);
+}
+
+// With nothing sounding through them, the followers take a new value at once: a note that
+// starts later, or a patch loaded in silence, starts where its controls are.
+void CVelmorSynthi::snapFollowersWhileSilent()
+{
+    for (const CSynthVoice& voice : voices)
+        if (voice.isActive())
+            return;
+    ampGainFollower.snap(ampGain);
+    ampPanFollower.snap(ampPan);
+    const bool chorusTail = chorusOn && !(chorusLeft.silent() && chorusRight.silent());
+    const bool delayTail = delayOn && !(delayLeft.silent() && delayRight.silent());
+    if (!chorusTail && !delayTail)
+        masterFollower.snap(masterGain);
 }
 
 // True when no voice sounds (and none did at the start of the frame, so every per-voice

@@ -1,0 +1,115 @@
+// Controls that step once per host block reach the output smoothly: swept at a block rate,
+// they add nothing audible far above the note.
+#include "SynthTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRate = 44100;
+
+// Butterworth high-pass, four biquads (eighth order): a 110 Hz note falls below -100 dB.
+class HighPass
+{
+public:
+    explicit HighPass(double cutoff)
+    {
+        for (int k = 0; k < kSections; ++k)
+        {
+            const double q = 1.0 / (2.0 * std::cos(kPi * (2 * k + 1) / (4.0 * kSections)));
+            const double w = 2.0 * kPi * cutoff / kRate;
+            const double alpha = std::sin(w) / (2.0 * q);
+            const double a0 = 1.0 + alpha;
+            Section& s = sections[k];
+            s.b0 = (1.0 + std::cos(w)) / 2.0 / a0;
+            s.b1 = -(1.0 + std::cos(w)) / a0;
+            s.b2 = s.b0;
+            s.a1 = -2.0 * std::cos(w) / a0;
+            s.a2 = (1.0 - alpha) / a0;
+        }
+    }
+    double process(double x)
+    {
+        for (Section& s : sections)
+        {
+            const double y = s.b0 * x + s.z1;
+            s.z1 = s.b1 * x - s.a1 * y + s.z2;
+            s.z2 = s.b2 * x - s.a2 * y;
+            x = y;
+        }
+        return x;
+    }
+
+private:
+    static constexpr int kSections = 4;
+    struct Section
+    {
+        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+    } sections[kSections];
+};
+
+// Peak above 1 kHz relative to the output's peak, in dB, of a held 110 Hz sine whose
+// control `sweep` sets at the start of every 256-frame block (phase of a 4 Hz sweep).
+double splatterDb(const std::function<void(CVelmorSynthi&, double)>& sweep)
+{
+    auto synth = zarn::synthtest::makePreparedSynth(kRate);
+    synth->osc1WaveEnum = 1; // sine
+    synth->ampEnvSus = 1.0;
+    sweep(*synth, 0.0);
+    synth->applyAllControls();
+    synth->onNoteOn(0, 45, 100);
+    constexpr int kBlock = 256;
+    constexpr int kSkip = kRate / 4; // the note's attack and the filter's start
+    HighPass highLeft(1000.0), highRight(1000.0);
+    double peak = 0.0, highPeak = 0.0;
+    float left[kBlock], right[kBlock];
+    for (int done = 0; done < kRate; done += kBlock)
+    {
+        sweep(*synth, std::sin(2.0 * kPi * 4.0 * done / kRate));
+        synth->applyAllControls();
+        for (int at = 0; at < kBlock; at += 32)
+            synth->processFrames(left + at, right + at, 32);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            const double hl = highLeft.process(left[i]), hr = highRight.process(right[i]);
+            if (done + i < kSkip)
+                continue;
+            peak = std::max({peak, std::fabs(double(left[i])), std::fabs(double(right[i]))});
+            highPeak = std::max({highPeak, std::fabs(hl), std::fabs(hr)});
+        }
+    }
+    return 20.0 * std::log10(highPeak / peak);
+}
+
+TEST(ControlSmoothing, BlockRateSweepsStayBelowMinus70Db)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CVelmorSynthi&, double)> sweep; // phase -1 .. 1
+    };
+    const Case cases[] = {
+        {"master volume",
+         [](CVelmorSynthi& s, double x) {
+             s.masterVoldB = -9.0 + 10.0 * x;
+         }},
+        {"amp gain",
+         [](CVelmorSynthi& s, double x) {
+             s.ampGaindB = -10.0 + 10.0 * x;
+         }},
+        {"pan",
+         [](CVelmorSynthi& s, double x) {
+             s.ampPan = x;
+         }},
+    };
+    for (const Case& c : cases)
+        EXPECT_LT(splatterDb(c.sweep), -70.0) << c.name;
+}
+
+} // namespace
