@@ -2,6 +2,8 @@
 // they add nothing audible far above the note.
 #include "SynthTestSupport.h"
 
+#include "tests/support/HighPass.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,46 +15,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 44100;
-
-// Butterworth high-pass, four biquads (eighth order): a 110 Hz note falls below -100 dB.
-class HighPass
-{
-public:
-    explicit HighPass(double cutoff)
-    {
-        for (int k = 0; k < kSections; ++k)
-        {
-            const double q = 1.0 / (2.0 * std::cos(kPi * (2 * k + 1) / (4.0 * kSections)));
-            const double w = 2.0 * kPi * cutoff / kRate;
-            const double alpha = std::sin(w) / (2.0 * q);
-            const double a0 = 1.0 + alpha;
-            Section& s = sections[k];
-            s.b0 = (1.0 + std::cos(w)) / 2.0 / a0;
-            s.b1 = -(1.0 + std::cos(w)) / a0;
-            s.b2 = s.b0;
-            s.a1 = -2.0 * std::cos(w) / a0;
-            s.a2 = (1.0 - alpha) / a0;
-        }
-    }
-    double process(double x)
-    {
-        for (Section& s : sections)
-        {
-            const double y = s.b0 * x + s.z1;
-            s.z1 = s.b1 * x - s.a1 * y + s.z2;
-            s.z2 = s.b2 * x - s.a2 * y;
-            x = y;
-        }
-        return x;
-    }
-
-private:
-    static constexpr int kSections = 4;
-    struct Section
-    {
-        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
-    } sections[kSections];
-};
 
 // Peak above 1 kHz relative to the output's peak, in dB, of a held 110 Hz sine whose
 // control `sweep` sets at the start of every 256-frame block (phase of a 4 Hz sweep).
@@ -66,7 +28,7 @@ double splatterDb(const std::function<void(CVelmorSynthi&, double)>& sweep)
     synth->onNoteOn(0, 45, 100);
     constexpr int kBlock = 256;
     constexpr int kSkip = kRate / 4; // the note's attack and the filter's start
-    HighPass highLeft(1000.0), highRight(1000.0);
+    zarn::test::HighPass highLeft(1000.0, kRate), highRight(1000.0, kRate);
     double peak = 0.0, highPeak = 0.0;
     float left[kBlock], right[kBlock];
     for (int done = 0; done < kRate; done += kBlock)
