@@ -25,6 +25,7 @@ bool CVelmorSynthi::prepareForAudio()
             slot.noise.setSampleRate(rate);
         }
         voice.lfo1.setSampleRate(rate);
+        voice.amp.setSampleRate(rate);
         voice.ampEnvelope.setSampleRate(rate);
         voice.filterEnvelope.setSampleRate(rate);
         // The ladders get the host rate too, so a cutoff sounds where it is set at any rate.
@@ -52,6 +53,7 @@ bool CVelmorSynthi::prepareForAudio()
     glideExponent = 44100.0 / rate;
     glideFactorIn = -1.0;
     gainFollowerFactor = zarn::onePoleFactor(kGainFollowerSeconds, rate);
+    controlStep = zarn::smoothingStepAt(kControlStep, rate);
 
     applyAllControls();
     return true;

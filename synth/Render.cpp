@@ -16,9 +16,9 @@
 namespace {
 
 // Per-frame followers: the XY pad (y = (y - c) * 0.999 + c) and the filter cutoffs and
-// bipolar amounts (y = (c - y) * 0.0005 + y).
+// bipolar amounts (y = (c - y) * 0.0005 + y at 44.1 kHz, 45 ms; controlStep holds the same
+// time at the prepared rate).
 constexpr double kPadSmoothing = 0.999;
-constexpr double kControlStep = 0.0005;
 constexpr double kEnvelopeSemitones = 96.0;
 // Glide factor per frame: 0.995 just above portamento 0, 0.99997 at portamento 1.
 constexpr double kGlideBase = 0.995;
@@ -39,9 +39,9 @@ inline double masterVolUnits(double mod)
     return mod != mod ? 0.0 : -1.0;
 }
 
-inline double followControl(double smoothed, double control)
+inline double followControl(double smoothed, double control, double step)
 {
-    return (control - smoothed) * kControlStep + smoothed;
+    return (control - smoothed) * step + smoothed;
 }
 
 // What the voices of a group hold in their slots, the same for a whole sub-block: a voice
@@ -302,7 +302,7 @@ template <class T>
 struct AmpLanes
 {
     CVoiceAmp* amps[kLaneCount];
-    Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser;
+    Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser, smoothing;
 
     [[gnu::always_inline]] void loadStates()
     {
@@ -320,6 +320,7 @@ struct AmpLanes
         gainTarget = lanesOf(amps, &CVoiceAmp::gainTarget);
         velocityGain = lanesOf(amps, &CVoiceAmp::velocityGain);
         velocityNormaliser = lanesOf(amps, &CVoiceAmp::velocityNormaliser);
+        smoothing = lanesOf(amps, &CVoiceAmp::smoothing);
     }
     // The frame's followed gain and pan, the same for every voice.
     [[gnu::always_inline]] void retarget(double gainTo, double panTo)
@@ -337,8 +338,8 @@ struct AmpLanes
         const Lanes one = {1.0, 1.0, 1.0, 1.0};
         const Lanes minusOne = -one;
         const Lanes zero = {};
-        pan = (pan - panTarget) * 0.9 + panTarget;
-        gain = (gain - gainTarget) * 0.9 + gainTarget;
+        pan = (pan - panTarget) * smoothing + panTarget;
+        gain = (gain - gainTarget) * smoothing + gainTarget;
         Lanes p = pan + panMod;
         p = p > one ? one : (p >= minusOne ? p : (p != p ? zero : minusOne));
         right = (one + p) * x * gain * modGain * velocityGain / velocityNormaliser;
@@ -1822,11 +1823,11 @@ void CVelmorSynthi::followControls()
 {
     smoothedX = (smoothedX - xModControl) * kPadSmoothing + xModControl;
     smoothedY = (smoothedY - yModControl) * kPadSmoothing + yModControl;
-    smoothedFil1Cutoff = followControl(smoothedFil1Cutoff, fil1CutoffControl);
-    smoothedFil2Cutoff = followControl(smoothedFil2Cutoff, fil2CutoffControl);
-    smoothedOsc1Bipolar = followControl(smoothedOsc1Bipolar, osc1ModBipolAmount);
-    smoothedOsc2Bipolar = followControl(smoothedOsc2Bipolar, osc2ModBipolAmount);
-    smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount);
+    smoothedFil1Cutoff = followControl(smoothedFil1Cutoff, fil1CutoffControl, controlStep);
+    smoothedFil2Cutoff = followControl(smoothedFil2Cutoff, fil2CutoffControl, controlStep);
+    smoothedOsc1Bipolar = followControl(smoothedOsc1Bipolar, osc1ModBipolAmount, controlStep);
+    smoothedOsc2Bipolar = followControl(smoothedOsc2Bipolar, osc2ModBipolAmount, controlStep);
+    smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount, controlStep);
     masterFollower.follow(masterGain, gainFollowerFactor);
     ampGainFollower.follow(ampGain, gainFollowerFactor);
     ampPanFollower.follow(ampPan, gainFollowerFactor);
@@ -1836,11 +1837,14 @@ bool CVelmorSynthi::followersStill() const
 {
     return sameBits((smoothedX - xModControl) * kPadSmoothing + xModControl, smoothedX) &&
            sameBits((smoothedY - yModControl) * kPadSmoothing + yModControl, smoothedY) &&
-           sameBits(followControl(smoothedFil1Cutoff, fil1CutoffControl), smoothedFil1Cutoff) &&
-           sameBits(followControl(smoothedFil2Cutoff, fil2CutoffControl), smoothedFil2Cutoff) &&
-           sameBits(followControl(smoothedOsc1Bipolar, osc1ModBipolAmount), smoothedOsc1Bipolar) &&
-           sameBits(followControl(smoothedOsc2Bipolar, osc2ModBipolAmount), smoothedOsc2Bipolar) &&
-           sameBits(followControl(smoothedOsc3Bipolar, osc3ModBipolAmount), smoothedOsc3Bipolar) &&
+           sameBits(followControl(smoothedFil1Cutoff, fil1CutoffControl, controlStep), smoothedFil1Cutoff) &&
+           sameBits(followControl(smoothedFil2Cutoff, fil2CutoffControl, controlStep), smoothedFil2Cutoff) &&
+           sameBits(followControl(smoothedOsc1Bipolar, osc1ModBipolAmount, controlStep),
+                    smoothedOsc1Bipolar) &&
+           sameBits(followControl(smoothedOsc2Bipolar, osc2ModBipolAmount, controlStep),
+                    smoothedOsc2Bipolar) &&
+           sameBits(followControl(smoothedOsc3Bipolar, osc3ModBipolAmount, controlStep),
+                    smoothedOsc3Bipolar) &&
            masterFollower.still(masterGain, gainFollowerFactor) &&
            ampGainFollower.still(ampGain, gainFollowerFactor) &&
            ampPanFollower.still(ampPan, gainFollowerFactor);

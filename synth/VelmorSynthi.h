@@ -467,6 +467,9 @@ private:
     zarn::CControlFollower ampGainFollower{1.0, 1.0};
     zarn::CControlFollower ampPanFollower{};
     static constexpr double kGainFollowerSeconds = 0.005;
+    // The cutoff and bipolar followers' step per frame: 0.0005 at 44.1 kHz (Render.cpp).
+    static constexpr double kControlStep = 0.0005;
+    double controlStep = kControlStep;
     double gainFollowerFactor = zarn::onePoleFactor(kGainFollowerSeconds, 44100.0);
     void snapFollowersWhileSilent();
     struct

@@ -75,3 +75,32 @@ TEST(ControlSmoothing, BlockRateSweepsStayBelowMinus70Db)
 }
 
 } // namespace
+
+namespace {
+
+// Seconds until the filter-1 cutoff follower is within 1 % of a 4 kHz step.
+double cutoffSettleSeconds(int rate)
+{
+    auto synth = zarn::synthtest::makePreparedSynth(rate);
+    float left[1], right[1];
+    zarn::synthtest::renderFrames(*synth, left, right, 1);
+    const double target = synth->smoothedFil1Cutoff + 4000.0;
+    synth->fil1CutoffControl = target;
+    synth->applyAllControls();
+    int frames = 0;
+    while (std::fabs(synth->smoothedFil1Cutoff - target) > 40.0 && frames < 10 * rate)
+    {
+        zarn::synthtest::renderFrames(*synth, left, right, 1);
+        ++frames;
+    }
+    return static_cast<double>(frames) / rate;
+}
+
+TEST(ControlSmoothing, CutoffStepSettlesInTheSameSecondsAtEveryRate)
+{
+    const double at44 = cutoffSettleSeconds(44100);
+    EXPECT_GT(at44, 0.1);
+    EXPECT_NEAR(cutoffSettleSeconds(96000), at44, 0.001);
+}
+
+} // namespace
