@@ -546,21 +546,9 @@ tresult Processor::processInstrument(ProcessData& data)
         done += n;
     }
     // A flush (no frames, or no buffers) and offsets past the block: they apply as the next
-    // frame would take them, so a note-off never hangs its note.
+    // frame would take them, so a note-off never hangs its note. A bypass change among them
+    // fades in the next block that has frames.
     dispatchUntil(static_cast<int64>(kMaxInt32) + 1);
-    if (frames == 0)
-    {
-        // Nothing is heard, so nothing to fade.
-        if (!bypass.load())
-        {
-            bypassApplied = false;
-            bypassFadeStage = bypassFadeGain = 1.0;
-        }
-        else if (!bypassApplied)
-        {
-            applyBypassSilence();
-        }
-    }
     sendMeterValues(data, bypass.load());
     publishControlValues(data.outputParameterChanges);
     return kResultOk;
