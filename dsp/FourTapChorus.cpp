@@ -27,6 +27,8 @@ CFourTapChorus::CFourTapChorus()
 void CFourTapChorus::setSampleRate(double fs)
 {
     lfo.setSampleRate(fs);
+    depthGlide = zarn::smoothingFactorAt(kDepthGlide, fs);
+    mixGlide = zarn::smoothingFactorAt(kMixGlide, fs);
     const double scale = fs / 44100.0;
     frameScale = (scale > 0.0 && scale <= 1e3) ? scale : 1.0; // NaN or absurd rates: as at 44.1 kHz
 }
@@ -65,8 +67,8 @@ double CFourTapChorus::process(double x)
         lfo.COscillator::update();
     }
 
-    depthSmoothed = (depthSmoothed - depthTarget) * 0.999 + depthTarget;
-    mixSmoothed = (mixSmoothed - mixTarget) * 0.99 + mixTarget;
+    depthSmoothed = (depthSmoothed - depthTarget) * depthGlide + depthTarget;
+    mixSmoothed = (mixSmoothed - mixTarget) * mixGlide + mixTarget;
 
     double q = 0.0;
     double m = lfo.render(&q);

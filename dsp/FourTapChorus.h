@@ -2,9 +2,12 @@
 // One channel of a four-tap chorus. Taps sweep between 400 and 400 + 500 depth samples,
 // driven by the main (u) and quadrature (v) outputs of a sine CLFO:
 //   taps at b + d u, b + d v, b + d (1 - u), b + d (1 - v);  out = mean(taps) w + (1 - w) x
-// The delays are those counts at 44.1 kHz and the same times in seconds at other rates.
+// The delays are those counts at 44.1 kHz and the same times in seconds at other rates;
+// depth and mix follow their controls by 0.999 and 0.99 per sample at 44.1 kHz (23 ms and
+// 2.3 ms), likewise the same times at other rates.
 
 #include "dsp/LFO.h"
+#include "dsp/SmoothingTime.h"
 #include "dsp/ZeroBits.h"
 
 #include <algorithm>
@@ -14,6 +17,8 @@ class CFourTapChorus
 {
 public:
     static constexpr int kRingSize = 44100;
+    static constexpr double kDepthGlide = 0.999;
+    static constexpr double kMixGlide = 0.99;
 
     CFourTapChorus();
 
@@ -37,8 +42,8 @@ public:
     // and mix at their fixed points (smoothersStill) they need no step.
     bool smoothersStill() const
     {
-        return sameBits((depthSmoothed - depthTarget) * 0.999 + depthTarget, depthSmoothed) &&
-               sameBits((mixSmoothed - mixTarget) * 0.99 + mixTarget, mixSmoothed);
+        return sameBits((depthSmoothed - depthTarget) * depthGlide + depthTarget, depthSmoothed) &&
+               sameBits((mixSmoothed - mixTarget) * mixGlide + mixTarget, mixSmoothed);
     }
     void silentSteps(uint32_t frames, bool still)
     {
@@ -48,8 +53,8 @@ public:
             double mix = mixSmoothed;
             for (uint32_t f = 0; f < frames; ++f)
             {
-                depth = (depth - depthTarget) * 0.999 + depthTarget;
-                mix = (mix - mixTarget) * 0.99 + mixTarget;
+                depth = (depth - depthTarget) * depthGlide + depthTarget;
+                mix = (mix - mixTarget) * mixGlide + mixTarget;
             }
             depthSmoothed = depth;
             mixSmoothed = mix;
@@ -93,6 +98,8 @@ public:
     CLFO lfo;
     // Delay samples at the current rate per delay sample at 44.1 kHz (exactly 1 there).
     double frameScale = 1.0;
+    double depthGlide = kDepthGlide; // per sample, for the rate
+    double mixGlide = kMixGlide;
 
 private:
     double readTap(int tap, double delay);

@@ -46,6 +46,7 @@ void CHighPassDelay::setHighPassCutoff(double hz)
 void CHighPassDelay::setSampleRate(double fs)
 {
     sampleRate = fs;
+    glide = zarn::smoothingFactorAt(kGlide, fs);
     highPass.setSampleRate(fs);
     const int32_t length = samplesFor(fs);
     if (length == ringLength)
@@ -92,7 +93,7 @@ double CHighPassDelay::process(double x)
         ft = cachedTimeFactor;
     }
 
-    delaySmoothed = (delaySmoothed - delayTarget) * 0.9999 + delayTarget;
+    delaySmoothed = (delaySmoothed - delayTarget) * glide + delayTarget;
 
     double D = delaySmoothed * ft;
     if (D > ringLength - 1)

@@ -2,10 +2,11 @@
 // One channel of a feedback delay whose wet output passes a TPT one-pole high-pass:
 //   tap = ring[D samples ago];  ring[w] = clamp(fb, 0, 1) tap + x
 //   out = (1 - w) x + w highPass(tap)
-// The length glides to its target (0.9999 per sample); the line holds the longest time
+// The length glides to its target (0.9999 per sample at 44.1 kHz, 0.23 s); the line holds the longest time
 // the delay control can ask for at the current rate. Only the wet output is filtered, not
 // the circulating repeats.
 
+#include "dsp/SmoothingTime.h"
 #include "dsp/VAOnePoleFilter.h"
 #include "dsp/ZeroBits.h"
 
@@ -19,6 +20,7 @@ public:
     static constexpr double kLongestSeconds = 1.0;
     // Above 768 kHz the line stops growing and the longest delay shortens with the rate.
     static constexpr int32_t kMostSamples = 768000;
+    static constexpr double kGlide = 0.9999;
 
     CHighPassDelay();
 
@@ -48,16 +50,16 @@ public:
     // (glideStill) it needs no step.
     bool glideStill() const
     {
-        return sameBits((delaySmoothed - delayTarget) * 0.9999 + delayTarget, delaySmoothed);
+        return sameBits((delaySmoothed - delayTarget) * glide + delayTarget, delaySmoothed);
     }
     void silentSteps(uint32_t frames, bool still)
     {
         if (!still)
         {
-            double glide = delaySmoothed;
+            double position = delaySmoothed;
             for (uint32_t f = 0; f < frames; ++f)
-                glide = (glide - delayTarget) * 0.9999 + delayTarget;
-            delaySmoothed = glide;
+                position = (position - delayTarget) * glide + delayTarget;
+            delaySmoothed = position;
         }
         writeIndex = zarn::ringIndexAfter(writeIndex, frames, ringLength);
     }
@@ -71,6 +73,7 @@ public:
     int32_t readIndex = 0;
     int32_t writeIndex = 0;
     double sampleRate = 44100.0;
+    double glide = kGlide; // per sample, for the rate
     double readFraction = 0.0;
     double feedbackModulation = 0.0;
     double dryWetModulation = 0.0;

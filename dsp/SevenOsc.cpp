@@ -107,8 +107,8 @@ void CSevenOsc::setFrequencyAndSpread(float f, double s)
     if (r != glideRatio)
     {
         glideRatio = r;
-        glideUpper = std::pow(r, 2.16403);
-        glideLower = std::pow(r, 1.32);
+        glideUpper = std::pow(r, 1.76403);
+        glideLower = std::pow(r, 2.32);
     }
     inner1.baseFrequency = fd * glideUpper;
     inner2.baseFrequency = fd * r;

@@ -1,8 +1,9 @@
 #pragma once
 // Four detuned wavetable oscillators around one note, averaged.
 //   r = spread^3 / 36 + 1 (1 .. 37/36, about 47 cents)
-//   setSpread:             f r^1.76403, f r, f, f / r^2.32
-//   setFrequencyAndSpread: f r^2.16403, f r, f, f / r^1.32
+//   inner frequencies: f r^1.76403, f r, f, f / r^2.32
+// Note-on, glide, the control update and spread modulation all tune by this one rule, so
+// a held note's partials stay put whichever of them ran last.
 // The inner oscillators are never reset, so their phases drift freely.
 
 #include "dsp/ExpGain.h"

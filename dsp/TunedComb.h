@@ -2,12 +2,13 @@
 // Feedback comb tuned by its loop delay (one period of the set frequency):
 //   ring[w] = sign * clamp(fb, 0, 1) * tap + x
 //   y = dcBlock(((1 - dryWet) x + dryWet tap) * outputGain * boost)
-// The delay glides to its target (0.999 per sample) and is read with linear
+// The delay glides to its target (0.999 per sample at 44.1 kHz, 23 ms) and is read with linear
 // interpolation. The ring holds 4410 samples at every rate (0.1 s at 44.1 kHz).
 
 #include "dsp/CurveMemo.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/ExpGain.h"
+#include "dsp/SmoothingTime.h"
 
 #include <cstdint>
 
@@ -17,7 +18,13 @@ public:
     static constexpr int kRingSize = 4410;
 
     // ---- any thread that applies controls ----
-    void setSampleRate(double fs) { sampleRate = fs; }
+    static constexpr double kGlide = 0.999;
+
+    void setSampleRate(double fs)
+    {
+        sampleRate = fs;
+        glide = zarn::smoothingFactorAt(kGlide, fs);
+    }
     // period = fs / max(f, fs / 4410); reaches the delay target at the next setPitchOffset.
     void setFrequency(double f);
     void setFeedback(double value) { feedback = value; }
@@ -46,6 +53,7 @@ public:
     double feedbackMod = 0.0;
     int32_t writeIndex = 0;
     double sampleRate = 44100.0; // constructed for 44.1 kHz so setFrequency never divides by 0
+    double glide = kGlide;       // per sample, for the rate
     double boostAmount = 0.0;
     double boostGain = 1.0;
     bool boostOn = false;
@@ -79,7 +87,7 @@ inline void CTunedComb::setPitchOffset(double semitones)
 inline double CTunedComb::process(double x)
 {
     boostGain = boost.gainFor(boostOn, boostAmount);
-    delaySmoothed = (delaySmoothed - delayTarget) * 0.999 + delayTarget;
+    delaySmoothed = (delaySmoothed - delayTarget) * glide + delayTarget;
 
     int i = static_cast<int>(delaySmoothed);
     double frac = delaySmoothed - i;

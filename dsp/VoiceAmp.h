@@ -1,14 +1,18 @@
 #pragma once
-// Last stage of a voice: smoothed gain and pan (0.9 per sample), velocity gain
+// Last stage of a voice: smoothed gain and pan (0.9 per sample at 44.1 kHz, 0.22 ms), velocity gain
 // 10^(range (v/128 - 0.75) / 20) (unity at velocity 96), amplitude modulation of 33 dB
 // per unit, and a linear pan law: left = (1 - p) x g, right = (1 + p) x g.
 
 #include "dsp/ExpGain.h"
+#include "dsp/SmoothingTime.h"
 
 class CVoiceAmp
 {
 public:
+    static constexpr double kSmoothing = 0.9;
+
     // ---- any thread that applies controls ----
+    void setSampleRate(double fs) { smoothing = zarn::smoothingFactorAt(kSmoothing, fs); }
     void setGainDb(double dB);
     void setPan(double p) { panTarget = p; }
     void setVelocityRangeDb(double range);
@@ -46,6 +50,7 @@ public:
     double velocityGain = 1.0;
     double velocityRangeDb = 0.0;
     double velocityNormaliser = 1.0;
+    double smoothing = kSmoothing; // per sample, for the rate
 
 private:
     zarn::CExpGain modulation{33.0};
@@ -54,8 +59,8 @@ private:
 // ---- audio thread: no allocation, no lock, no I/O ----
 inline double CVoiceAmp::process(double x, double& right)
 {
-    pan = (pan - panTarget) * 0.9 + panTarget;
-    gain = (gain - gainTarget) * 0.9 + gainTarget;
+    pan = (pan - panTarget) * smoothing + panTarget;
+    gain = (gain - gainTarget) * smoothing + gainTarget;
     refreshModGain();
     double p = pan + panMod;
     if (p > 1.0)

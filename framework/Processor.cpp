@@ -1,7 +1,7 @@
 #include "framework/Processor.h"
 
+#include <algorithm>
 #include <cmath>
-
 #include <cstring>
 #include <new>
 
@@ -14,6 +14,9 @@ namespace {
 
 // Upper bounds for one locked-out block: events beyond this are dropped, oldest kept.
 constexpr size_t kPendingEventCapacity = 4096;
+// Time constant of each stage of the bypass fade: silent (-80 dB) about 12 ms after the
+// switch, heard again as soon.
+constexpr double kBypassFadeSeconds = 0.001;
 constexpr size_t kPseudoParameterCount = 17;
 
 } // namespace
@@ -79,6 +82,8 @@ void Processor::reservePendingStorage()
     const size_t needed = controls + kPseudoParameterCount;
     if (pendingParameters.size() < needed)
         pendingParameters.resize(needed);
+    if (queueCursors.size() < needed)
+        queueCursors.resize(needed);
 }
 
 // ---- FUnknown / FObject ----
@@ -119,6 +124,8 @@ tresult Processor::setActive(TBool state)
         // An activation starts from silence: nothing of an earlier run may sound again.
         plugIn->clearAudioState();
         bypassApplied = bypass.load();
+        bypassFadeFactor = std::exp(-1.0 / (kBypassFadeSeconds * processSetup.sampleRate));
+        bypassFadeStage = bypassFadeGain = bypassApplied ? 0.0 : 1.0;
         publishControlValues(nullptr);
         plugIn->audioLock.unlock();
         return kResultOk;

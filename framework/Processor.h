@@ -191,12 +191,27 @@ private:
         Event event;
         bool rawMidi; // a chord event that carried "ZIMBMIDI"; its text is not kept
     };
+    // One host queue read point by point through a block (processInstrument).
+    struct QueueCursor
+    {
+        IParamValueQueue* queue = nullptr;
+        ParamID id = 0;
+        int32 count = 0;
+        int32 next = -1; // the point held in offset and value; count when none is left
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        bool valueOnly = false; // see isValueOnly
+    };
 
     void createPlugInIfMissing();
     void reservePendingStorage();
     // Audio thread, with the lock held.
     void applyPending();
     void applyParameterChange(ParamID id, ParamValue value);
+    bool isValueOnly(ParamID id) const;
+    // The instrument's output for one sub-block, faded in or out while bypass changes.
+    void renderSubBlock(float* left, float* right, int32 frames);
+    void applyBypassSilence();
     void applyHostTempo(const ProcessData& data);
     bool dispatchEvent(const Event& event, bool rawMidi);
     void stashBlock(ProcessData& data);
@@ -239,6 +254,12 @@ private:
     // Per control: the host's default normalized value, which sets the exact default.
     std::vector<ParamValue> defaultNormalized;
     bool bypassApplied = false; // audio thread: the bypass state the engine has seen
+    // The bypass fade: the output's gain follows 1 (heard) or 0 (bypassed) through two
+    // one-pole stages, so even a fade that turns back halfway has no corner. The factor is
+    // set on activation; the audio thread steps the stages.
+    double bypassFadeFactor = 0.0;
+    double bypassFadeStage = 1.0;
+    double bypassFadeGain = 1.0;
 
     zarn::DebugLog debugLog;
     VST3EditorVyk* editor = nullptr;
@@ -260,6 +281,7 @@ private:
     // Audio-thread storage for blocks that could not take the lock; sized before audio runs.
     std::vector<PendingParameter> pendingParameters;
     std::vector<PendingEvent> pendingEvents;
+    std::vector<QueueCursor> queueCursors; // as many as pendingParameters
     size_t pendingParameterCount = 0;
     size_t pendingEventCount = 0;
     float pendingTempo = 0.0f;

@@ -332,6 +332,18 @@ bool Processor::processEvent(const Event& event)
     return dispatchEvent(event, isRawMidiCarrier(event));
 }
 
+// A control whose point only sets a value: a later point of the same grid step leaves the
+// same state behind. Switches, triggers and MIDI messages act on each change.
+bool Processor::isValueOnly(ParamID id) const
+{
+    if (id == kPitchBendId || id == kJoystickXId || id == kJoystickYId)
+        return true;
+    const CControlDescriptor* control =
+        id <= static_cast<ParamID>(kMaxInt32) ? controlAt(static_cast<int32>(id)) : nullptr;
+    return control != nullptr &&
+           (control->dataType == zarn::kControlDouble || control->dataType == zarn::kControlFloat);
+}
+
 bool Processor::dispatchEvent(const Event& event, bool rawMidi)
 {
     switch (event.type)
@@ -450,14 +462,51 @@ void Processor::applyPending()
 
 tresult Processor::processInstrument(ProcessData& data)
 {
-    // Hosts flush parameters with calls that carry no buffers: apply them all the same.
-    processParameterChanges(data);
+    applyHostTempo(data);
+
+    // Every point of every queue, cursors in fixed storage.
+    int32 queueCount = 0;
+    auto advance = [](QueueCursor& cursor) {
+        if (++cursor.next >= cursor.count)
+            return false;
+        if (cursor.queue->getPoint(cursor.next, cursor.offset, cursor.value) != kResultOk)
+        {
+            cursor.next = cursor.count;
+            return false;
+        }
+        if (cursor.offset < 0)
+            cursor.offset = 0;
+        return true;
+    };
+    if (IParameterChanges* changes = data.inputParameterChanges)
+    {
+        const int32 count = changes->getParameterCount();
+        for (int32 i = 0; i < count; ++i)
+        {
+            IParamValueQueue* queue = changes->getParameterData(i);
+            if (queue == nullptr)
+                continue;
+            if (static_cast<size_t>(queueCount) == queueCursors.size())
+            {
+                // More queues than parameters: the extra ones at once, their last point.
+                ParamValue value = 0.0;
+                if (lastPointOf(queue, value))
+                    applyParameterChange(queue->getParameterId(), value);
+                continue;
+            }
+            QueueCursor& cursor = queueCursors[static_cast<size_t>(queueCount)];
+            cursor = {queue, queue->getParameterId(), queue->getPointCount(), -1, 0, 0.0, false};
+            cursor.valueOnly = isValueOnly(cursor.id);
+            if (advance(cursor))
+                ++queueCount;
+        }
+    }
+
     IEventList* events = data.inputEvents;
     const int32 eventCount = events != nullptr ? events->getEventCount() : 0;
     int32 eventIndex = 0;
     Event event{};
-    // A negative offset plays at once, as 0 does; taking it as 0 keeps the offset
-    // arithmetic below from overflowing on a host's INT32_MIN.
+    // A negative offset plays at once, as 0 does.
     auto readEvent = [&](int32 index) {
         if (index >= eventCount || events->getEvent(index, event) != kResultOk)
             return false;
@@ -467,70 +516,129 @@ tresult Processor::processInstrument(ProcessData& data)
     };
     bool haveEvent = readEvent(0);
 
-    // Bypassed: silence and released voices; events still apply so no note hangs.
-    const bool bypassed = bypass.load();
-    if (bypassed && !bypassApplied)
-    {
-        plugIn->onNoteOff(0, 0, 0, true);
-        plugIn->clearAudioState();
-    }
-    bypassApplied = bypassed;
+    // A value point that a later point of its queue in the same step replaces, with nothing
+    // between them that acts on a change (an event, a switch, a MIDI message): applying it
+    // would leave the same state behind.
+    auto replacedInStep = [&](int32 q, int64 end) {
+        const QueueCursor& cursor = queueCursors[static_cast<size_t>(q)];
+        if (!cursor.valueOnly || cursor.next + 1 >= cursor.count)
+            return false;
+        int32 later = 0;
+        ParamValue value = 0.0;
+        if (cursor.queue->getPoint(cursor.next + 1, later, value) != kResultOk)
+            return false;
+        later = later < 0 ? 0 : later;
+        if (later >= end || (haveEvent && event.sampleOffset < later))
+            return false;
+        for (int32 r = 0; r < queueCount; ++r)
+        {
+            const QueueCursor& other = queueCursors[static_cast<size_t>(r)];
+            if (other.next < other.count && !other.valueOnly &&
+                (other.offset < later || (other.offset == later && r < q)))
+                return false;
+        }
+        return true;
+    };
+
+    // What lies before `end`, by sample offset: events in list order (one that lies later
+    // holds back those behind it), parameter points before events of the same offset.
+    auto dispatchUntil = [&](int64 end) {
+        for (;;)
+        {
+            int32 first = -1;
+            for (int32 q = 0; q < queueCount; ++q)
+            {
+                const QueueCursor& cursor = queueCursors[static_cast<size_t>(q)];
+                if (cursor.next < cursor.count && cursor.offset < end &&
+                    (first < 0 || cursor.offset < queueCursors[static_cast<size_t>(first)].offset))
+                    first = q;
+            }
+            if (haveEvent && event.sampleOffset < end &&
+                (first < 0 || event.sampleOffset < queueCursors[static_cast<size_t>(first)].offset))
+            {
+                processEvent(event);
+                haveEvent = readEvent(++eventIndex);
+                continue;
+            }
+            if (first < 0)
+                return;
+            QueueCursor& cursor = queueCursors[static_cast<size_t>(first)];
+            if (!replacedInStep(first, end))
+                applyParameterChange(cursor.id, cursor.value);
+            advance(cursor);
+        }
+    };
 
     float* left = nullptr;
     float* right = nullptr;
     const bool haveOutputs = stereoOutputs(data, left, right);
-    const int32 frames = haveOutputs && data.numSamples > 0 && !bypassed ? data.numSamples : 0;
-    if (haveOutputs && data.numSamples > 0)
+    const int32 frames = haveOutputs && data.numSamples > 0 ? data.numSamples : 0;
+    if (frames > 0)
     {
-        std::memset(left, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+        std::memset(left, 0, sizeof(float) * static_cast<size_t>(frames));
         if (right != nullptr)
-            std::memset(right, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+            std::memset(right, 0, sizeof(float) * static_cast<size_t>(frames));
     }
 
-    float* outputs[2] = {left, right != nullptr ? right : silentLeft};
-    int32 framesDone = 0;
-    for (int32 framesLeft = frames; framesLeft > 0;)
+    // Changes and events take effect at the start of the sub-block that holds their offset:
+    // the same grid whatever the host's block length.
+    for (int32 done = 0; done < frames;)
     {
-        const int32 n = framesLeft < kSubBlockFrames ? framesLeft : kSubBlockFrames;
-        // Events in list order; one that lies in a later sub-block holds back those behind it.
-        while (haveEvent)
-        {
-            if (event.sampleOffset >= n)
-            {
-                event.sampleOffset -= n;
-                break;
-            }
-            processEvent(event);
-            haveEvent = readEvent(++eventIndex);
-            if (haveEvent)
-                event.sampleOffset -= framesDone;
-        }
-        if (plugIn->wantsBufferCalls && right != nullptr)
-        {
-            plugIn->processChannelBuffers(silentInputs, outputs, 2, static_cast<uint32>(n));
-        }
-        else
-        {
-            plugIn->processFrames(outputs[0], right != nullptr ? outputs[1] : nullptr,
-                                  static_cast<uint32>(n));
-        }
-        outputs[0] += n;
-        if (right != nullptr)
-            outputs[1] += n;
-        framesDone += n;
-        framesLeft -= n;
+        const int32 n = frames - done < kSubBlockFrames ? frames - done : kSubBlockFrames;
+        dispatchUntil(done + n);
+        renderSubBlock(left + done, right != nullptr ? right + done : nullptr, n);
+        done += n;
     }
-    // A flush (no frames, or no buffers) and offsets past the block: the events apply as
-    // the next frame would take them, so a note-off never hangs its note.
-    while (haveEvent)
-    {
-        processEvent(event);
-        haveEvent = readEvent(++eventIndex);
-    }
+    // A flush (no frames, or no buffers) and offsets past the block: they apply as the next
+    // frame would take them, so a note-off never hangs its note. A bypass change among them
+    // fades in the next block that has frames.
+    dispatchUntil(static_cast<int64>(kMaxInt32) + 1);
     markSilentOutputs(data);
-    sendMeterValues(data, bypassed);
+    sendMeterValues(data, bypass.load());
     publishControlValues(data.outputParameterChanges);
     return kResultOk;
+}
+
+// Bypassed: silence and released voices; events still apply so no note hangs.
+void Processor::applyBypassSilence()
+{
+    plugIn->onNoteOff(0, 0, 0, true);
+    plugIn->clearAudioState();
+    bypassApplied = true;
+    bypassFadeStage = bypassFadeGain = 0.0;
+}
+
+void Processor::renderSubBlock(float* left, float* right, int32 frames)
+{
+    const bool bypassed = bypass.load();
+    if (bypassed && bypassApplied)
+        return; // the outputs hold silence
+    bypassApplied = false;
+    if (plugIn->wantsBufferCalls && right != nullptr)
+    {
+        float* outputs[2] = {left, right};
+        plugIn->processChannelBuffers(silentInputs, outputs, 2, static_cast<uint32>(frames));
+    }
+    else
+    {
+        plugIn->processFrames(left, right, static_cast<uint32>(frames));
+    }
+    if (!bypassed && bypassFadeGain == 1.0 && bypassFadeStage == 1.0)
+        return;
+    const double target = bypassed ? 0.0 : 1.0;
+    const double factor = bypassFadeFactor;
+    for (int32 i = 0; i < frames; ++i)
+    {
+        bypassFadeStage = (bypassFadeStage - target) * factor + target;
+        bypassFadeGain = (bypassFadeGain - bypassFadeStage) * factor + bypassFadeStage;
+        left[i] = static_cast<float>(left[i] * bypassFadeGain);
+        if (right != nullptr)
+            right[i] = static_cast<float>(right[i] * bypassFadeGain);
+    }
+    // Below -80 dB the rest of the fade is silence.
+    constexpr double kSilentGain = 1e-4;
+    if (bypassed && bypassFadeGain < kSilentGain && bypassFadeStage < kSilentGain)
+        applyBypassSilence();
 }
 
 tresult Processor::processEffect(ProcessData& data)

@@ -222,4 +222,5 @@ void CVelmorSynthi::applyGlobalSettings()
         appliedInputs.masterVoldB = masterVoldB;
         masterGain = std::pow(10.0, masterVoldB / 20.0);
     }
+    snapFollowersWhileSilent();
 }

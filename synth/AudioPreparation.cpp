@@ -25,6 +25,7 @@ bool CVelmorSynthi::prepareForAudio()
             slot.noise.setSampleRate(rate);
         }
         voice.lfo1.setSampleRate(rate);
+        voice.amp.setSampleRate(rate);
         voice.ampEnvelope.setSampleRate(rate);
         voice.filterEnvelope.setSampleRate(rate);
         // The ladders get the host rate too, so a cutoff sounds where it is set at any rate.
@@ -51,6 +52,8 @@ bool CVelmorSynthi::prepareForAudio()
     smoothedY = 0.0;
     glideExponent = 44100.0 / rate;
     glideFactorIn = -1.0;
+    gainFollowerFactor = zarn::onePoleFactor(kGainFollowerSeconds, rate);
+    controlStep = zarn::smoothingStepAt(kControlStep, rate);
 
     applyAllControls();
     // Activation starts the effects' followers at their targets, not on the way to them.

@@ -16,9 +16,9 @@
 namespace {
 
 // Per-frame followers: the XY pad (y = (y - c) * 0.999 + c) and the filter cutoffs and
-// bipolar amounts (y = (c - y) * 0.0005 + y).
+// bipolar amounts (y = (c - y) * 0.0005 + y at 44.1 kHz, 45 ms; controlStep holds the same
+// time at the prepared rate).
 constexpr double kPadSmoothing = 0.999;
-constexpr double kControlStep = 0.0005;
 constexpr double kEnvelopeSemitones = 96.0;
 // Glide factor per frame: 0.995 just above portamento 0, 0.99997 at portamento 1.
 constexpr double kGlideBase = 0.995;
@@ -39,9 +39,9 @@ inline double masterVolUnits(double mod)
     return mod != mod ? 0.0 : -1.0;
 }
 
-inline double followControl(double smoothed, double control)
+inline double followControl(double smoothed, double control, double step)
 {
-    return (control - smoothed) * kControlStep + smoothed;
+    return (control - smoothed) * step + smoothed;
 }
 
 // What the voices of a group hold in their slots, the same for a whole sub-block: a voice
@@ -302,7 +302,7 @@ template <class T>
 struct AmpLanes
 {
     CVoiceAmp* amps[kLaneCount];
-    Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser;
+    Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser, smoothing;
 
     [[gnu::always_inline]] void loadStates()
     {
@@ -320,6 +320,13 @@ struct AmpLanes
         gainTarget = lanesOf(amps, &CVoiceAmp::gainTarget);
         velocityGain = lanesOf(amps, &CVoiceAmp::velocityGain);
         velocityNormaliser = lanesOf(amps, &CVoiceAmp::velocityNormaliser);
+        smoothing = lanesOf(amps, &CVoiceAmp::smoothing);
+    }
+    // The frame's followed gain and pan, the same for every voice.
+    [[gnu::always_inline]] void retarget(double gainTo, double panTo)
+    {
+        gainTarget = Lanes{gainTo, gainTo, gainTo, gainTo};
+        panTarget = Lanes{panTo, panTo, panTo, panTo};
     }
     [[gnu::always_inline]] void store()
     {
@@ -331,8 +338,8 @@ struct AmpLanes
         const Lanes one = {1.0, 1.0, 1.0, 1.0};
         const Lanes minusOne = -one;
         const Lanes zero = {};
-        pan = (pan - panTarget) * 0.9 + panTarget;
-        gain = (gain - gainTarget) * 0.9 + gainTarget;
+        pan = (pan - panTarget) * smoothing + panTarget;
+        gain = (gain - gainTarget) * smoothing + gainTarget;
         Lanes p = pan + panMod;
         p = p > one ? one : (p >= minusOne ? p : (p != p ? zero : minusOne));
         right = (one + p) * x * gain * modGain * velocityGain / velocityNormaliser;
@@ -769,7 +776,10 @@ inline void CVelmorSynthi::takeHeldLfoSamples()
                        fil2EnvAmount,
                        fil1ToFil2,
                        fil1ToAmp,
-                       fil2ToAmp};
+                       fil2ToAmp,
+                       0.0,
+                       0.0,
+                       0.0};
     takeFollowers(inputs);
     return inputs;
 }
@@ -782,6 +792,9 @@ inline void CVelmorSynthi::takeHeldLfoSamples()
     inputs.bipolar[2] = smoothedOsc3Bipolar;
     inputs.fil1Cutoff = smoothedFil1Cutoff;
     inputs.fil2Cutoff = smoothedFil2Cutoff;
+    inputs.masterGain = masterFollower.value;
+    inputs.ampGain = ampGainFollower.value;
+    inputs.ampPan = ampPanFollower.value;
 }
 
 // A voice's envelopes and LFO for this frame, into what the per-voice output arrays hold
@@ -839,6 +852,8 @@ CVelmorSynthi::renderVoiceOscillators(CSynthVoice& voice, double filterEnv, cons
 
     const double ampInput = ((in.fil1ToAmp ? filtered1 : 0.0) + (in.fil2ToAmp ? filtered2 : 0.0)) * ampEnv;
     double voiceRight = 0.0;
+    voice.amp.gainTarget = in.ampGain;
+    voice.amp.panTarget = in.ampPan;
     const double voiceLeft = voice.amp.process(ampInput, &voiceRight);
     left = voiceLeft;
     right = voiceRight;
@@ -853,9 +868,9 @@ inline double CVelmorSynthi::masterVolFactor() const
 
 // The sum of the voices through the effects and the master gain, and the quiet bookkeeping.
 [[gnu::always_inline]] inline void CVelmorSynthi::finishFrame(double left, double right,
-                                                              bool voiceOutputsClear, double volFactor,
-                                                              float& outLeft, float& outRight,
-                                                              bool voiceInputsClear)
+                                                              bool voiceOutputsClear, double gain,
+                                                              double volFactor, float& outLeft,
+                                                              float& outRight, bool voiceInputsClear)
 {
     if (chorusOn)
     {
@@ -870,8 +885,8 @@ inline double CVelmorSynthi::masterVolFactor() const
 
     // Checked in the width the host receives: a finite double beyond the float range
     // would reach it as an infinity.
-    outLeft = static_cast<float>(left * masterGain * volFactor);
-    outRight = static_cast<float>(right * masterGain * volFactor);
+    outLeft = static_cast<float>(left * gain * volFactor);
+    outRight = static_cast<float>(right * gain * volFactor);
     const bool runaway = !std::isfinite(outLeft) || !std::isfinite(outRight);
     if (runaway)
     {
@@ -1024,7 +1039,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
 
     float outLeft = 0.0f;
     float outRight = 0.0f;
-    finishFrame(left, right, voiceOutputsClear, masterVolFactor(), outLeft, outRight);
+    finishFrame(left, right, voiceOutputsClear, inputs.masterGain, masterVolFactor(), outLeft, outRight);
     out[0] = outLeft;
     if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
         out[1] = outRight;
@@ -1440,6 +1455,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                         ampEnv[f];
                     Lanes left;
                     Lanes right;
+                    group.amps.retarget(inputs.ampGain, inputs.ampPan);
                     group.amp(ampInput, left, right);
                     last1 = filtered1;
                     last2 = filtered2;
@@ -1705,6 +1721,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     const double followers[] = {smoothedX,          smoothedY,           smoothedFil1Cutoff,
                                 smoothedFil2Cutoff, smoothedOsc1Bipolar, smoothedOsc2Bipolar,
                                 smoothedOsc3Bipolar};
+    const zarn::CControlFollower gainFollowers[] = {masterFollower, ampGainFollower, ampPanFollower};
     const FrameInputs firstInputs = frameInputs(settledFirst);
     const FrameInputs laterInputs = frameInputs(true);
     for (int f = 0; f < n; ++f)
@@ -1737,6 +1754,9 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             smoothedOsc1Bipolar = followers[4];
             smoothedOsc2Bipolar = followers[5];
             smoothedOsc3Bipolar = followers[6];
+            masterFollower = gainFollowers[0];
+            ampGainFollower = gainFollowers[1];
+            ampPanFollower = gainFollowers[2];
             followersAt = -1;
         }
         for (; followersAt < frame; ++followersAt)
@@ -1789,7 +1809,8 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             followTo(f);
         float outLeft = 0.0f;
         float outRight = 0.0f;
-        finishFrame(sumLeft[f], sumRight[f], !sounding[f], volFactor, outLeft, outRight, true);
+        finishFrame(sumLeft[f], sumRight[f], !sounding[f], block.inputs[f].masterGain, volFactor, outLeft,
+                    outRight, true);
         left[f] = outLeft;
         if (right != nullptr)
             right[f] = outRight;
@@ -1802,22 +1823,46 @@ void CVelmorSynthi::followControls()
 {
     smoothedX = (smoothedX - xModControl) * kPadSmoothing + xModControl;
     smoothedY = (smoothedY - yModControl) * kPadSmoothing + yModControl;
-    smoothedFil1Cutoff = followControl(smoothedFil1Cutoff, fil1CutoffControl);
-    smoothedFil2Cutoff = followControl(smoothedFil2Cutoff, fil2CutoffControl);
-    smoothedOsc1Bipolar = followControl(smoothedOsc1Bipolar, osc1ModBipolAmount);
-    smoothedOsc2Bipolar = followControl(smoothedOsc2Bipolar, osc2ModBipolAmount);
-    smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount);
+    smoothedFil1Cutoff = followControl(smoothedFil1Cutoff, fil1CutoffControl, controlStep);
+    smoothedFil2Cutoff = followControl(smoothedFil2Cutoff, fil2CutoffControl, controlStep);
+    smoothedOsc1Bipolar = followControl(smoothedOsc1Bipolar, osc1ModBipolAmount, controlStep);
+    smoothedOsc2Bipolar = followControl(smoothedOsc2Bipolar, osc2ModBipolAmount, controlStep);
+    smoothedOsc3Bipolar = followControl(smoothedOsc3Bipolar, osc3ModBipolAmount, controlStep);
+    masterFollower.follow(masterGain, gainFollowerFactor);
+    ampGainFollower.follow(ampGain, gainFollowerFactor);
+    ampPanFollower.follow(ampPan, gainFollowerFactor);
 }
 
 bool CVelmorSynthi::followersStill() const
 {
     return sameBits((smoothedX - xModControl) * kPadSmoothing + xModControl, smoothedX) &&
            sameBits((smoothedY - yModControl) * kPadSmoothing + yModControl, smoothedY) &&
-           sameBits(followControl(smoothedFil1Cutoff, fil1CutoffControl), smoothedFil1Cutoff) &&
-           sameBits(followControl(smoothedFil2Cutoff, fil2CutoffControl), smoothedFil2Cutoff) &&
-           sameBits(followControl(smoothedOsc1Bipolar, osc1ModBipolAmount), smoothedOsc1Bipolar) &&
-           sameBits(followControl(smoothedOsc2Bipolar, osc2ModBipolAmount), smoothedOsc2Bipolar) &&
-           sameBits(followControl(smoothedOsc3Bipolar, osc3ModBipolAmount), smoothedOsc3Bipolar);
+           sameBits(followControl(smoothedFil1Cutoff, fil1CutoffControl, controlStep), smoothedFil1Cutoff) &&
+           sameBits(followControl(smoothedFil2Cutoff, fil2CutoffControl, controlStep), smoothedFil2Cutoff) &&
+           sameBits(followControl(smoothedOsc1Bipolar, osc1ModBipolAmount, controlStep),
+                    smoothedOsc1Bipolar) &&
+           sameBits(followControl(smoothedOsc2Bipolar, osc2ModBipolAmount, controlStep),
+                    smoothedOsc2Bipolar) &&
+           sameBits(followControl(smoothedOsc3Bipolar, osc3ModBipolAmount, controlStep),
+                    smoothedOsc3Bipolar) &&
+           masterFollower.still(masterGain, gainFollowerFactor) &&
+           ampGainFollower.still(ampGain, gainFollowerFactor) &&
+           ampPanFollower.still(ampPan, gainFollowerFactor);
+}
+
+// With nothing sounding through them, the followers take a new value at once: a note that
+// starts later, or a patch loaded in silence, starts where its controls are.
+void CVelmorSynthi::snapFollowersWhileSilent()
+{
+    for (const CSynthVoice& voice : voices)
+        if (voice.isActive())
+            return;
+    ampGainFollower.snap(ampGain);
+    ampPanFollower.snap(ampPan);
+    const bool chorusTail = chorusOn && !(chorusLeft.silent() && chorusRight.silent());
+    const bool delayTail = delayOn && !(delayLeft.silent() && delayRight.silent());
+    if (!chorusTail && !delayTail)
+        masterFollower.snap(masterGain);
 }
 
 // True when no voice sounds (and none did at the start of the frame, so every per-voice

@@ -30,6 +30,7 @@
 // The object is several megabytes: always create it on the heap (createPlugInInstance).
 
 #include "catalogue/SynthControls.h"
+#include "dsp/ControlFollower.h"
 #include "dsp/FourTapChorus.h"
 #include "dsp/HighPassDelay.h"
 #include "dsp/ModMatrix.h"
@@ -345,6 +346,9 @@ private:
         bool fil1ToFil2;
         bool fil1ToAmp;
         bool fil2ToAmp;
+        double masterGain;
+        double ampGain;
+        double ampPan;
     };
     enum class VoiceStep
     {
@@ -377,8 +381,8 @@ private:
     double masterVolFactor() const;
     // voiceInputsClear: the voices' routed inputs are already cleared (the sub-block render
     // clears them by the end of each voice's run).
-    void finishFrame(double left, double right, bool voiceOutputsClear, double volFactor, float& outLeft,
-                     float& outRight, bool voiceInputsClear = false);
+    void finishFrame(double left, double right, bool voiceOutputsClear, double gain, double volFactor,
+                     float& outLeft, float& outRight, bool voiceInputsClear = false);
     void storeVoiceSources(int v, const VoiceSources& sources);
     // A per-voice route as one voice's frames feed it in processFrames: its input in that
     // voice, and the voice's own source or the shared source's product for each frame.
@@ -458,6 +462,18 @@ private:
     uint32_t quietSerial = 0;
     bool quiet() const;
     bool followersStill() const;
+    // The master gain and the amplifiers' gain and pan as the frames hear them: stepped
+    // controls followed per frame. ampGain is 10^(ampGaindB / 20), as each amplifier forms it.
+    double ampGain = 1.0;
+    zarn::CControlFollower masterFollower{1.0, 1.0};
+    zarn::CControlFollower ampGainFollower{1.0, 1.0};
+    zarn::CControlFollower ampPanFollower{};
+    static constexpr double kGainFollowerSeconds = 0.005;
+    // The cutoff and bipolar followers' step per frame: 0.0005 at 44.1 kHz (Render.cpp).
+    static constexpr double kControlStep = 0.0005;
+    double controlStep = kControlStep;
+    double gainFollowerFactor = zarn::onePoleFactor(kGainFollowerSeconds, 44100.0);
+    void snapFollowersWhileSilent();
     struct
     {
         bool followers = false;

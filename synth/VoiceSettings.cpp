@@ -87,6 +87,8 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
             setFilterGain[f] = changed(applied.filterGain[f][1], filter[f].driveDb);
     }
     const bool setAmpGain = changed(applied.ampGain, ampGaindB);
+    if (setAmpGain)
+        ampGain = std::pow(10.0, ampGaindB / 20.0);
     const bool setVelocityRange = changed(applied.velocityRange, velocityToGaindB);
     const double lfo1Rate = lfo1Synced ? lfo1SyncedRate : LFO1RateControl;
 

@@ -18,15 +18,19 @@ void expectInnerFrequencies(const CSevenOsc& stack, const double (&hz)[4], doubl
     EXPECT_NEAR(stack.inner4.frequency, hz[3], tolerance);
 }
 
+// The note-on retune and the control update tune alike, so re-applying the controls leaves
+// a held note's partials exactly where they were.
 TEST(SevenOsc, FullSpreadTunings)
 {
     CSevenOsc stack;
     stack.setFrequencyAndSpread(440.0f, 1.0);
     stack.update();
-    expectInnerFrequencies(stack, {466.88, 452.22, 440.0, 424.37}, 0.01);
+    expectInnerFrequencies(stack, {461.79, 452.22, 440.0, 412.90}, 0.01);
+    const double atNoteOn[4] = {stack.inner1.frequency, stack.inner2.frequency, stack.inner3.frequency,
+                                stack.inner4.frequency};
     stack.setSpread(1.0);
     stack.update();
-    expectInnerFrequencies(stack, {461.79, 452.22, 440.0, 412.90}, 0.01);
+    expectInnerFrequencies(stack, atNoteOn, 0.0);
 }
 
 TEST(SevenOsc, ZeroSpreadPutsAllOnTheNote)

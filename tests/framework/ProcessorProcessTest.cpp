@@ -4,6 +4,7 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace zarn::test {
 
@@ -100,6 +101,64 @@ TEST_F(ProcessorTest, EveryQueueIsAppliedAndOnlyItsLastPoint)
     EXPECT_EQ(plugIn()->ints[0], 10);
 }
 
+// Parameter points act at the start of the sub-block that holds their offset, in offset
+// order with the events (points first at one offset). Of a value control's points in one
+// sub-block only the last needs applying; a control that acts on each change gets them all.
+TEST_F(ProcessorTest, ParameterPointsActOnTheSubBlockGridInOrderWithEvents)
+{
+    EventList events;
+    events.noteOff(10, 60);
+    events.noteOn(40, 61, 1.0f);
+    ParameterChanges changes;
+    int32 index = 0;
+    int32 point = 0;
+    IParamValueQueue* pedal = changes.addParameterData(kSustainPedalId, index);
+    pedal->addPoint(40, 1.0, point);
+    pedal->addPoint(100, 0.0, point);
+    IParamValueQueue* value = changes.addParameterData(1, index); // a float control
+    for (const int32 offset : {33, 34, 35})
+        value->addPoint(offset, 0.1 * (offset - 32), point);
+    IParamValueQueue* steps = changes.addParameterData(0, index); // an int control
+    steps->addPoint(64, 0.1, point);
+    steps->addPoint(65, 0.2, point);
+    StereoBlock block(128);
+    block.data.inputEvents = &events;
+    block.data.inputParameterChanges = &changes;
+    processor->process(block.data);
+
+    const int32_t valueId = plugIn()->controls.getAt(1)->controlId;
+    const int32_t stepsId = plugIn()->controls.getAt(0)->controlId;
+    struct Expect
+    {
+        HookCall::Kind kind;
+        int32_t b;
+        uint32_t frame;
+    };
+    const Expect expected[] = {{HookCall::kNoteOff, 60, 0},        {HookCall::kControlChange, 0, 32},
+                               {HookCall::kMidiMessage, 0xB0, 32}, {HookCall::kNoteOn, 61, 32},
+                               {HookCall::kControlChange, 0, 64},  {HookCall::kControlChange, 0, 64},
+                               {HookCall::kMidiMessage, 0xB0, 96}};
+    const int32_t controlIds[] = {0, valueId, 0, 0, stepsId, stepsId, 0};
+    int k = 0;
+    for (int i = 0; i < plugIn()->callCount; ++i)
+    {
+        const HookCall& call = plugIn()->calls[i];
+        if (call.kind == HookCall::kTempo)
+            continue;
+        ASSERT_LT(k, static_cast<int>(std::size(expected)));
+        EXPECT_EQ(call.kind, expected[k].kind) << "call " << k;
+        EXPECT_EQ(call.frame, expected[k].frame) << "call " << k;
+        if (call.kind == HookCall::kControlChange)
+            EXPECT_EQ(call.a, controlIds[k]) << "call " << k;
+        else
+            EXPECT_EQ(call.b, expected[k].b) << "call " << k;
+        ++k;
+    }
+    EXPECT_EQ(k, static_cast<int>(std::size(expected)));
+    EXPECT_EQ(plugIn()->floats[0], 3.0f);
+    EXPECT_EQ(plugIn()->ints[0], 2);
+}
+
 TEST_F(ProcessorTest, TapersTurnHostValuesIntoFractions)
 {
     ParameterChanges changes;
@@ -160,13 +219,19 @@ TEST_F(ProcessorTest, BypassSilencesAndReleasesAndJoystickIsStored)
     ParameterChanges changes;
     changes.set(kBypassId, 0.3);
     changes.set(kJoystickXId, 0.25);
-    StereoBlock block(1);
+    StereoBlock block(1024);
     block.data.inputParameterChanges = &changes;
     processor->process(block.data);
     EXPECT_TRUE(processor->isBypassed());
     EXPECT_EQ(processor->getJoystickX(), 0.25);
-    EXPECT_EQ(plugIn()->framesRendered, 0u); // a bypassed instrument plays nothing
-    EXPECT_EQ(block.left[0], 0.0f);
+    // The output fades (the plug-in writes its frame count) and then the instrument plays
+    // nothing: silent, every voice released.
+    EXPECT_GT(block.left[64], 0.0f);
+    EXPECT_LT(block.left[64], 64.0f);
+    EXPECT_LT(plugIn()->framesRendered, 1024u);
+    const uint32_t rendered = plugIn()->framesRendered;
+    EXPECT_EQ(block.left[1023], 0.0f);
+    EXPECT_EQ(block.right[1023], 0.0f);
     const HookCall* release = plugIn()->firstOf(HookCall::kNoteOff);
     ASSERT_NE(release, nullptr);
     EXPECT_EQ(release->d, 1) << "every voice released";
@@ -176,7 +241,7 @@ TEST_F(ProcessorTest, BypassSilencesAndReleasesAndJoystickIsStored)
     block.data.inputParameterChanges = &off;
     processor->process(block.data);
     EXPECT_FALSE(processor->isBypassed());
-    EXPECT_EQ(plugIn()->framesRendered, 1u);
+    EXPECT_EQ(plugIn()->framesRendered, rendered + 1024u);
 }
 
 TEST_F(ProcessorTest, TempoNeedsAValidContext)

@@ -4,6 +4,8 @@
 
 #include "HostSupport.h"
 
+#include "tests/support/HighPass.h"
+
 #include <clocale>
 #include <limits>
 #include <new>
@@ -40,7 +42,9 @@ TEST(HostInput, BypassSilencesReleasesAndUnbypassPlaysAgain)
 
     test::ParameterChanges bypassOn;
     bypassOn.set(bypassId, 1.0);
-    EXPECT_EQ(peakOf(instance.render(kBlock, nullptr, &bypassOn)), 0.0);
+    // Silent once the fade (a few milliseconds) is over.
+    instance.render(kBlock, nullptr, &bypassOn);
+    EXPECT_EQ(lastBlockPeak(instance, 3), 0.0);
     EXPECT_EQ(lastBlockPeak(instance, 4), 0.0);
 
     test::ParameterChanges bypassOff;
@@ -81,6 +85,52 @@ TEST(HostInput, SilenceFlagsMarkExactlyTheSilentChannels)
     for (int n = 0; n < 1000 && last != 3u; ++n)
         last = render(nullptr, n % 2 == 0 ? 0 : ~uint64(0));
     EXPECT_EQ(last, 3u);
+}
+
+// Bypass fades a held sine out, and back in when it is lifted before the fade is over:
+// nothing of either edge stands out above 1 kHz.
+TEST(HostInput, BypassEdgesAreFaded)
+{
+    struct Case
+    {
+        const char* name;
+        int32 offFrames; // frames from bypass on to bypass off; 0 for never
+    };
+    const Case cases[] = {{"out", 0}, {"out and back in", 64}};
+    for (const Case& c : cases)
+    {
+        Instance instance;
+        CVelmorSynthi& synth = instance.synth();
+        synth.osc1WaveEnum = 1; // sine
+        synth.ampEnvSus = 1.0;
+        synth.applyAllControls();
+        test::EventList on;
+        on.noteOn(0, 45, 1.0f);
+        std::vector<float> left;
+        auto keep = [&](const std::vector<float>& block) {
+            left.insert(left.end(), block.begin(), block.begin() + static_cast<long>(block.size() / 2));
+        };
+        keep(instance.render(kBlock, &on));
+        for (int n = 0; n < 40; ++n)
+            keep(instance.render(kBlock));
+        const size_t edge = left.size();
+        test::ParameterChanges bypassOn;
+        bypassOn.set(kBypassId, 1.0);
+        test::ParameterChanges bypassOff;
+        bypassOff.set(kBypassId, 0.0);
+        if (c.offFrames > 0)
+        {
+            keep(instance.render(c.offFrames, nullptr, &bypassOn));
+            keep(instance.render(kBlock, nullptr, &bypassOff));
+        }
+        else
+        {
+            keep(instance.render(kBlock, nullptr, &bypassOn));
+        }
+        for (int n = 0; n < 8; ++n)
+            keep(instance.render(kBlock));
+        EXPECT_LT(test::highPeakDb(left, edge - 4 * kBlock, 1000.0, 44100.0), -40.0) << c.name;
+    }
 }
 
 TEST(HostInput, ControllerRefusesNaNAndClampsTheRest)

@@ -96,6 +96,36 @@ TEST_F(RenderTest, DemoPhraseRendersAtSeveralBlockSizes)
     }
 }
 
+// Notes on the 32-frame grid and the pedal (a controller that reaches the instrument as a
+// parameter) render the same samples whatever the host's block length. The first key is
+// released 5.8 ms before the pedal goes down, in the same 1024-frame block.
+TEST_F(RenderTest, PedalAndNotesRenderAlikeAtEveryBlockLength)
+{
+    const MidiSchedule performance = {
+        {0, 0x90, 60, 100},  {320, 0x90, 64, 90},  {4096, 0x80, 60, 0}, {4352, 0xB0, 64, 127},
+        {8192, 0x80, 64, 0}, {8480, 0x90, 67, 80}, {9024, 0x80, 67, 0}, {at(1.0), 0xB0, 64, 0},
+    };
+    auto renderAt = [&](int32_t blockSize) {
+        auto instance = activeInstance(kRate, blockSize);
+        RenderOptions options;
+        options.blockSize = blockSize;
+        options.tailFrames = at(0.5);
+        return render(*instance, performance, options);
+    };
+    const std::vector<float> reference = renderAt(32);
+    ASSERT_GT(measure(reference).rms, 1e-3);
+    for (int32_t blockSize : {256, 1024, 8192})
+    {
+        const std::vector<float> audio = renderAt(blockSize);
+        ASSERT_EQ(audio.size(), reference.size());
+        size_t first = 0;
+        while (first < audio.size() && audio[first] == reference[first])
+            ++first;
+        EXPECT_EQ(first, audio.size())
+            << blockSize << "-frame blocks: first difference at frame " << first / 2;
+    }
+}
+
 TEST_F(RenderTest, StateRoundTripsThroughTheAbi)
 {
     auto source = activeInstance();

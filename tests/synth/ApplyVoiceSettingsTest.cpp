@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using zarn::synthtest::makePreparedSynth;
@@ -200,4 +201,26 @@ TEST(ApplyVoiceSettings, EveryVoiceGetsTheSameSettings)
         EXPECT_EQ(voice.lfo1.tableNumber, 5);
         EXPECT_EQ(voice.lfo1.baseFrequency, 6.0);
     }
+}
+
+// A held stack keeps its partials when the controls are applied again for a change that
+// has nothing to do with it.
+TEST(ApplyVoiceSettings, UnrelatedChangeKeepsAHeldStacksPartials)
+{
+    auto synth = makePreparedSynth();
+    synth->osc1TypeEnum = 3;
+    synth->osc1ModAmount = 1.0;
+    synth->applyAllControls();
+    synth->onNoteOn(0, 69, 100);
+    const CSevenOsc& stack = synth->voices[synth->lastVoiceIndex].oscSlots[0].multiOsc;
+    auto partials = [&] {
+        float left[64], right[64];
+        zarn::synthtest::renderFrames(*synth, left, right, 64);
+        return std::array<double, 4>{stack.inner1.frequency, stack.inner2.frequency, stack.inner3.frequency,
+                                     stack.inner4.frequency};
+    };
+    const std::array<double, 4> atNoteOn = partials();
+    synth->masterVoldB = -6.0;
+    synth->applyAllControls();
+    EXPECT_EQ(partials(), atNoteOn);
 }
