@@ -202,6 +202,14 @@ ParamValue Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormali
 
 ParamValue Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
 {
+    // The plain value shown for the parameter's own value (hosts that keep plain values
+    // write it back on reopening) is that value: the tapers' way back is not exact.
+    if (Parameter* parameter = getParameterObject(id))
+    {
+        const ParamValue current = parameter->getNormalized();
+        if (static_cast<float>(parameter->toPlain(current)) == static_cast<float>(plainValue))
+            return current;
+    }
     return SingleComponentEffect::plainParamToNormalized(id, plainValue);
 }
 
