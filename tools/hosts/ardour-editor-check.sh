@@ -15,9 +15,11 @@ set -uo pipefail
 bundle=$(cd "$1" && pwd)
 work=$2
 format=${3:-vst3}
+# Three tapered controls by index (Attack, Release, Fil 1 Cut; the state fixes the list's
+# order) and values for them: plain values in VST 3, normalized ones in VST 2.
 case $format in
-  vst3) lua_type=VST3 session_type=vst3 ;;
-  vst2) lua_type=LXVST session_type=lxvst ;;
+  vst3) lua_type=VST3 session_type=vst3 wanted='{ [5] = 0.37, [8] = 1.3, [9] = 2999.65 }' ;;
+  vst2) lua_type=LXVST session_type=lxvst wanted='{ [5] = 0.3, [8] = 0.55, [9] = 0.62 }' ;;
   *) echo "unknown format $format"; exit 2 ;;
 esac
 for tool in ardour ardour7-lua jackd xdotool import; do
@@ -110,10 +112,8 @@ track:add_processor_by_index(p, 0, nil, true)
 local plugin = p:to_insert():plugin(0)
 local preset = plugin:preset_by_label("Factory Preset")
 print("RESULT preset", preset and plugin:load_preset(preset))
-local wanted = { ["Fil 1 Cut"] = 2999.65, ["Attack"] = 0.37, ["Release"] = 1.3 }
-for i = 0, plugin:parameter_count() - 1 do
-  local value = wanted[plugin:parameter_label(i)]
-  if value then print("RESULT set", plugin:parameter_label(i), ARDOUR.LuaAPI.set_processor_param(p, i, value)) end
+for i, value in pairs('"$wanted"') do
+  print("RESULT set", plugin:parameter_label(i), ARDOUR.LuaAPI.set_processor_param(p, i, value))
 end
 ARDOUR.LuaAPI.usleep(200000)'
 status=$?
@@ -124,7 +124,7 @@ grep -q '^RESULT preset.*true' "$work/preset.log" ||
 for round in 1 2 3; do
   lua_session "reopen-$round" "$values_lua" || { fail "reopening the session, round $round (status $?)"; exit 1; }
   grep '^VALUES' "$work/reopen-$round.log" >"$work/values-$round.txt"
-  sed -n 's/.*<chunk>\(.*\)<\/chunk>.*/\1/p' "$headless/session.ardour" >"$work/state-$round.txt"
+  sed -n 's/.*<chunk[^>]*>\(.*\)<\/chunk>.*/\1/p' "$headless/session.ardour" >"$work/state-$round.txt"
   [ -s "$work/values-$round.txt" ] && [ -s "$work/state-$round.txt" ] || { fail "no values or state in round $round"; exit 1; }
 done
 for round in 2 3; do
