@@ -212,10 +212,19 @@ ParamValue Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormali
 ParamValue Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
 {
     // A value that is not a number is no position at all: it answers the bottom, as the
-    // host view does. A control's value beyond its range answers that end: the tapers are
-    // defined only inside it (the volt/octave one turns a negative value into the top).
+    // host view does.
     if (std::isnan(plainValue))
         return 0.0;
+    // The plain value shown for the parameter's own value (hosts that keep plain values
+    // write it back on reopening) is that value: the tapers' way back is not exact.
+    if (Parameter* parameter = getParameterObject(id))
+    {
+        const ParamValue current = parameter->getNormalized();
+        if (static_cast<float>(parameter->toPlain(current)) == static_cast<float>(plainValue))
+            return current;
+    }
+    // A control's value beyond its range answers that end: the tapers are defined only
+    // inside it (the volt/octave one turns a negative value into the top).
     const CControlDescriptor* control =
         id <= static_cast<ParamID>(kMaxInt32) ? controlAt(static_cast<int32>(id)) : nullptr;
     if (control != nullptr && control->isHostParameter())

@@ -21,6 +21,8 @@
 //   UI-thread change, as a sequence-counted snapshot of atomics: readers never shut the
 //   audio thread out. Changes the engine makes itself (random patch, cleared routes, a
 //   program change, a patch load) reach the host as output parameter changes.
+// - No call the host makes into the plug-in calls the host back (hosts hold their own locks
+//   around those calls): a restart asked for there waits for the editor's timer.
 
 #include "framework/PlugIn.h"
 #include "platform/DebugLog.h"
@@ -33,6 +35,7 @@
 #include "vst3/Unit.h"
 #include "vstgui/VST3Editor.h"
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -70,6 +73,11 @@ enum PseudoParameterId : ParamID
 };
 
 constexpr ProgramListID kFactoryPresetListId = kFactoryPresetsId;
+// The automatable pseudo-parameters a host state carries after the controls and bypass.
+constexpr std::array<ParamID, 14> kStoredPseudoIds = {
+    kPitchBendId,     kModWheelId,        kMidiVolumeId,  kMidiPanId,       kMidiExpressionId,
+    kSustainPedalId,  kChannelPressureId, kAllNotesOffId, kAssignButton1Id, kAssignButton2Id,
+    kAssignButton3Id, kAlphaWheelId,      kJoystickXId,   kJoystickYId};
 constexpr int32 kSubBlockFrames = 32;
 
 class Processor : public SingleComponentEffect,
@@ -220,7 +228,8 @@ private:
     void addParametersFromControls();
     void addPseudoParameters();
     void addUnitsAndPresets();
-    void recallFactoryPreset(int32 presetIndex);
+    // Recalls the preset unless it is the current program already; true when it did.
+    bool recallFactoryPreset(int32 presetIndex);
     tresult initializeChecked(FUnknown* context);
     void handleText(const char8* text);
     // Tells the plug-in the editor opened or closes (kGuiDidOpen, kGuiWillClose).
@@ -236,10 +245,20 @@ private:
     // ---- the published control values (ProcessorHostView.cpp) ----
     // Lock held. With `changes`, controls that differ from what the host was last told
     // are reported there; without, the host counts as told (UI-thread changes).
-    void publishControlValues(IParameterChanges* changes);
+    // With `hostTold` false and no `changes`, the changed controls stay due for the next
+    // block's output changes (a program change the host did not send values for).
+    void publishControlValues(IParameterChanges* changes, bool hostTold = true);
     // Any thread, no lock: a consistent copy of the last published values.
     void readPublishedValues(std::vector<uint64>& bits) const;
-    void notifyParamValuesChanged();
+    // Any thread: asks for a restart without calling the host, which may be inside a call
+    // into us holding a lock its handler takes. UI thread at a safe point (the editor's
+    // timer): sends what was asked.
+    void requestRestart(int32 flags);
+    void sendPendingRestart();
+    // Position of `id` in kStoredPseudoIds, or -1.
+    static int32 storedPseudoIndex(ParamID id);
+    // UI thread: the stored pseudo-parameter values as the state holds them.
+    void restorePseudoValues(const std::vector<std::pair<ParamID, ParamValue>>& values);
 
     const CControlDescriptor* controlAt(int32 index) const
     {
@@ -260,6 +279,11 @@ private:
     double bypassFadeFactor = 0.0;
     double bypassFadeStage = 1.0;
     double bypassFadeGain = 1.0;
+    int32 currentProgram = 0;   // under audioLock: the program last recalled or started with
+    // Restart flags asked for inside a host's call, sent at the next safe point.
+    std::atomic<int32> pendingRestartFlags{0};
+    // The last value of each stored pseudo-parameter, from the host on either thread.
+    std::array<std::atomic<double>, kStoredPseudoIds.size()> pseudoValues{};
 
     zarn::DebugLog debugLog;
     VST3EditorVyk* editor = nullptr;

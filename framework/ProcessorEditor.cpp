@@ -296,8 +296,11 @@ void Processor::handleText(const char8* text)
         {
             refreshPublishedValues();
             if (syncParametersFromPlugIn())
-                notifyParamValuesChanged();
+                requestRestart(kParamValuesChanged);
         }
+        // The timer runs from the host's own loop, outside any call it makes into us: the
+        // one place that tells the host what changed inside its calls.
+        sendPendingRestart();
     }
     else if (std::strcmp(text, "RecreateView") == 0)
     {

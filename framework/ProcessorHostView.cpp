@@ -95,7 +95,7 @@ double publishedPlainOf(uint64 bits)
 
 // ---- lock held (audio thread in process, or the UI thread) ----
 
-void Processor::publishControlValues(IParameterChanges* changes)
+void Processor::publishControlValues(IParameterChanges* changes, bool hostTold)
 {
     const int32 count = static_cast<int32>(publishedCopy.size());
     bool changed = false;
@@ -109,7 +109,7 @@ void Processor::publishControlValues(IParameterChanges* changes)
             publishedCopy[at] = bits;
             changed = true;
         }
-        if (bits == reportedBits[at])
+        if (bits == reportedBits[at] || (changes == nullptr && !hostTold))
             continue;
         reportedBits[at] = bits;
         if (changes == nullptr || control == nullptr || !control->isHostParameter())
@@ -187,10 +187,26 @@ bool Processor::syncParametersFromPlugIn(bool quietly)
     return changed;
 }
 
-void Processor::notifyParamValuesChanged()
+void Processor::requestRestart(int32 flags)
 {
+    pendingRestartFlags.fetch_or(flags);
+}
+
+void Processor::sendPendingRestart()
+{
+    const int32 flags = pendingRestartFlags.exchange(0);
+    if (flags == 0)
+        return;
     if (IComponentHandler* handler = getComponentHandler())
-        handler->restartComponent(kParamValuesChanged);
+        handler->restartComponent(flags);
+}
+
+int32 Processor::storedPseudoIndex(ParamID id)
+{
+    for (size_t k = 0; k < kStoredPseudoIds.size(); ++k)
+        if (kStoredPseudoIds[k] == id)
+            return static_cast<int32>(k);
+    return -1;
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3

@@ -91,6 +91,9 @@ tresult Processor::initializeChecked(FUnknown* context)
     // A terminate and initialize on one object starts the units and lists afresh.
     units.clear();
     addUnitsAndPresets();
+    for (size_t k = 0; k < kStoredPseudoIds.size(); ++k)
+        if (const Parameter* parameter = getParameterObject(kStoredPseudoIds[k]))
+            pseudoValues[k].store(parameter->getNormalized());
     // The host is shown what the engine holds, not what the catalogue proposes.
     refreshPublishedValues();
     syncParametersFromPlugIn(true);

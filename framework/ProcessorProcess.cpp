@@ -235,7 +235,14 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
         const auto index = static_cast<int32>(id);
         const auto at = static_cast<size_t>(index);
         bool betweenItems = false;
-        if (at < defaultNormalized.size() && value == defaultNormalized[at])
+        if (static_cast<float>(value) ==
+            static_cast<float>(hostNormalizedOf(*control, plugIn->getPlainControlValue(index))))
+        {
+            // What the host was told for the value held (a reopened project writes it back):
+            // the tapers' way back is not exact, so the held value stays as it is.
+            plugIn->onControlChange(control->controlId);
+        }
+        else if (at < defaultNormalized.size() && value == defaultNormalized[at])
         {
             // The host's default is the control's exact default, not its taper's rounding.
             plugIn->setPlainControlValue(index, defaultPlainOf(*control));
@@ -270,6 +277,8 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
         }
         return;
     }
+    if (const int32 k = storedPseudoIndex(id); k >= 0)
+        pseudoValues[static_cast<size_t>(k)].store(value, std::memory_order_relaxed);
     switch (id)
     {
     case kPitchBendId:
@@ -319,9 +328,17 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
         joystickY = value;
         break;
     case kFactoryPresetsId:
-        // A program change: the engine's new values reach the host as output changes.
-        applyFactoryPreset(presetIndexOf(value));
+    {
+        // A program change, only to another program (hosts write the current one again with
+        // every parameter): the engine's new values reach the host as output changes.
+        const int32 program = presetIndexOf(value);
+        if (program != currentProgram)
+        {
+            currentProgram = program;
+            applyFactoryPreset(program);
+        }
         break;
+    }
     default:
         break; // alpha wheel and LCD value live on the controller side
     }

@@ -14,6 +14,9 @@ namespace Steinberg::Vst::Mesk2VST3 {
 // The stream: a uint64 header (written 0, ignored on reading), each control's plain value
 // in its own type in list order (int32, float, double or uint32), then bypass as an int16.
 // Little-endian throughout; no count or version, so reader and writer share one list.
+// Then, read by newer builds only (older ones stop after bypass): a uint32 tag, an int32
+// count and that many records of a uint32 pseudo-parameter id and its normalized double.
+// A stream without that tail keeps the pseudo-parameters as they are.
 
 namespace {
 
@@ -119,6 +122,34 @@ bool readState(IBStream* state, const CControlList& records, std::vector<StoredV
     return streamer.readBool(bypassOn);
 }
 
+constexpr uint32 kPseudoTailTag = 0x6F647370; // "psdo"
+constexpr int32 kMaxPseudoRecords = 64;
+
+using PseudoValues = std::vector<std::pair<ParamID, ParamValue>>;
+
+// Reads the pseudo-parameter tail where the stream's controls and bypass end. A stream
+// that ends there, or a tail that is cut short or not ours, gives no values.
+void readPseudoTail(IBStream* state, PseudoValues& values)
+{
+    values.clear();
+    IBStreamer streamer(state, kLittleEndian);
+    uint32 tag = 0;
+    int32 count = 0;
+    if (!streamer.readInt32u(tag) || tag != kPseudoTailTag || !streamer.readInt32(count) || count < 0 ||
+        count > kMaxPseudoRecords)
+        return;
+    PseudoValues read;
+    for (int32 k = 0; k < count; ++k)
+    {
+        uint32 id = 0;
+        double value = 0.0;
+        if (!streamer.readInt32u(id) || !streamer.readDouble(value))
+            return;
+        read.emplace_back(id, value);
+    }
+    values.swap(read);
+}
+
 } // namespace
 
 tresult Processor::getState(IBStream* state)
@@ -162,7 +193,13 @@ tresult Processor::getState(IBStream* state)
             if (!written)
                 return kResultFalse;
         }
-        return streamer.writeBool(bypassOn) ? kResultOk : kResultFalse;
+        if (!streamer.writeBool(bypassOn) || !streamer.writeInt32u(kPseudoTailTag) ||
+            !streamer.writeInt32(static_cast<int32>(kStoredPseudoIds.size())))
+            return kResultFalse;
+        for (size_t k = 0; k < kStoredPseudoIds.size(); ++k)
+            if (!streamer.writeInt32u(kStoredPseudoIds[k]) || !streamer.writeDouble(pseudoValues[k].load()))
+                return kResultFalse;
+        return kResultOk;
     }
     catch (...)
     { // no exception crosses into the host
@@ -191,6 +228,8 @@ tresult Processor::restoreState(IBStream* state)
     bool bypassOn = false;
     if (!readState(state, plugIn->controls, values, bypassOn))
         return kResultFalse;
+    PseudoValues pseudo;
+    readPseudoTail(state, pseudo);
     const int32 count = static_cast<int32>(values.size());
 
     plugIn->audioLock.lock();
@@ -229,6 +268,7 @@ tresult Processor::restoreState(IBStream* state)
         plugIn->onControlChange(first->controlId);
     publishControlValues(nullptr);
     plugIn->audioLock.unlock();
+    restorePseudoValues(pseudo);
     return kResultOk;
 }
 
@@ -253,6 +293,8 @@ tresult Processor::restoreControllerState(IBStream* state)
     bool bypassOn = false;
     if (!readState(state, plugIn->controls, values, bypassOn))
         return kResultFalse;
+    PseudoValues pseudo;
+    readPseudoTail(state, pseudo);
     for (size_t i = 0; i < values.size(); ++i)
     {
         const CControlDescriptor* control = controlAt(static_cast<int32>(i));
@@ -262,7 +304,27 @@ tresult Processor::restoreControllerState(IBStream* state)
     }
     if (Parameter* parameter = getParameterObject(kBypassId))
         EditController::setParamNormalized(kBypassId, parameter->toNormalized(bypassOn ? 1.0 : 0.0));
+    restorePseudoValues(pseudo);
     return kResultOk;
+}
+
+void Processor::restorePseudoValues(const std::vector<std::pair<ParamID, ParamValue>>& values)
+{
+    // Only what the host shows and the next state saves: a restore neither presses a
+    // button nor replays a performance gesture into the sound.
+    for (const auto& [id, stored] : values)
+    {
+        const int32 k = storedPseudoIndex(id);
+        if (k < 0 || !std::isfinite(stored))
+            continue;
+        const ParamValue value = stored < 0.0 ? 0.0 : (stored > 1.0 ? 1.0 : stored);
+        pseudoValues[static_cast<size_t>(k)].store(value);
+        EditController::setParamNormalized(id, value);
+        if (id == kJoystickXId)
+            joystickX = value;
+        else if (id == kJoystickYId)
+            joystickY = value;
+    }
 }
 
 tresult Processor::setParamFromPlain(ParamID tag, ParamValue plain)
@@ -292,6 +354,8 @@ tresult Processor::setParamNormalized(ParamID tag, ParamValue value)
 tresult Processor::setParamNormalizedChecked(ParamID tag, ParamValue value)
 {
     const tresult result = EditController::setParamNormalized(tag, value);
+    if (const int32 k = storedPseudoIndex(tag); k >= 0 && result == kResultOk)
+        pseudoValues[static_cast<size_t>(k)].store(getParamNormalized(tag));
     const bool isPresetList = tag == kFactoryPresetsId;
     debugLog.endLine();
     debugLog << "setParamNormalized()";
@@ -313,8 +377,11 @@ tresult Processor::setParamNormalizedChecked(ParamID tag, ParamValue value)
     if (plugIn == nullptr)
         return result;
     debugLog << " 2";
-    recallFactoryPreset(presetIndex);
-    notifyParamValuesChanged();
+    // Hosts write the program with every other parameter, after a state too: only a new
+    // program recalls. The host hears of the values from the next block's output changes
+    // and of the restart at the next safe point, never from inside this call.
+    if (recallFactoryPreset(presetIndex))
+        requestRestart(kParamValuesChanged);
     return result;
 }
 
@@ -344,11 +411,17 @@ void Processor::applyFactoryPreset(int32 presetIndex)
         plugIn->onControlChange(first->controlId);
 }
 
-void Processor::recallFactoryPreset(int32 presetIndex)
+bool Processor::recallFactoryPreset(int32 presetIndex)
 {
     plugIn->audioLock.lock();
+    if (presetIndex == currentProgram)
+    {
+        plugIn->audioLock.unlock();
+        return false;
+    }
+    currentProgram = presetIndex;
     applyFactoryPreset(presetIndex);
-    publishControlValues(nullptr);
+    publishControlValues(nullptr, false);
     plugIn->audioLock.unlock();
     syncParametersFromPlugIn(true);
     const int32 count = plugIn->controls.count();
@@ -366,6 +439,7 @@ void Processor::recallFactoryPreset(int32 presetIndex)
                  << " fGUIWarpedVariable: " << hostNormalizedOf(*control, plain);
         debugLog.endLine();
     }
+    return true;
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace zarn::test {
@@ -62,7 +63,13 @@ TEST_F(StateTest, WritesTheDocumentedBytes)
 
     MemoryStream stream;
     ASSERT_EQ(processor->getState(&stream), kResultOk);
-    EXPECT_EQ(stream.bytes, kFourControlState);
+    ASSERT_GT(stream.bytes.size(), kFourControlState.size());
+    EXPECT_EQ(std::vector<unsigned char>(stream.bytes.begin(), stream.bytes.begin() + 30), kFourControlState);
+    // Older builds stop reading after bypass: the pseudo-parameters follow it.
+    const std::vector<unsigned char> tail(stream.bytes.begin() + 30, stream.bytes.begin() + 42);
+    const std::vector<unsigned char> tagCountAndFirstId = {'p', 's', 'd', 'o', 14, 0, 0, 0, 0x00, 0x08, 0, 0};
+    EXPECT_EQ(tail, tagCountAndFirstId);
+    EXPECT_EQ(stream.bytes.size(), 30u + 8u + 14u * 12u);
 
     MemoryStream full;
     full.writeLimit = 12;
@@ -183,27 +190,99 @@ TEST_F(StateTest, ComponentStateSetsTheControllerParameters)
     EXPECT_EQ(processor->setComponentState(&shortStream), kResultFalse);
 }
 
-TEST_F(ProcessorTest, PresetRecallSetsPlugInAndControllerThenRestartsOnce)
+namespace {
+
+CPlugIn* makeTwoPresets()
 {
+    auto* p = static_cast<CFakePlugIn*>(makeDefaultFakePlugIn());
+    p->presetNames[1] = "Second";
+    p->controls.getAt(1)->presetValues[1] = 5.0;   // float 0..10
+    p->controls.getAt(4)->presetValues[1] = 0.5;   // log taper 0..1
+    p->controls.getAt(2)->presetValues[1] = 600.0; // volt/octave 20..18000
+    return p;
+}
+
+} // namespace
+
+TEST_F(ProcessorTest, PresetRecallSetsPlugInAndControllerAndRestartsFromTheTimer)
+{
+    processor->release();
+    start(makeTwoPresets);
     CFakePlugIn& p = *plugIn();
-    p.controls.getAt(1)->presetValues[0] = 5.0;   // float 0..10
-    p.controls.getAt(4)->presetValues[0] = 0.5;   // log taper 0..1
-    p.controls.getAt(2)->presetValues[0] = 600.0; // volt/octave 20..18000
     ComponentHandler handler;
     processor->setComponentHandler(&handler);
 
-    ASSERT_EQ(processor->setParamNormalized(kFactoryPresetsId, 0.0), kResultOk);
+    ASSERT_EQ(processor->setParamNormalized(kFactoryPresetsId, 1.0), kResultOk);
     EXPECT_EQ(p.floats[0], 5.0f);
     EXPECT_DOUBLE_EQ(processor->getParamNormalized(1), 0.5);
     EXPECT_NEAR(processor->getParamNormalized(4), (std::pow(10.0, 0.5) - 1.0) / 9.0, 1e-6);
     EXPECT_NEAR(processor->getParamNormalized(2), 0.5, 1e-3);
     EXPECT_EQ(p.countOf(HookCall::kControlChange), 1) << "one update after every value is in";
     EXPECT_EQ(p.restoredCount, 1);
+    EXPECT_EQ(handler.restarts, 0) << "not from inside the host's call";
+
+    // The next block reports the recalled values; the editor's timer sends the restart once.
+    ParameterChanges reported;
+    ProcessData data;
+    data.outputParameterChanges = &reported;
+    processor->process(data);
+    ParamValue value = -1.0;
+    EXPECT_TRUE(reported.last(1, value));
+    EXPECT_DOUBLE_EQ(value, 0.5);
+    processor->receiveText("VSTGUITimerPing");
+    processor->receiveText("VSTGUITimerPing");
     EXPECT_EQ(handler.restarts, 1);
     EXPECT_EQ(handler.lastFlags, kParamValuesChanged);
 
     processor->setComponentHandler(nullptr);
     EXPECT_EQ(processor->setParamNormalized(kFactoryPresetsId, 0.0), kResultOk); // no handler, no crash
+    processor->receiveText("VSTGUITimerPing");
+}
+
+// Hosts write the program parameter again with all the others (after a state, too): only a
+// change of program recalls, on either thread, and the two threads share which is current.
+TEST_F(ProcessorTest, OnlyAnotherProgramRecalls)
+{
+    processor->release();
+    start(makeTwoPresets);
+    CFakePlugIn& p = *plugIn();
+    const auto throughController = [&](ParamValue v) {
+        processor->setParamNormalized(kFactoryPresetsId, v);
+    };
+    const auto throughProcess = [&](ParamValue v) {
+        ParameterChanges changes;
+        changes.set(kFactoryPresetsId, v);
+        ProcessData data;
+        data.inputParameterChanges = &changes;
+        processor->process(data);
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void(ParamValue)> write;
+        ParamValue value;
+        bool recalls;
+    };
+    const Step steps[] = {
+        {"start-up program again, controller", throughController, 0.0, false},
+        {"start-up program again, process", throughProcess, 0.0, false},
+        {"another program, controller", throughController, 1.0, true},
+        {"same again, process", throughProcess, 1.0, false},
+        {"same again, controller", throughController, 0.9, false},
+        {"back, process", throughProcess, 0.0, true},
+        {"same again, controller", throughController, 0.2, false},
+    };
+    for (const Step& step : steps)
+    {
+        p.floats[0] = 7.5f; // the user's edit
+        p.restoredCount = 0;
+        step.write(step.value);
+        EXPECT_EQ(p.restoredCount, step.recalls ? 1 : 0) << step.what;
+        if (!step.recalls)
+        {
+            EXPECT_EQ(p.floats[0], 7.5f) << step.what;
+        }
+    }
 }
 
 TEST_F(ProcessorTest, OrdinaryParameterChangeDoesNotRecall)
@@ -221,15 +300,16 @@ TEST(ProcessorDebugLog, WritesTheRecallTraceOnlyWhenAsked)
     makeTestPlugIn = [] {
         auto* p = new CFakePlugIn;
         p->isInstrument = true;
-        p->addControl(zarn::kControlFloat, 0.0f, 10.0f).presetValues[0] = 5.0;
+        p->addControl(zarn::kControlFloat, 0.0f, 10.0f).presetValues[1] = 5.0;
         p->presetNames[0] = "Factory Preset";
+        p->presetNames[1] = "Second";
         return static_cast<CPlugIn*>(p);
     };
     auto* processor = new Processor;
     unsetenv("ZARN_DEBUG_LOG");
     processor->initialize(nullptr);
     processor->setParamNormalized(0, 0.3);
-    processor->setParamNormalized(kFactoryPresetsId, 0.0);
+    processor->setParamNormalized(kFactoryPresetsId, 1.0);
     processor->release();
     makeTestPlugIn = makeDefaultFakePlugIn;
 

@@ -52,8 +52,9 @@ TEST(HostView, StartUpShowsWhatTheEngineHoldsAndDefaultsToIt)
     EXPECT_NE(text[0], 'N') << "the start-up sound plays a wavetable, not None";
 }
 
-// The catalogue's defaults, the factory preset and the start-up values are one set.
-TEST(HostView, FactoryPresetAndResetToDefaultsPlayTheStartUpSound)
+// The one program stays where it is when a host writes it again (as hosts do with every
+// parameter, after a state too); the way back to the start-up sound is reset to defaults.
+TEST(HostView, ReselectingTheProgramKeepsEditsAndResetToDefaultsPlaysTheStartUpSound)
 {
     const PinnedRandom pinned;
     std::vector<float> reference;
@@ -74,11 +75,18 @@ TEST(HostView, FactoryPresetAndResetToDefaultsPlayTheStartUpSound)
         instance.render(0, nullptr, &changes);
     };
 
+    std::vector<float> edited;
     {
-        Instance recalled;
-        detune(recalled);
-        ASSERT_EQ(recalled.processor->setParamNormalized(kFactoryPresetsId, 0.0), kResultOk);
-        EXPECT_EQ(recalled.phrase(), reference) << "recall on the UI thread";
+        Instance detuned;
+        detune(detuned);
+        edited = detuned.phrase();
+    }
+    ASSERT_NE(edited, reference);
+    {
+        Instance reselected;
+        detune(reselected);
+        ASSERT_EQ(reselected.processor->setParamNormalized(kFactoryPresetsId, 0.0), kResultOk);
+        EXPECT_EQ(reselected.phrase(), edited) << "the program written again on the UI thread";
     }
     {
         Instance programmed;
@@ -86,7 +94,7 @@ TEST(HostView, FactoryPresetAndResetToDefaultsPlayTheStartUpSound)
         test::ParameterChanges change;
         change.set(kFactoryPresetsId, 0.0);
         programmed.render(0, nullptr, &change);
-        EXPECT_EQ(programmed.phrase(), reference) << "program change through process";
+        EXPECT_EQ(programmed.phrase(), edited) << "the program written again through process";
     }
     {
         Instance reset;
@@ -171,7 +179,7 @@ TEST(HostView, EngineMadeChangesReachTheHostFromProcess)
     instance.render(kBlock, nullptr, &button, &reported);
     expectReportedInStep(instance, reported, before, mod1Button);
 
-    // A program change.
+    // The only program written again: nothing changes, nothing is reported.
     test::ParameterChanges volume;
     volume.set(instance.id("VOLUME"), 0.25);
     instance.render(kBlock, nullptr, &volume);
@@ -180,8 +188,8 @@ TEST(HostView, EngineMadeChangesReachTheHostFromProcess)
     program.set(kFactoryPresetsId, 0.0);
     reported.clear();
     instance.render(kBlock, nullptr, &program, &reported);
-    expectReportedInStep(instance, reported, before, kFactoryPresetsId);
-    EXPECT_EQ(instance.synth().a, 1.0f) << "the preset's volume";
+    EXPECT_EQ(reported.count, 0);
+    EXPECT_EQ(plainValues(instance), before);
 }
 
 TEST(HostView, PatchLoadBringsTheControllerInStepAndTellsTheHost)

@@ -342,7 +342,8 @@ TEST_F(CatalogueTest, FreshStateHoldsTheDefaultsAndTheStartUpSettings)
     ASSERT_TRUE(instance);
     std::vector<uint8_t> state;
     ASSERT_TRUE(instance->saveState(state));
-    EXPECT_EQ(state.size(), 758u);
+    // 758 bytes of controls and bypass (all older builds read), then 14 pseudo-parameters.
+    EXPECT_EQ(state.size(), 758u + 8u + 14u * 12u);
 
     const std::map<int, double> startUp = {{52, 1}, {54, 1},   {55, 1},   {56, 1}, {60, 1},
                                            {64, 1}, {114, 10}, {115, 10}, {127, 6}};
@@ -359,30 +360,24 @@ TEST_F(CatalogueTest, FreshStateHoldsTheDefaultsAndTheStartUpSettings)
     }
 }
 
-TEST_F(CatalogueTest, RecallingTheFactoryPresetSetsEveryDefaultAndPlaysTheStartUpSound)
+// Hosts write the program parameter again after restoring a project: the one program
+// is never recalled over the user's values, and the host is not called back.
+TEST_F(CatalogueTest, WritingTheOnlyProgramAgainKeepsTheUsersValues)
 {
     auto instance = activeInstance();
     ASSERT_TRUE(instance);
+    applySettings(*instance, {{"Fil 1 Cut", 0.3}, {"Decay", 0.8}, {"Osc 1 Type Enum", listValue(3, 7)}});
+    deliver(*instance);
+    const std::vector<double> edited = savedValues(*instance);
     instance->componentHandler().restartFlags.clear();
+
     ASSERT_EQ(instance->controller()->setParamNormalized(kPresetList, 0.0), kResultOk);
-    ASSERT_FALSE(instance->componentHandler().restartFlags.empty());
-    EXPECT_NE(instance->componentHandler().restartFlags.back() & kParamValuesChanged, 0);
+    instance->setParameter(kPresetList, 0.0);
+    deliver(*instance);
+    EXPECT_EQ(savedValues(*instance), edited);
+    EXPECT_TRUE(instance->componentHandler().restartFlags.empty());
 
-    const std::vector<double> values = savedValues(*instance);
-    ASSERT_EQ(values.size(), controlRows().size());
-    for (const ControlRow& row : controlRows())
-    {
-        SCOPED_TRACE(row.title);
-        EXPECT_EQ(values[static_cast<size_t>(row.index)], row.def);
-        // Lists report the recalled item's position, not their first item.
-        const double expected =
-            row.type == Type::kEnum ? (row.def - row.min) / (row.max - row.min) : expectedDefault(row);
-        const double tolerance = row.taper == Taper::kVoltOctave ? 5e-4 : 1e-5;
-        EXPECT_NEAR(instance->controller()->getParamNormalized(static_cast<ParamID>(row.index)), expected,
-                    tolerance);
-    }
-
-    // The factory preset is the start-up sound: notes play.
+    // The values play: notes sound.
     RenderOptions options;
     options.tailFrames = framesAt(0.3);
     const LevelStats level = measure(render(*instance, {{0, 0x90, 60, 100}}, options));

@@ -164,7 +164,8 @@ TEST_F(RenderTest, TruncatedStateIsRefusedAndTheInstanceStillPlays)
     ASSERT_TRUE(instance);
     std::vector<uint8_t> saved;
     ASSERT_TRUE(instance->saveState(saved));
-    for (size_t cut : {size_t(0), size_t(3), saved.size() - 1})
+    // The controls and bypass fill the first 758 bytes; what follows is optional.
+    for (size_t cut : {size_t(0), size_t(3), size_t(757)})
     {
         std::vector<uint8_t> shortState(saved.begin(), saved.begin() + static_cast<long>(cut));
         EXPECT_FALSE(instance->loadState(shortState)) << cut;

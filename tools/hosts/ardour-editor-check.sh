@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Plays the part of a musician in Debian's Ardour 7, on a virtual X server: loads the built
-# module as a VST 3 instrument on a MIDI track, saves the session, opens the editor, turns a
-# knob, opens a menu, moves the editor window, and takes screenshots on the way.
+# Plays the part of a musician in Debian's Ardour 7. First headless (Ardour's Lua session):
+# adds the instrument, picks its "Factory Preset" (a hang is a failure), sets a few tapered
+# controls, then saves and reopens the session three times: every value and the saved
+# plug-in state must stay the same. Then on a virtual X server: loads the built module as a
+# VST 3 instrument on a MIDI track, saves the session, opens the editor, turns a knob, opens a
+# menu, moves the editor window, and takes screenshots on the way.
 # Usage: ardour-editor-check.sh <Zarn.vst3> <work dir> [vst3|vst2]
 # (run it under xvfb-run, screen 1600x1000; vst2 loads the bundle's library as a Linux VST 2)
-# Needs: ardour, jackd2, xdotool, imagemagick. The clicks are at fixed places of Ardour 7.3's windows
-# on a 1600x1000 screen without a window manager. Exits 77 (skipped) when a tool is missing or
-# Ardour's own dialogs could not be driven; 1 when the plug-in fails in the host.
+# Needs: ardour, jackd2, xdotool, imagemagick. The clicks are at fixed places of Ardour 7.3's
+# windows on a 1600x1000 screen without a window manager. Exits 77 (skipped) only when a tool
+# is missing or there is no display; 1 when the plug-in fails in the host or when Ardour is
+# there but could not be driven (a check that cannot run must not pass as skipped).
 set -uo pipefail
 bundle=$(cd "$1" && pwd)
 work=$2
 format=${3:-vst3}
+# Three tapered controls by index (Attack, Release, Fil 1 Cut; the state fixes the list's
+# order) and values for them: plain values in VST 3, normalized ones in VST 2.
 case $format in
-  vst3) lua_type=VST3 session_type=vst3 ;;
-  vst2) lua_type=LXVST session_type=lxvst ;;
+  vst3) lua_type=VST3 session_type=vst3 wanted='{ [5] = 0.37, [8] = 1.3, [9] = 2999.65 }' ;;
+  vst2) lua_type=LXVST session_type=lxvst wanted='{ [5] = 0.3, [8] = 0.55, [9] = 0.62 }' ;;
   *) echo "unknown format $format"; exit 2 ;;
 esac
 for tool in ardour ardour7-lua jackd xdotool import; do
@@ -52,18 +58,83 @@ visible_windows() {
 ardour_alive() { kill -0 "$ardour_pid" 2>/dev/null; }
 
 # A session with one MIDI track, made headless on the dummy backend (which the GUI then reuses).
-cat >"$work/make-session.lua" <<EOF
+make_session() { # <dir>
+  cat >"$work/make-session.lua" <<EOF
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:start(false)
-create_session("$work/session", "session", 48000)
+create_session("$1", "session", 48000)
 Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
   ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, ARDOUR.PluginInfo(), nil, nil, 1, "Zarn",
   ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 Session:save_state("", false, false, false, false, false)
 close_session()
 EOF
-timeout 120 ardour7-lua "$work/make-session.lua" >"$work/make-session.log" 2>&1
-[ -f "$work/session/session.ardour" ] || { echo "FAIL: no session made"; cat "$work/make-session.log"; exit 1; }
+  timeout 120 ardour7-lua "$work/make-session.lua" >"$work/make-session.log" 2>&1
+  [ -f "$1/session.ardour" ] || { echo "FAIL: no session made"; cat "$work/make-session.log"; exit 1; }
+}
+make_session "$work/session"
+
+# ---- headless: the factory preset, then saving and reopening ----
+# Ardour's Lua session finds plug-ins in its scanners' cache only.
+scanners=/usr/lib/ardour7
+if [ "$format" = vst3 ]; then
+  LD_LIBRARY_PATH=$scanners timeout 120 "$scanners/ardour-vst3-scanner" -f "$HOME/.vst3/Zarn.vst3" \
+    >"$work/scan.log" 2>&1
+else
+  LD_LIBRARY_PATH=$scanners timeout 120 "$scanners/ardour-vst-scanner" -f "$LXVST_PATH/Zarn.so" \
+    >"$work/scan.log" 2>&1
+fi
+grep -q 'Found Plugin' "$work/scan.log" || { echo "FAIL: Ardour's scanner found no plug-in"; cat "$work/scan.log"; exit 1; }
+headless="$work/headless"
+make_session "$headless"
+lua_session() { # <name> <body>: runs the body between loading and saving the session
+  cat >"$work/$1.lua" <<EOF
+AudioEngine:set_backend("None (Dummy)", "", "")
+AudioEngine:start(false)
+load_session("$headless", "session")
+local track = Session:route_by_name("Zarn")
+$2
+Session:save_state("", false, false, false, false, false)
+close_session()
+EOF
+  timeout 60 ardour7-lua "$work/$1.lua" >"$work/$1.log" 2>&1
+}
+# Every parameter's value as Ardour reads it, on one line.
+values_lua='local p = track:nth_plugin(0)
+local line = ""
+for i = 0, p:to_insert():plugin(0):parameter_count() - 1 do
+  line = line .. string.format(" %.9g", ARDOUR.LuaAPI.get_processor_param(p, i, false))
+end
+print("VALUES" .. line)'
+lua_session preset 'local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', "")
+if p:isnil() then print("RESULT no plugin") return end
+track:add_processor_by_index(p, 0, nil, true)
+local plugin = p:to_insert():plugin(0)
+local preset = plugin:preset_by_label("Factory Preset")
+print("RESULT preset", preset and plugin:load_preset(preset))
+for i, value in pairs('"$wanted"') do
+  print("RESULT set", plugin:parameter_label(i), ARDOUR.LuaAPI.set_processor_param(p, i, value))
+end
+ARDOUR.LuaAPI.usleep(200000)'
+status=$?
+[ "$status" -eq 124 ] && { fail "Ardour froze picking \"Factory Preset\" (no answer in 60 s)"; exit 1; }
+grep -q '^RESULT preset.*true' "$work/preset.log" ||
+  { fail "Ardour could not pick \"Factory Preset\" (status $status)"; tail -20 "$work/preset.log"; exit 1; }
+[ "$(grep -c '^RESULT set.*true' "$work/preset.log")" -eq 3 ] || fail "Ardour could not set the three controls"
+for round in 1 2 3; do
+  lua_session "reopen-$round" "$values_lua" || { fail "reopening the session, round $round (status $?)"; exit 1; }
+  grep '^VALUES' "$work/reopen-$round.log" >"$work/values-$round.txt"
+  sed -n 's/.*<chunk[^>]*>\(.*\)<\/chunk>.*/\1/p' "$headless/session.ardour" >"$work/state-$round.txt"
+  [ -s "$work/values-$round.txt" ] && [ -s "$work/state-$round.txt" ] || { fail "no values or state in round $round"; exit 1; }
+done
+for round in 2 3; do
+  cmp -s "$work/values-1.txt" "$work/values-$round.txt" ||
+    fail "values moved between reopening 1 and $round:" \
+      "$(diff <(tr ' ' '\n' <"$work/values-1.txt") <(tr ' ' '\n' <"$work/values-$round.txt") | grep '^[<>]' | head -6 | tr '\n' ' ')"
+  cmp -s "$work/state-1.txt" "$work/state-$round.txt" || fail "the saved plug-in state changed between reopening 1 and $round"
+done
+[ "$failures" -eq 0 ] || exit 1
+echo "headless: \"Factory Preset\" picked; values and saved state the same over three reopenings"
 
 # The GUI offers no dummy backend: a JACK server of our own on its dummy driver.
 export JACK_DEFAULT_SERVER="zarn-check-$$"
@@ -82,9 +153,9 @@ trap cleanup EXIT
 # "Engine I/O device has changed", then Audio/MIDI Setup: JACK, Connect, then the same notice.
 sleep 12
 xdotool key Return
-skip() {
-  echo "SKIP: could not drive Ardour: $*"
-  exit 77
+skip() { # Ardour is installed: not driving it fails the check, never skips it
+  echo "FAIL: could not drive Ardour: $*"
+  exit 1
 }
 wait_for_window 'Audio/MIDI Setup' 30 || { shot no-setup; skip "no Audio/MIDI Setup dialog"; }
 sleep 1
