@@ -54,6 +54,8 @@ void CExpEnvelope::setReleaseTime(double t)
 double CExpEnvelope::setSampleRate(double fs)
 {
     sampleRate = fs;
+    const double frames = std::round(kFadeSeconds * fs);
+    fadeFrames = frames >= 1.0 && frames <= 1e6 ? static_cast<int32_t>(frames) : 1; // also a NaN rate
     invSampleRate = 1.0 / fs;
     attackMultiplier = expOf(attackCurve * invSampleRate);
     return invSampleRate;
@@ -70,6 +72,26 @@ void CExpEnvelope::noteOn()
 
 void CExpEnvelope::noteOff()
 {
+    if (state == 3)
+        return;
     sustainReached = false;
     state = 2;
+}
+
+void CExpEnvelope::fadeOut()
+{
+    if (!active || state == 3)
+        return;
+    if (output == 0.0)
+    {
+        active = false;
+        return;
+    }
+    beginFade();
+}
+
+double CExpEnvelope::fadeLevel(int32_t step) const
+{
+    constexpr double kPi = 3.141592653589793;
+    return fadeFrom * (0.5 + 0.5 * std::cos(kPi * step / fadeFrames));
 }

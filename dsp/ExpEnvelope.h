@@ -3,7 +3,10 @@
 //   attack:  out = (a + out) m - a, a = 1/(e^(kT) - 1), m = e^(k/fs): 0 -> 1 in T seconds
 //   decay:   level *= e^(-4.95/(t fs)); out = (1 - S) level + S
 //   release: out *= e^(-4.95/(t fs)) until 0.0071 or less, then idle
-// A fall over its set time leaves e^-4.95 (0.7 %) of its span.
+//   fade:    out = from (1 + cos(pi k / N)) / 2, k = 1..N (kFadeSeconds), then idle
+// A fall over its set time leaves e^-4.95 (0.7 %) of its span. The fade takes an envelope
+// to exactly 0 without a step: from where fadeOut() finds it, and (with endsWithFade) from
+// where its release crosses the end threshold, where it would otherwise drop to 0 at once.
 
 #include <cstdint>
 
@@ -25,7 +28,11 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     void noteOn();
+    // Leaves a fade as it is.
     void noteOff();
+    // Fades from the current output to 0 and goes idle; at once from an output of 0. A fade
+    // under way goes on.
+    void fadeOut();
     double process();
     bool isActive() const { return active; }
 
@@ -43,12 +50,29 @@ public:
     double sustainLevel = 1.0;
     double releaseTime = 1.0;
     bool active = false;
-    int32_t state = 0; // 0 attack, 1 decay and sustain, 2 release
+    int32_t state = 0; // 0 attack, 1 decay and sustain, 2 release, 3 fade
     bool sustainReached = false;
+    bool endsWithFade = false; // the release ends in a fade rather than a drop to 0
+    double fadeFrom = 0.0;
+    int32_t fadeStep = 0;
+    int32_t fadeFrames = 132; // kFadeSeconds at the rate
+
+    static constexpr double kFadeSeconds = 0.003;
+    static constexpr double kEndLevel = 0.0071;
 
     // Shortest time any envelope control allows; shorter (or non-positive) times are
     // raised to it so no multiplier divides by zero or exceeds 1.
     static constexpr double kMinTime = 0.001;
+
+private:
+    void beginFade()
+    {
+        state = 3;
+        fadeFrom = output;
+        fadeStep = 0;
+    }
+    // A raised cosine: its slope is 0 at both ends, so neither end is a corner.
+    double fadeLevel(int32_t step) const;
 };
 
 // ---- audio thread: no allocation, no lock, no I/O ----
@@ -85,8 +109,21 @@ inline double CExpEnvelope::process()
         return output;
     case 2:
         output = output * releaseMultiplier;
-        if (output <= 0.0071)
+        if (output <= kEndLevel)
+        {
+            if (endsWithFade && output > 0.0)
+                beginFade();
+            else
+                active = false;
+        }
+        return output;
+    case 3:
+        output = fadeLevel(++fadeStep);
+        if (fadeStep >= fadeFrames)
+        {
+            output = 0.0;
             active = false;
+        }
         return output;
     default:
         return 0.0;

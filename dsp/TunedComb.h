@@ -1,7 +1,11 @@
 #pragma once
 // Feedback comb tuned by its loop delay (one period of the set frequency):
-//   ring[w] = sign * clamp(fb, 0, 1) * tap + x
+//   ring[w] = soften(sign * clamp(fb, 0, 1) * tap) + x
 //   y = dcBlock(((1 - dryWet) x + dryWet tap) * outputGain * boost)
+// soften is the identity up to kSoftFrom and bends smoothly (tanh, slope 1 at the bend)
+// towards kSoftCeiling above it: loud echoes lose a little on every pass, so a loop gain of
+// 1 cannot grow without bound, while echoes at the levels a voice's oscillators give pass
+// exactly as before.
 // The delay glides to its target (0.999 per sample at 44.1 kHz, 23 ms) and is read with linear
 // interpolation. The ring holds 4410 samples at every rate (0.1 s at 44.1 kHz).
 
@@ -16,6 +20,13 @@ class CTunedComb
 {
 public:
     static constexpr int kRingSize = 4410;
+    // In units of a full-scale oscillator: a saw tuned to the comb at feedback 0.9 feeds
+    // back at most 9, so it stays below the bend; the loop holds at most about 14 + x.
+    static constexpr double kSoftFrom = 10.0;
+    static constexpr double kSoftCeiling = 14.0;
+
+    // The feedback term as the ring takes it; NaN stays NaN.
+    static double soften(double echo);
 
     // ---- any thread that applies controls ----
     static constexpr double kGlide = 0.999;
@@ -103,7 +114,10 @@ inline double CTunedComb::process(double x)
     else if (!(fb >= 0.0))
         fb = 0.0; // also a NaN feedback
 
-    ring[writeIndex] = feedbackSign * (fb * tap) + x;
+    double echo = feedbackSign * (fb * tap);
+    if (!(echo <= kSoftFrom && echo >= -kSoftFrom))
+        echo = soften(echo);
+    ring[writeIndex] = echo + x;
     ringWritten = true;
     if (++writeIndex >= kRingSize)
         writeIndex = 0;

@@ -77,6 +77,7 @@ void CVelmorSynthi::clearAudioState()
         }
         voice.released = true;
         voice.held = false;
+        voice.pending.waiting = false; // a note that waited for the old one goes with it
         silenceRunawayState(voice);
     }
     silenceEffects();

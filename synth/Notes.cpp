@@ -9,6 +9,13 @@ constexpr uint8_t kSustainController = 64;
 
 void releaseVoice(CSynthVoice& voice)
 {
+    if (voice.pending.waiting)
+    {
+        // the old note fades on; the new one starts released
+        voice.pending.released = true;
+        voice.released = true;
+        return;
+    }
     voice.ampEnvelope.noteOff();
     voice.filterEnvelope.noteOff();
     voice.released = true;
@@ -68,11 +75,46 @@ bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
             chosen = i;
     lastVoiceIndex = chosen;
     CSynthVoice& voice = voices[chosen];
+    const double glideFrom = voices[glideSource].currentFrequency;
 
+    voiceNotes[chosen] = note;
+    voice.released = false;
+    voice.held = false;
+
+    // A voice that still sounds (stolen, or in its release) fades its note out first: a
+    // restart from 0 mid-waveform would click.
+    voice.ampEnvelope.fadeOut();
+    if (voice.isActive())
+    {
+        voice.pending = {true, false, note, velocity, glideFrom};
+        return true;
+    }
+    voice.pending.waiting = false;
+    startNote(voice, note, velocity, glideFrom);
+    return true;
+}
+
+// Starts the notes that waited for their voice's fade; at the end of a frame, so that the
+// voice holds its new note whenever events arrive.
+void CVelmorSynthi::startWaitingNotes()
+{
+    for (CSynthVoice& voice : voices)
+    {
+        if (!voice.pending.waiting || voice.isActive())
+            continue;
+        ++settingsSerial;
+        voice.pending.waiting = false;
+        startNote(voice, voice.pending.note, voice.pending.velocity, voice.pending.glideFrom);
+        if (voice.pending.released)
+            releaseVoice(voice);
+    }
+}
+
+void CVelmorSynthi::startNote(CSynthVoice& voice, int32_t note, int32_t velocity, double glideFrom)
+{
     voice.amp.setVelocity(velocity);
     voice.targetFrequency = static_cast<double>(zarn::noteFrequencyTable[note]);
-    voice.currentFrequency = voices[glideSource].currentFrequency;
-
+    voice.currentFrequency = glideFrom;
     const BoostFlags boost = saveBoostFlags(voice);
     for (OscillatorSlot& slot : voice.oscSlots)
         slot.waveTableOsc.reset();
@@ -110,14 +152,12 @@ bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
 
     voice.ampEnvelope.noteOn();
     voice.filterEnvelope.noteOn();
-    voice.released = false;
 
     for (FilterSlot& slot : voice.filterSlots)
         slot.ladder.reset();
     for (FilterSlot& slot : voice.filterSlots)
         slot.comb.reset();
 
-    voiceNotes[chosen] = note;
     voice.key = static_cast<double>(note) / 88.0;
     voice.velocity = static_cast<double>(velocity) / 127.0;
 
@@ -125,9 +165,6 @@ bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
         voice.lfo1.reset();
     if (LFO2ResetEnum == 1)
         lfo2.reset();
-
-    voice.held = false;
-    return true;
 }
 
 bool CVelmorSynthi::onNoteOff(int32_t channel, int32_t note, int32_t velocity, bool allNotesOff)

@@ -1043,6 +1043,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     out[0] = outLeft;
     if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
         out[1] = outRight;
+    startWaitingNotes();
     return true;
 }
 
@@ -1648,8 +1649,9 @@ void CVelmorSynthi::runVoices(const int* soundingVoices, int soundingCount, int 
 // source) or an engine input from a shared source (a voice's source into an engine input
 // follows lastVoiceIndex, and the first pass feeds the LFO rates before the voices' LFOs
 // run); no noise slot sounds (the random generator's draws must keep the voice order of
-// every frame) and the engine is not idle (its frames are cheap already). Envelopes, the
-// shared memos (pure caches) and a runaway voice touch only the voice's own state.
+// every frame), no note waits for its voice's fade (it starts between two frames) and the
+// engine is not idle (its frames are cheap already). Envelopes, the shared memos (pure
+// caches) and a runaway voice touch only the voice's own state.
 bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
 {
     if (idle || frames == 0 || frames > kMaxSubBlockFrames)
@@ -1667,6 +1669,8 @@ bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
     bool sounding = false;
     for (const CSynthVoice& voice : voices)
     {
+        if (voice.pending.waiting)
+            return false;
         if (!voice.isActive())
             continue;
         sounding = true;

@@ -79,6 +79,18 @@ public:
     double targetFrequency = 100.0;  // Hz, the glide target
     double currentFrequency = 100.0; // Hz, the gliding pitch the oscillators play
     CVoiceAmp amp;
+
+    // A note given to the voice while it still sounded: it starts once the amplitude
+    // envelope has faded the old one out. Key, marks and note-offs apply to it meanwhile.
+    struct PendingNote
+    {
+        bool waiting = false;
+        bool released = false; // a note-off (or the pedal) released it before it started
+        int32_t note = 0;
+        int32_t velocity = 0;
+        double glideFrom = 0.0; // the frequency the glide starts from, taken at the note-on
+    };
+    PendingNote pending;
 };
 
 namespace zarn {

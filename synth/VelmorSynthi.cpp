@@ -56,6 +56,7 @@ CVelmorSynthi::CVelmorSynthi()
     for (CSynthVoice& voice : voices)
     {
         voice.ampEnvelope.setAttackCurve(kAttackCurve);
+        voice.ampEnvelope.endsWithFade = true; // the voice's end: no step to 0
         voice.filterEnvelope.setAttackCurve(kAttackCurve);
         for (OscillatorSlot& slot : voice.oscSlots)
         {

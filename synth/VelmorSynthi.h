@@ -5,6 +5,8 @@
 //   host event -> Processor::processEvent -> onNoteOn (Notes.cpp)
 //   -> voice allocation: highest idle voice, else highest released voice, else voice 0
 //   -> the voice gets its pitch, glide start, oscillator resets/starts, envelope starts
+//      (a voice that still sounds first fades its old note out over 3 ms; the new note
+//      starts after the fade's last frame, per frame)
 //   -> processFrames (Render.cpp), once per sub-block of up to 32 frames: voice by voice
 //      where nothing couples the voices within a frame, else processFrame once per frame:
 //      modulation matrix pass 0 -> envelopes and LFOs -> matrix pass 1 -> per voice:
@@ -12,7 +14,8 @@
 //      -> filter slot 1 -> filter slot 2 (routing switches) -> amplifier and pan
 //   -> sum of voices -> chorus -> delay -> master gain -> output frame.
 //   A note-off releases both envelopes (or marks the voice held while the pedal is down);
-//   the voice falls idle when its amplitude envelope has decayed.
+//   the voice falls idle when its amplitude envelope has decayed (and faded from the end
+//   level to 0 over 3 ms).
 //
 // The road of a control
 //   host parameter change -> CPlugIn::setNormalizedControlValue -> control variable
@@ -443,6 +446,9 @@ private:
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
     double glideAtRate(double factor);
+    // Note-on's part for the chosen voice (Notes.cpp), at once or after its fade.
+    void startNote(CSynthVoice& voice, int32_t note, int32_t velocity, double glideFrom);
+    void startWaitingNotes();
 
     // 44100 / the prepared rate: the glide's per-frame factor is raised to this power.
     double glideExponent = 1.0;

@@ -116,6 +116,71 @@ TEST(ExpEnvelope, NoteOffWhileIdleAndRetrigger)
     EXPECT_LT(env.process(), 0.01);
 }
 
+// A fade goes from where it starts to exactly 0 along a raised cosine over kFadeSeconds,
+// then the envelope is idle; a note-off does not interrupt it. Started by fadeOut (from any
+// stage) or, with endsWithFade, where the release crosses the end level.
+TEST(ExpEnvelope, FadesToZeroWithoutAStep)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int stage; // fadeOut called in: 0 attack, 1 sustain, 2 release; 3 the release's own end
+    };
+    const Case cases[] = {{"attack", 44100, 0},
+                          {"sustain", 44100, 1},
+                          {"release", 48000, 2},
+                          {"release's end", 44100, 3},
+                          {"release's end at 96 kHz", 96000, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CExpEnvelope env = envelope(0.01, 1, 0.5, 0.05, 0.809, c.rate);
+        env.endsWithFade = c.stage == 3;
+        env.noteOn();
+        for (int i = 0; i < (c.stage == 0 ? 100 : int(c.rate)); ++i)
+            env.process();
+        if (c.stage >= 2)
+            env.noteOff();
+        if (c.stage == 2)
+            env.process();
+        double from = env.output;
+        if (c.stage == 3)
+        {
+            while (env.state == 2)
+                from = env.process();
+            EXPECT_LE(from, CExpEnvelope::kEndLevel);
+            EXPECT_GT(from, 0.0);
+        }
+        else
+        {
+            env.fadeOut();
+        }
+        const int frames = int(std::lround(CExpEnvelope::kFadeSeconds * c.rate));
+        double previous = from;
+        for (int k = 1; k <= frames; ++k)
+        {
+            ASSERT_TRUE(env.isActive()) << k;
+            if (k == frames / 2)
+                env.noteOff();
+            const double v = env.process();
+            EXPECT_NEAR(v, from * 0.5 * (1.0 + std::cos(3.141592653589793 * k / frames)), 1e-15) << k;
+            EXPECT_LE(v, previous) << k;
+            previous = v;
+        }
+        EXPECT_EQ(previous, 0.0);
+        EXPECT_FALSE(env.isActive());
+    }
+}
+
+TEST(ExpEnvelope, FadeOutFromZeroEndsAtOnce)
+{
+    CExpEnvelope env = envelope(0.01, 1, 0.5, 1);
+    env.noteOn();
+    env.fadeOut();
+    EXPECT_FALSE(env.isActive());
+}
+
 TEST(ExpEnvelope, CurveZeroBecomesSmall)
 {
     CExpEnvelope env;

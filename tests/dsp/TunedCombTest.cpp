@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -105,6 +106,34 @@ TEST(TunedComb, FeedbackSignAndClamp)
         EXPECT_DOUBLE_EQ(comb.ring[10], 0.0);
         comb.process(0.0); // reads the impulse, writes it back times the loop gain
         EXPECT_DOUBLE_EQ(comb.ring[10], c.loop) << c.feedback << " " << c.mod;
+    }
+}
+
+// An impulse every period at loop gain 1, either sign (alternating impulses for the negative
+// loop, so that both build up): echoes up to the bend come back exactly; louder ones lose on
+// each pass, so the loop settles below its ceiling.
+TEST(TunedComb, LoudEchoesSettleBelowTheCeiling)
+{
+    for (int sign : {1, -1})
+    {
+        CTunedComb comb = settledComb(10, 1.0, sign);
+        double loop = 0.0; // what the loop holds, by its own arithmetic while below the bend
+        double highest = 0.0;
+        for (int period = 0; period < 2000; ++period)
+        {
+            const double impulse = (sign < 0 && period % 2 == 1) ? -1.0 : 1.0;
+            for (int i = 0; i < 10; ++i)
+                comb.process(i == 0 ? impulse : 0.0);
+            const double held =
+                comb.ring[(comb.writeIndex + CTunedComb::kRingSize - 10) % CTunedComb::kRingSize];
+            loop = sign * loop + impulse;
+            if (std::fabs(loop) <= CTunedComb::kSoftFrom)
+            {
+                ASSERT_EQ(held, loop) << sign << " " << period;
+            }
+            highest = std::max(highest, std::fabs(held));
+        }
+        EXPECT_LT(highest, CTunedComb::kSoftCeiling + 1.0) << sign;
     }
 }
 
