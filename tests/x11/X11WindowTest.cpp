@@ -11,10 +11,10 @@
 
 #include <X11/Xlib.h>
 #include <cairo.h>
+#include <poll.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace zarn::platform;
@@ -77,14 +77,44 @@ public:
     std::vector<Entry> log;
 };
 
-// Lets the X server deliver what the test caused, then dispatches it.
-void settle(IWindow& window)
+// Dispatches the window's events until `done` holds; false if it still does not after a
+// deadline far beyond any wait a loaded machine needs.
+template <class Condition>
+bool waitFor(IWindow& window, Condition done)
 {
-    for (int i = 0; i < 10; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         window.processEvents();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // Wakes at the next event; the short timeout covers what no event of ours announces
+        // (the host's pixels, another connection's requests).
+        pollfd ready{window.eventDescriptor(), POLLIN, 0};
+        poll(&ready, 1, 5);
     }
+}
+
+// Flushes until the host shows the colour at (x, y): the window is mapped and drawn.
+bool waitUntilShown(IWindow& window, const HostWindow& host, int x, int y, uint32_t colour = 0xD02040)
+{
+    return waitFor(window, [&] {
+        window.flush();
+        return host.pixel(x, y) == colour;
+    });
+}
+
+// Until the window has seen its X window destroyed: an invalid region then draws nothing.
+bool waitUntilGone(IWindow& window, const Recorder& recorder)
+{
+    return waitFor(window, [&] {
+        const int before = recorder.draws;
+        window.invalidate({0, 0, 10, 10});
+        window.flush();
+        return recorder.draws == before;
+    });
 }
 
 bool haveDisplay()
@@ -115,9 +145,7 @@ TEST_F(X11Test, ChildWindowDrawsIntoTheHostWindow)
     auto window = createX11ChildWindow(host.id(), 200, 100, recorder);
     ASSERT_NE(window, nullptr);
     EXPECT_GE(window->eventDescriptor(), 0);
-    settle(*window);
-    window->flush();
-    settle(*window);
+    ASSERT_TRUE(waitUntilShown(*window, host, 10, 10));
     EXPECT_GE(recorder.draws, 1);
     EXPECT_EQ(host.pixel(10, 10), 0xD02040u);
     EXPECT_EQ(host.pixel(199, 99), 0xD02040u);
@@ -142,9 +170,9 @@ TEST_F(X11Test, HostWindowGoneBeforeTheEditorCloses)
         HostWindow host(300, 200);
         window = createX11ChildWindow(host.id(), 200, 100, recorder);
         ASSERT_NE(window, nullptr);
-        settle(*window);
+        ASSERT_TRUE(waitUntilShown(*window, host, 10, 10));
     }
-    settle(*window); // the destruction is reported
+    ASSERT_TRUE(waitUntilGone(*window, recorder));
     window->invalidate({0, 0, 50, 50});
     window->flush();
     EXPECT_EQ(window->currentButtons(), 0u);
@@ -200,19 +228,17 @@ TEST_F(X11Test, HostWindowDestroyedFirstRaisesNoXError)
     Recorder recorder;
     auto window = createX11ChildWindow(host.id(), 200, 100, recorder);
     ASSERT_NE(window, nullptr);
-    settle(*window);
-    window->flush();
-    settle(*window);
+    ASSERT_TRUE(waitUntilShown(*window, host, 10, 10));
 
     hostErrors = 0;
     XErrorHandler previous = XSetErrorHandler(countHostError);
     host.destroyWindow();
-    settle(*window);
+    EXPECT_TRUE(waitUntilGone(*window, recorder));
     // The host's timer may still fire once before it removes the view.
     window->invalidate({0, 0, 200, 100});
     window->flush();
     EXPECT_EQ(window->currentButtons(), 0u);
-    settle(*window);
+    window->processEvents();
     window.reset();
     XSync(host.display(), False);
     XSetErrorHandler(previous);
@@ -228,12 +254,12 @@ TEST_F(X11Test, PointerReachesTheListener)
     Recorder recorder;
     auto window = createX11ChildWindow(host.id(), 200, 100, recorder);
     ASSERT_NE(window, nullptr);
-    settle(*window);
+    ASSERT_TRUE(waitUntilShown(*window, host, 40, 30));
     int rx = 0, ry = 0;
     host.toRoot(40, 30, rx, ry);
     pointer.moveTo(rx, ry);
     pointer.press(1);
-    settle(*window);
+    EXPECT_TRUE(waitFor(*window, [&] { return recorder.first('D') != nullptr; }));
     EXPECT_EQ(window->currentButtons() & kWindowLeftButton, kWindowLeftButton);
     double mx = 0, my = 0;
     ASSERT_TRUE(window->currentMouseLocation(mx, my));
@@ -246,11 +272,10 @@ TEST_F(X11Test, PointerReachesTheListener)
     pointer.press(4);
     pointer.release(4);
     pointer.press(8);
-    settle(*window);
-    EXPECT_EQ(window->currentButtons() & kWindowButton4, kWindowButton4); // the 4th (side) button
+    EXPECT_TRUE(waitFor(*window, [&] { return (window->currentButtons() & kWindowButton4) != 0; }))
+        << "the 4th (side) button";
     pointer.release(8);
-    settle(*window);
-    EXPECT_EQ(window->currentButtons() & kWindowButton4, 0u);
+    EXPECT_TRUE(waitFor(*window, [&] { return (window->currentButtons() & kWindowButton4) == 0; }));
     EXPECT_EQ(window->currentButtons() & (kWindowLeftButton | kWindowRightButton), 0u);
 
     const auto* down = recorder.first('D');
@@ -282,30 +307,31 @@ TEST_F(X11Test, PopupClosesOnAClickOutside)
     Recorder recorder;
     auto window = createX11ChildWindow(host.id(), 300, 200, recorder);
     ASSERT_NE(window, nullptr);
-    settle(*window);
+    ASSERT_TRUE(waitUntilShown(*window, host, 30, 30));
     Recorder menu(0x2040D0);
     auto popup = window->createPopup(20, 20, 80, 60, menu);
     ASSERT_NE(popup, nullptr);
-    popup->flush();
-    settle(*window);
-    EXPECT_EQ(host.pixel(30, 30), 0x2040D0u);
+    EXPECT_TRUE(waitFor(*window, [&] {
+        popup->flush();
+        return host.pixel(30, 30) == 0x2040D0u;
+    }));
     int rx = 0, ry = 0;
     host.toRoot(30, 30, rx, ry);
     pointer.moveTo(rx, ry);
     pointer.press(1);
     pointer.release(1);
-    settle(*window);
+    EXPECT_TRUE(waitFor(*window, [&] { return menu.first('D') != nullptr; }));
     EXPECT_NE(menu.first('D'), nullptr);
     EXPECT_EQ(menu.closed, 0);
     host.toRoot(250, 150, rx, ry);
     pointer.moveTo(rx, ry);
     pointer.press(1);
     pointer.release(1);
-    settle(*window);
+    EXPECT_TRUE(waitFor(*window, [&] { return menu.closed > 0; }));
     EXPECT_EQ(menu.closed, 1);
     EXPECT_EQ(recorder.first('D'), nullptr); // the dismissing click is the popup's
     popup.reset();
-    settle(*window);
+    window->processEvents();
 }
 
 // ---- the editor bridge on a host's run loop ----
@@ -428,16 +454,16 @@ TEST_F(X11Test, EditorOnAWindowMadeElsewhereIdlesByItself)
     auto window = createX11ChildWindow(host.id(), 240, 120, editor->windowListener());
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(editor->openInWindow(std::move(window)));
+    // Ticks come from idle() alone, one per 50 ms at most: never more than the time allows.
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
-    {
+    IWindow& shown = *editor->getWindow();
+    EXPECT_TRUE(waitFor(shown, [&] {
         editor->idle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    // About six ticks of 50 ms in 300 ms; loose bounds, this is no speed test.
-    EXPECT_GE(editor->ticks, 2);
-    EXPECT_LE(editor->ticks, 8);
-    EXPECT_EQ(host.pixel(20, 20), 0xD02040u);
+        return editor->ticks >= 3;
+    }));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(editor->ticks, 1 + elapsed / std::chrono::milliseconds(50));
+    EXPECT_TRUE(waitUntilShown(shown, host, 20, 20));
     editor->closeWindow();
     EXPECT_FALSE(editor->isOpen());
     editor->closeWindow(); // safe twice
