@@ -3,6 +3,7 @@
 // arithmetic, a skipped update that was not a no-op, a cached value gone stale) fails here.
 // The hashes were recorded from the straightforward per-sample implementation; re-record
 // them only for a deliberate change of the sound.
+#include "RenderPaths.h"
 #include "SynthTestSupport.h"
 
 #include "platform/Random.h"
@@ -165,7 +166,11 @@ const GoldenCase kCases[] = {
     {"glide", glideSound, 0x4f740e2b6a1e21e5ull},
 };
 
-TEST(GoldenRender, PhrasesRenderBitIdentical)
+using GoldenRender = zarn::synthtest::RenderPathTest;
+INSTANTIATE_TEST_SUITE_P(RenderPaths, GoldenRender, ::testing::ValuesIn(zarn::synthtest::kRenderPaths),
+                         zarn::synthtest::renderPathName);
+
+TEST_P(GoldenRender, PhrasesRenderBitIdentical)
 {
     for (const GoldenCase& c : kCases)
     {

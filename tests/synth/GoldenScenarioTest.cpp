@@ -3,6 +3,7 @@
 // first pass reading a voice LFO that had no listener), and random patches. Each scenario
 // is hashed bit for bit like GoldenRenderTest; the hashes were recorded from the engine
 // before the skips and caches existed.
+#include "RenderPaths.h"
 #include "SynthTestSupport.h"
 
 #include "platform/Random.h"
@@ -342,8 +343,12 @@ std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall)
     return out;
 }
 
+using GoldenScenario = zarn::synthtest::RenderPathTest;
+INSTANTIATE_TEST_SUITE_P(RenderPaths, GoldenScenario, ::testing::ValuesIn(zarn::synthtest::kRenderPaths),
+                         zarn::synthtest::renderPathName);
+
 // The sub-block call renders what the frame loop renders, bit for bit.
-TEST(GoldenScenario, SubBlocksRenderAsFrames)
+TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
 {
     const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
@@ -362,7 +367,7 @@ TEST(GoldenScenario, SubBlocksRenderAsFrames)
     }
 }
 
-TEST(GoldenScenario, RendersBitIdentical)
+TEST_P(GoldenScenario, RendersBitIdentical)
 {
     for (const Scenario& c : kScenarios)
     {
@@ -373,7 +378,7 @@ TEST(GoldenScenario, RendersBitIdentical)
 
 // The silence scenario does reach the idle frames it is meant to pin, and leaves them on
 // a control change and on a note.
-TEST(GoldenScenario, SilenceScenarioIdlesAndWakes)
+TEST_P(GoldenScenario, SilenceScenarioIdlesAndWakes)
 {
     const Scenario& c = kScenarios[std::size(kScenarios) - 1];
     const std::vector<int> checks = {79999, 80000, 89999, 90000, 139999, 140000};

@@ -1,5 +1,6 @@
 // Modulation that feeds a voice's own output back into its gain, or drives the ladder's
 // resonance past the panel's range, must leave the output bounded.
+#include "RenderPaths.h"
 #include "SynthTestSupport.h"
 
 #include "platform/Random.h"
@@ -164,12 +165,16 @@ TEST(Runaway, FeedbackRoutesStayBounded)
     }
 }
 
+using RunawayOnEveryPath = zarn::synthtest::RenderPathTest;
+INSTANTIATE_TEST_SUITE_P(RenderPaths, RunawayOnEveryPath, ::testing::ValuesIn(zarn::synthtest::kRenderPaths),
+                         zarn::synthtest::renderPathName);
+
 // A voice whose ladder runs away among four sounding voices is silenced in a sub-block
 // exactly as frame by frame: the same samples and the same per-voice outputs, whether the
 // runaway frame opens a sub-block or is its only frame. The start-up sound takes the four
 // voices' filters and amplifiers side by side, the heavy one (routes running) their
 // amplifiers.
-TEST(Runaway, RunawayVoiceInSubBlocksAsInFrames)
+TEST_P(RunawayOnEveryPath, RunawayVoiceInSubBlocksAsInFrames)
 {
     struct Played
     {
