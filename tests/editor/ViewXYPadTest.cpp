@@ -166,8 +166,10 @@ TEST(XYPadVyk, DrawsInBothModesEvenWithoutRoom)
             ImageContext context;
             f.pad->draw(context.get());
             if (c.radius > 0.0)
+            {
                 EXPECT_EQ(context.pixel(c.puckPixel.x, c.puckPixel.y), puckColour)
                     << joystick << " " << c.radius;
+            }
             EXPECT_EQ(f.press(50, 50), kMouseEventHandled);
             f.release(50, 50);
             const zarn::xypad::Point point = zarn::xypad::unpackXY(f.pad->getValue());
