@@ -47,7 +47,7 @@ int32_t VST3EditorVyk::getKnobMode() const
 
 VSTGUI::CMessageResult VST3EditorVyk::notify(VSTGUI::CBaseObject* sender, VSTGUI::IdStringPtr message)
 {
-    // The controller's tick work (resync, the plug-in's ping) lands before the frame redraws.
+    // The controller's tick work (the plug-in's ping, then any resync) lands before the frame redraws.
     if (message == VSTGUI::CVSTGUITimer::kMsgTimer && controller != nullptr)
         controller->receiveText("VSTGUITimerPing");
     const bool rebuildPending = isRecreateViewPending();

@@ -2,6 +2,8 @@
 #include "module/Product.h"
 #include "platform/DesktopFileChooser.h"
 #include "synth/VelmorSynthi.h"
+#include "vst3/ModuleEntry.h"
+#include "wavetables/TableSet.h"
 
 #include <memory>
 #include <new>
@@ -14,6 +16,8 @@ CPlugIn* zarn::module::createSynthesizer()
     auto* synth = new (std::nothrow) CVelmorSynthi;
     if (synth == nullptr)
         return nullptr;
+    // The engine keeps its built tables past its last instance; the module's last exit frees them.
+    Steinberg::runAtModuleExit(&zarn::wavetables::releaseHeldTableSets);
     synth->fileChooserMaker = [](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
         return std::make_unique<zarn::DesktopFileChooser>(log);
     };

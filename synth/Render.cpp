@@ -4,6 +4,7 @@
 #include "dsp/TablePairs.h"
 #include "dsp/ZeroBits.h"
 #include "synth/LadderLanes.h"
+#include "synth/RenderPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -276,11 +277,6 @@ template <class Inputs>
 #pragma GCC diagnostic ignored "-Wpsabi"
 using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
 constexpr int kLaneCount = 4;
-// Taken once at load: the lanes run only where the processor has AVX2.
-const bool kLanesAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 
 template <class T>
 [[gnu::always_inline]] inline Lanes lanesOf(T* const (&objects)[kLaneCount], double T::*member)
@@ -1292,7 +1288,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
     {
         // The stacks hold their inner oscillators in lanes over the run: nothing but their
         // own frames touches the inners within a sub-block.
-        if (kLanesAvx2)
+        if (zarn::lanesSelected())
             for (int i = 0; i < kCount; ++i)
                 for (OscillatorSlot& slot : runs[i].voice->oscSlots)
                     if (slot.type == zarn::kOscMulti)
@@ -1305,7 +1301,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
         int fmSlot = -1;
         if constexpr (kCount == kLaneCount)
         {
-            wavesFit = kLanesAvx2;
+            wavesFit = zarn::lanesSelected();
             for (int i = 0; i < kLaneCount; ++i)
             {
                 OscillatorSlot& slot = runs[i].voice->oscSlots[0];
@@ -1313,7 +1309,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
                 wavesFit = wavesFit && slot.type == zarn::kOscWaveTable && !slot.waveTableOsc.boostOn;
             }
             wavesFit = wavesFit && waves.plain();
-            for (int s = 0; s < CSynthVoice::kOscSlots && kLanesAvx2 && fmSlot < 0; ++s)
+            for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected() && fmSlot < 0; ++s)
             {
                 bool all = true;
                 for (int i = 0; i < kLaneCount; ++i)
@@ -1332,7 +1328,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
         bool lfosFit = false;
         if constexpr (kCount == kLaneCount)
         {
-            lfosFit = kLanesAvx2 && lfo1Heard;
+            lfosFit = zarn::lanesSelected() && lfo1Heard;
             for (int i = 0; i < kLaneCount; ++i)
             {
                 lfos.oscs[i] = &runs[i].voice->lfo1;
@@ -1344,7 +1340,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
         unsigned ladderSlots = 0;
         if constexpr (kRouted && kCount == kLaneCount)
         {
-            for (int k = 0; k < CSynthVoice::kFilterSlots && kLanesAvx2; ++k)
+            for (int k = 0; k < CSynthVoice::kFilterSlots && zarn::lanesSelected(); ++k)
             {
                 bool all = true;
                 for (int i = 0; i < kLaneCount; ++i)
@@ -1577,7 +1573,7 @@ void CVelmorSynthi::runGroup(VoiceRun* runs, int frames, bool settledFirst, doub
         // The slot and filter types change only with the settings, never inside a sub-block;
         // without a route, nothing moves the lanes' other inputs within it. Without AVX2 the
         // lanes would take two instructions each and gain nothing: the parts.
-        bool waveLadder = kLanesAvx2;
+        bool waveLadder = zarn::lanesSelected();
         for (int i = 0; i < kCount; ++i)
             waveLadder = waveLadder && fitsLayout<WaveLadderLayout>(*runs[i].voice);
         if (waveLadder)

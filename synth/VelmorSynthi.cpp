@@ -1,7 +1,6 @@
 #include "synth/VelmorSynthi.h"
 
 #include "catalogue/SynthCatalogue.h"
-#include "vst3/ModuleEntry.h"
 #include "wavetables/TableSet.h"
 
 namespace {
@@ -32,9 +31,9 @@ CVelmorSynthi::CVelmorSynthi()
     for (int& note : voiceNotes)
         note = -1;
 
-    // Built tables outlive their last instance until the module exits (or unloads).
+    // Built tables outlive their last instance until the module exits (module/ frees them
+    // then) or the library unloads.
     zarn::wavetables::holdTableSets();
-    Steinberg::runAtModuleExit(&zarn::wavetables::releaseHeldTableSets);
 
     buildControlList();
 

@@ -1,6 +1,6 @@
 #include "vst3/FUID.h"
 
-#include "platform/HexDigit.h"
+#include "vst3/HexDigit.h"
 
 #include <cstdio>
 #include <random>

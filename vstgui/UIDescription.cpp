@@ -1,6 +1,6 @@
 #include "vstgui/UIDescription.h"
 
-#include "platform/HexDigit.h"
+#include "vst3/HexDigit.h"
 #include "vstgui/Log.h"
 #include "vstgui/UIViewSwitchContainer.h"
 #include "vstgui/ViewCreators.h"

@@ -11,7 +11,9 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace zarn::test {
@@ -100,6 +102,17 @@ public:
                                                      cairo_image_surface_get_height(surface)));
     }
     VSTGUI::CDrawContext* get() { return &context; }
+    // One pixel as drawn (premultiplied: exact for opaque pixels).
+    VSTGUI::CColor pixel(int x, int y)
+    {
+        cairo_surface_flush(surface);
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        uint32_t argb;
+        std::memcpy(&argb, row + 4 * x, sizeof argb);
+        return VSTGUI::CColor(static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                              static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24));
+    }
 
 private:
     cairo_surface_t* surface;

@@ -80,13 +80,20 @@ TEST(LcdParameterSelection, RefreshMovesOnlyOnAChange)
 TEST(LcdParameterSelection, DestructionLeavesNoDependentBehind)
 {
     LcdList lcd(3);
-    auto* owner = new CountingDependent;
+    Parameter* chosen = lcd.list.getParameterByIndex(0);
+    const uint32 listReferences = chosen->getRefCount();
+    const uint32 selectorReferences = lcd.selector->getRefCount();
+    CountingDependent owner;
     {
-        ParameterSelection selection(&lcd.list, lcd.selector, owner);
+        ParameterSelection selection(&lcd.list, lcd.selector, &owner);
+        ASSERT_EQ(selection.current(), chosen);
+        chosen->setNormalized(0.3);
+        ASSERT_EQ(owner.updates, 1);
     }
-    owner->release(); // destroyed; a change below must not reach it
-    lcd.list.getParameterByIndex(0)->setNormalized(0.7);
-    SUCCEED();
+    chosen->setNormalized(0.7); // an owner gone with its selection would be called here
+    EXPECT_EQ(owner.updates, 1);
+    EXPECT_EQ(chosen->getRefCount(), listReferences);
+    EXPECT_EQ(lcd.selector->getRefCount(), selectorReferences);
 }
 
 TEST(LcdParameterSelection, AnEmptiedListLeavesNothingDangling)

@@ -44,10 +44,20 @@ TEST(LcdSelection, PositionsAndIndexTexts)
 
 TEST(LcdSelection, AnEmptyListSelectsNoParameterPosition)
 {
-    // With no parameters the selector spans 0 .. -1: position 0 or below, never a parameter.
+    // With no parameters the selector spans 0 .. -1, truncated toward zero.
+    struct Case
+    {
+        double normalized;
+        int32_t position;
+    };
     Selector selector(0);
-    EXPECT_LE(selector.at(0.0), 0);
-    EXPECT_LE(selector.at(1.0), 0);
+    Steinberg::Vst::ParameterContainer empty;
+    for (const Case c : {Case{0.0, 0}, Case{0.5, 0}, Case{0.999, 0}, Case{1.0, -1}})
+    {
+        const int32_t position = selector.at(c.normalized);
+        EXPECT_EQ(position, c.position) << c.normalized;
+        EXPECT_EQ(empty.getParameterByIndex(position), nullptr) << c.normalized;
+    }
 }
 
 TEST(LcdSelection, TextEditMaximumFromStepCount)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace VSTGUI;
 using namespace zarn;
@@ -234,11 +235,37 @@ TEST(FrameworkViewFixture, OddButAllowedDescriptionValuesBuildDrawAndTakeTheMous
 )";
     Fixture f(odd);
     ASSERT_NE(f.editor, nullptr);
+    auto* root = dynamic_cast<CViewContainer*>(f.editor);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getNbViews(), 12); // none of the values keeps a view from being built
     for (int y = 0; y < 300; y += 7)
         for (int x = 0; x < 400; x += 13)
             f.frame.window.drag(x, y, x + 9, y - 5, 2);
     f.editor->invalid();
     f.frame.tick();
+    EXPECT_GT(f.frame.window.countNonBlankPixels(), 0);
+    // Every gesture the drags opened is closed, and no value left its range.
+    std::vector<const CViewContainer*> containers{root};
+    int controls = 0;
+    while (!containers.empty())
+    {
+        const CViewContainer* container = containers.back();
+        containers.pop_back();
+        for (int32_t i = 0; i < container->getNbViews(); ++i)
+        {
+            const CView* view = container->getView(i);
+            if (const auto* inner = dynamic_cast<const CViewContainer*>(view))
+                containers.push_back(inner);
+            const auto* control = dynamic_cast<const CControl*>(view);
+            if (!control)
+                continue;
+            ++controls;
+            const float value = control->getValue();
+            EXPECT_TRUE(value >= control->getMin() && value <= control->getMax()) << control->getTag();
+            EXPECT_EQ(control->getEditCount(), 0) << control->getTag();
+        }
+    }
+    EXPECT_GE(controls, 10);
 }
 
 TEST(FrameworkMakers, AnEmptyLcdListOrAMissingParameterMakesNoSubController)

@@ -242,6 +242,12 @@ TEST(FrameworkViewFactory, AbsurdAttributeValuesBuildViewsThatDrawAndTakeTheMous
                                                        {"bitmap", "../../etc/passwd"},
                                                        {"off-bitmap", ""},
                                                        {"control-tag", ""}};
+    // The origin clamps to 32 bits; the size adds to it.
+    const CRect clamped(-2147483648.0, 2147483647.0, -2147483648.0, 2147483642.0);
+    const auto inRange = [](const CControl& control) {
+        const float value = control.getValue(); // a NaN fails both comparisons
+        return value >= control.getMin() && value <= control.getMax();
+    };
     ImageContext context;
     for (const char* name : {"ZimbKickButton", "ZimbKickButtonDU", "TrackPad", "Joystick", "KnobSwitchView",
                              "AlphaWheelKnobView", "SliderSwitchView", "MeterView", "InvertedMeterView",
@@ -249,17 +255,22 @@ TEST(FrameworkViewFactory, AbsurdAttributeValuesBuildViewsThatDrawAndTakeTheMous
     {
         CView* view = createFrameworkView(name, FakeNode(absurd), nullptr, nullptr);
         ASSERT_NE(view, nullptr) << name;
-        if (auto* control = dynamic_cast<CControl*>(view))
+        EXPECT_EQ(view->getViewSize(), clamped) << name;
+        auto* control = dynamic_cast<CControl*>(view);
+        ASSERT_NE(control, nullptr) << name;
+        for (const float value : {std::numeric_limits<float>::quiet_NaN(), 1e30f})
         {
-            control->setValue(std::numeric_limits<float>::quiet_NaN());
+            control->setValue(value);
+            EXPECT_TRUE(inRange(*control)) << name << " " << value;
             view->draw(context.get());
-            control->setValue(1e30f);
-            view->draw(context.get());
+            EXPECT_TRUE(inRange(*control)) << name << " " << value << " drawn";
         }
         CPoint where(0, 0);
         view->onMouseDown(where, CButtonState(kLButton));
         view->onMouseMoved(where, CButtonState(kLButton));
         view->onMouseUp(where, CButtonState(kLButton));
+        EXPECT_TRUE(inRange(*control)) << name << " after the mouse";
+        EXPECT_EQ(control->getEditCount(), 0) << name; // every gesture the mouse opened is closed
         view->draw(context.get());
         view->forget();
     }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 using namespace VSTGUI;
 using zarn::test::ImageContext;
 
@@ -23,6 +27,53 @@ struct Bitmaps
     }
     CBitmap* on;
     CBitmap* off;
+};
+
+// A 20 x 80 on image with a different colour in every row and a 20 x 60 off image, from a
+// resource folder of their own.
+struct MeterImages
+{
+    MeterImages()
+    {
+        char pattern[] = "/tmp/zarn-meter-XXXXXX";
+        folder = mkdtemp(pattern);
+        write("meter-rows-on.png", 20, 80, [](cairo_t* cr) {
+            for (int row = 0; row < 80; ++row)
+            {
+                cairo_set_source_rgb(cr, row / 80.0, 1.0 - row / 80.0, 0.5);
+                cairo_rectangle(cr, 0, row, 20, 1);
+                cairo_fill(cr);
+            }
+        });
+        write("meter-rows-off.png", 20, 60, [](cairo_t* cr) {
+            cairo_set_source_rgb(cr, 0.1, 0.1, 0.9);
+            cairo_paint(cr);
+        });
+        zarn::toolkit::setResourceFolder(folder);
+        on = new CBitmap(CResourceDescription("meter-rows-on.png"));
+        off = new CBitmap(CResourceDescription("meter-rows-off.png"));
+    }
+    ~MeterImages()
+    {
+        on->forget();
+        off->forget();
+        zarn::toolkit::setResourceFolder({});
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    template <class Paint>
+    void write(const char* name, int width, int height, Paint paint)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(surface);
+        paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(surface, (folder + "/" + name).c_str());
+        cairo_surface_destroy(surface);
+    }
+    std::string folder;
+    CBitmap* on = nullptr;
+    CBitmap* off = nullptr;
 };
 
 } // namespace
@@ -120,25 +171,36 @@ TEST(VuMeterVyk, ConfigureDetectorRestartsAndForcesDecibelsOnStrips)
 
 TEST(VuMeterVyk, AbsurdDescriptionValuesDrawWithoutFault)
 {
-    Bitmaps bitmaps(20, 80, 20, 60);
-    ImageContext context;
-    for (const int32_t leds : {0, -5, 2147483647})
-    {
+    // Every row of the on image differs, so a wrong cut or strip offset shows in the pixels.
+    MeterImages images;
+    const auto drawn = [&](int32_t leds, bool strip, double frameHeight, float value) {
         auto* meter =
-            new CVuMeterVyk(CRect(0, 0, 20, 80), bitmaps.on, bitmaps.off, leds, false, false, kVertical);
-        meter->setValue(0.5f);
+            new CVuMeterVyk(CRect(0, 0, 20, 80), images.on, images.off, leds, false, strip, kVertical);
+        meter->frameHeight = frameHeight;
+        if (frameHeight != 65.0)
+            meter->frameCount = 0.0;
+        meter->setValue(value);
+        meter->setOldValue(0.0f); // no fall-off from full scale: the drawn level is the value
+        ImageContext context(20, 80);
         meter->draw(context.get());
         meter->forget();
-    }
-    for (const double height : {0.0, 0.5, -3.0, 1e300})
+        return context.pixels();
+    };
+    const std::string blank = ImageContext(20, 80).pixels();
+    // No LEDs: the level cuts nothing, whatever it is (with LEDs it would).
+    ASSERT_NE(drawn(8, false, 65.0, 0.0f), drawn(8, false, 65.0, 1.0f));
+    for (const int32_t leds : {0, -5})
     {
-        auto* strip = new CVuMeterVyk(CRect(0, 0, 20, 80), bitmaps.on, bitmaps.off, 0, true, true, kVertical);
-        strip->frameHeight = height;
-        strip->frameCount = 0.0;
-        strip->setValue(0.5f);
-        strip->draw(context.get());
-        strip->forget();
+        EXPECT_NE(drawn(leds, false, 65.0, 0.0f), blank) << leds;
+        EXPECT_EQ(drawn(leds, false, 65.0, 0.0f), drawn(leds, false, 65.0, 1.0f)) << leds;
     }
+    // More LEDs than pixels: one LED per pixel.
+    EXPECT_EQ(drawn(2147483647, false, 65.0, 0.5f), drawn(80, false, 65.0, 0.5f));
+    // A strip with frames below one pixel, of no count or beyond any offset shows its first frame.
+    const std::string firstFrame = drawn(0, true, 65.0, 0.0f);
+    EXPECT_NE(firstFrame, blank);
+    for (const double height : {0.0, 0.5, -3.0, 1e300})
+        EXPECT_EQ(drawn(0, true, height, 0.5f), firstFrame) << height;
 }
 
 TEST(SliderVyk, TypeNamesAndCopies)

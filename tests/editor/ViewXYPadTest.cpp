@@ -145,17 +145,36 @@ TEST(XYPadVyk, SetValueOutsideADragFollowsTheModes)
 
 TEST(XYPadVyk, DrawsInBothModesEvenWithoutRoom)
 {
-    ImageContext context;
+    // The puck sits where the value says even when it is wider than the pad; a pad without
+    // travel reads a press as the origin.
+    struct Case
+    {
+        CCoord radius;
+        float pressed; // both coordinates of a press at (50, 50)
+        CPoint puckPixel;
+    };
+    const CColor puckColour(0, 0, 255, 255);
     for (const bool joystick : {false, true})
     {
-        for (const CCoord radius : {0.0, 10.0, 110.0, 500.0})
+        for (const Case c : {Case{0.0, 0.454f, {}}, Case{10.0, 0.45f, {55, 55}}, Case{110.0, 0.0f, {55, 55}},
+                             Case{500.0, 0.0f, {100, 100}}})
         {
             PadFixture f(joystick);
-            f.pad->setRoundRectRadius(radius);
+            f.pad->setRoundRectRadius(c.radius);
+            f.pad->setFontColor(puckColour);
             f.pad->setValue(zarn::xypad::packXY(0.5f, 0.5f));
+            ImageContext context;
             f.pad->draw(context.get());
-            EXPECT_EQ(f.press(50, 50), kMouseEventHandled); // a pad without travel reads 0
+            if (c.radius > 0.0)
+            {
+                EXPECT_EQ(context.pixel(c.puckPixel.x, c.puckPixel.y), puckColour)
+                    << joystick << " " << c.radius;
+            }
+            EXPECT_EQ(f.press(50, 50), kMouseEventHandled);
             f.release(50, 50);
+            const zarn::xypad::Point point = zarn::xypad::unpackXY(f.pad->getValue());
+            EXPECT_NEAR(point.x, c.pressed, 1e-6f) << joystick << " " << c.radius;
+            EXPECT_NEAR(point.y, c.pressed, 2e-4f) << joystick << " " << c.radius; // packed y is coarse
         }
     }
 }

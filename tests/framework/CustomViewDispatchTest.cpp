@@ -16,6 +16,10 @@ namespace zarn::test {
 
 namespace {
 
+// Marks which side answered a request; never drawn or released.
+VSTGUI::CView* const kFrameworkView = reinterpret_cast<VSTGUI::CView*>(0x9a00);
+VSTGUI::CView* const kPlugInView = reinterpret_cast<VSTGUI::CView*>(0x9b00);
+
 // What the plug-in saw in each request (copied: the record is reused).
 struct Request
 {
@@ -61,6 +65,8 @@ public:
                 if (q.colours[i] != nullptr)
                     q.colourValues[i] = *q.colours[i];
             requests.push_back(q);
+            last = r;
+            return kPlugInView;
         }
         last = r;
         return nullptr;
@@ -156,7 +162,7 @@ protected:
             makerLog.controls = controls;
             if (name == "AlphaWheelKnobView")
                 *knob = kKnob;
-            return nullptr;
+            return kFrameworkView;
         };
         makers.lcdController = [](VSTGUI::IController*, Steinberg::Vst::ParameterContainer*,
                                   Steinberg::Vst::Parameter* selector, Steinberg::Vst::Parameter* value,
@@ -212,7 +218,7 @@ TEST_F(DispatchTest, FrameworkNamesStayWithTheFramework)
     {
         makerLog.views.clear();
         plug().requests.clear();
-        EXPECT_EQ(request(c.name, *c.attributes), nullptr);
+        EXPECT_EQ(request(c.name, *c.attributes), c.framework ? kFrameworkView : kPlugInView) << c.name;
         EXPECT_EQ(makerLog.views.size(), c.framework ? 1u : 0u) << c.name;
         EXPECT_EQ(plug().requests.size(), c.framework ? 0u : 1u) << c.name;
     }

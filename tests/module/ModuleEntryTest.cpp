@@ -1,6 +1,7 @@
 #include "framework/PlugIn.h"
 #include "framework/Processor.h"
 #include "synth/VelmorSynthi.h"
+#include "wavetables/TableSet.h"
 
 #include "vst3/IPluginFactory2.h"
 
@@ -79,4 +80,18 @@ TEST(ModuleEntry, TheFactoryRegistersTheSynthesizerAsThePlugIn)
     EXPECT_FALSE(plugIn->wantsBufferCalls);
     EXPECT_EQ(plugIn->knobMode, 2);
     EXPECT_STREQ(plugIn->presetNames[0], "Factory Preset");
+}
+
+// A host that creates, destroys and creates again keeps its built tables until the module's
+// last exit frees them.
+TEST(ModuleEntry, TablesOutliveTheirLastInstanceUntilTheModuleExits)
+{
+    using zarn::wavetables::liveTableSetCount;
+    ASSERT_TRUE(InitDll());
+    GetPluginFactory()->release();
+    const int before = liveTableSetCount();
+    delete createPlugInInstance();
+    EXPECT_EQ(liveTableSetCount(), before + 1);
+    EXPECT_TRUE(ExitDll());
+    EXPECT_EQ(liveTableSetCount(), before);
 }

@@ -35,23 +35,15 @@ void useEverything(CVelmorSynthi& s)
     s.fil2CutoffControl = 300.0;
     s.fil2Res = 0.5;
     s.fil2EnvAmount = 0.2;
-    s.mod1SourceEnum = 8; // LFO1 -> Filter1Freq
-    s.mod1DestEnum = 10;
-    s.mod1Amount = 0.5;
-    s.mod2SourceEnum = 9; // LFO2 -> Osc2Pitch
-    s.mod2DestEnum = 2;
-    s.mod2Amount = 0.3;
+    using enum zarn::synthtest::ModSource;
+    using enum zarn::synthtest::ModDest;
+    zarn::synthtest::setRoutes(s, {{kLfo1, kFilter1Freq, 0.5},
+                                   {kLfo2, kOsc2Pitch, 0.3},
+                                   {kPadX, kAmpPan, 0.8},
+                                   {kPadY, kOsc3Mod, 0.8},
+                                   {kVelocity, kMasterVol, 0.5}});
     s.xModControl = 0.6;
     s.yModControl = 0.6;
-    s.mod3SourceEnum = 12; // X -> AmpPan
-    s.mod3DestEnum = 17;
-    s.mod3Amount = 0.8;
-    s.mod4SourceEnum = 13; // Y -> Osc3Mod
-    s.mod4DestEnum = 6;
-    s.mod4Amount = 0.8;
-    s.mod5SourceEnum = 11; // Velocity -> MasterVol
-    s.mod5DestEnum = 25;
-    s.mod5Amount = 0.5;
     s.chorusOnEnum = 1;
     s.delayOnEnum = 1;
     s.delayTime = 0.2; // the second repeat, which the feedback shapes, falls in the phrase

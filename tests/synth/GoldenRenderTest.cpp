@@ -3,6 +3,7 @@
 // arithmetic, a skipped update that was not a no-op, a cached value gone stale) fails here.
 // The hashes were recorded from the straightforward per-sample implementation; re-record
 // them only for a deliberate change of the sound.
+#include "RenderPaths.h"
 #include "SynthTestSupport.h"
 
 #include "platform/Random.h"
@@ -15,30 +16,14 @@
 
 namespace {
 
+using zarn::synthtest::ModRoute;
+using zarn::synthtest::setRoute;
+using zarn::synthtest::setRoutes;
+using enum zarn::synthtest::ModSource;
+using enum zarn::synthtest::ModDest;
+
 constexpr int kFrames = 44100;
 constexpr unsigned kSeed = 20240611;
-
-struct Route
-{
-    uint32_t source;
-    uint32_t destination;
-    double amount;
-};
-
-void setRoutes(CVelmorSynthi& s, const Route (&routes)[5])
-{
-    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
-                            &s.mod5SourceEnum};
-    uint32_t* destinations[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
-                                 &s.mod5DestEnum};
-    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
-    for (int r = 0; r < 5; ++r)
-    {
-        *sources[r] = routes[r].source;
-        *destinations[r] = routes[r].destination;
-        *amounts[r] = routes[r].amount;
-    }
-}
 
 void startupSound(CVelmorSynthi&) {}
 
@@ -64,7 +49,11 @@ void heavySound(CVelmorSynthi& s)
     s.chorusOnEnum = 1;
     s.delayOnEnum = 1;
     s.xModControl = 0.4;
-    setRoutes(s, {{8, 10, 0.5}, {9, 2, 0.95}, {7, 11, 0.5}, {11, 16, 0.5}, {12, 19, 0.5}});
+    setRoutes(s, {{kLfo1, kFilter1Freq, 0.5},
+                  {kLfo2, kOsc2Pitch, 0.95},
+                  {kFilterEnv, kFilter2Freq, 0.5},
+                  {kVelocity, kAmpGain, 0.5},
+                  {kPadX, kChorusAmount, 0.5}});
     s.applyAllControls();
 }
 
@@ -90,7 +79,11 @@ void glideSound(CVelmorSynthi& s)
     s.delayOnEnum = 1;
     s.delayTime = 0.12;
     s.yModControl = 0.6;
-    setRoutes(s, {{9, 5, 0.7}, {8, 6, 0.6}, {6, 7, 0.4}, {13, 21, 0.3}, {10, 23, 0.5}});
+    setRoutes(s, {{kLfo2, kOsc2Mod, 0.7},
+                  {kLfo1, kOsc3Mod, 0.6},
+                  {kAmpEnv, kOsc1Vol, 0.4},
+                  {kPadY, kDelayTime, 0.3},
+                  {kNote, kDelayHPFreq, 0.5}});
     s.applyAllControls();
 }
 
@@ -173,7 +166,11 @@ const GoldenCase kCases[] = {
     {"glide", glideSound, 0x4f740e2b6a1e21e5ull},
 };
 
-TEST(GoldenRender, PhrasesRenderBitIdentical)
+using GoldenRender = zarn::synthtest::RenderPathTest;
+INSTANTIATE_TEST_SUITE_P(RenderPaths, GoldenRender, ::testing::ValuesIn(zarn::synthtest::kRenderPaths),
+                         zarn::synthtest::renderPathName);
+
+TEST_P(GoldenRender, PhrasesRenderBitIdentical)
 {
     for (const GoldenCase& c : kCases)
     {

@@ -3,6 +3,7 @@
 // first pass reading a voice LFO that had no listener), and random patches. Each scenario
 // is hashed bit for bit like GoldenRenderTest; the hashes were recorded from the engine
 // before the skips and caches existed.
+#include "RenderPaths.h"
 #include "SynthTestSupport.h"
 
 #include "platform/Random.h"
@@ -18,6 +19,12 @@
 
 namespace {
 
+using zarn::synthtest::ModRoute;
+using zarn::synthtest::setRoute;
+using zarn::synthtest::setRoutes;
+using enum zarn::synthtest::ModSource;
+using enum zarn::synthtest::ModDest;
+
 constexpr unsigned kSeed = 77031;
 
 uint64_t hashBits(uint64_t h, float x)
@@ -30,18 +37,6 @@ uint64_t hashBits(uint64_t h, float x)
         h *= 1099511628211ull;
     }
     return h;
-}
-
-void setRoute(CVelmorSynthi& s, int r, uint32_t source, uint32_t destination, double amount)
-{
-    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
-                            &s.mod5SourceEnum};
-    uint32_t* destinations[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
-                                 &s.mod5DestEnum};
-    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
-    *sources[r] = source;
-    *destinations[r] = destination;
-    *amounts[r] = amount;
 }
 
 void pedal(CVelmorSynthi& s, bool down)
@@ -97,34 +92,34 @@ void routesChange(CVelmorSynthi& s, int frame)
         s.onNoteOn(0, 45 + 2 * (frame / 400), 100);
     if (frame == 8000 || frame == 8001)
     {
-        setRoute(s, 0, 8, 26, 0.7); // LFO1 -> LFO1 rate
-        setRoute(s, 1, 8, 27, 0.6); // LFO1 -> LFO2 rate
-        setRoute(s, 2, 8, 1, 0.4);  // LFO1 -> osc 1 pitch
+        setRoute(s, 0, {kLfo1, kLfo1Rate, 0.7});
+        setRoute(s, 1, {kLfo1, kLfo2Rate, 0.6});
+        setRoute(s, 2, {kLfo1, kOsc1Pitch, 0.4});
         s.applyAllControls();
     }
     if (frame == 16000)
     {
-        setRoute(s, 0, 9, 10, 0.5); // LFO2 -> filter 1 cutoff
-        setRoute(s, 1, 6, 16, 0.5); // amp envelope -> amp gain
-        setRoute(s, 2, 7, 2, 0.3);  // filter envelope -> osc 2 pitch
-        setRoute(s, 3, 8, 17, 0.8); // LFO1 -> pan
+        setRoute(s, 0, {kLfo2, kFilter1Freq, 0.5});
+        setRoute(s, 1, {kAmpEnv, kAmpGain, 0.5});
+        setRoute(s, 2, {kFilterEnv, kOsc2Pitch, 0.3});
+        setRoute(s, 3, {kLfo1, kAmpPan, 0.8});
         s.applyAllControls();
     }
     if (frame == 24000)
     {
         for (int r = 0; r < 5; ++r)
-            setRoute(s, r, 0, 0, 0.0);
+            setRoute(s, r, {});
         s.applyAllControls();
     }
     if (frame == 27000)
     {
-        setRoute(s, 3, 9, 27, 0.8); // LFO2 -> its own rate (first pass), after frames unheard
-        setRoute(s, 2, 9, 10, 0.6); // LFO2 -> filter 1 cutoff, to hear it
+        setRoute(s, 3, {kLfo2, kLfo2Rate, 0.8});    // its own rate (first pass), after frames unheard
+        setRoute(s, 2, {kLfo2, kFilter1Freq, 0.6}); // to hear it
         s.applyAllControls();
     }
     if (frame == 30000)
     {
-        setRoute(s, 4, 8, 26, 0.9); // LFO1 -> LFO1 rate again, after frames without a reader
+        setRoute(s, 4, {kLfo1, kLfo1Rate, 0.9}); // again, after frames without a reader
         s.applyAllControls();
     }
     if (frame == 36000)
@@ -203,7 +198,9 @@ void glideStackBlocks(CVelmorSynthi& s, int frame)
     }
     if (frame == 11000 || frame == 12000)
     {
-        setRoute(s, 0, frame == 11000 ? 8 : 0, frame == 11000 ? 10 : 0, 0.5); // LFO1 -> filter 1
+        setRoute(s, 0,
+                 frame == 11000 ? ModRoute{kLfo1, kFilter1Freq, 0.5}
+                                : ModRoute{kNoSource, kNoDestination, 0.5});
         s.applyAllControls();
     }
 }
@@ -239,7 +236,7 @@ void heavyRoutes(CVelmorSynthi& s, int frame)
     if (frame == 0)
     {
         zarn::synthtest::setHeavySound(s);
-        setRoute(s, 2, 1, 13, 0.6); // osc 1 -> filter 2 resonance
+        setRoute(s, 2, {kOsc1, kFilter2Res, 0.6});
         s.applyAllControls();
     }
     if (frame % 700 == 0 && frame < 9000)
@@ -253,23 +250,23 @@ void heavyRoutes(CVelmorSynthi& s, int frame)
     }
     if (frame == 2000 || frame == 6000)
     {
-        setRoute(s, 4, frame == 2000 ? 9 : 12, 25, 0.7); // LFO 2, then X -> master volume
+        setRoute(s, 4, {frame == 2000 ? kLfo2 : kPadX, kMasterVol, 0.7});
         s.applyAllControls();
     }
     if (frame == 4000 || frame == 5000)
     {
-        setRoute(s, 1, frame == 4000 ? 6 : 9, frame == 4000 ? 22 : 26,
-                 0.5); // amp env -> delay feedback, LFO 2 -> LFO 1 rate
+        setRoute(s, 1,
+                 frame == 4000 ? ModRoute{kAmpEnv, kDelayFeedback, 0.5} : ModRoute{kLfo2, kLfo1Rate, 0.5});
         s.applyAllControls();
     }
     if (frame == 5500)
     {
-        setRoute(s, 1, 9, 2, 0.5); // LFO 2 -> osc 2 pitch again
+        setRoute(s, 1, {kLfo2, kOsc2Pitch, 0.5});
         s.applyAllControls();
     }
     if (frame == 7000)
     {
-        setRoute(s, 1, 9, 10, 0.5); // LFO 2 -> filter 1, beside LFO 1: two routes into one input
+        setRoute(s, 1, {kLfo2, kFilter1Freq, 0.5}); // beside LFO 1: two routes into one input
         s.applyAllControls();
     }
 }
@@ -346,8 +343,12 @@ std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall)
     return out;
 }
 
+using GoldenScenario = zarn::synthtest::RenderPathTest;
+INSTANTIATE_TEST_SUITE_P(RenderPaths, GoldenScenario, ::testing::ValuesIn(zarn::synthtest::kRenderPaths),
+                         zarn::synthtest::renderPathName);
+
 // The sub-block call renders what the frame loop renders, bit for bit.
-TEST(GoldenScenario, SubBlocksRenderAsFrames)
+TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
 {
     const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
@@ -366,7 +367,7 @@ TEST(GoldenScenario, SubBlocksRenderAsFrames)
     }
 }
 
-TEST(GoldenScenario, RendersBitIdentical)
+TEST_P(GoldenScenario, RendersBitIdentical)
 {
     for (const Scenario& c : kScenarios)
     {
@@ -377,7 +378,7 @@ TEST(GoldenScenario, RendersBitIdentical)
 
 // The silence scenario does reach the idle frames it is meant to pin, and leaves them on
 // a control change and on a note.
-TEST(GoldenScenario, SilenceScenarioIdlesAndWakes)
+TEST_P(GoldenScenario, SilenceScenarioIdlesAndWakes)
 {
     const Scenario& c = kScenarios[std::size(kScenarios) - 1];
     const std::vector<int> checks = {79999, 80000, 89999, 90000, 139999, 140000};

@@ -1,5 +1,6 @@
 // Modulation that feeds a voice's own output back into its gain, or drives the ladder's
 // resonance past the panel's range, must leave the output bounded.
+#include "RenderPaths.h"
 #include "SynthTestSupport.h"
 
 #include "platform/Random.h"
@@ -14,31 +15,11 @@
 
 namespace {
 
-// Source and destination items of the modulation routes.
-constexpr uint32_t kOsc2 = 2, kFilter1 = 4, kFilter2 = 5, kLfo1 = 8, kConstant = 14;
-constexpr uint32_t kOsc2Vol = 8, kFil1Freq = 10, kFil1Res = 12, kFil1Drive = 14, kFil2Drive = 15,
-                   kAmpGain = 16, kMasterVol = 25;
-
-struct Route
-{
-    uint32_t source, destination;
-    double amount;
-};
-
-void setRoutes(CVelmorSynthi& s, const std::vector<Route>& routes)
-{
-    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
-                            &s.mod5SourceEnum};
-    uint32_t* destinations[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
-                                 &s.mod5DestEnum};
-    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
-    for (size_t r = 0; r < routes.size(); ++r)
-    {
-        *sources[r] = routes[r].source;
-        *destinations[r] = routes[r].destination;
-        *amounts[r] = routes[r].amount;
-    }
-}
+using zarn::synthtest::ModDest;
+using zarn::synthtest::ModRoute;
+using zarn::synthtest::setRoutes;
+using enum zarn::synthtest::ModSource;
+using enum ModDest;
 
 // Peak of each second of a held note.
 std::vector<double> peaksPerSecond(CVelmorSynthi& synth, int seconds)
@@ -72,9 +53,9 @@ TEST(Runaway, ModulatedResonanceSoundsLikeThePanelsHighest)
             synth->fil1Res = 1.0; // capped at 0.99 on the way to the ladder
             synth->fil1CutoffControl = 800.0;
             synth->ampEnvSus = 1.0;
-            std::vector<Route> routes = {{kLfo1, kFil1Freq, 0.8}};
+            std::vector<ModRoute> routes = {{kLfo1, kFilter1Freq, 0.8}};
             if (resonanceRoute)
-                routes.push_back({kConstant, kFil1Res, 1.0});
+                routes.push_back({kConstant, kFilter1Res, 1.0});
             setRoutes(*synth, routes);
             synth->applyAllControls();
             synth->onNoteOn(0, 45, 100);
@@ -89,7 +70,7 @@ TEST(Runaway, ModulatedResonanceSoundsLikeThePanelsHighest)
 }
 
 // Decibels that one unit of modulation adds at a gain destination.
-double rangeDb(uint32_t destination)
+double rangeDb(ModDest destination)
 {
     return destination == kAmpGain ? 33.0 : 24.0;
 }
@@ -110,7 +91,7 @@ TEST(Runaway, FeedbackRoutesStayBounded)
     {
         const char* name;
         uint32_t osc2Type, filterType;
-        std::vector<Route> routes;
+        std::vector<ModRoute> routes;
     };
     const Case cases[] = {
         {"osc2 into its own volume", 1, 1, {{kOsc2, kOsc2Vol, 1.0}}},
@@ -123,15 +104,21 @@ TEST(Runaway, FeedbackRoutesStayBounded)
           {kOsc2, kOsc2Vol, 1.0},
           {kOsc2, kOsc2Vol, 1.0},
           {kOsc2, kMasterVol, 1.0}}},
-        {"ladder into its own drive", 1, 1, {{kFilter1, kFil1Drive, 1.0}, {kFilter1, kAmpGain, 1.0}}},
-        {"comb into its own drive", 1, 7, {{kFilter1, kFil1Drive, 1.0}, {kFilter2, kFil2Drive, 1.0}}},
+        {"ladder into its own drive",
+         1,
+         1,
+         {{kFilter1Out, kFilter1Drive, 1.0}, {kFilter1Out, kAmpGain, 1.0}}},
+        {"comb into its own drive",
+         1,
+         7,
+         {{kFilter1Out, kFilter1Drive, 1.0}, {kFilter2Out, kFilter2Drive, 1.0}}},
         {"every gain at once",
          4,
          3,
          {{kOsc2, kOsc2Vol, 1.0},
-          {kFilter1, kFil1Drive, 1.0},
-          {kFilter2, kFil2Drive, 1.0},
-          {kFilter2, kAmpGain, 1.0},
+          {kFilter1Out, kFilter1Drive, 1.0},
+          {kFilter2Out, kFilter2Drive, 1.0},
+          {kFilter2Out, kAmpGain, 1.0},
           {kOsc2, kMasterVol, 1.0}}},
     };
     for (const Case& c : cases)
@@ -161,9 +148,9 @@ TEST(Runaway, FeedbackRoutesStayBounded)
         const std::vector<double> plain = play(false);
         const std::vector<double> peaks = play(true);
 
-        std::vector<uint32_t> destinations;
+        std::vector<ModDest> destinations;
         double allowedDb = 6.0;
-        for (const Route& r : c.routes)
+        for (const ModRoute& r : c.routes)
             if (std::find(destinations.begin(), destinations.end(), r.destination) == destinations.end())
             {
                 destinations.push_back(r.destination);
@@ -178,12 +165,16 @@ TEST(Runaway, FeedbackRoutesStayBounded)
     }
 }
 
+using RunawayOnEveryPath = zarn::synthtest::RenderPathTest;
+INSTANTIATE_TEST_SUITE_P(RenderPaths, RunawayOnEveryPath, ::testing::ValuesIn(zarn::synthtest::kRenderPaths),
+                         zarn::synthtest::renderPathName);
+
 // A voice whose ladder runs away among four sounding voices is silenced in a sub-block
 // exactly as frame by frame: the same samples and the same per-voice outputs, whether the
 // runaway frame opens a sub-block or is its only frame. The start-up sound takes the four
 // voices' filters and amplifiers side by side, the heavy one (routes running) their
 // amplifiers.
-TEST(Runaway, RunawayVoiceInSubBlocksAsInFrames)
+TEST_P(RunawayOnEveryPath, RunawayVoiceInSubBlocksAsInFrames)
 {
     struct Played
     {

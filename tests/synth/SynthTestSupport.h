@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace zarn::synthtest {
@@ -26,6 +28,90 @@ inline std::unique_ptr<CVelmorSynthi> makePreparedSynth(int sampleRate = 44100)
     return synth;
 }
 
+// Items of the modulation routes' source and destination lists, in the lists' order.
+enum class ModSource : uint32_t
+{
+    kNoSource,
+    kOsc1,
+    kOsc2,
+    kOsc3,
+    kFilter1Out,
+    kFilter2Out,
+    kAmpEnv,
+    kFilterEnv,
+    kLfo1,
+    kLfo2,
+    kNote,
+    kVelocity,
+    kPadX,
+    kPadY,
+    kConstant,
+};
+
+enum class ModDest : uint32_t
+{
+    kNoDestination,
+    kOsc1Pitch,
+    kOsc2Pitch,
+    kOsc3Pitch,
+    kOsc1Mod,
+    kOsc2Mod,
+    kOsc3Mod,
+    kOsc1Vol,
+    kOsc2Vol,
+    kOsc3Vol,
+    kFilter1Freq,
+    kFilter2Freq,
+    kFilter1Res,
+    kFilter2Res,
+    kFilter1Drive,
+    kFilter2Drive,
+    kAmpGain,
+    kAmpPan,
+    kChorusRate,
+    kChorusAmount,
+    kChorusDryWet,
+    kDelayTime,
+    kDelayFeedback,
+    kDelayHPFreq,
+    kDelayDryWet,
+    kMasterVol,
+    kLfo1Rate,
+    kLfo2Rate,
+};
+
+struct ModRoute
+{
+    ModSource source = ModSource::kNoSource;
+    ModDest destination = ModDest::kNoDestination;
+    double amount = 0.0;
+};
+
+// Writes the controls of route `index` (0 .. 4); the caller runs the update.
+inline void setRoute(CVelmorSynthi& s, int index, const ModRoute& route)
+{
+    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
+                            &s.mod5SourceEnum};
+    uint32_t* destinations[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
+                                 &s.mod5DestEnum};
+    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
+    *sources[index] = static_cast<uint32_t>(route.source);
+    *destinations[index] = static_cast<uint32_t>(route.destination);
+    *amounts[index] = route.amount;
+}
+
+// Routes 1, 2, ... in order; the ones after them keep their controls.
+inline void setRoutes(CVelmorSynthi& s, std::span<const ModRoute> routes)
+{
+    for (size_t index = 0; index < routes.size(); ++index)
+        setRoute(s, static_cast<int>(index), routes[index]);
+}
+
+inline void setRoutes(CVelmorSynthi& s, std::initializer_list<ModRoute> routes)
+{
+    setRoutes(s, std::span<const ModRoute>(routes.begin(), routes.size()));
+}
+
 // The benchmarks' heavy sound: three oscillator slots (wavetable, four-oscillator stack,
 // FM), both filters, chorus, delay and five modulation routes, then one update.
 inline void setHeavySound(CVelmorSynthi& s)
@@ -39,19 +125,11 @@ inline void setHeavySound(CVelmorSynthi& s)
     s.fil2TypeEnum = 2;
     s.chorusOnEnum = 1;
     s.delayOnEnum = 1;
-    uint32_t* sources[5] = {&s.mod1SourceEnum, &s.mod2SourceEnum, &s.mod3SourceEnum, &s.mod4SourceEnum,
-                            &s.mod5SourceEnum};
-    uint32_t* targets[5] = {&s.mod1DestEnum, &s.mod2DestEnum, &s.mod3DestEnum, &s.mod4DestEnum,
-                            &s.mod5DestEnum};
-    double* amounts[5] = {&s.mod1Amount, &s.mod2Amount, &s.mod3Amount, &s.mod4Amount, &s.mod5Amount};
-    const uint32_t sourceItems[5] = {8, 9, 7, 11, 12};   // LFO1, LFO2, filter envelope, velocity, X
-    const uint32_t targetItems[5] = {10, 2, 11, 16, 19}; // filter 1, osc 2 pitch, filter 2, amp gain, chorus
-    for (int r = 0; r < 5; ++r)
-    {
-        *sources[r] = sourceItems[r];
-        *targets[r] = targetItems[r];
-        *amounts[r] = 0.5;
-    }
+    setRoutes(s, {{ModSource::kLfo1, ModDest::kFilter1Freq, 0.5},
+                  {ModSource::kLfo2, ModDest::kOsc2Pitch, 0.5},
+                  {ModSource::kFilterEnv, ModDest::kFilter2Freq, 0.5},
+                  {ModSource::kVelocity, ModDest::kAmpGain, 0.5},
+                  {ModSource::kPadX, ModDest::kChorusAmount, 0.5}});
     s.applyAllControls();
 }
 

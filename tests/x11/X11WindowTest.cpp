@@ -12,10 +12,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <cairo.h>
+#include <poll.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace zarn::platform;
@@ -83,14 +83,44 @@ public:
     std::vector<uint32_t> keys;
 };
 
-// Lets the X server deliver what the test caused, then dispatches it.
-void settle(IWindow& window)
+// Dispatches the window's events until `done` holds; false if it still does not after a
+// deadline far beyond any wait a loaded machine needs.
+template <class Condition>
+bool waitFor(IWindow& window, Condition done)
 {
-    for (int i = 0; i < 10; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         window.processEvents();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        // Wakes at the next event; the short timeout covers what no event of ours announces
+        // (the host's pixels, another connection's requests).
+        pollfd ready{window.eventDescriptor(), POLLIN, 0};
+        poll(&ready, 1, 5);
     }
+}
+
+// Flushes until the host shows the colour at (x, y): the window is mapped and drawn.
+bool waitUntilShown(IWindow& window, const HostWindow& host, int x, int y, uint32_t colour = 0xD02040)
+{
+    return waitFor(window, [&] {
+        window.flush();
+        return host.pixel(x, y) == colour;
+    });
+}
+
+// Until the window has seen its X window destroyed: an invalid region then draws nothing.
+bool waitUntilGone(IWindow& window, const Recorder& recorder)
+{
+    return waitFor(window, [&] {
+        const int before = recorder.draws;
+        window.invalidate({0, 0, 10, 10});
+        window.flush();
+        return recorder.draws == before;
+    });
 }
 
 bool haveDisplay()
@@ -121,9 +151,7 @@ TEST_F(X11Test, ChildWindowDrawsIntoTheHostWindow)
     auto window = createX11ChildWindow(host.id(), 200, 100, recorder);
     ASSERT_NE(window, nullptr);
     EXPECT_GE(window->eventDescriptor(), 0);
-    settle(*window);
-    window->flush();
-    settle(*window);
+    ASSERT_TRUE(waitUntilShown(*window, host, 10, 10));
     EXPECT_GE(recorder.draws, 1);
     EXPECT_EQ(host.pixel(10, 10), 0xD02040u);
     EXPECT_EQ(host.pixel(199, 99), 0xD02040u);
@@ -148,9 +176,9 @@ TEST_F(X11Test, HostWindowGoneBeforeTheEditorCloses)
         HostWindow host(300, 200);
         window = createX11ChildWindow(host.id(), 200, 100, recorder);
         ASSERT_NE(window, nullptr);
-        settle(*window);
+        ASSERT_TRUE(waitUntilShown(*window, host, 10, 10));
     }
-    settle(*window); // the destruction is reported
+    ASSERT_TRUE(waitUntilGone(*window, recorder));
     window->invalidate({0, 0, 50, 50});
     window->flush();
     EXPECT_EQ(window->currentButtons(), 0u);
@@ -206,19 +234,17 @@ TEST_F(X11Test, HostWindowDestroyedFirstRaisesNoXError)
     Recorder recorder;
     auto window = createX11ChildWindow(host.id(), 200, 100, recorder);
     ASSERT_NE(window, nullptr);
-    settle(*window);
-    window->flush();
-    settle(*window);
+    ASSERT_TRUE(waitUntilShown(*window, host, 10, 10));
 
     hostErrors = 0;
     XErrorHandler previous = XSetErrorHandler(countHostError);
     host.destroyWindow();
-    settle(*window);
+    EXPECT_TRUE(waitUntilGone(*window, recorder));
     // The host's timer may still fire once before it removes the view.
     window->invalidate({0, 0, 200, 100});
     window->flush();
     EXPECT_EQ(window->currentButtons(), 0u);
-    settle(*window);
+    window->processEvents();
     window.reset();
     XSync(host.display(), False);
     XSetErrorHandler(previous);
@@ -234,12 +260,12 @@ TEST_F(X11Test, PointerReachesTheListener)
     Recorder recorder;
     auto window = createX11ChildWindow(host.id(), 200, 100, recorder);
     ASSERT_NE(window, nullptr);
-    settle(*window);
+    ASSERT_TRUE(waitUntilShown(*window, host, 40, 30));
     int rx = 0, ry = 0;
     host.toRoot(40, 30, rx, ry);
     pointer.moveTo(rx, ry);
     pointer.press(1);
-    settle(*window);
+    EXPECT_TRUE(waitFor(*window, [&] { return recorder.first('D') != nullptr; }));
     EXPECT_EQ(window->currentButtons() & kWindowLeftButton, kWindowLeftButton);
     double mx = 0, my = 0;
     ASSERT_TRUE(window->currentMouseLocation(mx, my));
@@ -252,11 +278,10 @@ TEST_F(X11Test, PointerReachesTheListener)
     pointer.press(4);
     pointer.release(4);
     pointer.press(8);
-    settle(*window);
-    EXPECT_EQ(window->currentButtons() & kWindowButton4, kWindowButton4); // the 4th (side) button
+    EXPECT_TRUE(waitFor(*window, [&] { return (window->currentButtons() & kWindowButton4) != 0; }))
+        << "the 4th (side) button";
     pointer.release(8);
-    settle(*window);
-    EXPECT_EQ(window->currentButtons() & kWindowButton4, 0u);
+    EXPECT_TRUE(waitFor(*window, [&] { return (window->currentButtons() & kWindowButton4) == 0; }));
     EXPECT_EQ(window->currentButtons() & (kWindowLeftButton | kWindowRightButton), 0u);
 
     const auto* down = recorder.first('D');
@@ -288,30 +313,31 @@ TEST_F(X11Test, PopupClosesOnAClickOutside)
     Recorder recorder;
     auto window = createX11ChildWindow(host.id(), 300, 200, recorder);
     ASSERT_NE(window, nullptr);
-    settle(*window);
+    ASSERT_TRUE(waitUntilShown(*window, host, 30, 30));
     Recorder menu(0x2040D0);
     auto popup = window->createPopup(20, 20, 80, 60, menu);
     ASSERT_NE(popup, nullptr);
-    popup->flush();
-    settle(*window);
-    EXPECT_EQ(host.pixel(30, 30), 0x2040D0u);
+    EXPECT_TRUE(waitFor(*window, [&] {
+        popup->flush();
+        return host.pixel(30, 30) == 0x2040D0u;
+    }));
     int rx = 0, ry = 0;
     host.toRoot(30, 30, rx, ry);
     pointer.moveTo(rx, ry);
     pointer.press(1);
     pointer.release(1);
-    settle(*window);
+    EXPECT_TRUE(waitFor(*window, [&] { return menu.first('D') != nullptr; }));
     EXPECT_NE(menu.first('D'), nullptr);
     EXPECT_EQ(menu.closed, 0);
     host.toRoot(250, 150, rx, ry);
     pointer.moveTo(rx, ry);
     pointer.press(1);
     pointer.release(1);
-    settle(*window);
+    EXPECT_TRUE(waitFor(*window, [&] { return menu.closed > 0; }));
     EXPECT_EQ(menu.closed, 1);
     EXPECT_EQ(recorder.first('D'), nullptr); // the dismissing click is the popup's
     popup.reset();
-    settle(*window);
+    window->processEvents();
 }
 
 // The popup takes the keys even where the pointer and the focus are elsewhere, and is dismissed
@@ -328,7 +354,7 @@ TEST_F(X11Test, PopupTakesTheKeysAndGoesWithItsWindow)
         Recorder recorder;
         auto window = createX11ChildWindow(host.id(), 300, 200, recorder);
         ASSERT_NE(window, nullptr);
-        settle(*window);
+        ASSERT_TRUE(waitUntilShown(*window, host, 150, 100));
         Recorder menu(0x2040D0);
         auto popup = window->createPopup(20, 20, 80, 60, menu);
         ASSERT_NE(popup, nullptr);
@@ -337,10 +363,10 @@ TEST_F(X11Test, PopupTakesTheKeysAndGoesWithItsWindow)
         pointer.moveTo(rx, ry);
         pointer.key(0xff1b); // Escape
         pointer.key(0xff54); // Down
-        settle(*window);
+        EXPECT_TRUE(waitFor(*window, [&] { return menu.keys.size() >= 2; }));
         EXPECT_EQ(menu.keys, (std::vector<uint32_t>{0xff1b, 0xff54}));
         EXPECT_TRUE(recorder.keys.empty());
-        settle(*window);
+        window->processEvents();
         EXPECT_EQ(menu.closed, 0) << "the window has not moved yet";
         if (hide)
             host.hide();
@@ -350,10 +376,10 @@ TEST_F(X11Test, PopupTakesTheKeysAndGoesWithItsWindow)
             host.toRoot(0, 0, left, top);
             host.moveTo(left + 30, top + 20);
         }
-        settle(*window);
+        EXPECT_TRUE(waitFor(*window, [&] { return menu.closed > 0; }));
         EXPECT_EQ(menu.closed, 1);
         popup.reset();
-        settle(*window);
+        window->processEvents();
     }
 }
 
@@ -365,9 +391,12 @@ TEST_F(X11Test, ScreenAreaIsTheScreenSeenFromTheWindow)
     ASSERT_NE(window, nullptr);
     int left = 0, top = 0;
     host.toRoot(0, 0, left, top);
+    const int before = left;
     host.moveTo(left + 40, top + 25);
-    settle(*window);
-    host.toRoot(0, 0, left, top);
+    EXPECT_TRUE(waitFor(*window, [&] {
+        host.toRoot(0, 0, left, top);
+        return left != before;
+    }));
     WindowRect area;
     ASSERT_TRUE(window->screenArea(area));
     const Screen* screen = DefaultScreenOfDisplay(host.display());
@@ -409,8 +438,10 @@ TEST_F(X11Test, ScreenAreaIsTheMonitorThatShowsTheWindow)
     int left = 0, top = 0;
     host.toRoot(0, 0, left, top);
     host.moveTo(half + 100, 50);
-    settle(*window);
-    host.toRoot(0, 0, left, top);
+    EXPECT_TRUE(waitFor(*window, [&] {
+        host.toRoot(0, 0, left, top);
+        return left >= half;
+    }));
     WindowRect area;
     const bool answered = window->screenArea(area);
     for (const char* name : names)
@@ -543,16 +574,16 @@ TEST_F(X11Test, EditorOnAWindowMadeElsewhereIdlesByItself)
     auto window = createX11ChildWindow(host.id(), 240, 120, editor->windowListener());
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(editor->openInWindow(std::move(window)));
+    // Ticks come from idle() alone, one per 50 ms at most: never more than the time allows.
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
-    {
+    IWindow& shown = *editor->getWindow();
+    EXPECT_TRUE(waitFor(shown, [&] {
         editor->idle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    // About six ticks of 50 ms in 300 ms; loose bounds, this is no speed test.
-    EXPECT_GE(editor->ticks, 2);
-    EXPECT_LE(editor->ticks, 8);
-    EXPECT_EQ(host.pixel(20, 20), 0xD02040u);
+        return editor->ticks >= 3;
+    }));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(editor->ticks, 1 + elapsed / std::chrono::milliseconds(50));
+    EXPECT_TRUE(waitUntilShown(shown, host, 20, 20));
     editor->closeWindow();
     EXPECT_FALSE(editor->isOpen());
     editor->closeWindow(); // safe twice
