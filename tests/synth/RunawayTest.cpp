@@ -260,6 +260,44 @@ TEST(Runaway, OwnOutputIntoResonanceCannotPumpTheLadder)
     }
 }
 
+// A ladder loop far past its bend (its state put there, as no steady input within the
+// controls' ranges reaches it): four voices whose ladders and amplifiers run side by side in
+// sub-blocks take the bend exactly as frame by frame, and come back from it.
+TEST(Runaway, LadderBendInSubBlocksAsInFrames)
+{
+    auto play = [](bool subBlocks) {
+        auto synth = zarn::synthtest::makePreparedSynth();
+        synth->fil1Res = 0.99;
+        synth->ampEnvSus = 1.0;
+        synth->masterVoldB = -60.0;
+        synth->applyAllControls();
+        for (int n = 0; n < 4; ++n)
+            synth->onNoteOn(0, 48 + 7 * n, 100);
+        std::vector<float> samples;
+        for (int k = 0; k < 64; ++k)
+        {
+            if (k == 2)
+                for (CSynthVoice& voice : synth->voices)
+                    if (voice.isActive())
+                        voice.filterSlots[0].ladder.stage4.z1 = 1e5;
+            float left[32], right[32];
+            if (subBlocks)
+                synth->processFrames(left, right, 32);
+            else
+                zarn::synthtest::renderFrames(*synth, left, right, 32);
+            samples.insert(samples.end(), std::begin(left), std::end(left));
+            samples.insert(samples.end(), std::begin(right), std::end(right));
+        }
+        return samples;
+    };
+    const std::vector<float> frames = play(false);
+    const std::vector<float> blocks = play(true);
+    ASSERT_EQ(frames.size(), blocks.size());
+    EXPECT_EQ(0, std::memcmp(frames.data(), blocks.data(), frames.size() * sizeof(float)));
+    for (float x : blocks)
+        ASSERT_TRUE(std::isfinite(x));
+}
+
 // A voice whose ladder runs away among four sounding voices is silenced in a sub-block
 // exactly as frame by frame: the same samples and the same per-voice outputs, whether the
 // runaway frame opens a sub-block or is its only frame. The start-up sound takes the four
