@@ -31,6 +31,11 @@ public:
     void setBaseFrequency(double f) { carrier.baseFrequency = f; }
     void installSineTable(const double* table);
     void setVolumeDb(double dB);
+    // The level in dB and its range: modulation moves it no further (zarn::CExpGain::holdWithin).
+    void holdModulatedLevel(double levelDb, double lowestDb, double highestDb)
+    {
+        boost.holdWithin(levelDb, lowestDb, highestDb);
+    }
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     // The quadrature pointer is not used.

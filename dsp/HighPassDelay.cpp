@@ -1,4 +1,6 @@
 #include "dsp/HighPassDelay.h"
+
+#include "dsp/SoftCeiling.h"
 #include "dsp/UnitRange.h"
 #include "dsp/ZeroBits.h"
 
@@ -110,7 +112,10 @@ double CHighPassDelay::process(double x)
     double tap = (1.0 - readFraction) * ring[readIndex] + readFraction * ring[before];
 
     double g = zarn::clampUnit(feedbackModulation + feedback);
-    const double written = g * tap + x;
+    double echo = g * tap;
+    if (!(echo <= kSoftFrom && echo >= -kSoftFrom))
+        echo = zarn::softCeiling(echo, kSoftFrom, kSoftCeiling);
+    const double written = echo + x;
     ring[writeIndex] = written;
     if (++writeIndex >= ringLength)
         writeIndex = 0;

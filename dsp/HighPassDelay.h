@@ -1,6 +1,9 @@
 #pragma once
 // One channel of a feedback delay whose wet output passes a TPT one-pole high-pass:
-//   tap = ring[D samples ago];  ring[w] = clamp(fb, 0, 1) tap + x
+//   tap = ring[D samples ago];  ring[w] = soften(clamp(fb, 0, 1) tap) + x
+// soften (zarn::softCeiling) is the identity up to kSoftFrom: at feedback 1 the loop is
+// lossless, and only loud echoes lose level on each pass, so a held note cannot grow it
+// without bound.
 //   out = (1 - w) x + w highPass(tap)
 // The length glides to its target (0.9999 per sample at 44.1 kHz, 0.23 s); the line holds the longest time
 // the delay control can ask for at the current rate. Only the wet output is filtered, not
@@ -21,6 +24,10 @@ public:
     // Above 768 kHz the line stops growing and the longest delay shortens with the rate.
     static constexpr int32_t kMostSamples = 768000;
     static constexpr double kGlide = 0.9999;
+    // In units of the voices' sum: twelve full-scale voices echoing at feedback 0.5 stay
+    // below the bend; the loop holds at most about kSoftCeiling + x.
+    static constexpr double kSoftFrom = 24.0;
+    static constexpr double kSoftCeiling = 32.0;
 
     CHighPassDelay();
 

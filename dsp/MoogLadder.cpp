@@ -1,5 +1,7 @@
 #include "dsp/MoogLadder.h"
 
+#include "dsp/SoftCeiling.h"
+
 #include <cmath>
 
 CMoogLadder::CMoogLadder()
@@ -11,6 +13,11 @@ CMoogLadder::CMoogLadder()
 void CMoogLadder::setGainDb(double dB)
 {
     outputGain = std::pow(10.0, dB / 20.0);
+}
+
+double CMoogLadder::soften(double feedback)
+{
+    return zarn::softCeiling(feedback, kSoftFrom, kSoftCeiling);
 }
 
 void CMoogLadder::reset()

@@ -3,7 +3,7 @@
 //   sigma = sum(stage_i.z1 * beta_i);  u = (x - K sigma) / (1 + K G^4)
 //   y = (A u + B y1 + C y2 + D y3 + E y4) * outputGain * boost
 // Six responses from the mix weights (LP24, LP12, BP24, BP12, HP24, HP12); K in 0..3.96;
-// no saturation anywhere.
+// no saturation at any steady level: only a loud feedback term K sigma loses level (soften).
 
 #include "dsp/CurveKernels.h"
 #include "dsp/ExpGain.h"
@@ -66,11 +66,26 @@ public:
     // K = 4 puts the poles on the unit circle and the ladder then grows without bound; a
     // modulated resonance stops at the panel's highest, the resonance control's 0.99.
     static constexpr double kHighestResonance = 4.0 * 0.99;
+    // A resonance modulated from sample to sample (the ladder's own output into its
+    // resonance) can pump the loop far beyond any steady level: the feedback term K sigma
+    // loses level above kSoftFrom, bending towards kSoftCeiling (zarn::softCeiling). A steady
+    // K of 3.96 gives about 100 times the input's resonant part, so three full-level
+    // oscillators at +12 dB stay below the bend.
+    static constexpr double kSoftFrom = 1000.0;
+    static constexpr double kSoftCeiling = 1400.0;
+
+    // The feedback term as the loop takes it; NaN stays NaN.
+    static double soften(double feedback);
 
     CMoogLadder();
 
     // ---- any thread that applies controls ----
     void setGainDb(double dB);
+    // The level in dB and its range: modulation moves it no further (zarn::CExpGain::holdWithin).
+    void holdModulatedLevel(double levelDb, double lowestDb, double highestDb)
+    {
+        boost.holdWithin(levelDb, lowestDb, highestDb);
+    }
     void setCutoffMod(double semitones) { cutoffOffsetSemitones = semitones; }
     void setResonance(double value) { resonanceControl = 4.0 * value; }
 
@@ -130,7 +145,10 @@ public:
         refreshBoost();
         double sigma = stage1.feedbackSample() + stage2.feedbackSample() + stage3.feedbackSample() +
                        stage4.feedbackSample();
-        double u = (x - resonanceK * sigma) * alpha0;
+        double feedback = resonanceK * sigma;
+        if (!(feedback <= kSoftFrom && feedback >= -kSoftFrom))
+            feedback = soften(feedback);
+        double u = (x - feedback) * alpha0;
         double y1 = stage1.lowPass(u);
         double y2 = stage2.lowPass(y1);
         double y3 = stage3.lowPass(y2);

@@ -21,6 +21,11 @@ public:
     void setSampleRate(double fs) { sampleRate = fs; } // the noise does not depend on it
     void setColor(double c) { color = c; }
     void setLevelDb(double dB);
+    // The level in dB and its range: modulation moves it no further (zarn::CExpGain::holdWithin).
+    void holdModulatedLevel(double levelDb, double lowestDb, double highestDb)
+    {
+        boost.holdWithin(levelDb, lowestDb, highestDb);
+    }
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     // Three draws per sample from the process-wide generator: white, pink input, difference.

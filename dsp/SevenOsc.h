@@ -34,6 +34,11 @@ public:
     void setSpread(double s);
     void setFrequencyAndSpread(float f, double s);
     void setVolumeDb(double dB);
+    // The level in dB and its range: modulation moves it no further (zarn::CExpGain::holdWithin).
+    void holdModulatedLevel(double levelDb, double lowestDb, double highestDb)
+    {
+        boost.holdWithin(levelDb, lowestDb, highestDb);
+    }
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     double render(double* quadrature) override { return renderSample(quadrature); }

@@ -1,5 +1,7 @@
 #include "dsp/TunedComb.h"
 
+#include "dsp/SoftCeiling.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -11,11 +13,7 @@ void CTunedComb::setFrequency(double f)
 
 double CTunedComb::soften(double echo)
 {
-    if (echo <= kSoftFrom && echo >= -kSoftFrom)
-        return echo;
-    constexpr double span = kSoftCeiling - kSoftFrom;
-    const double bent = kSoftFrom + span * std::tanh((std::fabs(echo) - kSoftFrom) / span);
-    return std::copysign(bent, echo);
+    return zarn::softCeiling(echo, kSoftFrom, kSoftCeiling);
 }
 
 void CTunedComb::setGainDb(double dB)

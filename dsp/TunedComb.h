@@ -41,6 +41,11 @@ public:
     void setFeedback(double value) { feedback = value; }
     void setFeedbackSign(int sign) { feedbackSign = sign; }
     void setGainDb(double dB);
+    // The level in dB and its range: modulation moves it no further (zarn::CExpGain::holdWithin).
+    void holdModulatedLevel(double levelDb, double lowestDb, double highestDb)
+    {
+        boost.holdWithin(levelDb, lowestDb, highestDb);
+    }
     // Clears the ring and the DC blocker; the delay keeps gliding from where it was. A ring
     // that process() has not written since the last reset is left as it is: every voice
     // resets its combs at each note and at each reactivation.

@@ -14,6 +14,11 @@ public:
     // ---- any thread that applies controls ----
     void setSampleRate(double fs) { smoothing = zarn::smoothingFactorAt(kSmoothing, fs); }
     void setGainDb(double dB);
+    // The level in dB and its range: modulation moves it no further (zarn::CExpGain::holdWithin).
+    void holdModulatedLevel(double levelDb, double lowestDb, double highestDb)
+    {
+        modulation.holdWithin(levelDb, lowestDb, highestDb);
+    }
     void setPan(double p) { panTarget = p; }
     void setVelocityRangeDb(double range);
     // ---- audio thread (note-on) ----

@@ -55,6 +55,11 @@ public:
 
     // ---- any thread that applies controls ----
     void setLevelDb(double dB);
+    // The level in dB and its range: modulation moves it no further (zarn::CExpGain::holdWithin).
+    void holdModulatedLevel(double levelDb, double lowestDb, double highestDb)
+    {
+        boost.holdWithin(levelDb, lowestDb, highestDb);
+    }
     void setPhaseOffset(double a, double b) { phaseOffset = a * b * kTableSize; }
     void setSecondReadOffset(double fraction) { secondReadOffset = fraction; }
     void setPlainMode() { readMode = 0; }

@@ -12,8 +12,10 @@
 // never overlaps processFrame.
 
 #include "catalogue/SynthCatalogue.h"
+#include "synth/StatedRange.h"
 #include "synth/VelmorSynthi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -221,6 +223,9 @@ void CVelmorSynthi::applyGlobalSettings()
     {
         appliedInputs.masterVoldB = masterVoldB;
         masterGain = std::pow(10.0, masterVoldB / 20.0);
+        const zarn::StatedRange range = zarn::statedRange(&zarn::CSynthControls::masterVoldB);
+        masterVolHighest = std::min(1.0, (range.highest - masterVoldB) / kMasterVolDbPerUnit);
+        masterVolLowest = std::max(-1.0, (range.lowest - masterVoldB) / kMasterVolDbPerUnit);
     }
     snapFollowersWhileSilent();
 }

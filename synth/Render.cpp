@@ -24,7 +24,7 @@ constexpr double kEnvelopeSemitones = 96.0;
 // Glide factor per frame: 0.995 just above portamento 0, 0.99997 at portamento 1.
 constexpr double kGlideBase = 0.995;
 constexpr double kGlideSlope = 0.00497000000000003;
-constexpr double kMasterVolRangeDb = 24.0;
+constexpr double kMasterVolRangeDb = CVelmorSynthi::kMasterVolDbPerUnit;
 // Matrix passes: 0 the LFO rates (consumed by this frame's LFO updates), 1 the rest.
 constexpr uint8_t kFirstPass = 0;
 constexpr uint8_t kSecondPass = 1;
@@ -396,7 +396,14 @@ struct LadderAmpLanes
     [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x)
     {
         const Lanes sigma = z1[0] * beta[0] + z1[1] * beta[1] + z1[2] * beta[2] + z1[3] * beta[3];
-        const Lanes u = (x - resonanceK * sigma) * alpha0;
+        Lanes feedback = resonanceK * sigma;
+        const Lanes from = {CMoogLadder::kSoftFrom, CMoogLadder::kSoftFrom, CMoogLadder::kSoftFrom,
+                            CMoogLadder::kSoftFrom};
+        const auto inside = (feedback <= from) & (feedback >= -from);
+        if (_mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) != 0xF) [[unlikely]]
+            for (int i = 0; i < kLaneCount; ++i)
+                feedback[i] = CMoogLadder::soften(feedback[i]);
+        const Lanes u = (x - feedback) * alpha0;
         Lanes y[4];
         Lanes in = u;
         for (int k = 0; k < 4; ++k)
@@ -858,8 +865,14 @@ CVelmorSynthi::renderVoiceOscillators(CSynthVoice& voice, double filterEnv, cons
 
 inline double CVelmorSynthi::masterVolFactor() const
 {
-    return masterVolIsDestination ? std::pow(10.0, masterVolUnits(masterVolMod) * kMasterVolRangeDb / 20.0)
-                                  : 1.0;
+    if (!masterVolIsDestination)
+        return 1.0;
+    double units = masterVolUnits(masterVolMod);
+    if (units > masterVolHighest)
+        units = masterVolHighest;
+    if (units < masterVolLowest)
+        units = masterVolLowest;
+    return std::pow(10.0, units * kMasterVolRangeDb / 20.0);
 }
 
 // The sum of the voices through the effects and the master gain, and the quiet bookkeeping.

@@ -243,6 +243,11 @@ public:
     double masterGain = 1.0;
     bool masterVolIsDestination = false;
     double masterVolMod = 0.0;
+    static constexpr double kMasterVolDbPerUnit = 24.0;
+    // The MasterVol modulation in units, held so that masterVoldB plus the route's dB stays
+    // within the master level's range (applyGlobalSettings).
+    double masterVolHighest = 1.0;
+    double masterVolLowest = -1.0;
     bool osc1ToFil1 = false;
     bool osc2ToFil1 = false;
     bool osc3ToFil1 = false;

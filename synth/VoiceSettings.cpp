@@ -6,6 +6,7 @@
 // from the one every voice already holds: they derive nothing but their own gain or
 // multiplier, so skipping an unchanged one gives the same state without the pow.
 
+#include "synth/StatedRange.h"
 #include "synth/VelmorSynthi.h"
 
 namespace {
@@ -89,6 +90,12 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
     const bool setAmpGain = changed(applied.ampGain, ampGaindB);
     if (setAmpGain)
         ampGain = std::pow(10.0, ampGaindB / 20.0);
+    using V = zarn::CSynthControls;
+    const zarn::StatedRange levelRange[CSynthVoice::kOscSlots] = {
+        zarn::statedRange(&V::osc1VoldB), zarn::statedRange(&V::osc2VoldB), zarn::statedRange(&V::osc3VoldB)};
+    const zarn::StatedRange driveRange[CSynthVoice::kFilterSlots] = {zarn::statedRange(&V::fil1DrivedB),
+                                                                     zarn::statedRange(&V::fil2DrivedB)};
+    const zarn::StatedRange ampGainRange = zarn::statedRange(&V::ampGaindB);
     const bool setVelocityRange = changed(applied.velocityRange, velocityToGaindB);
     const double lfo1Rate = lfo1Synced ? lfo1SyncedRate : LFO1RateControl;
 
@@ -114,7 +121,11 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
                 slot.waveTableOsc.semitones = c.semitones;
                 slot.waveTableOsc.update();
                 if (setLevel[k])
+                {
                     slot.waveTableOsc.setLevelDb(c.levelDb);
+                    slot.waveTableOsc.holdModulatedLevel(c.levelDb, levelRange[k].lowest,
+                                                         levelRange[k].highest);
+                }
                 break;
             case zarn::kOscMulti:
                 slot.multiOsc.tableNumber = c.tableRow;
@@ -124,7 +135,10 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
                 slot.multiOsc.setSpread(c.modAmount);
                 slot.multiOsc.update();
                 if (setLevel[k])
+                {
                     slot.multiOsc.setVolumeDb(c.levelDb);
+                    slot.multiOsc.holdModulatedLevel(c.levelDb, levelRange[k].lowest, levelRange[k].highest);
+                }
                 break;
             case zarn::kOscFM:
                 slot.fmOsc.cents = cents;
@@ -135,12 +149,18 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
                 slot.fmOsc.setIndexAmount(c.modAmount);
                 slot.fmOsc.update();
                 if (setLevel[k])
+                {
                     slot.fmOsc.setVolumeDb(c.levelDb);
+                    slot.fmOsc.holdModulatedLevel(c.levelDb, levelRange[k].lowest, levelRange[k].highest);
+                }
                 break;
             case zarn::kOscNoise:
                 slot.noise.setColor(c.bipolarAmount);
                 if (setLevel[k])
+                {
                     slot.noise.setLevelDb(c.levelDb);
+                    slot.noise.holdModulatedLevel(c.levelDb, levelRange[k].lowest, levelRange[k].highest);
+                }
                 break;
             default:
                 break;
@@ -175,7 +195,10 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
                 // K stays below 4: the ladder self-oscillates without bound at 4.
                 slot.ladder.setResonance(c.resonance > 0.99 ? 0.99 : c.resonance);
                 if (setFilterGain[f])
+                {
                     slot.ladder.setGainDb(c.driveDb);
+                    slot.ladder.holdModulatedLevel(c.driveDb, driveRange[f].lowest, driveRange[f].highest);
+                }
             }
             else if (t == zarn::kFilterCombPlus || t == zarn::kFilterCombMinus)
             {
@@ -183,12 +206,18 @@ void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
                 slot.comb.setFeedback(c.resonance);
                 slot.comb.setFeedbackSign(t == zarn::kFilterCombPlus ? 1 : -1);
                 if (setFilterGain[f])
+                {
                     slot.comb.setGainDb(c.driveDb);
+                    slot.comb.holdModulatedLevel(c.driveDb, driveRange[f].lowest, driveRange[f].highest);
+                }
             }
         }
 
         if (setAmpGain)
+        {
             voice.amp.setGainDb(ampGaindB);
+            voice.amp.holdModulatedLevel(ampGaindB, ampGainRange.lowest, ampGainRange.highest);
+        }
         voice.amp.setPan(ampPan);
         if (setVelocityRange)
             voice.amp.setVelocityRangeDb(velocityToGaindB);

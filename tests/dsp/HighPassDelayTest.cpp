@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -89,6 +90,26 @@ TEST(HighPassDelay, FeedbackAndDryWetClamp)
     auto wet = makeDelay(0.01, 0, 0.5);
     wet->dryWetModulation = 2.0;
     EXPECT_EQ(wet->process(1.0), 0.0); // fully wet: the line is still empty
+}
+
+// At feedback 1 the loop is lossless: a tone whose period divides the delay adds up on
+// every pass. Loud echoes lose level, so a held tone settles instead of growing.
+TEST(HighPassDelay, HeldToneAtFullFeedbackStopsGrowing)
+{
+    for (double feedback : {1.0, 0.999})
+    {
+        SCOPED_TRACE(feedback);
+        auto delay = makeDelay(0.1, feedback, 1.0); // 4410 samples, 49 periods of 490 Hz
+        double peaks[20] = {};
+        for (int second = 0; second < 20; ++second)
+            for (int i = 0; i < 44100; ++i)
+            {
+                const double x = std::sin(2.0 * M_PI * 490.0 * (second * 44100 + i) / 44100.0);
+                peaks[second] = std::max(peaks[second], std::fabs(delay->process(x)));
+            }
+        EXPECT_LE(peaks[19], peaks[9] * 1.0001); // the last second against the tenth
+        EXPECT_LT(peaks[19], 1.1 * (CHighPassDelay::kSoftCeiling + 1.0));
+    }
 }
 
 TEST(HighPassDelay, TimeModulation)

@@ -141,9 +141,11 @@ TEST(Render, GlideTakesTheSameTimeAtEveryRate)
 
 TEST(Render, MasterVolModulationFactor)
 {
-    // The same note rendered with the factor off, and with +1 and -1 of MasterVol.
-    auto renderWith = [](bool modulated, double mod) {
+    // The same note rendered with the factor off, and with units of MasterVol, at a master level.
+    auto renderWith = [](bool modulated, double mod, double masterDb = -9.0) {
         auto synth = makePreparedSynth();
+        synth->masterVoldB = masterDb;
+        synth->applyAllControls();
         synth->onNoteOn(0, 60, 100);
         render(*synth, 100);
         synth->masterVolIsDestination = modulated;
@@ -155,10 +157,20 @@ TEST(Render, MasterVolModulationFactor)
     };
     const double plain = renderWith(false, 1.0);
     ASSERT_NE(plain, 0.0);
-    EXPECT_NEAR(renderWith(true, 1.0) / plain, std::pow(10.0, 1.2), 1e-4);
-    EXPECT_NEAR(renderWith(true, -1.0) / plain, std::pow(10.0, -1.2), 1e-4);
+    // 24 dB per unit, the level held within the master level's range, -60..12 dB.
+    const struct
+    {
+        double masterDb, mod, factorDb;
+    } cases[] = {
+        {-9.0, -1.0, -24.0}, {-9.0, 0.5, 12.0},    {-9.0, 1.0, 21.0},  {-12.0, 1.0, 24.0},
+        {12.0, 0.5, 0.0},    {-40.0, -1.0, -20.0}, {-60.0, -0.5, 0.0}, {-60.0, 1.0, 24.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(renderWith(true, c.mod, c.masterDb) / renderWith(false, c.mod, c.masterDb),
+                    std::pow(10.0, c.factorDb / 20.0), 1e-4)
+            << c.masterDb << " dB, " << c.mod;
     // Held to one unit each way, as the control states; NaN leaves the volume alone.
-    EXPECT_EQ(renderWith(true, 3.0), renderWith(true, 1.0));
+    EXPECT_EQ(renderWith(true, 3.0, -12.0), renderWith(true, 1.0, -12.0));
     EXPECT_EQ(renderWith(true, -40.0), renderWith(true, -1.0));
     EXPECT_EQ(renderWith(true, std::numeric_limits<double>::quiet_NaN()), plain);
 }

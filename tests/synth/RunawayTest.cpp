@@ -165,6 +165,125 @@ TEST(Runaway, FeedbackRoutesStayBounded)
     }
 }
 
+// A route carries a level at most to the edge of its control's range: the control's dB plus
+// the route's dB sounds like the control set to that sum, held within the range.
+TEST(Runaway, GainRoutesHoldTheirLevelsInTheControlsRange)
+{
+    struct Case
+    {
+        const char* name;
+        ModDest destination;
+        double zarn::CSynthControls::*control;
+        double controlDb, amount, soundsLikeDb;
+    };
+    using V = zarn::CSynthControls;
+    const Case cases[] = {
+        {"amp gain inside", kAmpGain, &V::ampGaindB, 0.0, 0.5, 33.0 / 8.0},
+        {"amp gain above", kAmpGain, &V::ampGaindB, 0.0, 1.0, 12.0},
+        {"amp gain below", kAmpGain, &V::ampGaindB, -40.0, -1.0, -62.0},
+        {"osc volume inside", kOsc1Vol, &V::osc1VoldB, -6.0, 0.5, -6.0 + 24.0 / 8.0},
+        {"osc volume above", kOsc1Vol, &V::osc1VoldB, 0.0, 1.0, 12.0},
+        {"osc volume below", kOsc1Vol, &V::osc1VoldB, -50.0, -1.0, -60.0},
+        {"drive above", kFilter1Drive, &V::fil1DrivedB, 3.0, 1.0, 12.0},
+        {"drive below", kFilter1Drive, &V::fil1DrivedB, -30.0, -1.0, -40.0},
+    };
+    auto play = [](double zarn::CSynthControls::*control, double db, const std::vector<ModRoute>& routes) {
+        auto synth = zarn::synthtest::makePreparedSynth();
+        synth->osc1TypeEnum = 1;
+        synth->osc1Fil1Enum = 1;
+        synth->fil1TypeEnum = 1;
+        synth->fil1AmpEnum = 1;
+        synth->fil2AmpEnum = 0;
+        synth->ampEnvSus = 1.0;
+        synth->masterVoldB = -30.0; // keeps +12 dB levels inside the float range's comfort
+        static_cast<zarn::CSynthControls&>(*synth).*control = db;
+        setRoutes(*synth, routes);
+        synth->applyAllControls();
+        synth->onNoteOn(0, 57, 100);
+        return zarn::synthtest::peak(zarn::synthtest::render(*synth, 8820).left,
+                                     4410); // the gain followers settled
+    };
+    for (const Case& c : cases)
+    {
+        const double routed = play(c.control, c.controlDb, {{kConstant, c.destination, c.amount}});
+        const double set = play(c.control, c.soundsLikeDb, {});
+        ASSERT_GT(set, 0.0) << c.name;
+        EXPECT_NEAR(20.0 * std::log10(routed / set), 0.0, 1e-6) << c.name;
+    }
+}
+
+// A ladder's output into its own resonance moves K between 0 and its top from sample to
+// sample, which can pump the loop without end while the cutoff sweeps: its level must stay
+// bounded, the voice never silenced by the non-finite guard.
+TEST(Runaway, OwnOutputIntoResonanceCannotPumpTheLadder)
+{
+    struct PinnedSeed
+    {
+        PinnedSeed() { zarn::pinRandomSeed(4711); }
+        ~PinnedSeed() { zarn::unpinRandomSeed(); }
+    } pinned;
+    constexpr uint32_t kNoise = 5, kBp24 = 3;
+    auto synth = zarn::synthtest::makePreparedSynth();
+    synth->osc1TypeEnum = kNoise;
+    synth->osc1Fil1Enum = 0;
+    synth->osc1Fil2Enum = 1;
+    synth->fil2TypeEnum = kBp24;
+    synth->fil2CutoffControl = 10466.6;
+    synth->fil2Res = 0.3;
+    synth->fil2EnvAmount = 0.71; // the sweep that finds the pumping cutoffs
+    synth->filEnvAtt = 1.41;
+    synth->fil1AmpEnum = 0;
+    synth->fil2AmpEnum = 1;
+    synth->ampEnvSus = 1.0;
+    setRoutes(*synth, {{kFilter2Out, kFilter2Res, 1.0}});
+    synth->applyAllControls();
+    synth->onNoteOn(0, 48, 100);
+    const std::vector<double> peaks = peaksPerSecond(*synth, 3);
+    for (double p : peaks)
+    {
+        EXPECT_LT(p, 1000.0); // +60 dBFS: bounded by the loop's bend, far from the float range
+        EXPECT_GT(p, 0.0);
+    }
+}
+
+// A ladder loop far past its bend (its state put there, as no steady input within the
+// controls' ranges reaches it): four voices whose ladders and amplifiers run side by side in
+// sub-blocks take the bend exactly as frame by frame, and come back from it.
+TEST(Runaway, LadderBendInSubBlocksAsInFrames)
+{
+    auto play = [](bool subBlocks) {
+        auto synth = zarn::synthtest::makePreparedSynth();
+        synth->fil1Res = 0.99;
+        synth->ampEnvSus = 1.0;
+        synth->masterVoldB = -60.0;
+        synth->applyAllControls();
+        for (int n = 0; n < 4; ++n)
+            synth->onNoteOn(0, 48 + 7 * n, 100);
+        std::vector<float> samples;
+        for (int k = 0; k < 64; ++k)
+        {
+            if (k == 2)
+                for (CSynthVoice& voice : synth->voices)
+                    if (voice.isActive())
+                        voice.filterSlots[0].ladder.stage4.z1 = 1e5;
+            float left[32], right[32];
+            if (subBlocks)
+                synth->processFrames(left, right, 32);
+            else
+                zarn::synthtest::renderFrames(*synth, left, right, 32);
+            samples.insert(samples.end(), std::begin(left), std::end(left));
+            samples.insert(samples.end(), std::begin(right), std::end(right));
+        }
+        return samples;
+    };
+    const std::vector<float> frames = play(false);
+    const std::vector<float> blocks = play(true);
+    ASSERT_EQ(frames.size(), blocks.size());
+    EXPECT_EQ(0, std::memcmp(frames.data(), blocks.data(), frames.size() * sizeof(float)));
+    for (float x : blocks)
+        ASSERT_TRUE(std::isfinite(x));
+}
+
 using RunawayOnEveryPath = zarn::synthtest::RenderPathTest;
 INSTANTIATE_TEST_SUITE_P(RenderPaths, RunawayOnEveryPath, ::testing::ValuesIn(zarn::synthtest::kRenderPaths),
                          zarn::synthtest::renderPathName);
