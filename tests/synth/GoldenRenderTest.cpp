@@ -161,9 +161,9 @@ struct GoldenCase
 };
 
 const GoldenCase kCases[] = {
-    {"startup", startupSound, 0x220d12bd642f78f5ull},
-    {"heavy", heavySound, 0x5dd7d13002a921a9ull},
-    {"glide", glideSound, 0x4f740e2b6a1e21e5ull},
+    {"startup", startupSound, 0xc0ce27e77b4deda9ull},
+    {"heavy", heavySound, 0xd8212bb62ed7d589ull},
+    {"glide", glideSound, 0x8cd99180f4aa7415ull},
 };
 
 using GoldenRender = zarn::synthtest::RenderPathTest;

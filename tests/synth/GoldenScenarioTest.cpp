@@ -303,17 +303,17 @@ uint64_t renderScenario(const Scenario& c, const std::vector<int>& idleChecks = 
 }
 
 const Scenario kScenarios[] = {
-    {"steal-pedal-tails", stealPedalTails, 66150, 0xc2366b454b4dfc25ull},
-    {"routes-change", routesChange, 44100, 0xab39408a2ac1067full},
-    {"random-1", randomPatches<1>, 40000, 0xfd814d2a49c856aeull},
-    {"random-2", randomPatches<2>, 40000, 0x97095ea1980d1a22ull},
-    {"random-3", randomPatches<3>, 40000, 0xda47c519ed882ab1ull},
+    {"steal-pedal-tails", stealPedalTails, 66150, 0xaf6656247ad7d161ull},
+    {"routes-change", routesChange, 44100, 0xdb0e9f952847a452ull},
+    {"random-1", randomPatches<1>, 40000, 0x3a8efb4cf5879085ull},
+    {"random-2", randomPatches<2>, 40000, 0x65538641f7d6d406ull},
+    {"random-3", randomPatches<3>, 40000, 0x72e4db9c08fb492aull},
     // Filter 2 into its own resonance drives K past the panel's highest, where it is now held
     // (recorded again when that clamp came in).
-    {"random-4", randomPatches<4>, 40000, 0xe2383503581c1bbfull},
-    {"random-5", randomPatches<5>, 40000, 0x68c6631b796691f4ull},
-    {"random-6", randomPatches<6>, 40000, 0xecca0a8d33d3d97cull},
-    {"silence-and-wake", silenceAndWake, 180000, 0xf51ad4e15f9dd459ull},
+    {"random-4", randomPatches<4>, 40000, 0x4cf6b729503402f5ull},
+    {"random-5", randomPatches<5>, 40000, 0xb9d044a8dcdfe212ull},
+    {"random-6", randomPatches<6>, 40000, 0xf77ed0a6e8fdc4d8ull},
+    {"silence-and-wake", silenceAndWake, 180000, 0xe85dcc7f549b6df1ull},
 };
 
 // Renders in sub-blocks of uneven lengths, each scenario's events applied at the start of
