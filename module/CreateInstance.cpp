@@ -2,6 +2,7 @@
 #include "module/Product.h"
 #include "platform/DesktopFileChooser.h"
 #include "synth/VelmorSynthi.h"
+#include "synthui/SynthEditor.h"
 #include "vst3/ModuleEntry.h"
 #include "wavetables/TableSet.h"
 
@@ -18,8 +19,10 @@ CPlugIn* zarn::module::createSynthesizer()
         return nullptr;
     // The engine keeps its built tables past its last instance; the module's last exit frees them.
     Steinberg::runAtModuleExit(&zarn::wavetables::releaseHeldTableSets);
-    synth->fileChooserMaker = [](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
+    auto editor = std::make_unique<zarn::CSynthEditor>(*synth);
+    editor->fileChooserMaker = [](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
         return std::make_unique<zarn::DesktopFileChooser>(log);
     };
+    synth->editorSide = std::move(editor);
     return synth;
 }

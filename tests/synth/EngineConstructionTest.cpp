@@ -54,10 +54,7 @@ TEST(EngineConstruction, FreshEngineState)
     EXPECT_EQ(synth->smoothedOsc1Bipolar, 0.5);
     EXPECT_EQ(synth->smoothedOsc3Bipolar, 0.5);
     EXPECT_EQ(synth->readoutSelection.load(), 0u);
-    EXPECT_EQ(synth->valueLabel, nullptr);
-    EXPECT_EQ(synth->patchTextLabel, nullptr);
-    for (void* knob : synth->rateKnobs)
-        EXPECT_EQ(knob, nullptr);
+    EXPECT_EQ(synth->editorSide, nullptr); // no views, no dialogs until one is handed in
     EXPECT_FALSE(synth->sustainPedalDown);
     EXPECT_FALSE(synth->saveEdgeState);
     EXPECT_FALSE(synth->loadEdgeState);
