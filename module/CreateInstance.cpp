@@ -14,15 +14,17 @@
 // member's construction passes on to createPlugInInstance, which catches it.
 CPlugIn* zarn::module::createSynthesizer()
 {
-    auto* synth = new (std::nothrow) CVelmorSynthi;
-    if (synth == nullptr)
+    std::unique_ptr<CVelmorSynthi> synth(new (std::nothrow) CVelmorSynthi);
+    std::unique_ptr<zarn::CSynthEditor> editor;
+    if (synth != nullptr)
+        editor.reset(new (std::nothrow) zarn::CSynthEditor(*synth));
+    if (editor == nullptr)
         return nullptr;
     // The engine keeps its built tables past its last instance; the module's last exit frees them.
     Steinberg::runAtModuleExit(&zarn::wavetables::releaseHeldTableSets);
-    auto editor = std::make_unique<zarn::CSynthEditor>(*synth);
     editor->fileChooserMaker = [](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
         return std::make_unique<zarn::DesktopFileChooser>(log);
     };
     synth->editorSide = std::move(editor);
-    return synth;
+    return synth.release();
 }

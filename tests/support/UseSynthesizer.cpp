@@ -13,10 +13,10 @@ namespace {
 
 CPlugIn* makeSynthesizer()
 {
-    auto* synth = new (std::nothrow) CVelmorSynthi;
+    std::unique_ptr<CVelmorSynthi> synth(new (std::nothrow) CVelmorSynthi);
     if (synth != nullptr)
         synth->editorSide = std::make_unique<zarn::CSynthEditor>(*synth);
-    return synth;
+    return synth.release();
 }
 
 const bool registered = (zarn::setPlugInMaker(&makeSynthesizer), true);
