@@ -89,6 +89,28 @@ TEST(EngineConstruction, FreshEngineState)
     }
 }
 
+// Whoever creates the engine may hand it no editor side (a host without an editor, tests):
+// the GUI messages then find nothing to call, and the engine still has no editor of its own.
+TEST(EngineConstruction, WithoutAnEditorSideGuiMessagesMakeNothing)
+{
+    auto synth = makeSynth();
+    GuiMessageRecord view;
+    view.message = kGuiCustomView;
+    view.customViewName = "PatchTextLabel";
+    EXPECT_EQ(synth->handleGuiMessage(&view), nullptr);
+    GuiMessageRecord tick;
+    tick.message = kGuiTimerPing;
+    EXPECT_EQ(synth->handleGuiMessage(&tick), nullptr);
+    GuiMessageRecord closing;
+    closing.message = kGuiWillClose;
+    EXPECT_EQ(synth->handleGuiMessage(&closing), nullptr);
+    GuiMessageRecord ownEditor;
+    ownEditor.message = kGuiHasOwnEditor;
+    ownEditor.replyFlag = true;
+    EXPECT_EQ(synth->handleGuiMessage(&ownEditor), nullptr);
+    EXPECT_FALSE(ownEditor.replyFlag);
+}
+
 TEST(EngineConstruction, BankIsBuiltFor44100WhateverTheHostRate)
 {
     auto synth = makeSynth();
