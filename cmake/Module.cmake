@@ -6,7 +6,7 @@ file(MAKE_DIRECTORY ${zarn_bundle_dir}/Contents/Resources)
 # The module's code (module/) names the product and registers its plug-in with the
 # framework, so the layers link in their natural order without help.
 add_library(Zarn MODULE $<TARGET_OBJECTS:zarn_module>)
-target_link_libraries(Zarn PRIVATE zarn_vst2 zarn_editor zarn_synth zarn_framework zarn_vst3 zarn_platform)
+target_link_libraries(Zarn PRIVATE zarn_vst2 zarn_editor zarn_synthui zarn_synth zarn_framework zarn_vst3 zarn_platform)
 
 set_target_properties(Zarn PROPERTIES
   PREFIX ""

@@ -1,5 +1,7 @@
 # zarn_add_library(<name> [DEPS <targets>...])
 # A static library from every .cpp in the calling folder; includes are rooted at the project.
+# The include folder and the DEPS are private: a layer compiles with its own usage only, and
+# whoever links a layer names the layers whose headers it includes itself.
 function(zarn_add_library name)
   cmake_parse_arguments(Z "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -7,8 +9,8 @@ function(zarn_add_library name)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${Z_DEPS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${Z_DEPS})
 endfunction()
 
 # zarn_add_test(<name> SOURCES <files>... DEPS <targets>...)

@@ -2,6 +2,7 @@
 #include "module/Product.h"
 #include "platform/DesktopFileChooser.h"
 #include "synth/VelmorSynthi.h"
+#include "synthui/SynthEditor.h"
 #include "vst3/ModuleEntry.h"
 #include "wavetables/TableSet.h"
 
@@ -13,13 +14,17 @@
 // member's construction passes on to createPlugInInstance, which catches it.
 CPlugIn* zarn::module::createSynthesizer()
 {
-    auto* synth = new (std::nothrow) CVelmorSynthi;
-    if (synth == nullptr)
+    std::unique_ptr<CVelmorSynthi> synth(new (std::nothrow) CVelmorSynthi);
+    std::unique_ptr<zarn::CSynthEditor> editor;
+    if (synth != nullptr)
+        editor.reset(new (std::nothrow) zarn::CSynthEditor(*synth));
+    if (editor == nullptr)
         return nullptr;
     // The engine keeps its built tables past its last instance; the module's last exit frees them.
     Steinberg::runAtModuleExit(&zarn::wavetables::releaseHeldTableSets);
-    synth->fileChooserMaker = [](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
+    editor->fileChooserMaker = [](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
         return std::make_unique<zarn::DesktopFileChooser>(log);
     };
-    return synth;
+    synth->editorSide = std::move(editor);
+    return synth.release();
 }

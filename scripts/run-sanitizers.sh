@@ -28,7 +28,7 @@ run_address() {
   # The module scan (real hosts) and the offline-host tests run in the normal build only;
   # the real-time-safety test interposes malloc and is not built with a sanitizer.
   local wanted=(test_vst3 test_platform test_vstgui test_framework test_dsp test_wavetables test_catalogue
-                test_synth test_module_entry test_host_input test_host_view test_abi test_stress test_editor
+                test_synth test_synthui test_module_entry test_host_input test_host_view test_abi test_stress test_editor
                 test_x11 test_resources)
   local available targets=() failed=()
   available=$(cmake --build "$build" --target help | sed -n 's/^\([a-z0-9_]*\): .*/\1/p')

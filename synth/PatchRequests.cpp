@@ -1,28 +1,15 @@
-// The engine's patch operations: the dialogs the update asks for, and the load and save
-// that they run. The update (audio thread) only records a press; the editor's timer runs
-// the dialog here on the UI thread, so audio keeps playing while the user chooses.
+// The engine's patch operations: the load and save that the editor side's dialogs run.
+// The update (audio thread) only records a press; the editor side runs the dialog on the UI
+// thread, so audio keeps playing while the user chooses.
 #include "platform/DebugLog.h"
 #include "synth/PatchFile.h"
 #include "synth/VelmorSynthi.h"
-#include "vstgui/CParamDisplay.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
 namespace {
-
-zarn::FileChooserRequest patchRequest(zarn::FileChooserMode mode, const char* initialFolder)
-{
-    zarn::FileChooserRequest request;
-    request.mode = mode;
-    request.title = mode == zarn::FileChooserMode::kSave ? "Save Patch" : "Load Patch";
-    request.filterName = "Zarn Patch";
-    request.filterPattern = "*.zrn";
-    if (initialFolder != nullptr)
-        request.initialFolder = initialFolder;
-    return request;
-}
 
 // Copies text into a fixed label buffer, cut at a character boundary of its UTF-8.
 void copyLabelText(const std::string& text, char* buffer, size_t size)
@@ -39,64 +26,11 @@ void copyLabelText(const std::string& text, char* buffer, size_t size)
 
 // ---- UI thread, audioLock not held on entry ----
 
-void CVelmorSynthi::runRequestedDialogs()
-{
-    if (patchDialog == nullptr || !patchDialog->isOpen())
-    {
-        if (!saveDialogRequested.load() && !loadDialogRequested.load())
-            return;
-        if (patchDialog == nullptr && fileChooserMaker)
-            patchDialog = fileChooserMaker(hostLog);
-        if (patchDialog == nullptr)
-        { // no dialog to show: a press must not fire when a chooser turns up later
-            saveDialogRequested.store(false);
-            loadDialogRequested.store(false);
-            return;
-        }
-        // Save before load when both were pressed; presses while a dialog is open wait.
-        if (saveDialogRequested.exchange(false))
-            patchDialog->start(patchRequest(zarn::FileChooserMode::kSave, nullptr));
-        else if (loadDialogRequested.exchange(false))
-            patchDialog->start(patchRequest(zarn::FileChooserMode::kOpen, nullptr));
-    }
-    // A desktop dialog answers on a later tick; the host's UI thread never waits for it.
-    std::string path;
-    if (patchDialog->poll(path) == zarn::FileChooser::Answer::kChosen && !path.empty())
-    {
-        if (patchDialog->currentRequest().mode == zarn::FileChooserMode::kSave)
-            savePatchFile(path);
-        else
-            loadPatchFile(path);
-    }
-}
-
-void CVelmorSynthi::servicePatchRequests(zarn::FileChooser& chooser)
-{
-    // Presses that arrive while a dialog is open wait for the next timer tick.
-    if (saveDialogRequested.exchange(false))
-        savePatchDialog(chooser, nullptr);
-    if (loadDialogRequested.exchange(false))
-        openPatchDialog(chooser, nullptr);
-}
-
-void CVelmorSynthi::savePatchDialog(zarn::FileChooser& chooser, const char* initialFolder)
-{
-    std::string path;
-    if (chooser.choose(patchRequest(zarn::FileChooserMode::kSave, initialFolder), path) && !path.empty())
-        savePatchFile(path);
-}
-
-void CVelmorSynthi::openPatchDialog(zarn::FileChooser& chooser, const char* initialFolder)
-{
-    std::string path;
-    if (chooser.choose(patchRequest(zarn::FileChooserMode::kOpen, initialFolder), path) && !path.empty())
-        loadPatchFile(path);
-}
-
 bool CVelmorSynthi::savePatchFile(const std::string& path)
 {
-    // While the label exists a path without a folder does nothing at all.
-    if (patchTextLabel != nullptr && zarn::patchfile::nameStart(path) == std::string::npos)
+    const bool showsName = editorSide != nullptr && editorSide->showsPatchName();
+    // While the editor shows the name a path without a folder does nothing at all.
+    if (showsName && zarn::patchfile::nameStart(path) == std::string::npos)
         return false;
 
     zarn::CSynthControls snapshot;
@@ -108,7 +42,7 @@ bool CVelmorSynthi::savePatchFile(const std::string& path)
                                               zarn::patchfile::format(snapshot)))
         return false;
 
-    if (patchTextLabel != nullptr)
+    if (showsName)
     {
         std::lock_guard<zarn::AudioLock> hold(audioLock);
         showPatchName(path);
@@ -118,7 +52,8 @@ bool CVelmorSynthi::savePatchFile(const std::string& path)
 
 bool CVelmorSynthi::loadPatchFile(const std::string& path)
 {
-    if (patchTextLabel != nullptr && zarn::patchfile::nameStart(path) == std::string::npos)
+    const bool showsName = editorSide != nullptr && editorSide->showsPatchName();
+    if (showsName && zarn::patchfile::nameStart(path) == std::string::npos)
         return false;
 
     // Parse outside the lock; audio only waits for the copy and one update.
@@ -138,7 +73,7 @@ bool CVelmorSynthi::loadPatchFile(const std::string& path)
     const bool complete = opened && count == zarn::patchfile::kValueCount;
     std::lock_guard<zarn::AudioLock> hold(audioLock);
     zarn::patchfile::copyValues(parsed, *this, count);
-    if (complete && patchTextLabel != nullptr)
+    if (complete && showsName)
         showPatchName(path);
     applyAllControls();
     requestGuiRefresh();
@@ -151,7 +86,7 @@ void CVelmorSynthi::showPatchName(const std::string& path)
 {
     copyLabelText(zarn::patchfile::displayName(path), editorState.patchName, sizeof editorState.patchName);
     publishEditorState();
-    // the dialogs that load and save run on the UI thread, which owns the label
-    if (patchTextLabel != nullptr)
-        patchTextLabel->setText(editorState.patchName);
+    // the dialogs that load and save run on the UI thread, which owns the editor's views
+    if (editorSide != nullptr)
+        editorSide->showPatchName(editorState.patchName);
 }

@@ -1,6 +1,6 @@
 // Stage 1 of the apply-all-controls update: the value read-out. While the user holds a
 // knob that the editor reads out, every update reports the knob's current value to the
-// editor, which writes it into the floating label and shows it (EditorViews.cpp). The
+// editor, which writes it into the floating label and shows it (synthui/SynthEditor.cpp). The
 // update never touches a view: it runs on the audio thread for control changes.
 
 #include "catalogue/SynthCatalogue.h"

@@ -114,3 +114,18 @@ bool CVelmorSynthi::readEditorState(zarn::CEditorState& out, uint32_t& lastSeria
 {
     return editorExchange.read(out, lastSerial);
 }
+
+// ---- UI thread ----
+void* CVelmorSynthi::handleGuiMessage(GuiMessageRecord* record)
+{
+    if (void* view = CPlugIn::handleGuiMessage(record))
+        return view;
+    if (record == nullptr)
+        return nullptr;
+    if (record->message == kGuiHasOwnEditor)
+    {
+        record->replyFlag = false;
+        return nullptr;
+    }
+    return editorSide != nullptr ? editorSide->handleGuiMessage(*record) : nullptr;
+}

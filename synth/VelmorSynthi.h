@@ -38,9 +38,8 @@
 #include "dsp/HighPassDelay.h"
 #include "dsp/ModMatrix.h"
 #include "dsp/WaveTableOsc.h"
-#include "framework/GuiHelper.h"
 #include "framework/PlugIn.h"
-#include "platform/FileChooser.h"
+#include "synth/EditorSide.h"
 #include "synth/EditorState.h"
 #include "synth/SynthVoice.h"
 #include "wavetables/WaveTableBank.h"
@@ -48,14 +47,6 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
-
-namespace VSTGUI {
-class CAnimKnob;
-class COptionMenu;
-class CTextLabel;
-class CView;
-} // namespace VSTGUI
-#include <functional>
 #include <memory>
 
 class CVelmorSynthi : public CPlugIn, public zarn::CSynthControls
@@ -63,8 +54,6 @@ class CVelmorSynthi : public CPlugIn, public zarn::CSynthControls
 public:
     static constexpr int kVoiceCount = 12;
     static constexpr int kRouteCount = 5;
-    static constexpr int kRateKnobCount = 6;
-    static constexpr int kTabControllerCount = 5;
     static constexpr int kAudioRunningFrames = 88200; // two seconds at 44.1 kHz
     static constexpr double kStartupBankRate = 44100.0;
 
@@ -163,50 +152,27 @@ public:
     void applyGlobalSettings();
     // ---- end apply-all-controls ----
 
-    // ---- patch files, dialogs, random patch (PatchFile.cpp, RandomPatch.cpp) ----
-    // (PatchRequests.cpp; the random patch is declared with the update above.)
+    // ---- patch files (PatchRequests.cpp, PatchFile.cpp) ----
     // UI thread, audioLock NOT held (each takes it for its short critical part; the file
-    // work and the dialogs run outside it, so audio keeps playing while a dialog is open).
+    // work runs outside it, so audio keeps playing). The dialogs that call them belong to
+    // the editor side.
     //
-    // Runs the dialogs that the update requested: save first, then load. The editor's
-    // timer calls it with a chooser from fileChooserMaker.
-    void servicePatchRequests(zarn::FileChooser& chooser);
-    // Asks for a file and saves or loads it; a cancelled dialog does nothing.
-    void savePatchDialog(zarn::FileChooser& chooser, const char* initialFolder);
-    void openPatchDialog(zarn::FileChooser& chooser, const char* initialFolder);
     // Writes the 103 patch values (".zrn" appended when the file name has no dot); the
     // old file survives a failed save. True when the file was written.
     bool savePatchFile(const std::string& path);
     // Reads a patch file, takes the values before the first unreadable one, then runs one
     // update and asks for a GUI refresh. True when all 103 values were read.
     bool loadPatchFile(const std::string& path);
-    // Shows the patch name in the label (and in editorState); UI thread, audioLock held.
+    // Shows the patch name on the editor side (and in editorState); UI thread, audioLock held.
     void showPatchName(const std::string& path);
-    // The editor's timer: opens a requested dialog with a chooser from fileChooserMaker and
-    // picks up its answer on a later tick (the host's UI thread never waits for the user).
-    void runRequestedDialogs();
-    // Makes the chooser for the patch dialogs, given the host's log. Handed in by whoever
-    // creates the engine (the module: the desktop's chooser; tests: a scripted one). Without
-    // one, requested dialogs are dropped. Set before the editor runs; UI thread only.
-    std::function<std::unique_ptr<zarn::FileChooser>(zarn::DebugLog* log)> fileChooserMaker;
-    // The chooser of the patch dialogs, made on the first request.
-    std::unique_ptr<zarn::FileChooser> patchDialog;
     // ---- end patches ----
 
-    // ---- editor (EditorViews.cpp): UI thread ----
-    // The host's GUI messages: the custom views by name, the views forgotten when the
-    // editor closes, the timer tick; no editor of its own.
+    // ---- editor (EditorState.cpp): UI thread ----
+    // The host's GUI messages: the framework's, then the editor side's; no editor of its own.
     void* handleGuiMessage(GuiMessageRecord* record) override;
-    VSTGUI::CView* makeEditorView(const GuiMessageRecord& record);
-    void forgetEditorViews();
-    // Every 50 ms: dialogs, then what the engine published, then the mouse.
-    void onEditorTimer();
-    void showPublishedState();
-    void followMouseForReadout();
-    // A new left press at (x, y) in editor pixels: chooses the control to read out and
-    // places the still hidden label over it.
-    void showValueAtClick(int x, int y);
-    CGuiHelper guiHelper;
+    // The views, the timer's work and the patch dialogs (EditorSide.h). Handed in by whoever
+    // creates the engine (the module; tests); set before the editor runs.
+    std::unique_ptr<zarn::SynthEditorSide> editorSide;
 
     // ---- fields, in the engine's declaration order ----
     int midiChannel = 16; // 16 accepts every channel
@@ -262,15 +228,6 @@ public:
     bool audioRunning = false; // set once more than kAudioRunningFrames frames were rendered
     int frameCounter = 0;
 
-    // Editor views (EditorViews.cpp): UI thread only, set while an editor is open and
-    // cleared when it closes; the audio thread never touches them (it writes editorState).
-    VSTGUI::COptionMenu* tabControllerMenus[kTabControllerCount] = {};
-    VSTGUI::COptionMenu* initPatchTestMenu = nullptr;
-    VSTGUI::CTextLabel* patchTextLabel = nullptr;
-    VSTGUI::CTextLabel* valueLabel = nullptr;
-    VSTGUI::COptionMenu* frameMenu = nullptr;
-    VSTGUI::CAnimKnob* rateKnobs[kRateKnobCount] = {};
-
     bool sustainPedalDown = false;
     bool sustainPedalWasDown = false;
 
@@ -280,11 +237,6 @@ public:
     // press number * kReadoutRowSlots + hit-map row, so a report names the press it answers.
     static constexpr uint32_t kReadoutRowSlots = 64;
     std::atomic<uint32_t> readoutSelection{0};
-    // Editor timer only (UI thread).
-    bool mouseButtonWasDown = false;
-    uint32_t readoutPresses = 0;
-    uint32_t editorStateSerial = 0;
-    zarn::CEditorState shownEditorState;
     double osc1Out[kVoiceCount] = {};
     double osc2Out[kVoiceCount] = {};
     double osc3Out[kVoiceCount] = {};

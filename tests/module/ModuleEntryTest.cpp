@@ -1,6 +1,7 @@
 #include "framework/PlugIn.h"
 #include "framework/Processor.h"
 #include "synth/VelmorSynthi.h"
+#include "synthui/SynthEditor.h"
 #include "wavetables/TableSet.h"
 
 #include "vst3/IPluginFactory2.h"
@@ -73,7 +74,9 @@ TEST(ModuleEntry, TheFactoryRegistersTheSynthesizerAsThePlugIn)
     ASSERT_NE(plugIn, nullptr);
     auto* synth = dynamic_cast<CVelmorSynthi*>(plugIn.get());
     ASSERT_NE(synth, nullptr);
-    EXPECT_TRUE(static_cast<bool>(synth->fileChooserMaker)); // the desktop's dialogs
+    auto* editor = dynamic_cast<zarn::CSynthEditor*>(synth->editorSide.get());
+    ASSERT_NE(editor, nullptr);                               // the engine's views and dialogs
+    EXPECT_TRUE(static_cast<bool>(editor->fileChooserMaker)); // the desktop's dialogs
     EXPECT_TRUE(plugIn->isInstrument);
     EXPECT_TRUE(plugIn->passAllMidi);
     EXPECT_TRUE(plugIn->hasEditor);

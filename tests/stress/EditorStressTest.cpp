@@ -7,7 +7,7 @@
 #include "synth/VelmorSynthi.h"
 #include "tests/support/HostDoubles.h"
 #include "tests/support/HostedProcessor.h"
-#include "tests/synth/EditorViewNodes.h"
+#include "tests/synthui/EditorViewNodes.h"
 #include "vstgui/ImageWindow.h"
 #include "vstgui/vstgui.h"
 
@@ -50,6 +50,8 @@ TEST(EditorStress, OpenAndCloseTwentyTimesWhileAudioPlays)
     Processor* processor = host.get();
     auto* synth = dynamic_cast<CVelmorSynthi*>(processor->getPlugIn());
     ASSERT_NE(synth, nullptr);
+    auto* editor = dynamic_cast<zarn::CSynthEditor*>(synth->editorSide.get());
+    ASSERT_NE(editor, nullptr);
 
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
@@ -77,14 +79,14 @@ TEST(EditorStress, OpenAndCloseTwentyTimesWhileAudioPlays)
             window.setButtons(tick < 9 ? uint32_t(zarn::platform::kWindowLeftButton) : 0u);
             processor->receiveText("VSTGUITimerPing");
             frame->idle();
-            shown += synth->valueLabel->isVisible() ? 1 : 0;
+            shown += editor->valueLabel->isVisible() ? 1 : 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        EXPECT_FALSE(synth->valueLabel->isVisible());
+        EXPECT_FALSE(editor->valueLabel->isVisible());
         GuiMessageRecord closing;
         closing.message = kGuiWillClose;
         synth->handleGuiMessage(&closing);
-        EXPECT_EQ(synth->valueLabel, nullptr);
+        EXPECT_EQ(editor->valueLabel, nullptr);
         frame->close();
         // ticks between editors reach no view
         processor->receiveText("VSTGUITimerPing");

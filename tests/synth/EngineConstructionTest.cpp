@@ -54,10 +54,7 @@ TEST(EngineConstruction, FreshEngineState)
     EXPECT_EQ(synth->smoothedOsc1Bipolar, 0.5);
     EXPECT_EQ(synth->smoothedOsc3Bipolar, 0.5);
     EXPECT_EQ(synth->readoutSelection.load(), 0u);
-    EXPECT_EQ(synth->valueLabel, nullptr);
-    EXPECT_EQ(synth->patchTextLabel, nullptr);
-    for (void* knob : synth->rateKnobs)
-        EXPECT_EQ(knob, nullptr);
+    EXPECT_EQ(synth->editorSide, nullptr); // no views, no dialogs until one is handed in
     EXPECT_FALSE(synth->sustainPedalDown);
     EXPECT_FALSE(synth->saveEdgeState);
     EXPECT_FALSE(synth->loadEdgeState);
@@ -90,6 +87,28 @@ TEST(EngineConstruction, FreshEngineState)
             EXPECT_FALSE(slot.fmOsc.running);
         }
     }
+}
+
+// Whoever creates the engine may hand it no editor side (a host without an editor, tests):
+// the GUI messages then find nothing to call, and the engine still has no editor of its own.
+TEST(EngineConstruction, WithoutAnEditorSideGuiMessagesMakeNothing)
+{
+    auto synth = makeSynth();
+    GuiMessageRecord view;
+    view.message = kGuiCustomView;
+    view.customViewName = "PatchTextLabel";
+    EXPECT_EQ(synth->handleGuiMessage(&view), nullptr);
+    GuiMessageRecord tick;
+    tick.message = kGuiTimerPing;
+    EXPECT_EQ(synth->handleGuiMessage(&tick), nullptr);
+    GuiMessageRecord closing;
+    closing.message = kGuiWillClose;
+    EXPECT_EQ(synth->handleGuiMessage(&closing), nullptr);
+    GuiMessageRecord ownEditor;
+    ownEditor.message = kGuiHasOwnEditor;
+    ownEditor.replyFlag = true;
+    EXPECT_EQ(synth->handleGuiMessage(&ownEditor), nullptr);
+    EXPECT_FALSE(ownEditor.replyFlag);
 }
 
 TEST(EngineConstruction, BankIsBuiltFor44100WhateverTheHostRate)

@@ -3,7 +3,6 @@
 #include "catalogue/SynthCatalogue.h"
 
 #include "platform/DebugLog.h"
-#include "vstgui/CParamDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +38,16 @@ void spit(const fs::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
+
+// An editor side that shows the patch name, as the open editor's label does.
+class NameLabel : public zarn::SynthEditorSide
+{
+public:
+    void* handleGuiMessage(GuiMessageRecord&) override { return nullptr; }
+    bool showsPatchName() const override { return true; }
+    void showPatchName(const char* name) override { shown = name; }
+    std::string shown = "PATCH";
+};
 
 // A folder of its own per test, removed afterwards.
 class PatchFolder : public ::testing::Test
@@ -360,8 +369,9 @@ TEST(PatchPaths, NamesAndExtensions)
 TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
 {
     auto synth = zarn::synthtest::makePreparedSynth();
-    VSTGUI::CTextLabel label(VSTGUI::CRect(0, 0, 106, 18), "PATCH");
-    synth->patchTextLabel = &label;
+    auto owned = std::make_unique<NameLabel>();
+    NameLabel& label = *owned;
+    synth->editorSide = std::move(owned);
     const std::string before = synth->editorState.patchName;
 
     // The target is a folder: the rename fails after the temporary was written.
@@ -372,6 +382,7 @@ TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
     EXPECT_EQ(slurp(blocked / "inside.txt"), "keep");
     EXPECT_FALSE(synth->savePatchFile((folder / "missing" / "pad").string()));
     EXPECT_EQ(synth->editorState.patchName, before);
+    EXPECT_EQ(label.shown, "PATCH");
     // No temporary file is left behind.
     int entries = 0;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -387,6 +398,7 @@ TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_STREQ(synth->editorState.patchName, "pad");
+    EXPECT_EQ(label.shown, "pad");
 }
 
 TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
@@ -400,8 +412,7 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
     EXPECT_TRUE(fs::exists(folder / "bare.zrn"));
 
     // With the label a path without a folder does nothing: no file, no refresh.
-    VSTGUI::CTextLabel label(VSTGUI::CRect(0, 0, 106, 18), "PATCH");
-    synth->patchTextLabel = &label;
+    synth->editorSide = std::make_unique<NameLabel>();
     synth->guiRefreshRequested.store(0);
     EXPECT_FALSE(synth->savePatchFile("other"));
     EXPECT_FALSE(synth->loadPatchFile("bare.zrn"));

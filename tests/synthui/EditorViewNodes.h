@@ -1,11 +1,15 @@
 #pragma once
 // The synthesizer's custom views where its description places them (editor coordinates),
-// and the message the editor sends the engine for each while it opens.
+// the message the editor sends the engine for each while it opens, and the editor side the
+// module hands a new engine.
 
 #include "framework/GuiMessage.h"
+#include "synth/VelmorSynthi.h"
+#include "synthui/SynthEditor.h"
 #include "vstgui/vstgui.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zarn::synthtest {
 
@@ -57,6 +61,15 @@ inline GuiMessageRecord customViewRequest(const EditorViewNode& node, VSTGUI::CC
     record.heightOfOneImage = node.height;
     record.subPixmaps = 120;
     return record;
+}
+
+// Hands the engine its editor side, as the module does, and returns it.
+inline zarn::CSynthEditor& attachEditor(CVelmorSynthi& synth)
+{
+    auto editor = std::make_unique<zarn::CSynthEditor>(synth);
+    zarn::CSynthEditor& attached = *editor;
+    synth.editorSide = std::move(editor);
+    return attached;
 }
 
 } // namespace zarn::synthtest

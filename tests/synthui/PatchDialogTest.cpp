@@ -1,6 +1,7 @@
-#include "SynthTestSupport.h"
+#include "platform/FileChooser.h"
 #include "synth/PatchFile.h"
-
+#include "tests/synth/SynthTestSupport.h"
+#include "tests/synthui/EditorViewNodes.h"
 #include "vstgui/CParamDisplay.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
         synth = zarn::synthtest::makePreparedSynth();
-        synth->patchTextLabel = &label;
+        editor = &zarn::synthtest::attachEditor(*synth);
+        editor->patchTextLabel = &label;
         synth->audioRunning = true;
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -47,6 +49,7 @@ protected:
     VSTGUI::CTextLabel label{VSTGUI::CRect(0, 0, 106, 18), "PATCH"};
     fs::path folder;
     std::unique_ptr<CVelmorSynthi> synth;
+    zarn::CSynthEditor* editor = nullptr;
     ScriptedFileChooser chooser;
 };
 
@@ -58,10 +61,10 @@ TEST_F(PatchDialogs, EverySwitchEdgeOpensOneDialogWithThePatchFilter)
     chooser.answerWith(pathOf("second.zrn"));
 
     flip(synth->saveEnum, 1);
-    synth->servicePatchRequests(chooser);
-    synth->servicePatchRequests(chooser); // no new edge: no new dialog
+    editor->servicePatchRequests(chooser);
+    editor->servicePatchRequests(chooser); // no new edge: no new dialog
     flip(synth->saveEnum, 0);
-    synth->servicePatchRequests(chooser);
+    editor->servicePatchRequests(chooser);
 
     ASSERT_EQ(chooser.requests.size(), 2u);
     for (const auto& request : chooser.requests)
@@ -79,7 +82,7 @@ TEST_F(PatchDialogs, EverySwitchEdgeOpensOneDialogWithThePatchFilter)
 
     // Any value other than 0 is on; the load switch opens the open dialog.
     flip(synth->loadEnum, 7);
-    synth->servicePatchRequests(chooser);
+    editor->servicePatchRequests(chooser);
     ASSERT_EQ(chooser.requests.size(), 3u);
     EXPECT_EQ(chooser.requests[2].mode, FileChooserMode::kOpen);
     EXPECT_EQ(chooser.requests[2].title, "Load Patch");
@@ -89,21 +92,22 @@ TEST_F(PatchDialogs, EverySwitchEdgeOpensOneDialogWithThePatchFilter)
 TEST_F(PatchDialogs, NoDialogBeforeAudioHasRunAndThePressIsNotKept)
 {
     auto fresh = zarn::synthtest::makePreparedSynth();
+    zarn::CSynthEditor& freshEditor = zarn::synthtest::attachEditor(*fresh);
     fresh->saveEnum = 1;
     fresh->onControlChange(0);
-    fresh->servicePatchRequests(chooser);
+    freshEditor.servicePatchRequests(chooser);
     EXPECT_TRUE(chooser.requests.empty());
 
     // Audio starts after 88,200 rendered frames; the absorbed press opens nothing later.
     zarn::synthtest::render(*fresh, CVelmorSynthi::kAudioRunningFrames + 1);
     ASSERT_TRUE(fresh->audioRunning);
     fresh->onControlChange(0);
-    fresh->servicePatchRequests(chooser);
+    freshEditor.servicePatchRequests(chooser);
     EXPECT_TRUE(chooser.requests.empty());
 
     fresh->saveEnum = 0;
     fresh->onControlChange(0);
-    fresh->servicePatchRequests(chooser);
+    freshEditor.servicePatchRequests(chooser);
     EXPECT_EQ(chooser.requests.size(), 1u);
 }
 
@@ -117,7 +121,7 @@ TEST_F(PatchDialogs, CancelChangesNothing)
 
     flip(synth->saveEnum, 1);
     flip(synth->loadEnum, 1);
-    synth->servicePatchRequests(chooser);
+    editor->servicePatchRequests(chooser);
 
     EXPECT_EQ(chooser.requests.size(), 2u);
     EXPECT_EQ(zarn::patchfile::format(*synth), patchBefore);
@@ -142,7 +146,7 @@ TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
     chooser.answerWith(pathOf("kept"));
     chooser.answerWith(pathOf("other.zrn"));
     synth->guiRefreshRequested.store(0);
-    synth->servicePatchRequests(chooser);
+    editor->servicePatchRequests(chooser);
 
     ASSERT_EQ(chooser.requests.size(), 2u);
     EXPECT_EQ(chooser.requests[0].mode, FileChooserMode::kSave);
@@ -185,7 +189,7 @@ TEST_F(PatchDialogs, TheEditorTimerPingRunsTheHandedInChooser)
 {
     int made = 0;
     zarn::DebugLog* logSeen = nullptr;
-    synth->fileChooserMaker = [&](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
+    editor->fileChooserMaker = [&](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
         ++made;
         logSeen = log;
         auto scripted = std::make_unique<ScriptedFileChooser>();
@@ -216,7 +220,7 @@ TEST_F(PatchDialogs, WithoutAChooserARequestedDialogIsDropped)
     synth->handleGuiMessage(&ping); // no chooser handed in
 
     int made = 0;
-    synth->fileChooserMaker = [&](zarn::DebugLog*) -> std::unique_ptr<zarn::FileChooser> {
+    editor->fileChooserMaker = [&](zarn::DebugLog*) -> std::unique_ptr<zarn::FileChooser> {
         ++made;
         return std::make_unique<ScriptedFileChooser>();
     };

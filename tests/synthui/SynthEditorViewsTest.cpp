@@ -1,7 +1,7 @@
 // The synthesizer's GUI handler on a headless frame: the views it makes by name, what the
 // close forgets, and the value read-out driven by a scripted mouse and the engine's updates.
-#include "EditorViewNodes.h"
-#include "SynthTestSupport.h"
+#include "tests/synth/SynthTestSupport.h"
+#include "tests/synthui/EditorViewNodes.h"
 #include "vstgui/ImageWindow.h"
 #include "vstgui/vstgui.h"
 
@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         synth = zarn::synthtest::makePreparedSynth();
+        editor = &zarn::synthtest::attachEditor(*synth);
         frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, 810, 560), nullptr);
         window.setListener(frame);
         frame->open(&window);
@@ -71,6 +72,7 @@ protected:
     void release() { window.setButtons(0); }
 
     std::unique_ptr<CVelmorSynthi> synth;
+    zarn::CSynthEditor* editor = nullptr;
     NullListener listener;
     zarn::toolkit::ImageWindow window{810, 560};
     VSTGUI::CFrame* frame = nullptr;
@@ -81,28 +83,28 @@ TEST_F(EditorViews, EachNameGivesItsViewAndPointer)
     openEditor();
     for (int i = 0; i < 5; ++i)
     {
-        ASSERT_NE(synth->tabControllerMenus[i], nullptr);
-        EXPECT_FALSE(synth->tabControllerMenus[i]->isVisible());
-        EXPECT_EQ(synth->tabControllerMenus[i]->getTag(), kEditorViewNodes[i].tag);
+        ASSERT_NE(editor->tabControllerMenus[i], nullptr);
+        EXPECT_FALSE(editor->tabControllerMenus[i]->isVisible());
+        EXPECT_EQ(editor->tabControllerMenus[i]->getTag(), kEditorViewNodes[i].tag);
     }
-    ASSERT_NE(synth->frameMenu, nullptr);
-    EXPECT_FALSE(synth->frameMenu->isVisible());
-    ASSERT_NE(synth->initPatchTestMenu, nullptr);
-    EXPECT_FALSE(synth->initPatchTestMenu->isVisible());
-    ASSERT_NE(synth->patchTextLabel, nullptr);
-    EXPECT_TRUE(synth->patchTextLabel->isVisible());
-    EXPECT_STREQ(synth->patchTextLabel->getText(), "init Patch");
-    ASSERT_NE(synth->valueLabel, nullptr);
-    EXPECT_FALSE(synth->valueLabel->isVisible());
-    EXPECT_STREQ(synth->valueLabel->getText(), "ShowValue");
+    ASSERT_NE(editor->frameMenu, nullptr);
+    EXPECT_FALSE(editor->frameMenu->isVisible());
+    ASSERT_NE(editor->initPatchTestMenu, nullptr);
+    EXPECT_FALSE(editor->initPatchTestMenu->isVisible());
+    ASSERT_NE(editor->patchTextLabel, nullptr);
+    EXPECT_TRUE(editor->patchTextLabel->isVisible());
+    EXPECT_STREQ(editor->patchTextLabel->getText(), "init Patch");
+    ASSERT_NE(editor->valueLabel, nullptr);
+    EXPECT_FALSE(editor->valueLabel->isVisible());
+    EXPECT_STREQ(editor->valueLabel->getText(), "ShowValue");
     for (int i = 0; i < 6; ++i)
     {
         SCOPED_TRACE(i);
-        ASSERT_NE(synth->rateKnobs[i], nullptr);
-        EXPECT_EQ(synth->rateKnobs[i]->isVisible(), i % 2 == 0); // the synced ones start hidden
-        EXPECT_EQ(synth->rateKnobs[i]->getTag(), kEditorViewNodes[9 + i].tag);
-        EXPECT_EQ(synth->rateKnobs[i]->getListener(), &listener);
-        EXPECT_EQ(synth->rateKnobs[i]->getNumSubPixmaps(), 120);
+        ASSERT_NE(editor->rateKnobs[i], nullptr);
+        EXPECT_EQ(editor->rateKnobs[i]->isVisible(), i % 2 == 0); // the synced ones start hidden
+        EXPECT_EQ(editor->rateKnobs[i]->getTag(), kEditorViewNodes[9 + i].tag);
+        EXPECT_EQ(editor->rateKnobs[i]->getListener(), &listener);
+        EXPECT_EQ(editor->rateKnobs[i]->getNumSubPixmaps(), 120);
     }
 }
 
@@ -110,10 +112,10 @@ TEST_F(EditorViews, CreatingReferencesAreGivenUp)
 {
     openEditor();
     // the views hold the only references to the backgrounds they were given
-    ASSERT_NE(synth->valueLabel->getBackground(), nullptr);
-    EXPECT_EQ(synth->valueLabel->getBackground()->getNbReference(), 1);
-    ASSERT_NE(synth->rateKnobs[0]->getBackground(), nullptr);
-    EXPECT_EQ(synth->rateKnobs[0]->getBackground()->getNbReference(), 1);
+    ASSERT_NE(editor->valueLabel->getBackground(), nullptr);
+    EXPECT_EQ(editor->valueLabel->getBackground()->getNbReference(), 1);
+    ASSERT_NE(editor->rateKnobs[0]->getBackground(), nullptr);
+    EXPECT_EQ(editor->rateKnobs[0]->getBackground()->getNbReference(), 1);
 }
 
 TEST_F(EditorViews, OtherNamesAndMessagesMakeNothing)
@@ -124,7 +126,7 @@ TEST_F(EditorViews, OtherNamesAndMessagesMakeNothing)
         EditorViewNode node{name, 1, 0, 0, 10, 10, ""};
         EXPECT_EQ(request(node), nullptr) << name;
     }
-    EXPECT_EQ(synth->patchTextLabel, nullptr);
+    EXPECT_EQ(editor->patchTextLabel, nullptr);
     EXPECT_EQ(synth->handleGuiMessage(nullptr), nullptr);
     for (uint32_t code : {0u, 4u, 6u, 7u, 8u, 1000u})
     {
@@ -145,7 +147,7 @@ TEST_F(EditorViews, ASecondViewOfANameReplacesThePointer)
 {
     auto* first = static_cast<CTextLabel*>(request(kEditorViewNodes[7]));
     auto* second = static_cast<CTextLabel*>(request(kEditorViewNodes[7]));
-    EXPECT_EQ(synth->patchTextLabel, second);
+    EXPECT_EQ(editor->patchTextLabel, second);
     EXPECT_NE(first, second);
     first->forget();
     second->forget();
@@ -155,14 +157,14 @@ TEST_F(EditorViews, CloseForgetsEveryView)
 {
     openEditor();
     closeEditor();
-    for (auto* menu : synth->tabControllerMenus)
+    for (auto* menu : editor->tabControllerMenus)
         EXPECT_EQ(menu, nullptr);
-    for (auto* knob : synth->rateKnobs)
+    for (auto* knob : editor->rateKnobs)
         EXPECT_EQ(knob, nullptr);
-    EXPECT_EQ(synth->patchTextLabel, nullptr);
-    EXPECT_EQ(synth->valueLabel, nullptr);
-    EXPECT_EQ(synth->frameMenu, nullptr);
-    EXPECT_EQ(synth->initPatchTestMenu, nullptr);
+    EXPECT_EQ(editor->patchTextLabel, nullptr);
+    EXPECT_EQ(editor->valueLabel, nullptr);
+    EXPECT_EQ(editor->frameMenu, nullptr);
+    EXPECT_EQ(editor->initPatchTestMenu, nullptr);
     // the views are the frame's: ticks after the close leave them alone
     holdLeftAt(759, 500);
     tick();
@@ -176,32 +178,32 @@ TEST_F(EditorViews, HeldKnobShowsItsValueOnceItChangesAndReleaseHidesIt)
     holdLeftAt(759, 500); // the master knob
     tick();
     EXPECT_NE(synth->readoutSelection.load(), 0u);
-    EXPECT_FALSE(synth->valueLabel->isVisible());
-    const VSTGUI::CRect placed = synth->valueLabel->getViewSize();
+    EXPECT_FALSE(editor->valueLabel->isVisible());
+    const VSTGUI::CRect placed = editor->valueLabel->getViewSize();
     EXPECT_EQ(placed, VSTGUI::CRect(729, 449, 789, 469));
     tick();
-    EXPECT_FALSE(synth->valueLabel->isVisible()) << "a press alone shows nothing";
+    EXPECT_FALSE(editor->valueLabel->isVisible()) << "a press alone shows nothing";
 
     synth->masterVoldB = -3.0;
     synth->onControlChange(118);
     tick();
-    EXPECT_TRUE(synth->valueLabel->isVisible());
-    EXPECT_STREQ(synth->valueLabel->getText(), "-3dB");
-    EXPECT_EQ(synth->valueLabel->getFontColor(), VSTGUI::CColor(45, 165, 210, 255));
+    EXPECT_TRUE(editor->valueLabel->isVisible());
+    EXPECT_STREQ(editor->valueLabel->getText(), "-3dB");
+    EXPECT_EQ(editor->valueLabel->getFontColor(), VSTGUI::CColor(45, 165, 210, 255));
 
     synth->masterVoldB = -12.25;
     synth->onControlChange(118);
     tick();
-    EXPECT_STREQ(synth->valueLabel->getText(), "-12.3dB");
+    EXPECT_STREQ(editor->valueLabel->getText(), "-12.3dB");
 
     release();
     tick();
-    EXPECT_FALSE(synth->valueLabel->isVisible());
+    EXPECT_FALSE(editor->valueLabel->isVisible());
     EXPECT_EQ(synth->readoutSelection.load(), 0u);
     // an update after the release shows nothing
     synth->onControlChange(118);
     tick();
-    EXPECT_FALSE(synth->valueLabel->isVisible());
+    EXPECT_FALSE(editor->valueLabel->isVisible());
 }
 
 TEST_F(EditorViews, AReportOfAnEarlierPressIsNotShown)
@@ -214,7 +216,7 @@ TEST_F(EditorViews, AReportOfAnEarlierPressIsNotShown)
     tick();
     holdLeftAt(759, 500); // a new press on the same knob
     tick();
-    EXPECT_FALSE(synth->valueLabel->isVisible());
+    EXPECT_FALSE(editor->valueLabel->isVisible());
 }
 
 TEST_F(EditorViews, PressOnBackgroundOrWithAnotherButtonShowsNothing)
@@ -248,9 +250,9 @@ TEST_F(EditorViews, ThePressReadsTheTypesTheEngineLastPublished)
     synth->osc2ModAmount = 0.25;
     synth->applyAllControls();
     tick();
-    EXPECT_TRUE(synth->valueLabel->isVisible());
-    EXPECT_STREQ(synth->valueLabel->getText(), "0.25");
-    EXPECT_EQ(synth->valueLabel->getFontColor(), VSTGUI::CColor(187, 0, 0, 255));
+    EXPECT_TRUE(editor->valueLabel->isVisible());
+    EXPECT_STREQ(editor->valueLabel->getText(), "0.25");
+    EXPECT_EQ(editor->valueLabel->getFontColor(), VSTGUI::CColor(187, 0, 0, 255));
     release();
     tick();
 
@@ -271,7 +273,7 @@ TEST_F(EditorViews, RateKnobsFollowTheSyncSwitches)
     tick();
     const bool expected[6] = {false, true, true, false, false, true};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(synth->rateKnobs[i]->isVisible(), expected[i]) << i;
+        EXPECT_EQ(editor->rateKnobs[i]->isVisible(), expected[i]) << i;
 }
 
 TEST_F(EditorViews, ANewEditorGetsTheCurrentRateKnobs)
@@ -283,10 +285,10 @@ TEST_F(EditorViews, ANewEditorGetsTheCurrentRateKnobs)
     closeEditor();
     frame->removeAll();
     openEditor();
-    EXPECT_FALSE(synth->rateKnobs[3]->isVisible());
+    EXPECT_FALSE(editor->rateKnobs[3]->isVisible());
     tick();
-    EXPECT_FALSE(synth->rateKnobs[2]->isVisible());
-    EXPECT_TRUE(synth->rateKnobs[3]->isVisible());
+    EXPECT_FALSE(editor->rateKnobs[2]->isVisible());
+    EXPECT_TRUE(editor->rateKnobs[3]->isVisible());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The synthesizer's editor timer tick (every 50 ms on the UI thread) on a headless frame:
 // idle, and while the value read-out follows a knob that the engine keeps reporting.
 #include "synth/VelmorSynthi.h"
-#include "tests/synth/EditorViewNodes.h"
+#include "tests/synthui/EditorViewNodes.h"
 #include "vstgui/ImageWindow.h"
 #include "vstgui/vstgui.h"
 
@@ -16,6 +16,7 @@ struct Editor
     Editor()
     {
         synth->prepareForAudio();
+        zarn::synthtest::attachEditor(*synth);
         frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, 810, 560), nullptr);
         window.setListener(frame);
         frame->open(&window);

@@ -6,7 +6,8 @@
 // Everything here runs on the host's UI thread. The engine's update may run on the audio
 // thread; it never touches these views but publishes editorState, which the tick reads.
 
-#include "framework/GuiHelper.h"
+#include "synthui/SynthEditor.h"
+
 #include "synth/ValueReadout.h"
 #include "synth/VelmorSynthi.h"
 #include "vstgui/vstgui.h"
@@ -56,13 +57,11 @@ constexpr int32_t kLeftMouseButton = 2;
 
 // ---- UI thread ----
 
-void* CVelmorSynthi::handleGuiMessage(GuiMessageRecord* record)
+zarn::CSynthEditor::CSynthEditor(CVelmorSynthi& synth) : synth(synth) {}
+
+void* zarn::CSynthEditor::handleGuiMessage(GuiMessageRecord& record)
 {
-    if (void* view = CPlugIn::handleGuiMessage(record))
-        return view;
-    if (record == nullptr)
-        return nullptr;
-    switch (record->message)
+    switch (record.message)
     {
     case kGuiWillClose:
         forgetEditorViews();
@@ -71,16 +70,19 @@ void* CVelmorSynthi::handleGuiMessage(GuiMessageRecord* record)
         onEditorTimer();
         return nullptr;
     case kGuiCustomView:
-        return makeEditorView(*record);
-    case kGuiHasOwnEditor:
-        record->replyFlag = false;
-        return nullptr;
+        return makeEditorView(record);
     default:
         return nullptr;
     }
 }
 
-VSTGUI::CView* CVelmorSynthi::makeEditorView(const GuiMessageRecord& record)
+void zarn::CSynthEditor::showPatchName(const char* name)
+{
+    if (patchTextLabel != nullptr)
+        patchTextLabel->setText(name);
+}
+
+VSTGUI::CView* zarn::CSynthEditor::makeEditorView(const GuiMessageRecord& record)
 {
     if (record.customViewName == nullptr)
         return nullptr;
@@ -158,7 +160,7 @@ VSTGUI::CView* CVelmorSynthi::makeEditorView(const GuiMessageRecord& record)
     return view;
 }
 
-void CVelmorSynthi::forgetEditorViews()
+void zarn::CSynthEditor::forgetEditorViews()
 {
     for (auto*& menu : tabControllerMenus)
         menu = nullptr;
@@ -176,16 +178,16 @@ void CVelmorSynthi::forgetEditorViews()
     editorStateSerial = 0;
 }
 
-void CVelmorSynthi::onEditorTimer()
+void zarn::CSynthEditor::onEditorTimer()
 {
     runRequestedDialogs();
     showPublishedState();
     followMouseForReadout();
 }
 
-void CVelmorSynthi::showPublishedState()
+void zarn::CSynthEditor::showPublishedState()
 {
-    if (!readEditorState(shownEditorState, editorStateSerial))
+    if (!synth.readEditorState(shownEditorState, editorStateSerial))
         return;
     for (int i = 0; i < kRateKnobCount; ++i)
         if (rateKnobs[i] != nullptr)
@@ -193,7 +195,7 @@ void CVelmorSynthi::showPublishedState()
 
     // A report shows the label only while the press it answers is still held.
     const zarn::CEditorState::ValueReadout& report = shownEditorState.readout;
-    const uint32_t selection = readoutSelection.load(std::memory_order_relaxed);
+    const uint32_t selection = synth.readoutSelection.load(std::memory_order_relaxed);
     if (report.selection == 0 || report.selection != selection || valueLabel == nullptr ||
         frameMenu == nullptr || frameMenu->getFrame() == nullptr)
         return;
@@ -206,7 +208,7 @@ void CVelmorSynthi::showPublishedState()
     valueLabel->setVisible(true);
 }
 
-void CVelmorSynthi::followMouseForReadout()
+void zarn::CSynthEditor::followMouseForReadout()
 {
     if (frameMenu == nullptr || frameMenu->getFrame() == nullptr)
         return;
@@ -219,19 +221,19 @@ void CVelmorSynthi::followMouseForReadout()
         frame->frameToLocal(where);
         showValueAtClick(int(where.x), int(where.y));
     }
-    else if (!pressed && readoutSelection.load(std::memory_order_relaxed) != 0)
+    else if (!pressed && synth.readoutSelection.load(std::memory_order_relaxed) != 0)
     {
-        readoutSelection.store(0, std::memory_order_release);
+        synth.readoutSelection.store(0, std::memory_order_release);
         if (valueLabel != nullptr)
             valueLabel->setVisible(false);
     }
     mouseButtonWasDown = pressed;
-    if (readoutSelection.load(std::memory_order_relaxed) != 0 && frameMenu != nullptr &&
+    if (synth.readoutSelection.load(std::memory_order_relaxed) != 0 && frameMenu != nullptr &&
         frameMenu->getFrame() != nullptr)
         frameMenu->getFrame()->setDirty(true);
 }
 
-void CVelmorSynthi::showValueAtClick(int x, int y)
+void zarn::CSynthEditor::showValueAtClick(int x, int y)
 {
     const zarn::readout::Switches& switches = shownEditorState.switches;
     const int row = zarn::readout::findRow(x, y, switches);
@@ -243,11 +245,12 @@ void CVelmorSynthi::showValueAtClick(int x, int y)
         anchorX = box.anchorX;
         anchorY = box.anchorY;
         // a new press number, never 0 (which means no read-out)
-        if (++readoutPresses >= UINT32_MAX / kReadoutRowSlots)
+        if (++readoutPresses >= UINT32_MAX / CVelmorSynthi::kReadoutRowSlots)
             readoutPresses = 1;
-        readoutSelection.store(readoutPresses * kReadoutRowSlots + uint32_t(row), std::memory_order_release);
+        synth.readoutSelection.store(readoutPresses * CVelmorSynthi::kReadoutRowSlots + uint32_t(row),
+                                     std::memory_order_release);
     }
-    if (readoutSelection.load(std::memory_order_relaxed) == 0 || frameMenu == nullptr ||
+    if (synth.readoutSelection.load(std::memory_order_relaxed) == 0 || frameMenu == nullptr ||
         frameMenu->getFrame() == nullptr || valueLabel == nullptr)
         return;
     const zarn::readout::Rect rect = zarn::readout::labelRect(anchorX, anchorY);
