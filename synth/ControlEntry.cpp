@@ -12,6 +12,25 @@ bool CVelmorSynthi::onControlChange(int32_t controlId)
     return true;
 }
 
+// The update is a function of the control values, except where a change itself acts: the
+// dialog and random triggers and the route clear buttons fire on an edge, switching the delay
+// off clears its lines, either effect switch decides whether a silent engine snaps its gain,
+// and an oscillator type without a read mode keeps the one the last update left.
+bool CVelmorSynthi::updatesFromValuesOnly(const CControlDescriptor& control) const
+{
+    const uint32_t* const acting[] = {
+        &saveEnum,       &loadEnum,       &randEnum,       &mod1ButtonEnum, &mod2ButtonEnum,
+        &mod3ButtonEnum, &mod4ButtonEnum, &mod5ButtonEnum, &chorusOnEnum,   &delayOnEnum,
+        &osc1TypeEnum,   &osc2TypeEnum,   &osc3TypeEnum,
+    };
+    if (control.uintVariable == nullptr)
+        return true;
+    for (const uint32_t* variable : acting)
+        if (control.uintVariable == variable)
+            return false;
+    return true;
+}
+
 // ---- audio thread: start of every process call ----
 // An unchanged tempo costs one comparison. A tempo that is not a finite number above 0
 // would make every synced rate and delay length meaningless: the previous one stays.
