@@ -53,23 +53,28 @@ CVelmorSynthi::CVelmorSynthi()
     // base's 44100 here, whatever rate the host will use.
     waveTableBank.build(static_cast<double>(sampleRate));
 
+    // Every oscillator plays the rows of one of two installs, shared.
+    CWaveTableOsc oscillatorTables;
+    installOscillatorTables(oscillatorTables);
+    CWaveTableOsc lfoTables;
+    installLfoTables(lfoTables);
     for (CSynthVoice& voice : voices)
     {
         voice.ampEnvelope.setAttackCurve(kAttackCurve);
         voice.filterEnvelope.setAttackCurve(kAttackCurve);
         for (OscillatorSlot& slot : voice.oscSlots)
         {
-            installOscillatorTables(slot.waveTableOsc);
-            installOscillatorTables(slot.multiOsc);
+            slot.waveTableOsc.shareTablesOf(oscillatorTables);
+            slot.multiOsc.shareTablesOf(oscillatorTables);
             slot.fmOsc.installSineTable(waveTableBank.sineTable);
         }
-        installLfoTables(voice.lfo1);
+        voice.lfo1.shareTablesOf(lfoTables);
         voice.lfo1.start();
         voice.released = false;
         voice.currentFrequency = kGlideStartHz;
         voice.targetFrequency = kGlideStartHz;
     }
-    installLfoTables(lfo2);
+    lfo2.shareTablesOf(lfoTables);
     lfo2.start();
 
     constantOne = 1.0;
