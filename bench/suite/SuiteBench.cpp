@@ -12,6 +12,9 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
+
+#include <chrono>
 
 #include <vector>
 
@@ -93,6 +96,33 @@ void SecondInstance(benchmark::State& state)
         Instance second;
         benchmark::DoNotOptimize(second.processor);
     }
+}
+
+// What a host pays for its second instance in a process that has made one so far: memory
+// never touched before, so every page faults once. Run alone, in a process of its own
+// (--benchmark_filter=SecondInstanceOnFreshPages), for the figure; `faults` counts the page
+// faults of the one creation.
+void SecondInstanceOnFreshPages(benchmark::State& state)
+{
+    Instance first;
+    long faults = 0;
+    for (auto _ : state)
+    {
+        struct rusage before
+        {};
+        getrusage(RUSAGE_SELF, &before);
+        const auto start = std::chrono::steady_clock::now();
+        auto* second = new Instance;
+        const auto end = std::chrono::steady_clock::now();
+        struct rusage after
+        {};
+        getrusage(RUSAGE_SELF, &after);
+        benchmark::DoNotOptimize(second->processor);
+        faults = after.ru_minflt - before.ru_minflt;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        delete second;
+    }
+    state.counters["faults"] = static_cast<double>(faults);
 }
 
 // Heap taken by one more instance while another holds the shared tables.
@@ -342,6 +372,7 @@ void SetState(benchmark::State& state)
 
 BENCHMARK(FirstInstance)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SecondInstance)->Unit(benchmark::kMillisecond);
+BENCHMARK(SecondInstanceOnFreshPages)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(InstanceAfterAllClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryPerInstance)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LightSound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
