@@ -131,12 +131,13 @@ public:
     // UI thread under audioLock (activation) or audio thread (bypass): silence every sound
     // source that carries state over time, so the next block starts from silence.
     virtual void clearAudioState() {}
-    // Audio thread: true when the change of `control` needs nothing from onControlChange but
-    // bringing the plug-in up to date with the control values as they stand, so that one
-    // call after several such writes leaves the same state as a call after each. The adapter
-    // then writes the changes of one sub-block and updates once. A control whose change acts
-    // (a trigger, a switch whose edge matters, a setting an earlier update leaves behind)
-    // answers false, the default.
+    // Audio thread, after a host change of `control` was written and before its update:
+    // true when that update needs to do nothing but bring the plug-in up to date with the
+    // control values as they stand, so that one call after several such writes leaves the
+    // same state as a call after each. The adapter then writes the changes of one sub-block
+    // and updates once. A write that acts (a trigger pressed, a switch whose edge matters, a
+    // setting an earlier update leaves behind) answers false, the default, and gets an update
+    // of its own after the one the earlier writes are owed.
     virtual bool updatesFromValuesOnly(const CControlDescriptor& control) const
     {
         (void)control;

@@ -235,12 +235,18 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
         const auto index = static_cast<int32>(id);
         const auto at = static_cast<size_t>(index);
         // A write the plug-in's update only has to see by the end of the step waits for
-        // that update; any other change first gets the update the earlier writes are owed.
+        // that update; a write that acts first gets the update the earlier writes are owed,
+        // which must not see it yet.
+        const double before = plugIn->getPlainControlValue(index);
+        bool exactDefault = storeControlValue(index, *control, value);
         const bool defer =
             deferUpdates && at < deferredEntry.size() && plugIn->updatesFromValuesOnly(*control);
-        if (!defer)
+        if (!defer && deferredCount > 0)
+        {
+            plugIn->setPlainControlValue(index, before);
             flushControlUpdate();
-        const bool exactDefault = storeControlValue(index, *control, value);
+            exactDefault = storeControlValue(index, *control, value);
+        }
         if (defer)
         {
             int32& entry = deferredEntry[at];
