@@ -514,9 +514,15 @@ tresult Processor::processInstrument(ProcessData& data)
 
     // Every point of every queue, cursors in fixed storage.
     int32 queueCount = 0;
-    auto advance = [](QueueCursor& cursor) {
+    // While every queue lists its points in order, none left lies before the end of the
+    // last dispatch: a point there is the earliest, and the search for it can stop.
+    bool inOrder = true;
+    int64 floorOffset = 0;
+    int32 firstLive = 0; // the cursors before it have no points left
+    auto advance = [&inOrder](QueueCursor& cursor) {
         if (++cursor.next >= cursor.count)
             return false;
+        const int32 previous = cursor.offset;
         if (cursor.queue->getPoint(cursor.next, cursor.offset, cursor.value) != kResultOk)
         {
             cursor.next = cursor.count;
@@ -524,6 +530,8 @@ tresult Processor::processInstrument(ProcessData& data)
         }
         if (cursor.offset < 0)
             cursor.offset = 0;
+        if (cursor.offset < previous)
+            inOrder = false;
         return true;
     };
     if (IParameterChanges* changes = data.inputParameterChanges)
@@ -596,13 +604,20 @@ tresult Processor::processInstrument(ProcessData& data)
         deferUpdates = true;
         for (;;)
         {
+            while (firstLive < queueCount && queueCursors[static_cast<size_t>(firstLive)].next >=
+                                                 queueCursors[static_cast<size_t>(firstLive)].count)
+                ++firstLive;
             int32 first = -1;
-            for (int32 q = 0; q < queueCount; ++q)
+            for (int32 q = firstLive; q < queueCount; ++q)
             {
                 const QueueCursor& cursor = queueCursors[static_cast<size_t>(q)];
                 if (cursor.next < cursor.count && cursor.offset < end &&
                     (first < 0 || cursor.offset < queueCursors[static_cast<size_t>(first)].offset))
+                {
                     first = q;
+                    if (inOrder && cursor.offset <= floorOffset)
+                        break; // nothing lies earlier, and a tie goes to the lower queue
+                }
             }
             if (haveEvent && event.sampleOffset < end &&
                 (first < 0 || event.sampleOffset < queueCursors[static_cast<size_t>(first)].offset))
@@ -621,6 +636,7 @@ tresult Processor::processInstrument(ProcessData& data)
         }
         flushControlUpdate();
         deferUpdates = false;
+        floorOffset = end;
     };
 
     float* left = nullptr;
