@@ -12,7 +12,7 @@ constexpr double kGlideStartHz = 100.0;
 
 } // namespace
 
-// Oscillator rows: 0 the own sine copy, row k reads bank waveform k - 1 (k = 1..37).
+// Oscillator rows: 0 the bank's sine, row k reads bank waveform k - 1 (k = 1..37).
 // installWaveTable(set, n) fills row n + 2 and every row above it, so the calls must run
 // in increasing n for each row to keep its own waveform. A four-oscillator stack takes
 // the same calls and hands them to its inner oscillators.
