@@ -82,6 +82,12 @@ void CSevenOsc::installSineTable(const double* table)
         osc->installSineTable(table);
 }
 
+void CSevenOsc::shareTablesOf(const CWaveTableOsc& prototype)
+{
+    for (CWaveTableOsc* osc : {&inner1, &inner2, &inner3, &inner4})
+        osc->shareTablesOf(prototype);
+}
+
 void CSevenOsc::detuneForSpread(double s)
 {
     double r = detuneRatio(s);

@@ -29,6 +29,8 @@ public:
     void installSecondWaveTable(const double* const* bandSet);
     void installWaveTable(const double* const* bandSet, int n);
     void installSineTable(const double* table);
+    // Every inner oscillator shares the tables of `prototype` (CWaveTableOsc::shareTablesOf).
+    void shareTablesOf(const CWaveTableOsc& prototype);
 
     // Neither retune calls update(); the next update() applies them.
     void setSpread(double s);

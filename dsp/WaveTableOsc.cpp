@@ -5,23 +5,33 @@
 
 CWaveTableOsc::CWaveTableOsc() = default;
 
+CWaveTableOsc::BandRows& CWaveTableOsc::ownRows()
+{
+    if (bandRows == nullptr)
+        bandRows = std::make_shared<BandRows>();
+    else if (bandRows.use_count() > 1)
+        bandRows = std::make_shared<BandRows>(*bandRows);
+    return *bandRows;
+}
+
 void CWaveTableOsc::storeSet(const double* const* bandSet, int row)
 {
+    BandRows& rows = ownRows();
     for (int b = 0; b < kBands; ++b)
-        bandTables[row][b] = bandSet[b];
+        rows.tables[row][b] = bandSet[b];
     chosenTableNumber = -1;
 }
 
 void CWaveTableOsc::installFirstWaveTable(const double* const* bandSet)
 {
     storeSet(bandSet, 1);
-    rowSet[1] = 1;
+    bandRows->rowSet[1] = 1;
 }
 
 void CWaveTableOsc::installSecondWaveTable(const double* const* bandSet)
 {
     storeSet(bandSet, 2);
-    rowSet[2] = 2;
+    bandRows->rowSet[2] = 2;
 }
 
 void CWaveTableOsc::installWaveTable(const double* const* bandSet, int n)
@@ -31,12 +41,21 @@ void CWaveTableOsc::installWaveTable(const double* const* bandSet, int n)
     storeSet(bandSet, n + 2);
     // later rows repeat the set until a later install overwrites them
     for (int row = n + 2; row <= kRows; ++row)
-        rowSet[row] = static_cast<uint8_t>(n + 2);
+        bandRows->rowSet[row] = static_cast<uint8_t>(n + 2);
 }
 
 void CWaveTableOsc::installSineTable(const double* table)
 {
-    std::memcpy(sineTable, table, sizeof(sineTable));
+    if (currentTable == sineTable)
+        currentTable = table;
+    sineTable = table;
+}
+
+void CWaveTableOsc::shareTablesOf(const CWaveTableOsc& other)
+{
+    bandRows = other.bandRows;
+    installSineTable(other.sineTable);
+    chosenTableNumber = -1;
 }
 
 void CWaveTableOsc::setLevelDb(double dB)

@@ -5,11 +5,13 @@
 // above the playing frequency, so no harmonic passes half the bank's build rate.
 // Read modes: plain, difference (s1 - s2) or product (s1 * s2) of a second read at an
 // offset, the latter two through a DC blocker. Tables belong to the bank; the oscillator
-// keeps pointers and its own copy of the sine table (row 0).
+// keeps pointers, the sine table (row 0) included.
 
 #include "dsp/DcBlocker.h"
 #include "dsp/ExpGain.h"
 #include "dsp/Oscillator.h"
+
+#include <memory>
 
 namespace zarn {
 
@@ -51,7 +53,11 @@ public:
     void installSecondWaveTable(const double* const* bandSet); // row 2
     // n in 1..35: row n + 2 and every later row; other n: nothing.
     void installWaveTable(const double* const* bandSet, int n);
-    void installSineTable(const double* table); // copies 512 samples into sineTable
+    // 512 samples, read in place: the table must outlive the oscillator.
+    void installSineTable(const double* table);
+    // The tables `other` has installed, shared rather than copied: the oscillators of an
+    // engine play the same rows, and a copy of every row is 11 KB per oscillator.
+    void shareTablesOf(const CWaveTableOsc& other);
 
     // ---- any thread that applies controls ----
     void setLevelDb(double dB);
@@ -161,13 +167,22 @@ public:
     double readPosition = 0.0;   // table samples, 0 <= value < 512
     double phaseOffset = 0.0;    // table samples, first read only
     double tableIncrement = 0.0; // phaseIncrement * 512
-    double sineTable[kTableSize] = {};
+    // Silent until a sine table is installed.
+    static constexpr double kNoTable[kTableSize] = {};
+    const double* sineTable = kNoTable;
     // Each install stores its 36 pointers once, in the row it names; rowSet maps every
     // row to the installed row it plays (0: none), so "row n + 2 and every later row"
-    // costs 36 copies instead of up to 1260.
-    const double* bandTables[kRows + 1][kBands] = {};
-    uint8_t rowSet[kRows + 1] = {};
-    const double* bandTable(int row, int band) const { return bandTables[rowSet[row]][band]; }
+    // costs 36 copies instead of up to 1260. Shared between oscillators (shareTablesOf);
+    // an install into shared rows copies them first.
+    struct BandRows
+    {
+        const double* tables[kRows + 1][kBands] = {};
+        uint8_t rowSet[kRows + 1] = {};
+    };
+    const double* bandTable(int row, int band) const
+    {
+        return bandRows != nullptr ? bandRows->tables[bandRows->rowSet[row]][band] : nullptr;
+    }
     int32_t readMode = 0;             // 0 plain, 1 difference, 2 product, other silence
     double secondReadOffset = 0.0;    // fraction of the table
     double secondReadOffsetMod = 0.0; // adds 0.5 x its value to secondReadOffset
@@ -200,6 +215,8 @@ private:
                (chosenBand == 0 || thresholds[chosenBand - 1] < frequency);
     }
     void storeSet(const double* const* bandSet, int row);
+    BandRows& ownRows();
+    std::shared_ptr<BandRows> bandRows;
 
     // The band search runs only when the frequency or the waveform moved; installs
     // invalidate it.

@@ -7,10 +7,10 @@ CControlList::~CControlList()
     clear();
 }
 
-void CControlList::append(CControlDescriptor record)
+// The record is copied once, straight into its node: a descriptor carries 5 KB of text.
+void CControlList::append(const CControlDescriptor& record)
 {
-    Node* node = new Node;
-    node->record = record;
+    Node* node = new Node{record, nullptr};
     if (head == nullptr)
     {
         head = node;
@@ -25,13 +25,14 @@ void CControlList::append(CControlDescriptor record)
     byPosition.push_back(node);
 }
 
-void CControlList::remove(CControlDescriptor record)
+void CControlList::remove(const CControlDescriptor& record)
 {
+    const int32_t controlId = record.controlId; // the record may be the node's own
     Node* previous = nullptr;
     size_t position = 0;
     for (Node* node = head; node != nullptr; previous = node, node = node->next, ++position)
     {
-        if (node->record.controlId != record.controlId)
+        if (node->record.controlId != controlId)
             continue;
         if (previous == nullptr)
             head = node->next;

@@ -19,7 +19,7 @@ public:
     CControlList& operator=(const CControlList&) = delete;
 
     // Copies the record into a new node at the end; the caller keeps its record.
-    void append(CControlDescriptor record);
+    void append(const CControlDescriptor& record);
     int32_t count() const { return static_cast<int32_t>(byPosition.size()); }
     // Null when index is negative or past the end.
     CControlDescriptor* getAt(int32_t index) const
@@ -29,7 +29,7 @@ public:
         return &byPosition[static_cast<size_t>(index)]->record;
     }
     // Deletes the first node, from the head, whose controlId matches.
-    void remove(CControlDescriptor record);
+    void remove(const CControlDescriptor& record);
     void clear();
 
 private:

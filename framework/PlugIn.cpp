@@ -138,9 +138,17 @@ void CPlugIn::setNormalizedControlValue(int32_t index, float normalized)
     CControlDescriptor* record = controls.getAt(index);
     if (record == nullptr)
         return;
+    storeNormalizedControlValue(index, normalized);
+    onControlChange(record->controlId);
+}
+
+void CPlugIn::storeNormalizedControlValue(int32_t index, float normalized)
+{
+    CControlDescriptor* record = controls.getAt(index);
+    if (record == nullptr)
+        return;
     const float plain = (record->maxValue - record->minValue) * normalized + record->minValue;
     storeValue(*record, plain, snapOrTruncate(plain));
-    onControlChange(record->controlId);
 }
 
 double CPlugIn::getPlainControlValue(int32_t index) const

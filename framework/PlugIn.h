@@ -131,10 +131,24 @@ public:
     // UI thread under audioLock (activation) or audio thread (bypass): silence every sound
     // source that carries state over time, so the next block starts from silence.
     virtual void clearAudioState() {}
+    // Audio thread, after a host change of `control` was written and before its update:
+    // true when that update needs to do nothing but bring the plug-in up to date with the
+    // control values as they stand, so that one call after several such writes leaves the
+    // same state as a call after each. The adapter then writes the changes of one sub-block
+    // and updates once. A write that acts (a trigger pressed, a switch whose edge matters, a
+    // setting an earlier update leaves behind) answers false, the default, and gets an update
+    // of its own after the one the earlier writes are owed.
+    virtual bool updatesFromValuesOnly(const CControlDescriptor& control) const
+    {
+        (void)control;
+        return false;
+    }
 
     // ---- control values through the list; no clamping ----
     float getNormalizedControlValue(int32_t index) const;
     void setNormalizedControlValue(int32_t index, float normalized);
+    // The write of setNormalizedControlValue without its onControlChange.
+    void storeNormalizedControlValue(int32_t index, float normalized);
     // The variable's value as a double, and an exact write in the variable's own type
     // (integers rounded to the nearest, unsigned ones floored at 0) without an update.
     double getPlainControlValue(int32_t index) const;

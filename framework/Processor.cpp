@@ -36,6 +36,8 @@ Processor::Processor()
     publishedCopy.assign(controls, 0);
     publishedBits = std::make_unique<std::atomic<uint64>[]>(controls);
     defaultNormalized.assign(controls, -1.0);
+    deferredControls.assign(controls, {});
+    deferredEntry.assign(controls, -1);
     if (plugIn != nullptr)
     {
         // Nothing else runs yet, but the publication is the lock holder's by rule.

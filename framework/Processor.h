@@ -217,6 +217,14 @@ private:
     void applyPending();
     void applyParameterChange(ParamID id, ParamValue value);
     bool isValueOnly(ParamID id) const;
+    // A control's host value written without the plug-in's update; true when it was the
+    // host's default, which is written exactly.
+    bool storeControlValue(int32 index, const CControlDescriptor& control, ParamValue value);
+    // Once the plug-in has updated: the value the host counts as told.
+    void noteReportedValue(int32 index, const CControlDescriptor& control, ParamValue value,
+                           bool exactDefault);
+    // The one update owed for the value writes that waited for the end of their step.
+    void flushControlUpdate();
     // The instrument's output for one sub-block, faded in or out while bypass changes.
     void renderSubBlock(float* left, float* right, int32 frames);
     void applyBypassSilence();
@@ -306,6 +314,20 @@ private:
     std::vector<PendingParameter> pendingParameters;
     std::vector<PendingEvent> pendingEvents;
     std::vector<QueueCursor> queueCursors; // as many as pendingParameters
+
+    // Value writes of the current grid step whose update waits (processInstrument): one
+    // entry per control, in order of first write, and each control's entry (-1: none).
+    struct DeferredControl
+    {
+        int32 index;
+        ParamValue value;
+        bool exactDefault;
+    };
+    std::vector<DeferredControl> deferredControls; // sized with the controls
+    std::vector<int32> deferredEntry;
+    size_t deferredCount = 0;
+    int32 deferredControlId = 0;
+    bool deferUpdates = false;
     size_t pendingParameterCount = 0;
     size_t pendingEventCount = 0;
     float pendingTempo = 0.0f;

@@ -234,49 +234,33 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
     {
         const auto index = static_cast<int32>(id);
         const auto at = static_cast<size_t>(index);
-        bool betweenItems = false;
-        if (static_cast<float>(value) ==
-            static_cast<float>(hostNormalizedOf(*control, plugIn->getPlainControlValue(index))))
+        // A write the plug-in's update only has to see by the end of the step waits for
+        // that update; a write that acts first gets the update the earlier writes are owed,
+        // which must not see it yet.
+        const double before = plugIn->getPlainControlValue(index);
+        bool exactDefault = storeControlValue(index, *control, value);
+        const bool defer =
+            deferUpdates && at < deferredEntry.size() && plugIn->updatesFromValuesOnly(*control);
+        if (!defer && deferredCount > 0)
         {
-            // What the host was told for the value held (a reopened project writes it back):
-            // the tapers' way back is not exact, so the held value stays as it is.
-            plugIn->onControlChange(control->controlId);
+            plugIn->setPlainControlValue(index, before);
+            flushControlUpdate();
+            exactDefault = storeControlValue(index, *control, value);
         }
-        else if (at < defaultNormalized.size() && value == defaultNormalized[at])
+        if (defer)
         {
-            // The host's default is the control's exact default, not its taper's rounding.
-            plugIn->setPlainControlValue(index, defaultPlainOf(*control));
-            plugIn->onControlChange(control->controlId);
+            int32& entry = deferredEntry[at];
+            if (entry < 0)
+                entry = static_cast<int32>(deferredCount++);
+            deferredControls[static_cast<size_t>(entry)] = {index, value, exactDefault};
+            deferredControlId = control->controlId;
+            return;
         }
-        else
-        {
-            float fraction = static_cast<float>(value);
-            if (control->logTaper)
-                fraction = static_cast<float>(std::log10(9.0 * static_cast<float>(value) + 1.0));
-            else if (control->voltOctaveTaper)
-                fraction = normalizedToVoltOctaveFraction(static_cast<float>(value), *control);
-            plugIn->setNormalizedControlValue(index, fraction);
-            // A list plays the item the engine's own rounding picks; a host value between
-            // two items (a generic slider, a ramp) is snapped to that item's k / (n - 1).
-            // Within the engine's own snap of an item (an editor's float k / (n - 1)) every
-            // side shows that item already.
-            if (control->dataType == kControlUint)
-            {
-                const double item = hostNormalizedOf(*control, plugIn->getPlainControlValue(index));
-                const double range = static_cast<double>(control->maxValue) - control->minValue;
-                betweenItems = std::fabs(item - value) * range >= 1e-4;
-            }
-        }
-        // The host knows this value; what the update changed beside it is reported. A value
-        // between two list items is not what the host should keep: the item is reported
-        // back, so host, editor page, option menu and sound agree.
-        if (at < reportedBits.size())
-        {
-            const uint64 bits = publishedBitsOf(plugIn->getPlainControlValue(index));
-            reportedBits[at] = betweenItems ? ~bits : bits;
-        }
+        plugIn->onControlChange(control->controlId);
+        noteReportedValue(index, *control, value, exactDefault);
         return;
     }
+    flushControlUpdate();
     if (const int32 k = storedPseudoIndex(id); k >= 0)
         pseudoValues[static_cast<size_t>(k)].store(value, std::memory_order_relaxed);
     switch (id)
@@ -342,6 +326,68 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
     default:
         break; // alpha wheel and LCD value live on the controller side
     }
+}
+
+bool Processor::storeControlValue(int32 index, const CControlDescriptor& control, ParamValue value)
+{
+    const auto at = static_cast<size_t>(index);
+    // What the host was told for the value held (a reopened project writes it back): the
+    // tapers' way back is not exact, so the held value stays as it is.
+    if (static_cast<float>(value) ==
+        static_cast<float>(hostNormalizedOf(control, plugIn->getPlainControlValue(index))))
+        return false;
+    if (at < defaultNormalized.size() && value == defaultNormalized[at])
+    {
+        // The host's default is the control's exact default, not its taper's rounding.
+        plugIn->setPlainControlValue(index, defaultPlainOf(control));
+        return true;
+    }
+    float fraction = static_cast<float>(value);
+    if (control.logTaper)
+        fraction = static_cast<float>(std::log10(9.0 * static_cast<float>(value) + 1.0));
+    else if (control.voltOctaveTaper)
+        fraction = normalizedToVoltOctaveFraction(static_cast<float>(value), control);
+    plugIn->storeNormalizedControlValue(index, fraction);
+    return false;
+}
+
+void Processor::noteReportedValue(int32 index, const CControlDescriptor& control, ParamValue value,
+                                  bool exactDefault)
+{
+    const auto at = static_cast<size_t>(index);
+    if (at >= reportedBits.size())
+        return;
+    // A list plays the item the engine's own rounding picks; a host value between two
+    // items (a generic slider, a ramp) is snapped to that item's k / (n - 1). Within the
+    // engine's own snap of an item (an editor's float k / (n - 1)) every side shows that
+    // item already.
+    bool betweenItems = false;
+    if (!exactDefault && control.dataType == kControlUint)
+    {
+        const double item = hostNormalizedOf(control, plugIn->getPlainControlValue(index));
+        const double range = static_cast<double>(control.maxValue) - control.minValue;
+        betweenItems = std::fabs(item - value) * range >= 1e-4;
+    }
+    // The host knows this value; what the update changed beside it is reported. A value
+    // between two list items is not what the host should keep: the item is reported back,
+    // so host, editor page, option menu and sound agree.
+    const uint64 bits = publishedBitsOf(plugIn->getPlainControlValue(index));
+    reportedBits[at] = betweenItems ? ~bits : bits;
+}
+
+void Processor::flushControlUpdate()
+{
+    if (deferredCount == 0)
+        return;
+    plugIn->onControlChange(deferredControlId);
+    for (size_t i = 0; i < deferredCount; ++i)
+    {
+        const DeferredControl& d = deferredControls[i];
+        deferredEntry[static_cast<size_t>(d.index)] = -1;
+        if (const CControlDescriptor* control = controlAt(d.index))
+            noteReportedValue(d.index, *control, d.value, d.exactDefault);
+    }
+    deferredCount = 0;
 }
 
 bool Processor::processEvent(const Event& event)
@@ -483,9 +529,15 @@ tresult Processor::processInstrument(ProcessData& data)
 
     // Every point of every queue, cursors in fixed storage.
     int32 queueCount = 0;
-    auto advance = [](QueueCursor& cursor) {
+    // While every queue lists its points in order, none left lies before the end of the
+    // last dispatch: a point there is the earliest, and the search for it can stop.
+    bool inOrder = true;
+    int64 floorOffset = 0;
+    int32 firstLive = 0; // the cursors before it have no points left
+    auto advance = [&inOrder](QueueCursor& cursor) {
         if (++cursor.next >= cursor.count)
             return false;
+        const int32 previous = cursor.offset;
         if (cursor.queue->getPoint(cursor.next, cursor.offset, cursor.value) != kResultOk)
         {
             cursor.next = cursor.count;
@@ -493,6 +545,8 @@ tresult Processor::processInstrument(ProcessData& data)
         }
         if (cursor.offset < 0)
             cursor.offset = 0;
+        if (cursor.offset < previous)
+            inOrder = false;
         return true;
     };
     if (IParameterChanges* changes = data.inputParameterChanges)
@@ -559,31 +613,45 @@ tresult Processor::processInstrument(ProcessData& data)
 
     // What lies before `end`, by sample offset: events in list order (one that lies later
     // holds back those behind it), parameter points before events of the same offset.
+    // Value writes wait for one update at the end of their step, or before anything else
+    // that reaches the plug-in.
     auto dispatchUntil = [&](int64 end) {
+        deferUpdates = true;
         for (;;)
         {
+            while (firstLive < queueCount && queueCursors[static_cast<size_t>(firstLive)].next >=
+                                                 queueCursors[static_cast<size_t>(firstLive)].count)
+                ++firstLive;
             int32 first = -1;
-            for (int32 q = 0; q < queueCount; ++q)
+            for (int32 q = firstLive; q < queueCount; ++q)
             {
                 const QueueCursor& cursor = queueCursors[static_cast<size_t>(q)];
                 if (cursor.next < cursor.count && cursor.offset < end &&
                     (first < 0 || cursor.offset < queueCursors[static_cast<size_t>(first)].offset))
+                {
                     first = q;
+                    if (inOrder && cursor.offset <= floorOffset)
+                        break; // nothing lies earlier, and a tie goes to the lower queue
+                }
             }
             if (haveEvent && event.sampleOffset < end &&
                 (first < 0 || event.sampleOffset < queueCursors[static_cast<size_t>(first)].offset))
             {
+                flushControlUpdate();
                 processEvent(event);
                 haveEvent = readEvent(++eventIndex);
                 continue;
             }
             if (first < 0)
-                return;
+                break;
             QueueCursor& cursor = queueCursors[static_cast<size_t>(first)];
             if (!replacedInStep(first, end))
                 applyParameterChange(cursor.id, cursor.value);
             advance(cursor);
         }
+        flushControlUpdate();
+        deferUpdates = false;
+        floorOffset = end;
     };
 
     float* left = nullptr;

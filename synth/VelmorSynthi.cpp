@@ -11,7 +11,7 @@ constexpr double kGlideStartHz = 100.0;
 
 } // namespace
 
-// Oscillator rows: 0 the own sine copy, row k reads bank waveform k - 1 (k = 1..37).
+// Oscillator rows: 0 the bank's sine, row k reads bank waveform k - 1 (k = 1..37).
 // installWaveTable(set, n) fills row n + 2 and every row above it, so the calls must run
 // in increasing n for each row to keep its own waveform. A four-oscillator stack takes
 // the same calls and hands them to its inner oscillators.
@@ -52,6 +52,11 @@ CVelmorSynthi::CVelmorSynthi()
     // base's 44100 here, whatever rate the host will use.
     waveTableBank.build(static_cast<double>(sampleRate));
 
+    // Every oscillator plays the rows of one of two installs, shared.
+    CWaveTableOsc oscillatorTables;
+    installOscillatorTables(oscillatorTables);
+    CWaveTableOsc lfoTables;
+    installLfoTables(lfoTables);
     for (CSynthVoice& voice : voices)
     {
         voice.ampEnvelope.setAttackCurve(kAttackCurve);
@@ -59,17 +64,17 @@ CVelmorSynthi::CVelmorSynthi()
         voice.filterEnvelope.setAttackCurve(kAttackCurve);
         for (OscillatorSlot& slot : voice.oscSlots)
         {
-            installOscillatorTables(slot.waveTableOsc);
-            installOscillatorTables(slot.multiOsc);
+            slot.waveTableOsc.shareTablesOf(oscillatorTables);
+            slot.multiOsc.shareTablesOf(oscillatorTables);
             slot.fmOsc.installSineTable(waveTableBank.sineTable);
         }
-        installLfoTables(voice.lfo1);
+        voice.lfo1.shareTablesOf(lfoTables);
         voice.lfo1.start();
         voice.released = false;
         voice.currentFrequency = kGlideStartHz;
         voice.targetFrequency = kGlideStartHz;
     }
-    installLfoTables(lfo2);
+    lfo2.shareTablesOf(lfoTables);
     lfo2.start();
 
     constantOne = 1.0;

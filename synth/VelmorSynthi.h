@@ -22,7 +22,8 @@
 //   (CSynthControls, bound through the control list) -> onControlChange
 //   -> one applyAllControls update (ApplyControls.cpp) -> DSP setters of every voice,
 //   LFO2, the matrix, the effects and the master gain. A tempo change (setHostTempo) and
-//   the end of prepareForAudio run the same update. There is no partial update.
+//   the end of prepareForAudio run the same update. There is no partial update; the value
+//   changes of one sub-block share one (updatesFromValuesOnly, ControlEntry.cpp).
 //
 // Threads: notes, rendering, control changes and the tempo run on the audio thread inside
 // Processor::process, which holds audioLock (try-locked). prepareForAudio, the state
@@ -75,6 +76,7 @@ public:
     // else frame by frame; the same samples either way.
     void processFrames(float* left, float* right, uint32_t frames) override;
     bool onControlChange(int32_t controlId) override; // also UI thread: preset recall
+    bool updatesFromValuesOnly(const CControlDescriptor& control) const override;
     bool setHostTempo(float bpm) override;
     bool onNoteOn(int32_t channel, int32_t note, int32_t velocity) override;
     bool onNoteOff(int32_t channel, int32_t note, int32_t velocity, bool allNotesOff) override;

@@ -11,26 +11,46 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kOrganPair = 6;
 
+using Coefficients = double[CWaveTableBank::kNumCoefficientArrays][CWaveTableBank::kMaxHarmonic + 1];
+
+// The product's spectra, built on the first call and shared by every bank of the process.
+const Coefficients& productCoefficients()
+{
+    static const Coefficients& built = []() -> const Coefficients& {
+        static Coefficients c = {};
+        for (int pair = 0; pair < CWaveTableBank::kNumPairs; ++pair)
+        {
+            const zarn::wavetables::PairTerms& stored = zarn::wavetables::kStoredPairs[pair];
+            for (int i = 0; i < stored.count; ++i)
+            {
+                const zarn::wavetables::HarmonicTerm& term = stored.terms[i];
+                c[2 * pair][term.harmonic] = term.cosine;
+                c[2 * pair + 1][term.harmonic] = term.sine;
+            }
+        }
+        // "Organ": an octave series, B[n] = 1/n at n = 1, 2, 4, ... 512.
+        for (int n = 1; n < CWaveTableBank::kMaxHarmonic; n *= 2)
+            c[2 * kOrganPair + 1][n] = 1.0 / n;
+        return c;
+    }();
+    return built;
+}
+
 } // namespace
 
 // ---- instance-creating (UI) thread ----
 
-CWaveTableBank::CWaveTableBank()
+CWaveTableBank::CWaveTableBank() : coefficients(productCoefficients()) {}
+
+double (*CWaveTableBank::editCoefficients())[kMaxHarmonic + 1]
 {
-    std::memset(coefficients, 0, sizeof coefficients);
-    for (int pair = 0; pair < kNumPairs; ++pair)
+    if (ownCoefficients == nullptr)
     {
-        const zarn::wavetables::PairTerms& stored = zarn::wavetables::kStoredPairs[pair];
-        for (int i = 0; i < stored.count; ++i)
-        {
-            const zarn::wavetables::HarmonicTerm& term = stored.terms[i];
-            coefficients[2 * pair][term.harmonic] = term.cosine;
-            coefficients[2 * pair + 1][term.harmonic] = term.sine;
-        }
+        ownCoefficients = std::make_unique<double[][kMaxHarmonic + 1]>(kNumCoefficientArrays);
+        std::memcpy(ownCoefficients.get(), coefficients, sizeof(Coefficients));
+        coefficients = ownCoefficients.get();
     }
-    // "Organ": an octave series, B[n] = 1/n at n = 1, 2, 4, ... 512.
-    for (int n = 1; n < kMaxHarmonic; n *= 2)
-        coefficients[2 * kOrganPair + 1][n] = 1.0 / n;
+    return ownCoefficients.get();
 }
 
 CWaveTableBank::~CWaveTableBank()
@@ -45,7 +65,7 @@ void CWaveTableBank::build(double rate)
     for (int j = 0; j < kTableSize; ++j)
         sineTable[j] = std::sin((static_cast<double>(j) / kTableSize) * (2.0 * kPi));
 
-    shared = zarn::wavetables::acquireTableSet(coefficients, rate);
+    shared = zarn::wavetables::acquireTableSet(*reinterpret_cast<const Coefficients*>(coefficients), rate);
     if (shared == nullptr)
         return;
     for (int w = 0; w < kNumWaveforms; ++w)

@@ -13,6 +13,8 @@
 // rate points into one process-wide, reference-counted table set: the first instance pays
 // for the build, later ones only take a reference.
 
+#include <memory>
+
 namespace zarn::wavetables {
 struct TableSet;
 }
@@ -30,7 +32,7 @@ public:
     static constexpr double kBandRatio = 1.189207115; // the oscillators' band search uses the same constant
 
     // ---- instance-creating (UI) thread ----
-    CWaveTableBank();  // fills the coefficients, clears the table pointers; cannot fail
+    CWaveTableBank();  // the product's coefficients, no table pointers yet; cannot fail
     ~CWaveTableBank(); // release()
     CWaveTableBank(const CWaveTableBank&) = delete;
     CWaveTableBank& operator=(const CWaveTableBank&) = delete;
@@ -52,8 +54,13 @@ public:
     double sampleRate = 0.0;
     double sineTable[kTableSize] = {};
     const double* tables[kNumWaveforms][kNumBands] = {};
-    double coefficients[kNumCoefficientArrays][kMaxHarmonic + 1];
+    // What build() makes the tables from: the product's own spectra, one copy per process
+    // that every bank reads, until editCoefficients() gives this bank a copy of its own.
+    const double (*coefficients)[kMaxHarmonic + 1] = nullptr;
+    // Instance-creating thread, before build(): this bank's own copy, made on the first call.
+    double (*editCoefficients())[kMaxHarmonic + 1];
 
 private:
     zarn::wavetables::TableSet* shared = nullptr;
+    std::unique_ptr<double[][kMaxHarmonic + 1]> ownCoefficients;
 };

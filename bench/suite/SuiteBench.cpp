@@ -12,6 +12,9 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
+
+#include <chrono>
 
 #include <vector>
 
@@ -93,6 +96,31 @@ void SecondInstance(benchmark::State& state)
         Instance second;
         benchmark::DoNotOptimize(second.processor);
     }
+}
+
+// What a host pays for its second instance in a process that has made one so far: memory
+// never touched before, so every page faults once. Run alone, in a process of its own
+// (--benchmark_filter=SecondInstanceOnFreshPages), for the figure; `faults` counts the page
+// faults of the one creation.
+void SecondInstanceOnFreshPages(benchmark::State& state)
+{
+    Instance first;
+    long faults = 0;
+    for (auto _ : state)
+    {
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const auto start = std::chrono::steady_clock::now();
+        auto* second = new Instance;
+        const auto end = std::chrono::steady_clock::now();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        benchmark::DoNotOptimize(second->processor);
+        faults = after.ru_minflt - before.ru_minflt;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        delete second;
+    }
+    state.counters["faults"] = static_cast<double>(faults);
 }
 
 // Heap taken by one more instance while another holds the shared tables.
@@ -280,38 +308,76 @@ void ApplyAllUpdate(benchmark::State& state)
     }
 }
 
-// One block in which the host moves every control: one update per change, then the audio.
-void EveryControlInOneBlock(benchmark::State& state)
+// A change of every control, values alternating between two rounds.
+class EveryControl : public zarn::test::StackObject<IParameterChanges>
 {
-    class Changes : public zarn::test::StackObject<IParameterChanges>
-    {
-    public:
-        int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
-        IParamValueQueue* getParameterData(int32 index) override
-        {
-            return &queues[static_cast<size_t>(index)];
-        }
-        IParamValueQueue* addParameterData(const ParamID&, int32&) override { return nullptr; }
-        std::vector<zarn::test::ValueQueue> queues;
-    } changes;
-    Instance instance;
-    const int32 controls = instance.synth().controls.count();
-    changes.queues.resize(static_cast<size_t>(controls));
-    instance.play(12);
-    int64_t round = 0;
-    for (auto _ : state)
+public:
+    explicit EveryControl(int32 controls) : queues(static_cast<size_t>(controls)) {}
+    void nextRound()
     {
         ++round;
-        for (int32 i = 0; i < controls; ++i)
+        for (size_t i = 0; i < queues.size(); ++i)
         {
-            zarn::test::ValueQueue& q = changes.queues[static_cast<size_t>(i)];
+            zarn::test::ValueQueue& q = queues[i];
             q.id = static_cast<ParamID>(i);
             q.count = 1;
             q.values[0] = (round % 2 == 0) ? 0.25 : 0.3;
         }
+    }
+    int32 getParameterCount() override { return static_cast<int32>(queues.size()); }
+    IParamValueQueue* getParameterData(int32 index) override { return &queues[static_cast<size_t>(index)]; }
+    IParamValueQueue* addParameterData(const ParamID&, int32&) override { return nullptr; }
+
+private:
+    std::vector<zarn::test::ValueQueue> queues;
+    int64_t round = 0;
+};
+
+// One block in which the host moves every control: the changes, their updates, the audio.
+void EveryControlInOneBlock(benchmark::State& state)
+{
+    Instance instance;
+    const int32 controls = instance.synth().controls.count();
+    EveryControl changes(controls);
+    instance.play(12);
+    for (auto _ : state)
+    {
+        changes.nextRound();
         instance.process(nullptr, &changes);
     }
     state.counters["changes"] = controls;
+}
+
+// EveryControlInOneBlock's audio alone: the same patch, its blocks without changes. The
+// difference of the two is what the changes cost.
+void EveryControlsPatchAlone(benchmark::State& state)
+{
+    Instance instance;
+    EveryControl changes(instance.synth().controls.count());
+    instance.play(12);
+    changes.nextRound();
+    instance.process(nullptr, &changes);
+    for (auto _ : state)
+        instance.process();
+}
+
+// The start-up sound at 12 voices with every control automated, in 64-frame blocks.
+void EveryControlAutomated(benchmark::State& state)
+{
+    constexpr int32 kFrames = 64;
+    Instance instance;
+    EveryControl changes(instance.synth().controls.count());
+    instance.play(12);
+    instance.block.data.numSamples = kFrames;
+    constexpr int64_t kBlocks = static_cast<int64_t>(kRate / kFrames); // about one second
+    for (auto _ : state)
+        for (int64_t b = 0; b < kBlocks; ++b)
+        {
+            changes.nextRound();
+            instance.process(nullptr, &changes);
+        }
+    const double seconds = static_cast<double>(state.iterations() * kBlocks) * kFrames / kRate;
+    state.counters["x_realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
 }
 
 void GetState(benchmark::State& state)
@@ -342,6 +408,7 @@ void SetState(benchmark::State& state)
 
 BENCHMARK(FirstInstance)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SecondInstance)->Unit(benchmark::kMillisecond);
+BENCHMARK(SecondInstanceOnFreshPages)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(InstanceAfterAllClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryPerInstance)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LightSound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
@@ -356,6 +423,8 @@ BENCHMARK(HeldChord12Voices30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(SilenceAfterTails30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplyAllUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EveryControlInOneBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryControlsPatchAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryControlAutomated)->Unit(benchmark::kMillisecond);
 BENCHMARK(GetState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetState)->Unit(benchmark::kMicrosecond);
 

@@ -128,8 +128,14 @@ bool CFakePlugIn::processChannelBuffers(float**, float** out, uint32_t channels,
 
 bool CFakePlugIn::onControlChange(int32_t controlId)
 {
-    record(HookCall::kControlChange, controlId);
+    record(HookCall::kControlChange, controlId, 0, static_cast<int32_t>(uints[0]), ints[0], floats[0]);
     return true;
+}
+
+bool CFakePlugIn::updatesFromValuesOnly(const CControlDescriptor& control) const
+{
+    const int32_t position = control.controlId - 100;
+    return position >= 0 && position < 32 && ((valueOnlyControls >> position) & 1u) != 0;
 }
 
 bool CFakePlugIn::onNoteOn(int32_t channel, int32_t note, int32_t velocity)

@@ -37,7 +37,9 @@ public:
     bool onActivate() override;
     bool processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels) override;
     bool processChannelBuffers(float** in, float** out, uint32_t channels, uint32_t frames) override;
+    // Records what the update sees: c the first uint, d the first int, value the first float.
     bool onControlChange(int32_t controlId) override;
+    bool updatesFromValuesOnly(const CControlDescriptor& control) const override;
     bool onNoteOn(int32_t channel, int32_t note, int32_t velocity) override;
     bool onNoteOff(int32_t channel, int32_t note, int32_t velocity, bool allNotesOff) override;
     bool onModWheel(int32_t channel, int32_t value) override;
@@ -60,6 +62,8 @@ public:
     double doubles[8] = {};
     uint32_t uints[8] = {};
     float meter = 0.0f;
+    // Bit k set: the update of control k (list position) only follows the values.
+    uint32_t valueOnlyControls = 0;
 
     int prepareCount = 0;
     int activateCount = 0;

@@ -159,6 +159,61 @@ TEST_F(ProcessorTest, ParameterPointsActOnTheSubBlockGridInOrderWithEvents)
     EXPECT_EQ(plugIn()->ints[0], 2);
 }
 
+// Writes whose update only follows the values share one update per sub-block; a change that
+// acts, an event and the end of the sub-block each get the update owed before them, which
+// does not yet see the acting value.
+TEST_F(ProcessorTest, ValueWritesOfOneSubBlockShareOneUpdate)
+{
+    plugIn()->valueOnlyControls = 0b11; // Int and Float; Mode acts
+    EventList events;
+    events.noteOn(6, 60, 1.0f);
+    ParameterChanges changes;
+    changes.set(1, 0.5);     // Float 5
+    changes.set(0, 0.3);     // Int 3
+    changes.set(3, 1.0);     // Mode 2
+    changes.set(1, 0.2, 5);  // Float 2, before the note
+    changes.set(1, 0.9, 40); // Float 9 and Int 7 in the next sub-block
+    changes.set(0, 0.7, 40);
+    StereoBlock block(64);
+    block.data.inputEvents = &events;
+    block.data.inputParameterChanges = &changes;
+    processor->process(block.data);
+
+    struct Expect
+    {
+        HookCall::Kind kind;
+        uint32_t frame;
+        int32_t mode; // what an update saw
+        int32_t steps;
+        float value;
+    };
+    const Expect expected[] = {
+        {HookCall::kControlChange, 0, 0, 3, 5.0f}, // Float and Int, without Mode
+        {HookCall::kControlChange, 0, 2, 3, 5.0f}, // Mode
+        {HookCall::kControlChange, 0, 2, 3, 2.0f}, // before the note
+        {HookCall::kNoteOn, 0, 0, 0, 0.0f},        {HookCall::kControlChange, 32, 2, 7, 9.0f},
+    };
+    int k = 0;
+    for (int i = 0; i < plugIn()->callCount; ++i)
+    {
+        const HookCall& call = plugIn()->calls[i];
+        if (call.kind == HookCall::kTempo)
+            continue;
+        ASSERT_LT(k, static_cast<int>(std::size(expected)));
+        const Expect& e = expected[k];
+        EXPECT_EQ(call.kind, e.kind) << "call " << k;
+        EXPECT_EQ(call.frame, e.frame) << "call " << k;
+        if (call.kind == HookCall::kControlChange)
+        {
+            EXPECT_EQ(call.c, e.mode) << "call " << k;
+            EXPECT_EQ(call.d, e.steps) << "call " << k;
+            EXPECT_EQ(call.value, e.value) << "call " << k;
+        }
+        ++k;
+    }
+    EXPECT_EQ(k, static_cast<int>(std::size(expected)));
+}
+
 TEST_F(ProcessorTest, TapersTurnHostValuesIntoFractions)
 {
     ParameterChanges changes;

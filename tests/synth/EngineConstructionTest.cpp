@@ -121,13 +121,13 @@ TEST(EngineConstruction, BankIsBuiltFor44100WhateverTheHostRate)
 
 namespace {
 
-// Row k of an audio oscillator reads bank waveform k - 1; row 0 is the own sine copy.
+// Row k of an audio oscillator reads bank waveform k - 1; row 0 is the bank's sine.
 void expectOscillatorRows(const CWaveTableOsc& osc, const CWaveTableBank& bank)
 {
     for (int row = 1; row <= 37; ++row)
         for (int band = 0; band < CWaveTableOsc::kBands; ++band)
             ASSERT_EQ(osc.bandTable(row, band), bank.tables[row - 1][band]) << row << "/" << band;
-    EXPECT_EQ(std::memcmp(osc.sineTable, bank.sineTable, sizeof osc.sineTable), 0);
+    EXPECT_EQ(std::memcmp(osc.sineTable, bank.sineTable, sizeof bank.sineTable), 0);
 }
 
 } // namespace
@@ -154,7 +154,8 @@ TEST(WavetableWiring, FmOperatorsHoldOnlyTheSine)
             for (const CWaveTableOsc* op : {&slot.fmOsc.carrier, &slot.fmOsc.modulator})
             {
                 EXPECT_EQ(op->tableNumber, 0);
-                EXPECT_EQ(std::memcmp(op->sineTable, synth->waveTableBank.sineTable, sizeof op->sineTable),
+                EXPECT_EQ(std::memcmp(op->sineTable, synth->waveTableBank.sineTable,
+                                      sizeof synth->waveTableBank.sineTable),
                           0);
                 for (int row = 1; row <= 37; ++row)
                     EXPECT_EQ(op->bandTable(row, 0), nullptr);

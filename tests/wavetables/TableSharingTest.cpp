@@ -129,7 +129,7 @@ TEST_F(TableSharing, DifferentRatesOrCoefficientsDoNotShare)
     auto standard = std::make_unique<CWaveTableBank>();
     auto otherRate = std::make_unique<CWaveTableBank>();
     auto altered = std::make_unique<CWaveTableBank>();
-    altered->coefficients[2 * 16 + 1][2] = 0.25; // "Additive6" with a weaker 2nd harmonic
+    altered->editCoefficients()[2 * 16 + 1][2] = 0.25; // "Additive6" with a weaker 2nd harmonic
     standard->build(44100.0);
     otherRate->build(48000.0);
     altered->build(44100.0);
