@@ -2,6 +2,8 @@
 // and destination controls in every run. A route moves something only while it is both
 // active (it has a source) and enabled (its destination exists under the current slot and
 // filter types). Routes keep pointers into this object, so nothing is copied per frame.
+// Aiming a route also records which update step its destination feeds (routeSteps): the
+// render never skips a step that a running route moves.
 
 #include "synth/VelmorSynthi.h"
 
@@ -36,6 +38,11 @@ constexpr uint32_t kDestOsc1Vol = 7;
 constexpr uint32_t kDestLastOscillator = 9;
 constexpr uint32_t kDestLastVoice = 17;
 constexpr uint32_t kDestLast = 27;
+
+using RouteStep = CVelmorSynthi::RouteStep;
+constexpr RouteStep kOscSteps[CSynthVoice::kOscSlots] = {RouteStep::kOsc1, RouteStep::kOsc2,
+                                                         RouteStep::kOsc3};
+constexpr RouteStep kFilterSteps[CSynthVoice::kFilterSlots] = {RouteStep::kFilter1, RouteStep::kFilter2};
 
 } // namespace
 
@@ -156,6 +163,7 @@ void CVelmorSynthi::applyModulationDestinations(const zarn::CSettingsWrite& writ
     for (int r = 0; r < kRouteCount; ++r)
     {
         const uint32_t d = destControls[r];
+        routeSteps[r] = RouteStep::kNone;
         if (d == 0 || d > kDestLast)
             modMatrix.disableRoute(r);
         else if (d <= kDestLastOscillator)
@@ -250,6 +258,7 @@ void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite&, int r, uin
     modMatrix.setRouteVoiceDestinations(row, r);
     modMatrix.enableRoute(r);
     modMatrix.setRouteSecondPass(r);
+    routeSteps[r] = kOscSteps[slot];
 }
 
 // Destinations 10..15 follow the filter slot's type (ladder for 1..6, comb for 7 and 8,
@@ -291,6 +300,7 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite&, int r, ui
         const bool comb = t == zarn::kFilterCombPlus || t == zarn::kFilterCombMinus;
         if (!ladder && !comb)
             return;
+        routeSteps[r] = kFilterSteps[slot];
         for (int v = 0; v < kVoices; ++v)
         {
             FilterSlot& s = voices[v].filterSlots[slot];
@@ -387,12 +397,14 @@ void CVelmorSynthi::aimRouteAtGlobal(const zarn::CSettingsWrite&, int r, uint32_
         modMatrix.setRouteVoiceDestinations(row, r);
         modMatrix.enableRoute(r);
         modMatrix.setRouteFirstPass(r);
+        routeSteps[r] = RouteStep::kLfo1;
         break;
     default: // 27
         row[0] = &lfo2.pitchMod;
         modMatrix.setRouteDestination(&lfo2.pitchMod, r);
         modMatrix.enableRoute(r);
         modMatrix.setRouteFirstPass(r);
+        routeSteps[r] = RouteStep::kLfo2;
         break;
     }
 }

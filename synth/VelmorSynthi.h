@@ -320,6 +320,20 @@ public:
     zarn::CSettingsSerial settingsSerial;
     zarn::CSettingsWrite writeSettings() { return zarn::CSettingsWrite(settingsSerial); }
 
+    // The update step a route's destination feeds, recorded when the update aims the route
+    // (ModRoutes.cpp): while a running route feeds a step, the render never skips it.
+    enum class RouteStep : uint8_t
+    {
+        kNone, // the amplifier, the effects, the master volume: no skipped step reads them
+        kOsc1,
+        kOsc2,
+        kOsc3,
+        kFilter1,
+        kFilter2,
+        kLfo1,
+        kLfo2
+    };
+    RouteStep routeSteps[kRouteCount] = {};
     // True while processFrame takes the silent frames' short path.
     bool isIdle() const { return idle; }
 
