@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 // Names the step in test output (found by argument-dependent lookup).
@@ -137,6 +140,22 @@ void noteHeldByThePedal(CVelmorSynthi& s)
     s.onNoteOff(0, 57, 0, false);
 }
 
+// A patch that retunes the first oscillator and sharpens the first filter, written when missing.
+std::string retunedPatch()
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zarn-skip-" + std::to_string(::getpid()) + ".zrn");
+    if (!std::filesystem::exists(file))
+    {
+        auto source = makePreparedSynth();
+        source->osc1Semi = -5;
+        source->fil1Res = 0.7;
+        source->applyAllControls();
+        EXPECT_TRUE(source->savePatchFile(file.string()));
+    }
+    return file.string();
+}
+
 const WriteCase kWrites[] = {
     {"control: oscillator semitones", oneNote,
      [](CVelmorSynthi& s) {
@@ -157,6 +176,10 @@ const WriteCase kWrites[] = {
      [](CVelmorSynthi& s) {
          s.mod1DestEnum = static_cast<uint32_t>(kOsc1Pitch);
          s.onControlChange(0);
+     }},
+    {"patch file loaded", oneNote,
+     [](CVelmorSynthi& s) {
+         EXPECT_TRUE(s.loadPatchFile(retunedPatch()));
      }},
     {"tempo with a synced LFO", syncedLfo1OnPitch,
      [](CVelmorSynthi& s) {
@@ -217,6 +240,7 @@ TEST_P(SettingsWrites, EachPathMovesTheSerialAndPlaysAsAnUnskippedRender)
             EXPECT_NE(firstDifference(written, renderBy(*unwritten, delivery)), -1);
         }
     }
+    std::filesystem::remove(retunedPatch());
 }
 
 // ---- the step each route destination feeds ----
