@@ -318,6 +318,8 @@ public:
     // neither glide nor a route moves their inputs (Render.cpp). Only a write moves it:
     // whatever writes settings opens one first (SettingsSerial.h).
     zarn::CSettingsSerial settingsSerial;
+    // Opens a write of settings on the thread that owns the engine (audio, or UI with
+    // audioLock held); the next frame runs every update step once.
     zarn::CSettingsWrite writeSettings() { return zarn::CSettingsWrite(settingsSerial); }
 
     // The update step a route's destination feeds, recorded when the update aims the route
