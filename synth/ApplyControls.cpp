@@ -21,18 +21,18 @@
 
 void CVelmorSynthi::applyAllControls()
 {
-    ++settingsSerial;
+    const zarn::CSettingsWrite write = writeSettings();
     applyValueReadout();
-    applyTriggersAndSwitches();
-    keepControlsInRange();
+    applyTriggersAndSwitches(write);
+    keepControlsInRange(write);
     FmRatios ratios;
-    applyEnumerationMapping(ratios);
-    applyTempoSync();
-    applyModulationSources();
-    clearDestinationFlags();
-    applyModulationDestinations();
-    applyVoiceSettings(ratios);
-    applyGlobalSettings();
+    applyEnumerationMapping(write, ratios);
+    applyTempoSync(write);
+    applyModulationSources(write);
+    clearDestinationFlags(write);
+    applyModulationDestinations(write);
+    applyVoiceSettings(write, ratios);
+    applyGlobalSettings(write);
 }
 
 void CVelmorSynthi::onStateRestoreBegin()
@@ -53,9 +53,8 @@ void CVelmorSynthi::onStateRestored()
 }
 
 // ---- stage 2: triggers, route clears, routing and effect switches ----
-void CVelmorSynthi::applyTriggersAndSwitches()
+void CVelmorSynthi::applyTriggersAndSwitches(const zarn::CSettingsWrite&)
 {
-    ++settingsSerial;
     // Any change of a trigger is one press, off to on as well as on to off. The dialogs
     // need the UI thread, so a press is only recorded here; before audio has run it is
     // dropped for good, like the dialog it would have opened. While a restore writes the
@@ -135,9 +134,8 @@ void CVelmorSynthi::applyTriggersAndSwitches()
 }
 
 // ---- between stages 2 and 3: values from files and states stay inside their ranges ----
-void CVelmorSynthi::keepControlsInRange()
+void CVelmorSynthi::keepControlsInRange(const zarn::CSettingsWrite&)
 {
-    ++settingsSerial;
     // Enumerations keep their value: items beyond a list have defined meanings. The wave
     // and filter-type ints are rewritten by the mapping, and the tempo divisions have
     // fallback rows, so those ints keep theirs too.
@@ -192,9 +190,8 @@ void CVelmorSynthi::keepControlsInRange()
 }
 
 // ---- stage 9: LFO2, route amounts, delays, choruses, master gain ----
-void CVelmorSynthi::applyGlobalSettings()
+void CVelmorSynthi::applyGlobalSettings(const zarn::CSettingsWrite&)
 {
-    ++settingsSerial;
     lfo2.tableNumber = lfo2Waveform;
     lfo2.baseFrequency = lfo2Synced ? lfo2SyncedRate : LFO2RateControl;
     lfo2.update();

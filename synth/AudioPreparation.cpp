@@ -7,7 +7,7 @@
 // ---- UI thread (setupProcessing, setActive); the adapter holds audioLock ----
 bool CVelmorSynthi::prepareForAudio()
 {
-    ++settingsSerial;
+    [[maybe_unused]] const zarn::CSettingsWrite write = writeSettings();
     const double rate = static_cast<double>(sampleRate);
     // A rate that is not a positive number would make every increment and period
     // meaningless; keep the objects at the rate they already hold.

@@ -77,9 +77,8 @@ WaveReadMode waveReadModeForItems(uint32_t typeItem, uint32_t operationItem)
 } // namespace zarn
 
 // ---- stage 3 of the update: enumerations -> slot types, rows, read modes, ratios, types ----
-void CVelmorSynthi::applyEnumerationMapping(FmRatios& ratios)
+void CVelmorSynthi::applyEnumerationMapping(const zarn::CSettingsWrite&, FmRatios& ratios)
 {
-    ++settingsSerial;
     using namespace zarn;
 
     osc1SlotType = oscSlotTypeForItem(osc1TypeEnum);

@@ -2,6 +2,8 @@
 // and destination controls in every run. A route moves something only while it is both
 // active (it has a source) and enabled (its destination exists under the current slot and
 // filter types). Routes keep pointers into this object, so nothing is copied per frame.
+// Aiming a route also records which update step its destination feeds (routeSteps): the
+// render never skips a step that a running route moves.
 
 #include "synth/VelmorSynthi.h"
 
@@ -37,12 +39,16 @@ constexpr uint32_t kDestLastOscillator = 9;
 constexpr uint32_t kDestLastVoice = 17;
 constexpr uint32_t kDestLast = 27;
 
+using RouteStep = CVelmorSynthi::RouteStep;
+constexpr RouteStep kOscSteps[CSynthVoice::kOscSlots] = {RouteStep::kOsc1, RouteStep::kOsc2,
+                                                         RouteStep::kOsc3};
+constexpr RouteStep kFilterSteps[CSynthVoice::kFilterSlots] = {RouteStep::kFilter1, RouteStep::kFilter2};
+
 } // namespace
 
 // ---- stage 5: sources ----
-void CVelmorSynthi::applyModulationSources()
+void CVelmorSynthi::applyModulationSources(const zarn::CSettingsWrite&)
 {
-    ++settingsSerial;
     const uint32_t sourceControls[kRouteCount] = {mod1SourceEnum, mod2SourceEnum, mod3SourceEnum,
                                                   mod4SourceEnum, mod5SourceEnum};
     const uint32_t destControls[kRouteCount] = {mod1DestEnum, mod2DestEnum, mod3DestEnum, mod4DestEnum,
@@ -121,9 +127,8 @@ void CVelmorSynthi::applyModulationSources()
 }
 
 // ---- stage 6: every destination-enable flag off before the routes set theirs ----
-void CVelmorSynthi::clearDestinationFlags()
+void CVelmorSynthi::clearDestinationFlags(const zarn::CSettingsWrite&)
 {
-    ++settingsSerial;
     for (CSynthVoice& voice : voices)
     {
         for (OscillatorSlot& slot : voice.oscSlots)
@@ -151,30 +156,29 @@ void CVelmorSynthi::clearDestinationFlags()
 }
 
 // ---- stage 7: destinations ----
-void CVelmorSynthi::applyModulationDestinations()
+void CVelmorSynthi::applyModulationDestinations(const zarn::CSettingsWrite& write)
 {
-    ++settingsSerial;
     const uint32_t destControls[kRouteCount] = {mod1DestEnum, mod2DestEnum, mod3DestEnum, mod4DestEnum,
                                                 mod5DestEnum};
     for (int r = 0; r < kRouteCount; ++r)
     {
         const uint32_t d = destControls[r];
+        routeSteps[r] = RouteStep::kNone;
         if (d == 0 || d > kDestLast)
             modMatrix.disableRoute(r);
         else if (d <= kDestLastOscillator)
-            aimRouteAtOscillator(r, d);
+            aimRouteAtOscillator(write, r, d);
         else if (d <= kDestLastVoice)
-            aimRouteAtFilterOrAmp(r, d);
+            aimRouteAtFilterOrAmp(write, r, d);
         else
-            aimRouteAtGlobal(r, d);
+            aimRouteAtGlobal(write, r, d);
     }
 }
 
 // Destinations 1..9: pitch, own modulation parameter or volume of an oscillator slot, aimed
 // at the generator that the slot's type control selects.
-void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
+void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite&, int r, uint32_t d)
 {
-    ++settingsSerial;
     enum class Input
     {
         kNone,
@@ -254,13 +258,13 @@ void CVelmorSynthi::aimRouteAtOscillator(int r, uint32_t d)
     modMatrix.setRouteVoiceDestinations(row, r);
     modMatrix.enableRoute(r);
     modMatrix.setRouteSecondPass(r);
+    routeSteps[r] = kOscSteps[slot];
 }
 
 // Destinations 10..15 follow the filter slot's type (ladder for 1..6, comb for 7 and 8,
 // nothing for bypass); 16 and 17 are the amplifier's gain and pan.
-void CVelmorSynthi::aimRouteAtFilterOrAmp(int r, uint32_t d)
+void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite&, int r, uint32_t d)
 {
-    ++settingsSerial;
     constexpr uint32_t kAmpGain = 16;
     constexpr uint32_t kAmpPan = 17;
     double** row = modDestinations[r];
@@ -296,6 +300,7 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(int r, uint32_t d)
         const bool comb = t == zarn::kFilterCombPlus || t == zarn::kFilterCombMinus;
         if (!ladder && !comb)
             return;
+        routeSteps[r] = kFilterSteps[slot];
         for (int v = 0; v < kVoices; ++v)
         {
             FilterSlot& s = voices[v].filterSlots[slot];
@@ -340,9 +345,8 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(int r, uint32_t d)
 
 // Destinations 18..27: the chorus and delay pairs, the master volume and the LFO rates.
 // The LFO rates run in the first pass, before the frame's LFOs are computed.
-void CVelmorSynthi::aimRouteAtGlobal(int r, uint32_t d)
+void CVelmorSynthi::aimRouteAtGlobal(const zarn::CSettingsWrite&, int r, uint32_t d)
 {
-    ++settingsSerial;
     double** row = modDestinations[r];
     auto completePair = [&](double& left, double& right) {
         row[0] = &left;
@@ -393,12 +397,14 @@ void CVelmorSynthi::aimRouteAtGlobal(int r, uint32_t d)
         modMatrix.setRouteVoiceDestinations(row, r);
         modMatrix.enableRoute(r);
         modMatrix.setRouteFirstPass(r);
+        routeSteps[r] = RouteStep::kLfo1;
         break;
     default: // 27
         row[0] = &lfo2.pitchMod;
         modMatrix.setRouteDestination(&lfo2.pitchMod, r);
         modMatrix.enableRoute(r);
         modMatrix.setRouteFirstPass(r);
+        routeSteps[r] = RouteStep::kLfo2;
         break;
     }
 }

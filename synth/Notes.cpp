@@ -56,7 +56,7 @@ void restoreBoostFlags(CSynthVoice& voice, const BoostFlags& flags)
 
 bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
 {
-    ++settingsSerial;
+    const zarn::CSettingsWrite write = writeSettings();
     if (midiChannel != 16 && channel != midiChannel)
         return false;
     // The pitch table has 128 entries; a host sending anything else gets no note.
@@ -90,7 +90,7 @@ bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
         return true;
     }
     voice.pending.waiting = false;
-    startNote(voice, note, velocity, glideFrom);
+    startNote(write, voice, note, velocity, glideFrom);
     return true;
 }
 
@@ -102,15 +102,16 @@ void CVelmorSynthi::startWaitingNotes()
     {
         if (!voice.pending.waiting || voice.isActive())
             continue;
-        ++settingsSerial;
+        const zarn::CSettingsWrite write = writeSettings();
         voice.pending.waiting = false;
-        startNote(voice, voice.pending.note, voice.pending.velocity, voice.pending.glideFrom);
+        startNote(write, voice, voice.pending.note, voice.pending.velocity, voice.pending.glideFrom);
         if (voice.pending.released)
             releaseVoice(voice);
     }
 }
 
-void CVelmorSynthi::startNote(CSynthVoice& voice, int32_t note, int32_t velocity, double glideFrom)
+void CVelmorSynthi::startNote(const zarn::CSettingsWrite&, CSynthVoice& voice, int32_t note, int32_t velocity,
+                              double glideFrom)
 {
     voice.amp.setVelocity(velocity);
     voice.targetFrequency = static_cast<double>(zarn::noteFrequencyTable[note]);
@@ -169,7 +170,7 @@ void CVelmorSynthi::startNote(CSynthVoice& voice, int32_t note, int32_t velocity
 
 bool CVelmorSynthi::onNoteOff(int32_t channel, int32_t note, int32_t velocity, bool allNotesOff)
 {
-    ++settingsSerial;
+    [[maybe_unused]] const zarn::CSettingsWrite write = writeSettings();
     (void)velocity;
     if (midiChannel != 16 && channel != midiChannel)
         return false;
@@ -196,7 +197,7 @@ bool CVelmorSynthi::onModWheel(int32_t channel, int32_t value)
 
 bool CVelmorSynthi::onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2)
 {
-    ++settingsSerial;
+    [[maybe_unused]] const zarn::CSettingsWrite write = writeSettings();
     (void)channel;
     if (status != kControlChange || data1 != kSustainController)
         return true;

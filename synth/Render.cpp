@@ -657,39 +657,37 @@ template <class Group>
     return apart;
 }
 
-// True when the destination lies inside the object (a member of it).
-template <class T>
-bool inside(const double* destination, const T& object)
-{
-    const auto d = reinterpret_cast<uintptr_t>(destination);
-    const auto o = reinterpret_cast<uintptr_t>(&object);
-    return d >= o && d < o + sizeof(T);
-}
-
 } // namespace
 
-// Which update steps a running route moves this frame: a per-voice route writes the same
-// member in every voice, so voice 0's object tells which step it feeds.
+// Which update steps a running route moves this frame, as the update recorded when it
+// aimed the routes.
 CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
 {
     RoutedSteps steps;
-    const CSynthVoice& first = voices[0];
-    for (const CModRoute& r : modMatrix.routes)
+    for (int r = 0; r < kRouteCount; ++r)
     {
-        if (!r.active || !r.enabled)
+        const CModRoute& route = modMatrix.routes[r];
+        if (!route.active || !route.enabled)
             continue;
-        const double* d = r.destinations[0];
-        if (r.voiceDestinations && !r.destinationPair)
+        switch (routeSteps[r])
         {
-            steps.lfo1 = steps.lfo1 || inside(d, first.lfo1);
-            for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-                steps.osc[s] = steps.osc[s] || inside(d, first.oscSlots[s]);
-            for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
-                steps.filter[f] = steps.filter[f] || inside(d, first.filterSlots[f]);
-        }
-        else
-        {
-            steps.lfo2 = steps.lfo2 || inside(d, lfo2);
+        case RouteStep::kOsc1:
+        case RouteStep::kOsc2:
+        case RouteStep::kOsc3:
+            steps.osc[static_cast<int>(routeSteps[r]) - static_cast<int>(RouteStep::kOsc1)] = true;
+            break;
+        case RouteStep::kFilter1:
+        case RouteStep::kFilter2:
+            steps.filter[static_cast<int>(routeSteps[r]) - static_cast<int>(RouteStep::kFilter1)] = true;
+            break;
+        case RouteStep::kLfo1:
+            steps.lfo1 = true;
+            break;
+        case RouteStep::kLfo2:
+            steps.lfo2 = true;
+            break;
+        case RouteStep::kNone:
+            break;
         }
     }
     return steps;

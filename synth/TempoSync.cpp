@@ -54,9 +54,8 @@ double syncedDelaySeconds(double wholeNoteSeconds, int index)
 } // namespace zarn
 
 // ---- stage 4 of the update: sync switches, rate-knob pairs, tempo-derived values ----
-void CVelmorSynthi::applyTempoSync()
+void CVelmorSynthi::applyTempoSync(const zarn::CSettingsWrite&)
 {
-    ++settingsSerial;
     // Only "ON" (1) syncs; any other value a patch file may hold means off.
     lfo1Synced = LFO1SyncEnum == 1;
     lfo2Synced = LFO2SyncEnum == 1;

@@ -42,6 +42,7 @@
 #include "framework/PlugIn.h"
 #include "synth/EditorSide.h"
 #include "synth/EditorState.h"
+#include "synth/SettingsSerial.h"
 #include "synth/SynthVoice.h"
 #include "wavetables/WaveTableBank.h"
 
@@ -140,18 +141,19 @@ public:
         double masterVoldB = kUnset;
     } appliedInputs;
 
-    void applyTriggersAndSwitches();
-    void keepControlsInRange();
-    void applyEnumerationMapping(FmRatios& ratios);
-    void applyTempoSync();
-    void applyModulationSources();
-    void clearDestinationFlags();
-    void applyModulationDestinations();
-    void aimRouteAtOscillator(int route, uint32_t destination);
-    void aimRouteAtFilterOrAmp(int route, uint32_t destination);
-    void aimRouteAtGlobal(int route, uint32_t destination);
-    void applyVoiceSettings(const FmRatios& ratios);
-    void applyGlobalSettings();
+    // The stages write settings: each runs inside the update's write (SettingsSerial.h).
+    void applyTriggersAndSwitches(const zarn::CSettingsWrite& write);
+    void keepControlsInRange(const zarn::CSettingsWrite& write);
+    void applyEnumerationMapping(const zarn::CSettingsWrite& write, FmRatios& ratios);
+    void applyTempoSync(const zarn::CSettingsWrite& write);
+    void applyModulationSources(const zarn::CSettingsWrite& write);
+    void clearDestinationFlags(const zarn::CSettingsWrite& write);
+    void applyModulationDestinations(const zarn::CSettingsWrite& write);
+    void aimRouteAtOscillator(const zarn::CSettingsWrite& write, int route, uint32_t destination);
+    void aimRouteAtFilterOrAmp(const zarn::CSettingsWrite& write, int route, uint32_t destination);
+    void aimRouteAtGlobal(const zarn::CSettingsWrite& write, int route, uint32_t destination);
+    void applyVoiceSettings(const zarn::CSettingsWrite& write, const FmRatios& ratios);
+    void applyGlobalSettings(const zarn::CSettingsWrite& write);
     // ---- end apply-all-controls ----
 
     // ---- patch files (PatchRequests.cpp, PatchFile.cpp) ----
@@ -267,9 +269,27 @@ public:
 
     // Moves whenever the update, audio preparation or a note may have changed what the
     // voices' update steps read; the render skips those steps while it stands still and
-    // neither glide nor a route moves their inputs (Render.cpp). Anything else that
-    // writes voice settings directly must advance it.
-    uint32_t settingsSerial = 1;
+    // neither glide nor a route moves their inputs (Render.cpp). Only a write moves it:
+    // whatever writes settings opens one first (SettingsSerial.h).
+    zarn::CSettingsSerial settingsSerial;
+    // Opens a write of settings on the thread that owns the engine (audio, or UI with
+    // audioLock held); the next frame runs every update step once.
+    zarn::CSettingsWrite writeSettings() { return zarn::CSettingsWrite(settingsSerial); }
+
+    // The update step a route's destination feeds, recorded when the update aims the route
+    // (ModRoutes.cpp): while a running route feeds a step, the render never skips it.
+    enum class RouteStep : uint8_t
+    {
+        kNone, // the amplifier, the effects, the master volume: no skipped step reads them
+        kOsc1,
+        kOsc2,
+        kOsc3,
+        kFilter1,
+        kFilter2,
+        kLfo1,
+        kLfo2
+    };
+    RouteStep routeSteps[kRouteCount] = {};
     // True while processFrame takes the silent frames' short path.
     bool isIdle() const { return idle; }
 
@@ -406,7 +426,8 @@ private:
     void silenceEffects();
     double glideAtRate(double factor);
     // Note-on's part for the chosen voice (Notes.cpp), at once or after its fade.
-    void startNote(CSynthVoice& voice, int32_t note, int32_t velocity, double glideFrom);
+    void startNote(const zarn::CSettingsWrite& write, CSynthVoice& voice, int32_t note, int32_t velocity,
+                   double glideFrom);
     void startWaitingNotes();
 
     // 44100 / the prepared rate: the glide's per-frame factor is raised to this power.

@@ -42,9 +42,8 @@ constexpr int kWaveTable = 0, kMulti = 1, kFM = 2, kNoise = 3; // generator colu
 
 } // namespace
 
-void CVelmorSynthi::applyVoiceSettings(const FmRatios& ratios)
+void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite&, const FmRatios& ratios)
 {
-    ++settingsSerial;
     const OscControls osc[CSynthVoice::kOscSlots] = {
         {osc1Wave, osc1Cents, osc1Oct, osc1Semi, osc1VoldB, osc1ModAmount, osc1ModBipolAmount},
         {osc2Wave, osc2Cents, osc2Oct, osc2Semi, osc2VoldB, osc2ModAmount, osc2ModBipolAmount},

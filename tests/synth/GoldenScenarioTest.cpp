@@ -279,8 +279,9 @@ struct Scenario
     uint64_t hash;
 };
 
+// unskipped: a settings write before every frame, so no frame skips an update step.
 uint64_t renderScenario(const Scenario& c, const std::vector<int>& idleChecks = {},
-                        std::vector<bool>* idleSeen = nullptr)
+                        std::vector<bool>* idleSeen = nullptr, bool unskipped = false)
 {
     const zarn::ScopedDenormalsOff flush;
     zarn::pinRandomSeed(kSeed);
@@ -290,6 +291,8 @@ uint64_t renderScenario(const Scenario& c, const std::vector<int>& idleChecks = 
     for (int i = 0; i < c.frames; ++i)
     {
         c.events(*synth, i);
+        if (unskipped)
+            (void)synth->writeSettings();
         float in[2] = {0.0f, 0.0f};
         float out[2] = {0.0f, 0.0f};
         synth->processFrame(in, out, 2, 2);
@@ -372,6 +375,17 @@ TEST_P(GoldenScenario, RendersBitIdentical)
     for (const Scenario& c : kScenarios)
     {
         const uint64_t hash = renderScenario(c);
+        EXPECT_EQ(hash, c.hash) << c.name << std::hex << ": rendered 0x" << hash;
+    }
+}
+
+// The pinned hashes are what a render gives that never skips an update step: a settings
+// change that left the serial standing would play stale values in one of the two.
+TEST(GoldenScenarioUnskipped, RendersTheSameHashes)
+{
+    for (const Scenario& c : kScenarios)
+    {
+        const uint64_t hash = renderScenario(c, {}, nullptr, true);
         EXPECT_EQ(hash, c.hash) << c.name << std::hex << ": rendered 0x" << hash;
     }
 }
