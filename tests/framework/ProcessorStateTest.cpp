@@ -356,6 +356,8 @@ CPlugIn* makeTaperedControls()
 
 TEST_F(ProcessorTest, PlainValuesOutsideTheRangeAnswerItsEnds)
 {
+    processor->terminate();
+    processor->release();
     start(makeTaperedControls);
     struct Case
     {

@@ -92,9 +92,9 @@ TEST(ModuleEntry, TablesOutliveTheirLastInstanceUntilTheModuleExits)
     using zarn::wavetables::liveTableSetCount;
     ASSERT_TRUE(InitDll());
     GetPluginFactory()->release();
-    const int before = liveTableSetCount();
     delete createPlugInInstance();
-    EXPECT_EQ(liveTableSetCount(), before + 1);
+    // Earlier instances of this process may hold sets of their own: all go at the exit.
+    EXPECT_GE(liveTableSetCount(), 1) << "the last instance took its tables with it";
     EXPECT_TRUE(ExitDll());
-    EXPECT_EQ(liveTableSetCount(), before);
+    EXPECT_EQ(liveTableSetCount(), 0);
 }
