@@ -58,6 +58,11 @@ class CView;
 #include <functional>
 #include <memory>
 
+namespace zarn {
+template <int kCount, bool kRouted>
+class VoiceGroup;
+} // namespace zarn
+
 class CVelmorSynthi : public CPlugIn, public zarn::CSynthControls
 {
 public:
@@ -435,8 +440,7 @@ private:
     void feedEngineRoutes(int frame);
     void takeHeldLfoSamples();
     template <int kCount, bool kRouted>
-    void runGroup(VoiceRun* runs, int frames, bool settledFirst, double* sumLeft, double* sumRight,
-                  bool* sounding);
+    friend class zarn::VoiceGroup;
     template <bool kRouted>
     void runVoices(const int* soundingVoices, int soundingCount, int frames, bool settledFirst,
                    double* sumLeft, double* sumRight, bool* sounding);
