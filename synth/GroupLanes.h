@@ -34,7 +34,7 @@ template <class T>
         objects[i]->*member = value[i];
 }
 
-// Four voices' amplifiers side by side: CVoiceAmp::process lane by lane. Between load() and
+// Four voices' amplifiers side by side: CVoiceAmp::processSteps in lanes. Between load() and
 // store() the lanes hold the followers (pan, gain); the modulation gain is taken once, as
 // process refreshes it, while no route moves it.
 struct AmpLanes
@@ -73,15 +73,8 @@ struct AmpLanes
     }
     [[gnu::target("avx2"), gnu::always_inline]] void process(Lanes x, Lanes& left, Lanes& right)
     {
-        const Lanes one = {1.0, 1.0, 1.0, 1.0};
-        const Lanes minusOne = -one;
-        const Lanes zero = {};
-        pan = (pan - panTarget) * smoothing + panTarget;
-        gain = (gain - gainTarget) * smoothing + gainTarget;
-        Lanes p = pan + panMod;
-        p = p > one ? one : (p >= minusOne ? p : (p != p ? zero : minusOne));
-        right = (one + p) * x * gain * modGain * velocityGain / velocityNormaliser;
-        left = (one - p) * x * gain * modGain * velocityGain / velocityNormaliser;
+        CVoiceAmp::processSteps(x, pan, gain, panTarget, gainTarget, smoothing, panMod, modGain, velocityGain,
+                                velocityNormaliser, left, right);
     }
 };
 

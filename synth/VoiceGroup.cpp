@@ -1,5 +1,9 @@
 // The voice groups of processFrames (see VoiceGroup.h) and the per-voice steps of a group's
 // frames.
+// Lane vectors pass only between AVX2 functions here, all inlined into one another (see
+// Lanes.h); the DSP headers' kernels take them too.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "synth/VoiceGroup.h"
 
 #include "synth/GroupLanes.h"
