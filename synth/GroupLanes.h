@@ -12,9 +12,10 @@
 
 namespace zarn::render {
 
-// Four voices' filter-1 ladders and amplifiers side by side, one voice per lane: each lane
-// takes exactly the steps of CMoogLadder::processSample and CVoiceAmp::process, in their
-// order (no FMA: AVX2 alone does not contract). Between load() and store() the lanes hold
+// Four voices' filter-1 ladders and amplifiers side by side, one voice per lane: the lanes
+// take the very steps of CMoogLadder::processSample and CVoiceAmp::process, written once as
+// templates over the number type (feedbackSteps, stageSteps, processSteps; no FMA: AVX2 alone
+// does not contract). Between load() and store() the lanes hold
 // the stage states and the amplifier's followers; the rest are inputs that stay still while
 // no route runs (coefficients excepted: loadCoefficients() takes them again when a cutoff
 // moved). Everything here is inlined into AVX2 callers, so the vector ABI of a call never
@@ -130,26 +131,14 @@ struct LadderAmpLanes
 
     [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x)
     {
-        const Lanes sigma = z1[0] * beta[0] + z1[1] * beta[1] + z1[2] * beta[2] + z1[3] * beta[3];
-        Lanes feedback = resonanceK * sigma;
-        const Lanes from = {CMoogLadder::kSoftFrom, CMoogLadder::kSoftFrom, CMoogLadder::kSoftFrom,
-                            CMoogLadder::kSoftFrom};
+        Lanes feedback = CMoogLadder::feedbackSteps(z1, beta, resonanceK);
+        const Lanes from = splat<Lanes>(CMoogLadder::kSoftFrom);
         const auto inside = (feedback <= from) & (feedback >= -from);
         if (_mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) != 0xF) [[unlikely]]
             for (int i = 0; i < kLaneCount; ++i)
                 feedback[i] = CMoogLadder::soften(feedback[i]);
-        const Lanes u = (x - feedback) * alpha0;
-        Lanes y[4];
-        Lanes in = u;
-        for (int k = 0; k < 4; ++k)
-        {
-            const Lanes v = (in - z1[k]) * alpha[k];
-            const Lanes lp = v + z1[k];
-            z1[k] = lp + v;
-            y[k] = lp;
-            in = lp;
-        }
-        return (mixA * u + mixB * y[0] + mixC * y[1] + mixD * y[2] + mixE * y[3]) * outputGain * boostGain;
+        return CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE,
+                                       outputGain, boostGain);
     }
 
     [[gnu::target("avx2"), gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
