@@ -147,10 +147,11 @@ struct LadderAmpLanes
     }
 };
 
-// Four voices' wavetable oscillators in plain mode side by side, one voice per lane: each lane
-// takes exactly the steps of CWaveTableOsc::renderSample (the read in single precision as
-// readTable does it). Between load() and store() the lanes hold the read positions; the
-// table, increment, offset and gains stay still while no route runs and no update step runs.
+// Four voices' wavetable oscillators in plain mode side by side, one voice per lane: the lanes
+// take CWaveTableOsc::renderSample's plain steps (stepPosition, interpolate, outputSteps),
+// with the positions wrapped and the entries fetched for four at once. Between load() and
+// store() the lanes hold the read positions; the table, increment, offset and gains stay
+// still while no route runs and no update step runs.
 
 struct WaveLanes
 {
@@ -200,31 +201,23 @@ struct WaveLanes
             b[i] = CWaveTableOsc::wrapPosition(b[i]);
         }
     }
-    // CWaveTableOsc::readTable lane by lane, at wrapped positions.
+    // CWaveTableOsc::readTable in lanes, at wrapped positions.
     [[gnu::target("avx2"), gnu::always_inline]] static Lanes read(const double* const (&tables)[kLaneCount],
                                                                   Lanes x)
     {
         const IndexLanes k = __builtin_convertvector(x, IndexLanes);
-        const FloatLanes frac = __builtin_convertvector(x - __builtin_convertvector(k, Lanes), FloatLanes);
         __m256d here;
         __m256d there;
         zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
                                there);
-        const Lanes atNext = there;
-        const Lanes atK = here;
-        const FloatLanes one = {1.0f, 1.0f, 1.0f, 1.0f};
-        const FloatLanes value = __builtin_convertvector(atNext, FloatLanes) * frac +
-                                 (one - frac) * __builtin_convertvector(atK, FloatLanes);
-        return __builtin_convertvector(value, Lanes);
+        return CWaveTableOsc::interpolate<Lanes, FloatLanes>(x, __builtin_convertvector(k, Lanes), here,
+                                                             there);
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
-        const Lanes p = readPosition;
-        Lanes at = p + phaseOffset;
-        readPosition = p + tableIncrement;
+        Lanes at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
         wrap(at, readPosition);
-        const Lanes value = read(tables, at);
-        return ((value * amplitudeMod) * level) * boostGain;
+        return CWaveTableOsc::outputSteps(read(tables, at), amplitudeMod, level, boostGain);
     }
 };
 
