@@ -61,7 +61,13 @@ public:
     {
         boost.holdWithin(levelDb, lowestDb, highestDb);
     }
-    void setPhaseOffset(double a, double b) { phaseOffset = a * b * kTableSize; }
+    void setPhaseOffset(double a, double b) { phaseOffset = phaseOffsetFor(a, b); }
+    // setPhaseOffset's step, for a double or lanes of them.
+    template <class V>
+    [[gnu::always_inline]] static V phaseOffsetFor(V a, V b)
+    {
+        return a * b * kTableSize;
+    }
     void setSecondReadOffset(double fraction) { secondReadOffset = fraction; }
     void setPlainMode() { readMode = 0; }
     void setDifferenceMode() { readMode = 1; }

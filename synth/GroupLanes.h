@@ -223,7 +223,8 @@ struct WaveLanes
 
 // Four voices' FM slots side by side, one voice per lane, for FM slots whose operators stay
 // at unit gain with no boost and no update step (so nothing but the read positions and the
-// smoothed index moves): each lane takes CFMOsc::renderSample's unit-gain steps in order.
+// smoothed index moves): the lanes take CFMOsc::renderSample's unit-gain steps in order
+// (CFMOsc::indexSteps and outputSteps, the operators' reads as WaveLanes takes them).
 // The scalar code's early modulator read is keyed on every input of the read, so the lanes
 // leave it as it is.
 struct FmLanes
@@ -278,20 +279,14 @@ struct FmLanes
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
-        smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
-        const Lanes depth = 2.0 * indexModulation + smoothedIndex;
-        const Lanes p = modulatorPosition;
-        Lanes at = p + modulatorOffset;
-        modulatorPosition = p + modulatorIncrement;
+        const Lanes depth = CFMOsc::indexSteps(smoothedIndex, indexTarget, indexModulation);
+        Lanes at = CWaveTableOsc::stepPosition(modulatorPosition, modulatorOffset, modulatorIncrement);
         WaveLanes::wrap(at, modulatorPosition);
         const Lanes m = WaveLanes::read(modulatorTables, at);
-        carrierOffset = m * depth * CWaveTableOsc::kTableSize;
-        const Lanes c = carrierPosition;
-        at = c + carrierOffset;
-        carrierPosition = c + carrierIncrement;
+        carrierOffset = CWaveTableOsc::phaseOffsetFor(m, depth);
+        at = CWaveTableOsc::stepPosition(carrierPosition, carrierOffset, carrierIncrement);
         WaveLanes::wrap(at, carrierPosition);
-        const Lanes value = WaveLanes::read(carrierTables, at);
-        return value * volume * boostGain;
+        return CFMOsc::outputSteps(WaveLanes::read(carrierTables, at), volume, boostGain);
     }
 };
 
