@@ -577,10 +577,24 @@ template <int kCount, bool kRouted>
             runs[i].filtered2 = run.last2[i];
         }
     if (f < frames) // a voice stopped rendering: this frame's sources have run
-    {
-        frameParts<WaveLadderLayout>(f, run.live, nullptr);
-        runParts<WaveLadderLayout>(f + 1);
-    }
+        finishInParts(f, run.live);
+}
+
+// The parts from frame `f` on, after the lanes (a voice stopped rendering in it): the rare
+// case, in the general parts (the same steps for the start-up voices), which render() holds
+// out of line already.
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::finishInParts(int f, const bool* live)
+{
+    frameParts<AnyLayout>(f, live, nullptr);
+    if (f + 1 < frames)
+        runAnyParts(f + 1);
+}
+
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::runAnyParts(int first)
+{
+    runParts<AnyLayout>(first);
 }
 
 // The slot and filter types change only with the settings, never inside a sub-block; without
@@ -606,7 +620,7 @@ void VoiceGroup<kCount, kRouted>::render()
             return;
         }
     }
-    runParts<AnyLayout>(0);
+    runAnyParts(0);
 }
 
 } // namespace zarn

@@ -55,6 +55,8 @@ private:
                                            unsigned ladderLanes = 0, const LadderPeriods* periods = nullptr);
     [[gnu::always_inline]] unsigned beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
                                                      const LadderPeriods* periods, CLadderLaneSteps* steps);
+    [[gnu::noinline]] void runAnyParts(int first);
+    [[gnu::noinline]] void finishInParts(int f, const bool* live);
     bool fitsLanes() const;
     [[gnu::target("avx2")]] void runLanes();
     [[gnu::target("avx2"), gnu::always_inline]] int startLaneFrames(LadderAmpRun& run);
