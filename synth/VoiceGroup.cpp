@@ -384,10 +384,11 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
     return stepping;
 }
 
-// The parts from frame `first` to the sub-block's end.
+// The parts from frame `first` to the sub-block's end, in the general layout. firstLive
+// (null: none): the voices live in frame `first`, whose sources have run already (the
+// lanes stopped there, see runLanes).
 template <int kCount, bool kRouted>
-template <class Layout>
-[[gnu::always_inline]] inline void VoiceGroup<kCount, kRouted>::runParts(int first)
+void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
 {
     // The stacks hold their inner oscillators in lanes over the run: nothing but their own
     // frames touches the inners within a sub-block.
@@ -400,19 +401,30 @@ template <class Layout>
     lanes.fit(runs, lfo1Heard);
     for (int f = first; f < frames; ++f)
     {
-        const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
-        const bool lfosRead = lanes.readLfos(runs, lfo1Still);
         bool live[kCount];
         bool allLive = true;
-#pragma GCC unroll 4
-        for (int i = 0; i < kCount; ++i)
+        if (f == first && firstLive != nullptr)
         {
-            live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f],
-                                                     lfosRead ? &lanes.read[i] : nullptr);
-            allLive = allLive && live[i];
+            for (int i = 0; i < kCount; ++i)
+            {
+                live[i] = firstLive[i];
+                allLive = allLive && live[i];
+            }
+        }
+        else
+        {
+            const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
+            const bool lfosRead = lanes.readLfos(runs, lfo1Still);
+#pragma GCC unroll 4
+            for (int i = 0; i < kCount; ++i)
+            {
+                live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f],
+                                                         lfosRead ? &lanes.read[i] : nullptr);
+                allLive = allLive && live[i];
+            }
         }
         lanes.allLive = allLive;
-        frameParts<Layout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u, lanes.periods);
+        frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u, lanes.periods);
     }
     lanes.store();
     for (int i = 0; i < kCount; ++i)
@@ -577,24 +589,7 @@ template <int kCount, bool kRouted>
             runs[i].filtered2 = run.last2[i];
         }
     if (f < frames) // a voice stopped rendering: this frame's sources have run
-        finishInParts(f, run.live);
-}
-
-// The parts from frame `f` on, after the lanes (a voice stopped rendering in it): the rare
-// case, in the general parts (the same steps for the start-up voices), which render() holds
-// out of line already.
-template <int kCount, bool kRouted>
-void VoiceGroup<kCount, kRouted>::finishInParts(int f, const bool* live)
-{
-    frameParts<AnyLayout>(f, live, nullptr);
-    if (f + 1 < frames)
-        runAnyParts(f + 1);
-}
-
-template <int kCount, bool kRouted>
-void VoiceGroup<kCount, kRouted>::runAnyParts(int first)
-{
-    runParts<AnyLayout>(first);
+        runParts(f, run.live);
 }
 
 // The slot and filter types change only with the settings, never inside a sub-block; without
@@ -620,7 +615,7 @@ void VoiceGroup<kCount, kRouted>::render()
             return;
         }
     }
-    runAnyParts(0);
+    runParts(0);
 }
 
 } // namespace zarn

@@ -48,15 +48,12 @@ private:
     struct PartLanes;
     struct LadderAmpRun;
 
-    template <class Layout>
-    [[gnu::always_inline]] void runParts(int first);
+    [[gnu::noinline]] void runParts(int first, const bool* firstLive = nullptr);
     template <class Layout>
     [[gnu::always_inline]] void frameParts(int f, const bool* live, PartLanes* lanes,
                                            unsigned ladderLanes = 0, const LadderPeriods* periods = nullptr);
     [[gnu::always_inline]] unsigned beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
                                                      const LadderPeriods* periods, CLadderLaneSteps* steps);
-    [[gnu::noinline]] void runAnyParts(int first);
-    [[gnu::noinline]] void finishInParts(int f, const bool* live);
     bool fitsLanes() const;
     [[gnu::target("avx2")]] void runLanes();
     [[gnu::target("avx2"), gnu::always_inline]] int startLaneFrames(LadderAmpRun& run);
