@@ -22,6 +22,16 @@ template <class T>
         return T{} + v;
 }
 
+// v in another number type (double to float and back), per lane for vectors.
+template <class To, class From>
+[[gnu::always_inline]] inline To convertTo(From v)
+{
+    if constexpr (std::is_arithmetic_v<From>)
+        return static_cast<To>(v);
+    else
+        return __builtin_convertvector(v, To);
+}
+
 // a where the condition holds, b elsewhere (per lane for vectors).
 template <class T, class C>
 [[gnu::always_inline]] inline T pick(C condition, T a, T b)

@@ -46,6 +46,22 @@ public:
     void updateOperators();
     double renderSample();
 
+    // renderSample's own steps, for a double or lanes of them (one FM slot per lane; GCC
+    // vectors), which a group's lanes take too; the operators' reads are CWaveTableOsc's.
+    // The index smoothed one sample on; gives the depth of the carrier's offset.
+    template <class V>
+    [[gnu::always_inline]] static V indexSteps(V& smoothedIndex, V indexTarget, V indexModulation)
+    {
+        smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
+        return 2.0 * indexModulation + smoothedIndex;
+    }
+    // The carrier's value as the output takes it.
+    template <class V>
+    [[gnu::always_inline]] static V outputSteps(V carrierValue, V volume, V boostGain)
+    {
+        return carrierValue * volume * boostGain;
+    }
+
     CWaveTableOsc carrier;
     CWaveTableOsc modulator;
     double ratioDenominator = 1.0;
@@ -102,8 +118,7 @@ inline void CFMOsc::updateOperators()
 
 inline void CFMOsc::modulateCarrier()
 {
-    smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
-    double depth = 2.0 * indexModulation + smoothedIndex;
+    const double depth = indexSteps(smoothedIndex, indexTarget, indexModulation);
     double m = modulator.renderSample(nullptr);
     carrier.setPhaseOffset(m, depth);
 }
@@ -116,11 +131,10 @@ inline double CFMOsc::renderSample()
         nextModulator.table = nullptr;
         modulateCarrier();
         double c = carrier.renderSample(nullptr);
-        return c * volume * boostGain;
+        return outputSteps(c, volume, boostGain);
     }
     // modulateCarrier and the two renders, at unit gain
-    smoothedIndex = (smoothedIndex - indexTarget) * 0.99 + indexTarget;
-    double depth = 2.0 * indexModulation + smoothedIndex;
+    const double depth = indexSteps(smoothedIndex, indexTarget, indexModulation);
     const double p = modulator.readPosition;
     const double m =
         nextModulator.readsFor(modulator, p) ? nextModulator.value : zarn::unitGainSampleAt(modulator, p);
@@ -129,5 +143,5 @@ inline double CFMOsc::renderSample()
     nextModulator.readAhead(modulator, modulator.readPosition);
     carrier.setPhaseOffset(m, depth);
     double c = zarn::renderAtUnitGain(carrier);
-    return c * volume * boostGain;
+    return outputSteps(c, volume, boostGain);
 }

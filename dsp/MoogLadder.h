@@ -143,16 +143,41 @@ public:
     [[gnu::always_inline]] double processSample(double x)
     {
         refreshBoost();
-        double sigma = stage1.feedbackSample() + stage2.feedbackSample() + stage3.feedbackSample() +
-                       stage4.feedbackSample();
-        double feedback = resonanceK * sigma;
+        double z1[4] = {stage1.z1, stage2.z1, stage3.z1, stage4.z1};
+        const double alpha[4] = {stage1.alpha, stage2.alpha, stage3.alpha, stage4.alpha};
+        const double beta[4] = {stage1.beta, stage2.beta, stage3.beta, stage4.beta};
+        double feedback = feedbackSteps(z1, beta, resonanceK);
         if (!(feedback <= kSoftFrom && feedback >= -kSoftFrom))
             feedback = soften(feedback);
-        double u = (x - feedback) * alpha0;
-        double y1 = stage1.lowPass(u);
-        double y2 = stage2.lowPass(y1);
-        double y3 = stage3.lowPass(y2);
-        double y4 = stage4.lowPass(y3);
+        const double y =
+            stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE, outputGain, boostGain);
+        stage1.z1 = z1[0];
+        stage2.z1 = z1[1];
+        stage3.z1 = z1[2];
+        stage4.z1 = z1[3];
+        return y;
+    }
+    // processSample's steps for a double or lanes of them (one ladder per lane; GCC vectors),
+    // in two parts around the bend of a loud feedback term (soften), which each number type
+    // tests its own way. z1, alpha and beta: the four stages' states and gains.
+    // The feedback term K sigma from the stages' states.
+    template <class V>
+    [[gnu::always_inline]] static V feedbackSteps(const V (&z1)[4], const V (&beta)[4], V resonanceK)
+    {
+        const V sigma = z1[0] * beta[0] + z1[1] * beta[1] + z1[2] * beta[2] + z1[3] * beta[3];
+        return resonanceK * sigma;
+    }
+    // The input through the four stages against the feedback term, and the response's mix.
+    template <class V>
+    [[gnu::always_inline]] static V stageSteps(V x, V feedback, V (&z1)[4], const V (&alpha)[4], V alpha0,
+                                               V mixA, V mixB, V mixC, V mixD, V mixE, V outputGain,
+                                               V boostGain)
+    {
+        const V u = (x - feedback) * alpha0;
+        const V y1 = CVAOnePoleFilter::lowPassStep(u, z1[0], alpha[0]);
+        const V y2 = CVAOnePoleFilter::lowPassStep(y1, z1[1], alpha[1]);
+        const V y3 = CVAOnePoleFilter::lowPassStep(y2, z1[2], alpha[2]);
+        const V y4 = CVAOnePoleFilter::lowPassStep(y3, z1[3], alpha[3]);
         return (mixA * u + mixB * y1 + mixC * y2 + mixD * y3 + mixE * y4) * outputGain * boostGain;
     }
 

@@ -22,11 +22,14 @@ public:
     }
 
     // The low-pass step alone, for owners whose stages are low-pass by construction (the ladder).
-    double lowPass(double x)
+    double lowPass(double x) { return lowPassStep(x, z1, alpha); }
+    // lowPass's steps on a state and gain, for a double or lanes of them (GCC vectors).
+    template <class V>
+    [[gnu::always_inline]] static V lowPassStep(V x, V& state, V gain)
     {
-        double v = (x - z1) * alpha;
-        double lp = v + z1;
-        z1 = lp + v;
+        const V v = (x - state) * gain;
+        const V lp = v + state;
+        state = lp + v;
         return lp;
     }
     void reset() override { z1 = 0.0; }

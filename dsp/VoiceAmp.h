@@ -3,8 +3,11 @@
 // 10^(range (v/128 - 0.75) / 20) (unity at velocity 96), amplitude modulation of 33 dB
 // per unit, and a linear pan law: left = (1 - p) x g, right = (1 + p) x g.
 
+#include "dsp/CurveKernels.h"
 #include "dsp/ExpGain.h"
 #include "dsp/SmoothingTime.h"
+
+#include <type_traits>
 
 class CVoiceAmp
 {
@@ -36,6 +39,37 @@ public:
         return left;
     }
 
+    // process's steps after the modulation gain, for a double or lanes of them (one amplifier
+    // per lane; GCC vectors): the followers pan and gain one sample on, then the sides.
+    template <class V>
+    [[gnu::always_inline]] static void processSteps(V x, V& pan, V& gain, V panTarget, V gainTarget,
+                                                    V smoothing, V panMod, V modGain, V velocityGain,
+                                                    V velocityNormaliser, V& left, V& right)
+    {
+        pan = (pan - panTarget) * smoothing + panTarget;
+        gain = (gain - gainTarget) * smoothing + gainTarget;
+        const V one = zarn::splat<V>(1.0);
+        const V p0 = pan + panMod;
+        // held to one unit each way; a NaN pan modulation centres
+        const V p = zarn::pick(p0 > one, one, zarn::pick(p0 >= -one, p0, zarn::pick(p0 != p0, V{}, -one)));
+        const V r = (one + p) * x * gain * modGain * velocityGain;
+        const V l = (one - p) * x * gain * modGain * velocityGain;
+        if constexpr (std::is_same_v<V, double>)
+        {
+            // Both sides' divisions in one instruction: each lane divides exactly its side's
+            // product.
+            using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+            const Pair sides = Pair{r, l} / Pair{velocityNormaliser, velocityNormaliser};
+            right = sides[0];
+            left = sides[1];
+        }
+        else
+        {
+            right = r / velocityNormaliser;
+            left = l / velocityNormaliser;
+        }
+    }
+
     // The modulation gain process applies, into modGain: an owner that runs the steps itself
     // over samples with the modulation still takes it once.
     [[gnu::always_inline]] double refreshModGain()
@@ -64,19 +98,9 @@ private:
 // ---- audio thread: no allocation, no lock, no I/O ----
 inline double CVoiceAmp::process(double x, double& right)
 {
-    pan = (pan - panTarget) * smoothing + panTarget;
-    gain = (gain - gainTarget) * smoothing + gainTarget;
     refreshModGain();
-    double p = pan + panMod;
-    if (p > 1.0)
-        p = 1.0;
-    else if (!(p >= -1.0))
-        p = (p != p) ? 0.0 : -1.0; // a NaN pan modulation centres
-    // Both sides' divisions in one instruction: each lane divides exactly its side's product.
-    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
-    const Pair sides =
-        Pair{(1.0 + p) * x * gain * modGain * velocityGain, (1.0 - p) * x * gain * modGain * velocityGain} /
-        Pair{velocityNormaliser, velocityNormaliser};
-    right = sides[0];
-    return sides[1];
+    double left = 0.0;
+    processSteps(x, pan, gain, panTarget, gainTarget, smoothing, panMod, modGain, velocityGain,
+                 velocityNormaliser, left, right);
+    return left;
 }

@@ -7,6 +7,7 @@
 // offset, the latter two through a DC blocker. Tables belong to the bank; the oscillator
 // keeps pointers, the sine table (row 0) included.
 
+#include "dsp/CurveKernels.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/ExpGain.h"
 #include "dsp/Oscillator.h"
@@ -66,7 +67,13 @@ public:
     {
         boost.holdWithin(levelDb, lowestDb, highestDb);
     }
-    void setPhaseOffset(double a, double b) { phaseOffset = a * b * kTableSize; }
+    void setPhaseOffset(double a, double b) { phaseOffset = phaseOffsetFor(a, b); }
+    // setPhaseOffset's step, for a double or lanes of them.
+    template <class V>
+    [[gnu::always_inline]] static V phaseOffsetFor(V a, V b)
+    {
+        return a * b * kTableSize;
+    }
     void setSecondReadOffset(double fraction) { secondReadOffset = fraction; }
     void setPlainMode() { readMode = 0; }
     void setDifferenceMode() { readMode = 1; }
@@ -151,7 +158,33 @@ public:
         if (held.table == nullptr)
             return held.value;
         const double s = readTable(held.table, held.position);
-        return ((s * held.amplitudeMod) * held.level) * boost.gainFor(held.boostOn, held.boostAmount);
+        return outputSteps(s, held.amplitudeMod, held.level, boost.gainFor(held.boostOn, held.boostAmount));
+    }
+
+    // A plain read's steps, for a double or lanes of them (one oscillator per lane; GCC
+    // vectors, F the matching floats): renderSample's and readTable's, and a group's lanes'.
+    // Wrapping a position and fetching the entries are each number type's own.
+    // The read position one sample on; gives the position this sample reads (both unwrapped).
+    template <class V>
+    [[gnu::always_inline]] static V stepPosition(V& position, V phaseOffset, V increment)
+    {
+        const V p = position;
+        position = p + increment;
+        return p + phaseOffset;
+    }
+    // The value between the entries at k and k + 1 of a wrapped position x, k its whole part.
+    template <class V, class F>
+    [[gnu::always_inline]] static V interpolate(V x, V k, V atK, V atNext)
+    {
+        const F frac = zarn::convertTo<F>(x - k);
+        const F one = F{} + 1.0f;
+        return zarn::convertTo<V>(zarn::convertTo<F>(atNext) * frac + (one - frac) * zarn::convertTo<F>(atK));
+    }
+    // The read's value as the output takes it.
+    template <class V>
+    [[gnu::always_inline]] static V outputSteps(V value, V amplitudeMod, V level, V boostGain)
+    {
+        return ((value * amplitudeMod) * level) * boostGain;
     }
 
     // Brings a read position into 0 <= x < 512; a non-finite position restarts at 0.
@@ -197,9 +230,7 @@ public:
         int next = k + 1;
         if (next > kTableSize - 1)
             next = 0;
-        float frac = static_cast<float>(x - k);
-        float value = static_cast<float>(table[next]) * frac + (1.0f - frac) * static_cast<float>(table[k]);
-        return value;
+        return interpolate<double, float>(x, static_cast<double>(k), table[k], table[next]);
     }
 
 private:
@@ -249,13 +280,13 @@ inline double CWaveTableOsc::renderSample(double* quadrature)
     }
     refreshBoost();
 
-    double p = readPosition;
-    double s1 = readTable(wrapPosition(p + phaseOffset));
+    const double p = readPosition;
+    double s1 = readTable(wrapPosition(stepPosition(readPosition, phaseOffset, tableIncrement)));
     double s2 = 0.0;
     if (readMode != 0)
         s2 = readTable(wrapPosition((secondReadOffsetMod * 0.5 + secondReadOffset) * kTableSize + p));
 
-    readPosition = wrapPosition(p + tableIncrement);
+    readPosition = wrapPosition(readPosition);
 
     // Plain first: it is the usual mode, and a test costs less than the jump a switch makes.
     double s = 0.0;
@@ -266,7 +297,7 @@ inline double CWaveTableOsc::renderSample(double* quadrature)
     else if (readMode == 2)
         s = dcBlocker.process(s2 * s1);
 
-    double out = ((s * amplitudeMod) * level) * boostGain;
+    double out = outputSteps(s, amplitudeMod, level, boostGain);
     if (quadrature)
         *quadrature = out;
     return out;

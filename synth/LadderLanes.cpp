@@ -6,15 +6,13 @@
 
 #include "dsp/CurveMemo.h"
 #include "dsp/MoogLadder.h"
+#include "synth/Lanes.h"
 
 #include <cstring>
 
 namespace zarn {
 
 namespace {
-
-using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
-constexpr int kLaneCount = 4;
 
 [[gnu::always_inline]] inline Lanes load(const double (&values)[kLaneCount])
 {

@@ -7,7 +7,7 @@
 //   -> the voice gets its pitch, glide start, oscillator resets/starts, envelope starts
 //      (a voice that still sounds first fades its old note out over 3 ms; the new note
 //      starts after the fade's last frame, per frame)
-//   -> processFrames (Render.cpp), once per sub-block of up to 32 frames: voice by voice
+//   -> processFrames (RenderBlock.cpp), once per sub-block of up to 32 frames: voice by voice
 //      where nothing couples the voices within a frame, else processFrame once per frame:
 //      modulation matrix pass 0 -> envelopes and LFOs -> matrix pass 1 -> per voice:
 //      glide -> oscillator slots (wavetable / multi / FM / noise)
@@ -42,6 +42,7 @@
 #include "framework/PlugIn.h"
 #include "synth/EditorSide.h"
 #include "synth/EditorState.h"
+#include "synth/RenderTypes.h"
 #include "synth/SettingsSerial.h"
 #include "synth/SynthVoice.h"
 #include "wavetables/WaveTableBank.h"
@@ -50,6 +51,11 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+
+namespace zarn {
+template <int kCount, bool kRouted>
+class VoiceGroup;
+} // namespace zarn
 
 class CVelmorSynthi : public CPlugIn, public zarn::CSynthControls
 {
@@ -73,8 +79,8 @@ public:
 
     // ---- audio thread: no allocation, no lock, no I/O ----
     bool processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels) override;
-    // A sub-block voice by voice where nothing couples the voices within a frame (Render.cpp),
-    // else frame by frame; the same samples either way.
+    // A sub-block voice by voice where nothing couples the voices within a frame
+    // (RenderBlock.cpp), else frame by frame; the same samples either way.
     void processFrames(float* left, float* right, uint32_t frames) override;
     bool onControlChange(int32_t controlId) override; // also UI thread: preset recall
     bool updatesFromValuesOnly(const CControlDescriptor& control) const override;
@@ -310,44 +316,15 @@ private:
     RoutedSteps routedSteps() const;
     RoutedSteps routed; // for the routes as they stand at renderedSerial
 
-    // What every voice reads in one frame besides its own state (Render.cpp).
-    struct FrameInputs
-    {
-        double bipolar[CSynthVoice::kOscSlots];
-        double spread[CSynthVoice::kOscSlots];
-        bool toFilter1[CSynthVoice::kOscSlots];
-        bool toFilter2[CSynthVoice::kOscSlots];
-        bool gliding;
-        double glide;
-        bool filterStill[CSynthVoice::kFilterSlots];
-        bool oscStill[CSynthVoice::kOscSlots];
-        double fil1Cutoff;
-        double fil2Cutoff;
-        double fil1EnvAmount;
-        double fil2EnvAmount;
-        bool fil1ToFil2;
-        bool fil1ToAmp;
-        bool fil2ToAmp;
-        double masterGain;
-        double ampGain;
-        double ampPan;
-    };
-    enum class VoiceStep
-    {
-        kSilent, // not sounding at the start of the frame
-        kEnded,  // its amplitude envelope ended in this frame
-        kSounds
-    };
-    // What one frame of a voice's sources leaves in ampEnvOut, filterEnvOut, lfo1Out and
-    // lfo1Skipped.
-    struct VoiceSources
-    {
-        double ampEnv = 0.0;
-        double filterEnv = 0.0;
-        double lfo1 = 0.0;
-        bool lfo1Skipped = false;
-    };
-    // The steps of processFrame, shared with processFrames (Render.cpp).
+    // The render's types (RenderTypes.h).
+    static_assert(kRouteCount == CModMatrix::kRoutes);
+    using FrameInputs = zarn::render::FrameInputs;
+    using VoiceStep = zarn::render::VoiceStep;
+    using VoiceSources = zarn::render::VoiceSources;
+    using VoiceRoute = zarn::render::VoiceRoute;
+    using VoiceRun = zarn::render::VoiceRun;
+    // The steps of processFrame, shared with processFrames (FrameSteps.h, VoiceSteps.h) and
+    // the voice groups (VoiceGroup.cpp).
     void beginFrame();
     void stepIdle(uint32_t frames);
     bool settleRoutes();
@@ -366,38 +343,6 @@ private:
     void finishFrame(double left, double right, bool voiceOutputsClear, double gain, double volFactor,
                      float& outLeft, float& outRight, bool voiceInputsClear = false);
     void storeVoiceSources(int v, const VoiceSources& sources);
-    // A per-voice route as one voice's frames feed it in processFrames: its input in that
-    // voice, and the voice's own source or the shared source's product for each frame.
-    struct VoiceRoute
-    {
-        double* destination = nullptr;
-        const double* source = nullptr; // null: a shared source, see shares
-        double amount = 0.0;
-        const double* shares = nullptr;
-    };
-    // A voice through processFrames' sub-block: its LFO's skip marks and what its last
-    // rendered frame leaves in the per-voice output arrays.
-    struct VoiceRun
-    {
-        CSynthVoice* voice = nullptr;
-        int index = 0;
-        int routeCount = 0;
-        VoiceRoute routes[kRouteCount];
-        // No two routes feed one input: each frame sets the inputs (from +0, as cleared)
-        // and the run clears them once at its end.
-        bool distinctInputs = true;
-        // Some route reads the voice's oscillator or filter outputs: each frame stores them.
-        bool outputsRead = false;
-        VoiceSources sources;
-        bool skipped = false;
-        bool anySkipped = false;
-        bool rendered = false;
-        double samples[CSynthVoice::kOscSlots] = {};
-        double filtered1 = 0.0;
-        double filtered2 = 0.0;
-        double in1 = 0.0; // this frame's filter inputs
-        double in2 = 0.0;
-    };
     // lfo1Read: the voice's LFO sample as a group's lanes read it (null: the voice steps it).
     static bool startVoiceFrame(VoiceRun& run, bool lfo1Still, bool lfo1Heard, bool& sounding,
                                 const double* lfo1Read = nullptr);
@@ -409,19 +354,13 @@ private:
     void feedEngineRoutes(int frame);
     void takeHeldLfoSamples();
     template <int kCount, bool kRouted>
-    void runGroup(VoiceRun* runs, int frames, bool settledFirst, double* sumLeft, double* sumRight,
-                  bool* sounding);
+    friend class zarn::VoiceGroup;
     template <bool kRouted>
     void runVoices(const int* soundingVoices, int soundingCount, int frames, bool settledFirst,
                    double* sumLeft, double* sumRight, bool* sounding);
     bool voiceMajorSafe(uint32_t frames) const;
-    // processFrames' per-frame inputs, one sub-block long, and each route's product of a
-    // shared source (LFO 2, the pad, the constant) per frame.
-    struct
-    {
-        FrameInputs inputs[kMaxSubBlockFrames];
-        double shares[kRouteCount][kMaxSubBlockFrames];
-    } block;
+    // processFrames' per-frame inputs, one sub-block long, and each route's products.
+    zarn::render::SubBlock block;
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
     double glideAtRate(double factor);

@@ -1,0 +1,370 @@
+#pragma once
+// The lanes of a voice group (VoiceGroup.cpp): four voices' filter-1 ladders and amplifiers,
+// wavetable slots, FM slots and LFOs, and their ladders' cutoff steps, side by side, one
+// voice per lane. Only VoiceGroup.cpp includes this.
+#include "synth/LadderLanes.h"
+#include "synth/Lanes.h"
+#include "synth/VoiceSteps.h"
+
+#include "dsp/TablePairs.h"
+
+#include <immintrin.h>
+
+namespace zarn::render {
+
+// Four voices' filter-1 ladders and amplifiers side by side, one voice per lane: the lanes
+// take the very steps of CMoogLadder::processSample and CVoiceAmp::process, written once as
+// templates over the number type (feedbackSteps, stageSteps, processSteps; no FMA: AVX2 alone
+// does not contract). Between load() and store() the lanes hold
+// the stage states and the amplifier's followers; the rest are inputs that stay still while
+// no route runs (coefficients excepted: loadCoefficients() takes them again when a cutoff
+// moved). Everything here is inlined into AVX2 callers, so the vector ABI of a call never
+// applies.
+
+template <class T>
+[[gnu::always_inline]] inline Lanes lanesOf(T* const (&objects)[kLaneCount], double T::*member)
+{
+    return Lanes{objects[0]->*member, objects[1]->*member, objects[2]->*member, objects[3]->*member};
+}
+
+template <class T>
+[[gnu::always_inline]] inline void storeLanes(T* const (&objects)[kLaneCount], double T::*member,
+                                              const Lanes& value)
+{
+    for (int i = 0; i < kLaneCount; ++i)
+        objects[i]->*member = value[i];
+}
+
+// Four voices' amplifiers side by side: CVoiceAmp::processSteps in lanes. Between load() and
+// store() the lanes hold the followers (pan, gain); the modulation gain is taken once, as
+// process refreshes it, while no route moves it.
+struct AmpLanes
+{
+    CVoiceAmp* amps[kLaneCount];
+    Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser, smoothing;
+
+    [[gnu::always_inline]] void loadStates()
+    {
+        pan = lanesOf(amps, &CVoiceAmp::pan);
+        gain = lanesOf(amps, &CVoiceAmp::gain);
+    }
+    [[gnu::always_inline]] void load()
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+            amps[i]->refreshModGain();
+        modGain = lanesOf(amps, &CVoiceAmp::modGain);
+        panMod = lanesOf(amps, &CVoiceAmp::panMod);
+        loadStates();
+        panTarget = lanesOf(amps, &CVoiceAmp::panTarget);
+        gainTarget = lanesOf(amps, &CVoiceAmp::gainTarget);
+        velocityGain = lanesOf(amps, &CVoiceAmp::velocityGain);
+        velocityNormaliser = lanesOf(amps, &CVoiceAmp::velocityNormaliser);
+        smoothing = lanesOf(amps, &CVoiceAmp::smoothing);
+    }
+    // The frame's followed gain and pan, the same for every voice.
+    [[gnu::always_inline]] void retarget(double gainTo, double panTo)
+    {
+        gainTarget = Lanes{gainTo, gainTo, gainTo, gainTo};
+        panTarget = Lanes{panTo, panTo, panTo, panTo};
+    }
+    [[gnu::always_inline]] void store()
+    {
+        storeLanes(amps, &CVoiceAmp::pan, pan);
+        storeLanes(amps, &CVoiceAmp::gain, gain);
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] void process(Lanes x, Lanes& left, Lanes& right)
+    {
+        CVoiceAmp::processSteps(x, pan, gain, panTarget, gainTarget, smoothing, panMod, modGain, velocityGain,
+                                velocityNormaliser, left, right);
+    }
+};
+
+struct LadderAmpLanes
+{
+    static constexpr CVAOnePoleFilter CMoogLadder::*kStages[4] = {&CMoogLadder::stage1, &CMoogLadder::stage2,
+                                                                  &CMoogLadder::stage3, &CMoogLadder::stage4};
+    CMoogLadder* ladders[kLaneCount];
+    CVAOnePoleFilter* stages[4][kLaneCount];
+    AmpLanes amps;
+    Lanes z1[4], alpha[4], beta[4];
+    Lanes alpha0, resonanceK, mixA, mixB, mixC, mixD, mixE, outputGain, boostGain;
+
+    [[gnu::always_inline]] void loadCoefficients()
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            alpha[k] = lanesOf(stages[k], &CVAOnePoleFilter::alpha);
+            beta[k] = lanesOf(stages[k], &CVAOnePoleFilter::beta);
+        }
+        alpha0 = lanesOf(ladders, &CMoogLadder::alpha0);
+        resonanceK = lanesOf(ladders, &CMoogLadder::resonanceK);
+        mixA = lanesOf(ladders, &CMoogLadder::mixA);
+        mixB = lanesOf(ladders, &CMoogLadder::mixB);
+        mixC = lanesOf(ladders, &CMoogLadder::mixC);
+        mixD = lanesOf(ladders, &CMoogLadder::mixD);
+        mixE = lanesOf(ladders, &CMoogLadder::mixE);
+    }
+    [[gnu::always_inline]] void loadStates()
+    {
+        for (int k = 0; k < 4; ++k)
+            z1[k] = lanesOf(stages[k], &CVAOnePoleFilter::z1);
+        amps.loadStates();
+    }
+    [[gnu::always_inline]] void load()
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+            ladders[i]->refreshBoost();
+        loadCoefficients();
+        for (int k = 0; k < 4; ++k)
+            z1[k] = lanesOf(stages[k], &CVAOnePoleFilter::z1);
+        amps.load();
+        outputGain = lanesOf(ladders, &CMoogLadder::outputGain);
+        boostGain = lanesOf(ladders, &CMoogLadder::boostGain);
+    }
+    // The states back into the voices.
+    [[gnu::always_inline]] void store()
+    {
+        for (int k = 0; k < 4; ++k)
+            storeLanes(stages[k], &CVAOnePoleFilter::z1, z1[k]);
+        amps.store();
+    }
+
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x)
+    {
+        Lanes feedback = CMoogLadder::feedbackSteps(z1, beta, resonanceK);
+        const Lanes from = splat<Lanes>(CMoogLadder::kSoftFrom);
+        const auto inside = (feedback <= from) & (feedback >= -from);
+        if (_mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) != 0xF) [[unlikely]]
+            for (int i = 0; i < kLaneCount; ++i)
+                feedback[i] = CMoogLadder::soften(feedback[i]);
+        return CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE,
+                                       outputGain, boostGain);
+    }
+
+    [[gnu::target("avx2"), gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
+    {
+        amps.process(x, left, right);
+    }
+};
+
+// Four voices' wavetable oscillators in plain mode side by side, one voice per lane: the lanes
+// take CWaveTableOsc::renderSample's plain steps (stepPosition, interpolate, outputSteps),
+// with the positions wrapped and the entries fetched for four at once. Between load() and
+// store() the lanes hold the read positions; the table, increment, offset and gains stay
+// still while no route runs and no update step runs.
+
+struct WaveLanes
+{
+    CWaveTableOsc* oscs[kLaneCount];
+    const double* tables[kLaneCount];
+    Lanes readPosition, phaseOffset, tableIncrement, amplitudeMod, level, boostGain;
+
+    // True when every lane runs in plain mode.
+    bool plain() const
+    {
+        for (const CWaveTableOsc* osc : oscs)
+            if (!osc->running || osc->readMode != 0)
+                return false;
+        return true;
+    }
+    [[gnu::always_inline]] void load()
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            oscs[i]->refreshBoost();
+            tables[i] = oscs[i]->currentTable;
+        }
+        readPosition = lanesOf(oscs, &CWaveTableOsc::readPosition);
+        phaseOffset = lanesOf(oscs, &CWaveTableOsc::phaseOffset);
+        tableIncrement = lanesOf(oscs, &CWaveTableOsc::tableIncrement);
+        amplitudeMod = lanesOf(oscs, static_cast<double CWaveTableOsc::*>(&COscillator::amplitudeMod));
+        level = lanesOf(oscs, &CWaveTableOsc::level);
+        boostGain = lanesOf(oscs, &CWaveTableOsc::boostGain);
+    }
+    [[gnu::always_inline]] void store() { storeLanes(oscs, &CWaveTableOsc::readPosition, readPosition); }
+
+    // CWaveTableOsc::wrapPosition lane by lane on two sets of positions, in place; the lanes
+    // outside 0..512 take its slow way, out of line.
+    [[gnu::target("avx2"), gnu::always_inline]] static void wrap(Lanes& a, Lanes& b)
+    {
+        const Lanes zero = {};
+        const Lanes size = {512.0, 512.0, 512.0, 512.0};
+        const auto inside = (a >= zero) & (a < size) & (b >= zero) & (b < size);
+        if (_mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) != 0xf)
+            wrapOutside(a, b);
+    }
+    [[gnu::noinline, gnu::cold]] static void wrapOutside(Lanes& a, Lanes& b)
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            a[i] = CWaveTableOsc::wrapPosition(a[i]);
+            b[i] = CWaveTableOsc::wrapPosition(b[i]);
+        }
+    }
+    // CWaveTableOsc::readTable in lanes, at wrapped positions.
+    [[gnu::target("avx2"), gnu::always_inline]] static Lanes read(const double* const (&tables)[kLaneCount],
+                                                                  Lanes x)
+    {
+        const IndexLanes k = __builtin_convertvector(x, IndexLanes);
+        __m256d here;
+        __m256d there;
+        zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
+                               there);
+        return CWaveTableOsc::interpolate<Lanes, FloatLanes>(x, __builtin_convertvector(k, Lanes), here,
+                                                             there);
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
+    {
+        Lanes at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
+        wrap(at, readPosition);
+        return CWaveTableOsc::outputSteps(read(tables, at), amplitudeMod, level, boostGain);
+    }
+};
+
+// Four voices' FM slots side by side, one voice per lane, for FM slots whose operators stay
+// at unit gain with no boost and no update step (so nothing but the read positions and the
+// smoothed index moves): the lanes take CFMOsc::renderSample's unit-gain steps in order
+// (CFMOsc::indexSteps and outputSteps, the operators' reads as WaveLanes takes them).
+// The scalar code's early modulator read is keyed on every input of the read, so the lanes
+// leave it as it is.
+struct FmLanes
+{
+    CFMOsc* fms[kLaneCount];
+    const double* modulatorTables[kLaneCount];
+    const double* carrierTables[kLaneCount];
+    Lanes modulatorPosition, modulatorOffset, modulatorIncrement;
+    Lanes carrierPosition, carrierIncrement, carrierOffset;
+    Lanes smoothedIndex, indexTarget, indexModulation, volume, boostGain;
+
+    bool fit() const
+    {
+        for (const CFMOsc* fm : fms)
+            if (fm->boostOn || !zarn::atUnitGain(fm->modulator) || !zarn::atUnitGain(fm->carrier))
+                return false;
+        return true;
+    }
+    [[gnu::always_inline]] void load()
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            CFMOsc& fm = *fms[i];
+            fm.boostGain = 1.0; // what gainFor gives without a boost
+            modulatorTables[i] = fm.modulator.currentTable;
+            carrierTables[i] = fm.carrier.currentTable;
+            modulatorPosition[i] = fm.modulator.readPosition;
+            modulatorOffset[i] = fm.modulator.phaseOffset;
+            modulatorIncrement[i] = fm.modulator.tableIncrement;
+            carrierPosition[i] = fm.carrier.readPosition;
+            carrierIncrement[i] = fm.carrier.tableIncrement;
+            carrierOffset[i] = fm.carrier.phaseOffset;
+            smoothedIndex[i] = fm.smoothedIndex;
+            indexTarget[i] = fm.indexTarget;
+            indexModulation[i] = fm.indexModulation;
+            volume[i] = fm.volume;
+            boostGain[i] = fm.boostGain;
+        }
+    }
+    [[gnu::always_inline]] void store()
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            CFMOsc& fm = *fms[i];
+            fm.modulator.readPosition = modulatorPosition[i];
+            fm.modulator.boostGain = 1.0;
+            fm.carrier.readPosition = carrierPosition[i];
+            fm.carrier.phaseOffset = carrierOffset[i];
+            fm.carrier.boostGain = 1.0;
+            fm.smoothedIndex = smoothedIndex[i];
+        }
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
+    {
+        const Lanes depth = CFMOsc::indexSteps(smoothedIndex, indexTarget, indexModulation);
+        Lanes at = CWaveTableOsc::stepPosition(modulatorPosition, modulatorOffset, modulatorIncrement);
+        WaveLanes::wrap(at, modulatorPosition);
+        const Lanes m = WaveLanes::read(modulatorTables, at);
+        carrierOffset = CWaveTableOsc::phaseOffsetFor(m, depth);
+        at = CWaveTableOsc::stepPosition(carrierPosition, carrierOffset, carrierIncrement);
+        WaveLanes::wrap(at, carrierPosition);
+        return CFMOsc::outputSteps(WaveLanes::read(carrierTables, at), volume, boostGain);
+    }
+};
+
+// WaveLanes and FmLanes from the general group loop, which is not AVX2 code itself.
+template <class Group>
+[[gnu::target("avx2"), gnu::noinline]] void loadGroupLanes(Group& group)
+{
+    group.load();
+}
+template <class Group>
+[[gnu::target("avx2"), gnu::noinline]] void storeGroupLanes(Group& group)
+{
+    group.store();
+}
+// The samples leave through memory, in an inlined step: clang refuses a 256-bit vector
+// returned by a callee without AVX to a function it emits on its own.
+template <class Group>
+[[gnu::target("avx2"), gnu::always_inline]] inline void renderLanesInto(Group& group,
+                                                                        double (&out)[kLaneCount])
+{
+    const Lanes sample = group.render();
+    for (int i = 0; i < kLaneCount; ++i)
+        out[i] = sample[i];
+}
+template <class Group>
+[[gnu::target("avx2"), gnu::noinline]] void renderGroupLanes(Group& group, double (&out)[kLaneCount])
+{
+    renderLanesInto(group, out);
+}
+
+// Whether the four voices bring one cutoff offset to their ladders in filter slot `slot`.
+[[gnu::always_inline]] inline bool sameOffsets(CSynthVoice* const (&voices)[kLaneCount], int slot,
+                                               const double (&semitones)[kLaneCount])
+{
+    const double mod = voices[0]->filterSlots[slot].ladder.cutoffMod;
+    bool same = true;
+    for (int i = 1; i < kLaneCount; ++i)
+        same = same && sameBits(semitones[i], semitones[0]) &&
+               sameBits(voices[i]->filterSlots[slot].ladder.cutoffMod, mod);
+    return same;
+}
+
+// One filter slot of a group's four voices, all ladders, modulated for a frame as
+// modulateFilter modulates each; the ladders whose offsets moved apart take their cutoff
+// steps in lanes, begun here: true when `steps` then holds them for the rest of the stages.
+[[gnu::always_inline]] inline bool modulateLadderLanes(CSynthVoice* const (&voices)[kLaneCount], int slot,
+                                                       const double (&semitones)[kLaneCount], double cutoff,
+                                                       bool still, const zarn::LadderPeriods& periods,
+                                                       zarn::CLadderLaneSteps& steps)
+{
+    CMoogLadder*(&ladders)[kLaneCount] = steps.ladders;
+    unsigned updated = 0;
+    unsigned moved = 0;
+    bool apart = false;
+    double firstMoved = 0.0;
+    for (int i = 0; i < kLaneCount; ++i)
+    {
+        CMoogLadder& ladder = voices[i]->filterSlots[slot].ladder;
+        ladders[i] = &ladder;
+        if (!takeLadderInputs(ladder, semitones[i], cutoff, still))
+            continue;
+        updated |= 1u << i;
+        if (ladder.modFactorMoved())
+        {
+            apart = apart || (moved != 0 && !sameBits(ladder.cutoffModSemitones, firstMoved));
+            if (moved == 0)
+                firstMoved = ladder.cutoffModSemitones;
+            moved |= 1u << i;
+        }
+    }
+    if (apart)
+        steps.begin(moved, periods);
+    else
+        moved = 0;
+    for (int i = 0; i < kLaneCount; ++i)
+        if ((updated & ~moved) & (1u << i))
+            ladders[i]->updateFromInputs();
+    return apart;
+}
+
+} // namespace zarn::render

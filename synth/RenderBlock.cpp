@@ -1,0 +1,207 @@
+// The block path: processFrames, a sub-block voice by voice (VoiceGroup.h) where nothing
+// couples the voices within a frame, else frame by frame (processFrame).
+#include "synth/VelmorSynthi.h"
+
+#include "synth/FrameSteps.h"
+#include "synth/VoiceSteps.h"
+
+#include <algorithm>
+#include <cstdint>
+
+using namespace zarn::render;
+
+// ---- audio thread: no allocation, no lock, no I/O ----
+
+// The running routes into the effects and the master volume for one frame, in route order;
+// their sources are shared ones (see voiceMajorSafe).
+[[gnu::always_inline]] inline void CVelmorSynthi::feedEngineRoutes(int frame)
+{
+    for (int r = 0; r < kRouteCount; ++r)
+    {
+        const CModRoute& route = modMatrix.routes[r];
+        if (!route.active || !route.enabled || (route.voiceDestinations && !route.destinationPair))
+            continue;
+        const double c = block.shares[r][frame];
+        *route.destinations[0] += c;
+        if (route.destinationPair)
+            *route.destinations[1] += c;
+    }
+}
+
+// Voice by voice is safe while no voice reaches another within a frame: every running route
+// runs in the second pass and feeds either the voice's own inputs (from its own or a shared
+// source) or an engine input from a shared source (a voice's source into an engine input
+// follows lastVoiceIndex, and the first pass feeds the LFO rates before the voices' LFOs
+// run); no noise slot sounds (the random generator's draws must keep the voice order of
+// every frame), no note waits for its voice's fade (it starts between two frames) and the
+// engine is not idle (its frames are cheap already). Envelopes, the shared memos (pure
+// caches) and a runaway voice touch only the voice's own state.
+bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
+{
+    if (idle || frames == 0 || frames > kMaxSubBlockFrames)
+        return false;
+    for (const CModRoute& route : modMatrix.routes)
+    {
+        if (!route.active || !route.enabled)
+            continue;
+        if (route.pass != kSecondPass)
+            return false;
+        const bool intoVoice = route.voiceDestinations && !route.destinationPair;
+        if (!intoVoice && route.voiceSources)
+            return false;
+    }
+    bool sounding = false;
+    for (const CSynthVoice& voice : voices)
+    {
+        if (voice.pending.waiting)
+            return false;
+        if (!voice.isActive())
+            continue;
+        sounding = true;
+        for (const OscillatorSlot& slot : voice.oscSlots)
+            if (slot.type == zarn::kOscNoise)
+                return false;
+    }
+    return sounding;
+}
+
+// The sub-block's engine-wide inputs first (LFO 2 and the followers with the shared sources'
+// route products while a route runs, else the followers only), then each voice's whole
+// chain for every frame, then per frame the routes into the effects, the effects and the
+// bookkeeping. A voice takes exactly the steps processFrame gives it, and each frame's sum
+// adds the voices in voice order; the engine-wide steps between them touch nothing a voice
+// reads but the shared sources, taken per frame.
+void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
+{
+    // Silence stays silence through a sub-block: nothing inside it changes the settings.
+    if (idle && settingsSerial == idleSerial)
+    {
+        // beginFrame for the run: the running mark counts its frames, and a publish the
+        // editor asked for meanwhile goes out at the run's start.
+        if (!audioRunning)
+        {
+            frameCounter = static_cast<int>(
+                std::min<int64_t>(int64_t{frameCounter} + frames, int64_t{kAudioRunningFrames} + 1));
+            audioRunning = frameCounter > kAudioRunningFrames;
+        }
+        if (editorExchange.pending())
+            publishEditorState();
+        std::fill(left, left + frames, idleOutput[0]);
+        if (right != nullptr)
+            std::fill(right, right + frames, idleOutput[1]);
+        stepIdle(frames);
+        return;
+    }
+    if (!voiceMajorSafe(frames))
+    {
+        CPlugIn::processFrames(left, right, frames);
+        return;
+    }
+    const int n = static_cast<int>(frames);
+
+    // The routes stand through the sub-block: only the first frame can be unsettled.
+    const bool settledFirst = settleRoutes();
+    takeHeldLfoSamples();
+    // A running route keeps the engine from going idle (quiet), so LFO 2 can run ahead.
+    const bool routesLive = routed.anyLive;
+    // The followers run ahead through the sub-block here; followTo steps them again from the
+    // start where a frame's bookkeeping reads them (a frame with no voice may go idle).
+    const double followers[] = {smoothedX,          smoothedY,           smoothedFil1Cutoff,
+                                smoothedFil2Cutoff, smoothedOsc1Bipolar, smoothedOsc2Bipolar,
+                                smoothedOsc3Bipolar};
+    const zarn::CControlFollower gainFollowers[] = {masterFollower, ampGainFollower, ampPanFollower};
+    const FrameInputs firstInputs = frameInputs(settledFirst);
+    const FrameInputs laterInputs = frameInputs(true);
+    for (int f = 0; f < n; ++f)
+    {
+        if (routesLive)
+            stepLfo2(f > 0 || settledFirst);
+        followControls();
+        block.inputs[f] = f == 0 ? firstInputs : laterInputs;
+        takeFollowers(block.inputs[f]);
+        if (!routesLive)
+            continue;
+        for (int r = 0; r < kRouteCount; ++r)
+        {
+            const CModRoute& route = modMatrix.routes[r];
+            if (route.active && route.enabled && !route.voiceSources)
+            {
+                const double a = route.amount;
+                block.shares[r][f] = ((a * *route.sources[0]) * a) * a;
+            }
+        }
+    }
+    int followersAt = n - 1; // the frame whose followers they hold
+    auto followTo = [&](int frame) {
+        if (followersAt > frame)
+        {
+            smoothedX = followers[0];
+            smoothedY = followers[1];
+            smoothedFil1Cutoff = followers[2];
+            smoothedFil2Cutoff = followers[3];
+            smoothedOsc1Bipolar = followers[4];
+            smoothedOsc2Bipolar = followers[5];
+            smoothedOsc3Bipolar = followers[6];
+            masterFollower = gainFollowers[0];
+            ampGainFollower = gainFollowers[1];
+            ampPanFollower = gainFollowers[2];
+            followersAt = -1;
+        }
+        for (; followersAt < frame; ++followersAt)
+            followControls();
+    };
+
+    // Per frame: the sum of the voices, and whether some voice sounded at its start.
+    double sumLeft[kMaxSubBlockFrames] = {};
+    double sumRight[kMaxSubBlockFrames] = {};
+    bool sounding[kMaxSubBlockFrames] = {};
+    int soundingVoices[kVoiceCount];
+    int soundingCount = 0;
+    for (int v = 0; v < kVoiceCount; ++v)
+    {
+        if (voices[v].isActive())
+        {
+            soundingVoices[soundingCount++] = v;
+            continue;
+        }
+        VoiceSources sources; // its outputs as every frame leaves them
+        stepVoiceSources(voices[v], true, false, lfo1Skipped[v], sources);
+        storeVoiceSources(v, sources);
+    }
+    if (routesLive)
+        runVoices<true>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
+    else
+        runVoices<false>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
+
+    double volFactor = masterVolFactor();
+    for (int f = 0; f < n; ++f)
+    {
+        if (idle) // the last voice ended and the tails are silent: the idle frames follow
+        {
+            followTo(f - 1);
+            CPlugIn::processFrames(left + f, right != nullptr ? right + f : nullptr, frames - f);
+            return;
+        }
+        beginFrame();
+        if (routesLive)
+        {
+            feedEngineRoutes(f);
+            if (masterVolIsDestination)
+                volFactor = masterVolFactor();
+        }
+        else
+        {
+            stepLfo2(f > 0 || settledFirst);
+        }
+        if (!sounding[f]) // the quiet bookkeeping may read the followers
+            followTo(f);
+        float outLeft = 0.0f;
+        float outRight = 0.0f;
+        finishFrame(sumLeft[f], sumRight[f], !sounding[f], block.inputs[f].masterGain, volFactor, outLeft,
+                    outRight, true);
+        left[f] = outLeft;
+        if (right != nullptr)
+            right[f] = outRight;
+    }
+    followTo(n - 1);
+}

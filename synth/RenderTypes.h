@@ -1,0 +1,91 @@
+#pragma once
+// The render's own types: what every voice reads in a frame, what a frame of a voice's
+// sources leaves, and a voice's run through a sub-block of processFrames. Only the render
+// uses them; the engine holds its sub-block's inputs (SubBlock) as a member.
+#include "dsp/ModMatrix.h"
+#include "framework/PlugIn.h"
+#include "synth/SynthVoice.h"
+
+namespace zarn::render {
+
+// What every voice reads in one frame besides its own state.
+struct FrameInputs
+{
+    double bipolar[CSynthVoice::kOscSlots];
+    double spread[CSynthVoice::kOscSlots];
+    bool toFilter1[CSynthVoice::kOscSlots];
+    bool toFilter2[CSynthVoice::kOscSlots];
+    bool gliding;
+    double glide;
+    bool filterStill[CSynthVoice::kFilterSlots];
+    bool oscStill[CSynthVoice::kOscSlots];
+    double fil1Cutoff;
+    double fil2Cutoff;
+    double fil1EnvAmount;
+    double fil2EnvAmount;
+    bool fil1ToFil2;
+    bool fil1ToAmp;
+    bool fil2ToAmp;
+    double masterGain;
+    double ampGain;
+    double ampPan;
+};
+enum class VoiceStep
+{
+    kSilent, // not sounding at the start of the frame
+    kEnded,  // its amplitude envelope ended in this frame
+    kSounds
+};
+
+// What one frame of a voice's sources leaves in ampEnvOut, filterEnvOut, lfo1Out and
+// lfo1Skipped.
+struct VoiceSources
+{
+    double ampEnv = 0.0;
+    double filterEnv = 0.0;
+    double lfo1 = 0.0;
+    bool lfo1Skipped = false;
+};
+
+// A per-voice route as one voice's frames feed it in processFrames: its input in that
+// voice, and the voice's own source or the shared source's product for each frame.
+struct VoiceRoute
+{
+    double* destination = nullptr;
+    const double* source = nullptr; // null: a shared source, see shares
+    double amount = 0.0;
+    const double* shares = nullptr;
+};
+// A voice through processFrames' sub-block: its LFO's skip marks and what its last
+// rendered frame leaves in the per-voice output arrays.
+struct VoiceRun
+{
+    CSynthVoice* voice = nullptr;
+    int index = 0;
+    int routeCount = 0;
+    VoiceRoute routes[CModMatrix::kRoutes];
+    // No two routes feed one input: each frame sets the inputs (from +0, as cleared)
+    // and the run clears them once at its end.
+    bool distinctInputs = true;
+    // Some route reads the voice's oscillator or filter outputs: each frame stores them.
+    bool outputsRead = false;
+    VoiceSources sources;
+    bool skipped = false;
+    bool anySkipped = false;
+    bool rendered = false;
+    double samples[CSynthVoice::kOscSlots] = {};
+    double filtered1 = 0.0;
+    double filtered2 = 0.0;
+    double in1 = 0.0; // this frame's filter inputs
+    double in2 = 0.0;
+};
+
+// processFrames' per-frame inputs, one sub-block long, and each route's product of a
+// shared source (LFO 2, the pad, the constant) per frame.
+struct SubBlock
+{
+    FrameInputs inputs[CPlugIn::kMaxSubBlockFrames];
+    double shares[CModMatrix::kRoutes][CPlugIn::kMaxSubBlockFrames];
+};
+
+} // namespace zarn::render

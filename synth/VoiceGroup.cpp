@@ -1,0 +1,683 @@
+// The voice groups of processFrames (see VoiceGroup.h) and the per-voice steps of a group's
+// frames.
+// Lane vectors pass only between AVX2 functions here, all inlined into one another (see
+// Lanes.h); the DSP headers' kernels take them too.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "synth/VoiceGroup.h"
+
+#include "synth/GroupLanes.h"
+#include "synth/RenderPath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
+
+using namespace zarn::render;
+
+// One frame of a voice in processFrames, in three parts (the steps processFrame gives it, in
+// its order), so that the voices of a group can take each part side by side. The run keeps
+// what the voice's last rendered frame leaves in the per-voice output arrays.
+// Sources and oscillators; true when the voice renders this frame.
+[[gnu::always_inline]] inline bool CVelmorSynthi::startVoiceFrame(VoiceRun& run, bool lfo1Still,
+                                                                  bool lfo1Heard, bool& sounding,
+                                                                  const double* lfo1Read)
+{
+    CSynthVoice& voice = *run.voice;
+    const VoiceStep step = stepVoiceSources(voice, lfo1Still, lfo1Heard, run.skipped, run.sources, lfo1Read);
+    run.skipped = run.sources.lfo1Skipped;
+    run.anySkipped = run.anySkipped || run.skipped;
+    if (step == VoiceStep::kSilent)
+        return false;
+    sounding = true;
+    if (step == VoiceStep::kEnded)
+        return false;
+    run.rendered = true;
+    return true;
+}
+
+// Filter 2 and the amplifier into the frame's sums, or the runaway voice silenced.
+[[gnu::always_inline]] inline void CVelmorSynthi::finishVoiceFrame(VoiceRun& run, const FrameInputs& inputs,
+                                                                   double& sumLeft, double& sumRight)
+{
+    double voiceLeft = 0.0;
+    double voiceRight = 0.0;
+    if (!renderVoiceOutput(*run.voice, inputs, run.in2, run.filtered1, run.sources.ampEnv, run.filtered2,
+                           voiceLeft, voiceRight))
+    {
+        silenceRunawayState(*run.voice);
+        std::fill(std::begin(run.samples), std::end(run.samples), 0.0);
+        run.filtered1 = 0.0;
+        run.filtered2 = 0.0;
+        return;
+    }
+    sumLeft += voiceLeft;
+    sumRight += voiceRight;
+}
+
+// The voice's per-voice routes in this frame, as the routes' second pass feeds a voice that
+// sounds: its sources of this frame (envelopes, LFO) and of the last (oscillators, filters)
+// stand in the per-voice output arrays, which the route reads.
+[[gnu::always_inline]] inline void CVelmorSynthi::feedVoiceRoutes(VoiceRun& run, int frame)
+{
+    storeVoiceSources(run.index, run.sources);
+    for (int k = 0; k < run.routeCount; ++k)
+    {
+        const VoiceRoute& r = run.routes[k];
+        const double a = r.amount;
+        const double value = r.source != nullptr ? ((a * *r.source) * a) * a : r.shares[frame];
+        if (run.distinctInputs)
+            *r.destination = 0.0 + value; // what adding to the cleared input gives
+        else
+            *r.destination += value;
+    }
+}
+
+// The voice's outputs for the next frame's routes (where a route reads them), and its inputs
+// cleared as the zeroing pass clears them (where two routes add into one; else the run
+// clears them at its end, see runVoices).
+[[gnu::always_inline]] inline void CVelmorSynthi::endVoiceRoutes(VoiceRun& run)
+{
+    if (run.outputsRead)
+    {
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            oscOutputs[s][run.index] = run.samples[s];
+        fil1Out[run.index] = run.filtered1;
+        fil2Out[run.index] = run.filtered2;
+    }
+    if (!run.distinctInputs)
+        clearVoiceRoutes(run);
+}
+
+// The voice's routed inputs cleared, as the zeroing pass clears them.
+inline void CVelmorSynthi::clearVoiceRoutes(VoiceRun& run)
+{
+    for (int k = 0; k < run.routeCount; ++k)
+        *run.routes[k].destination = 0.0;
+}
+
+// The running routes into the voice's own inputs, in route order.
+void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
+{
+    run.routeCount = 0;
+    run.distinctInputs = true;
+    run.outputsRead = false;
+    for (int r = 0; r < kRouteCount; ++r)
+    {
+        const CModRoute& route = modMatrix.routes[r];
+        if (!route.active || !route.enabled || !route.voiceDestinations || route.destinationPair)
+            continue;
+        VoiceRoute& planned = run.routes[run.routeCount++];
+        planned.destination = route.destinations[run.index];
+        planned.source = route.voiceSources ? route.sources[run.index] : nullptr;
+        planned.amount = route.amount;
+        planned.shares = block.shares[r];
+        for (int k = 0; k + 1 < run.routeCount; ++k)
+            run.distinctInputs = run.distinctInputs && run.routes[k].destination != planned.destination;
+        for (const double* outputs : {osc1Out, osc2Out, osc3Out, fil1Out, fil2Out})
+            run.outputsRead = run.outputsRead || planned.source == outputs + run.index;
+    }
+}
+
+namespace zarn {
+
+// The lanes the parts take through a run of frames: four voices' wavetable slot 0 (plain
+// mode, no boost) and FM slot (see FmLanes), read in lanes in the frames with no update step
+// in the slot while all four render; their LFOs while a route hears them, in the frames with
+// no update step in them where all four voices are active; and the cutoff steps of filter
+// slots that hold ladders in all four voices.
+template <int kCount, bool kRouted>
+struct VoiceGroup<kCount, kRouted>::PartLanes
+{
+    WaveLanes waves;
+    FmLanes fms;
+    WaveLanes lfos;
+    bool wavesFit = false;
+    int fmSlot = -1;
+    bool lfosFit = false;
+    unsigned ladderSlots = 0;
+    LadderPeriods periods[CSynthVoice::kFilterSlots];
+    bool wavesLoaded = false;
+    bool fmsLoaded = false;
+    bool lfosLoaded = false;
+    bool allLive = false; // this frame: all four voices render
+    double read[kLaneCount];
+
+    [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard)
+    {
+        if constexpr (kCount == kLaneCount)
+        {
+            wavesFit = zarn::lanesSelected();
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                OscillatorSlot& slot = runs[i].voice->oscSlots[0];
+                waves.oscs[i] = &slot.waveTableOsc;
+                wavesFit = wavesFit && slot.type == zarn::kOscWaveTable && !slot.waveTableOsc.boostOn;
+            }
+            wavesFit = wavesFit && waves.plain();
+            for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected() && fmSlot < 0; ++s)
+            {
+                bool all = true;
+                for (int i = 0; i < kLaneCount; ++i)
+                {
+                    OscillatorSlot& slot = runs[i].voice->oscSlots[s];
+                    fms.fms[i] = &slot.fmOsc;
+                    all = all && slot.type == zarn::kOscFM;
+                }
+                if (all && fms.fit())
+                    fmSlot = s;
+            }
+            lfosFit = zarn::lanesSelected() && lfo1Heard;
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                lfos.oscs[i] = &runs[i].voice->lfo1;
+                lfosFit = lfosFit && !lfos.oscs[i]->boostOn;
+            }
+            lfosFit = lfosFit && lfos.plain();
+        }
+        if constexpr (kRouted && kCount == kLaneCount)
+        {
+            for (int k = 0; k < CSynthVoice::kFilterSlots && zarn::lanesSelected(); ++k)
+            {
+                bool all = true;
+                for (int i = 0; i < kLaneCount; ++i)
+                    all = all && isLadder(runs[i].voice->filterSlots[k].type);
+                ladderSlots |= all ? 1u << k : 0u;
+            }
+        }
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+            if (ladderSlots & (1u << k))
+            {
+                CMoogLadder* ladders[kLaneCount];
+                for (int i = 0; i < kLaneCount; ++i)
+                    ladders[i] = &runs[i].voice->filterSlots[k].ladder;
+                periods[k].take(ladders);
+            }
+    }
+
+    // One kind of lanes through a frame: loaded when first used and rendered into read when
+    // used, handed back to the voices when not. True when rendered.
+    template <class Group>
+    [[gnu::always_inline]] bool frame(Group& group, bool& loaded, bool used)
+    {
+        if (used)
+        {
+            if (!loaded)
+                loadGroupLanes(group);
+            loaded = true;
+            renderGroupLanes(group, read);
+            return true;
+        }
+        if (loaded)
+            storeGroupLanes(group);
+        loaded = false;
+        return false;
+    }
+
+    // The voices' LFO samples of this frame into read; true when read.
+    [[gnu::always_inline]] bool readLfos(const VoiceRun* runs, bool lfo1Still)
+    {
+        bool used = lfosFit && lfo1Still;
+        for (int i = 0; i < kCount && used; ++i)
+            used = runs[i].voice->isActive();
+        return frame(lfos, lfosLoaded, used);
+    }
+
+    // The slots read in lanes this frame into the voices' samples; gives laneRead (see
+    // renderOscillatorsAs). Read once the routes are fed (see frameParts), though no route
+    // feeds a slot read in lanes: its frames have no update step.
+    [[gnu::always_inline]] unsigned readOscillators(VoiceRun* runs, const FrameInputs& inputs)
+    {
+        unsigned laneRead = 0;
+        if (frame(waves, wavesLoaded, wavesFit && allLive && inputs.oscStill[0]))
+        {
+            for (int i = 0; i < kCount; ++i)
+                runs[i].samples[0] = read[i];
+            laneRead |= 1u;
+        }
+        if (frame(fms, fmsLoaded, fmSlot >= 0 && allLive && inputs.oscStill[fmSlot]))
+        {
+            for (int i = 0; i < kCount; ++i)
+                runs[i].samples[fmSlot] = read[i];
+            laneRead |= 1u << fmSlot;
+        }
+        return laneRead;
+    }
+
+    // Everything back into the voices.
+    [[gnu::always_inline]] void store()
+    {
+        if (wavesLoaded)
+            storeGroupLanes(waves);
+        if (fmsLoaded)
+            storeGroupLanes(fms);
+        if (lfosLoaded)
+            storeGroupLanes(lfos);
+    }
+};
+
+// The lanes' run of filter 1 and the amplifier (see runLanes): the group's ladders and
+// amplifiers, and per frame their inputs, gathered until the run takes them.
+template <int kCount, bool kRouted>
+struct VoiceGroup<kCount, kRouted>::LadderAmpRun
+{
+    LadderAmpLanes group;
+    Lanes input1[CVelmorSynthi::kMaxSubBlockFrames];
+    Lanes input2[CVelmorSynthi::kMaxSubBlockFrames];
+    Lanes ampEnv[CVelmorSynthi::kMaxSubBlockFrames];
+    Lanes last1 = {};
+    Lanes last2 = {};
+    bool rendered = false;
+    bool live[kLaneCount] = {};
+};
+
+template <int kCount, bool kRouted>
+VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, int frames, bool settledFirst,
+                                        double* sumLeft, double* sumRight, bool* sounding)
+    : synth(synth)
+    , runs(runs)
+    , frames(frames)
+    , settledFirst(settledFirst)
+    , sumLeft(sumLeft)
+    , sumRight(sumRight)
+    , sounding(sounding)
+    , lfo1Heard(kRouted && synth.routed.lfo1Heard)
+{}
+
+// One frame of the group's voices that are live in it, part by part, after their sources.
+// lanes (null: none) reads the slots the group's lanes read this frame, once the routes are
+// fed and the ladders' lane steps begun. Bit k of ladderLanes: the four voices, all live,
+// hold ladders in filter slot k.
+template <int kCount, bool kRouted>
+template <class Layout>
+[[gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes,
+                                        const LadderPeriods* periods)
+{
+    const FrameInputs& inputs = synth.block.inputs[f];
+    if constexpr (kRouted)
+    {
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (live[i])
+                synth.feedVoiceRoutes(runs[i], f);
+    }
+    // The ladders' lane steps, their stages spread among the lane reads and the voices'
+    // oscillators (see CLadderLaneSteps): bit k, filter slot k's.
+    CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
+    unsigned stepping = 0;
+    if constexpr (kRouted && kCount == kLaneCount)
+        if (ladderLanes)
+            stepping = beginLadderLanes(inputs, ladderLanes, periods, steps);
+    const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
+#pragma GCC unroll 4
+    for (int i = 0; i < kCount; ++i)
+    {
+        if constexpr (kRouted && kCount == kLaneCount)
+        {
+            for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+                if (stepping & (1u << k))
+                {
+                    if (i == 2)
+                        steps[k].prewarp();
+                    else if (i == 3)
+                        steps[k].computeCoefficients();
+                }
+        }
+        if (live[i])
+            renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs, runs[i].samples,
+                                        runs[i].in1, runs[i].in2, laneRead, ladderLanes);
+    }
+    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        if (stepping & (1u << k))
+            steps[k].finish();
+#pragma GCC unroll 4
+    for (int i = 0; i < kCount; ++i)
+        if (live[i])
+            runs[i].filtered1 = runFilter<Layout::filters[0]>(runs[i].voice->filterSlots[0], runs[i].in1);
+#pragma GCC unroll 4
+    for (int i = 0; i < kCount; ++i)
+        if (live[i])
+            synth.finishVoiceFrame(runs[i], inputs, sumLeft[f], sumRight[f]);
+    if constexpr (kRouted)
+    {
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (live[i])
+                synth.endVoiceRoutes(runs[i]);
+    }
+}
+
+// The four voices' filter slots that hold ladders whose cutoff offsets moved apart this
+// frame, modulated with their cutoff steps begun in lanes: bit k, filter slot k, in the
+// result; the slots whose voices bring one offset (notes begun together) take the shared
+// memos and leave ladderLanes.
+template <int kCount, bool kRouted>
+[[gnu::always_inline]] inline unsigned
+VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
+                                              const LadderPeriods* periods, CLadderLaneSteps* steps)
+{
+    unsigned stepping = 0;
+    CSynthVoice* voices[kLaneCount];
+    double semitones[CSynthVoice::kFilterSlots][kLaneCount];
+    const double envAmounts[] = {inputs.fil1EnvAmount, inputs.fil2EnvAmount};
+    const double cutoffs[] = {inputs.fil1Cutoff, inputs.fil2Cutoff};
+    for (int i = 0; i < kLaneCount; ++i)
+    {
+        voices[i] = runs[i].voice;
+        const double filterEnv = runs[i].sources.filterEnv;
+#pragma GCC unroll 2
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+            semitones[k][i] = filterEnv * kEnvelopeSemitones * envAmounts[k];
+    }
+#pragma GCC unroll 2
+    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+    {
+        const unsigned bit = 1u << k;
+        if (!(ladderLanes & bit) || sameOffsets(voices, k, semitones[k]))
+            ladderLanes &= ~bit;
+        else if (modulateLadderLanes(voices, k, semitones[k], cutoffs[k], inputs.filterStill[k], periods[k],
+                                     steps[k]))
+            stepping |= bit;
+    }
+    return stepping;
+}
+
+// The parts from frame `first` to the sub-block's end, in the general layout. firstLive
+// (null: none): the voices live in frame `first`, whose sources have run already (the
+// lanes stopped there, see runLanes).
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
+{
+    // The stacks hold their inner oscillators in lanes over the run: nothing but their own
+    // frames touches the inners within a sub-block.
+    if (zarn::lanesSelected())
+        for (int i = 0; i < kCount; ++i)
+            for (OscillatorSlot& slot : runs[i].voice->oscSlots)
+                if (slot.type == zarn::kOscMulti)
+                    slot.multiOsc.enterLanes();
+    PartLanes lanes;
+    lanes.fit(runs, lfo1Heard);
+    for (int f = first; f < frames; ++f)
+    {
+        bool live[kCount];
+        bool allLive = true;
+        if (f == first && firstLive != nullptr)
+        {
+            for (int i = 0; i < kCount; ++i)
+            {
+                live[i] = firstLive[i];
+                allLive = allLive && live[i];
+            }
+        }
+        else
+        {
+            const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
+            const bool lfosRead = lanes.readLfos(runs, lfo1Still);
+#pragma GCC unroll 4
+            for (int i = 0; i < kCount; ++i)
+            {
+                live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f],
+                                                         lfosRead ? &lanes.read[i] : nullptr);
+                allLive = allLive && live[i];
+            }
+        }
+        lanes.allLive = allLive;
+        frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u, lanes.periods);
+    }
+    lanes.store();
+    for (int i = 0; i < kCount; ++i)
+        for (OscillatorSlot& slot : runs[i].voice->oscSlots)
+            if (slot.multiOsc.inLanes)
+                slot.multiOsc.leaveLanes();
+}
+
+// Filter 1 and the amplifier in lanes over [from, to), into the sums; `latest` the last frame
+// whose oscillators ran (a runaway there leaves its samples cleared).
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::filterAndAmplify(LadderAmpRun& run, int from, int to, int latest)
+{
+    LadderAmpLanes& group = run.group;
+    const Lanes zero = {};
+    for (int f = from; f < to; ++f)
+    {
+        const FrameInputs& inputs = synth.block.inputs[f];
+        const Lanes filtered1 = group.ladder(run.input1[f]);
+        const Lanes filtered2 = inputs.fil1ToFil2 ? run.input2[f] + filtered1 : run.input2[f]; // bypass
+        const Lanes ampInput =
+            ((inputs.fil1ToAmp ? filtered1 : zero) + (inputs.fil2ToAmp ? filtered2 : zero)) * run.ampEnv[f];
+        Lanes left;
+        Lanes right;
+        group.amps.retarget(inputs.ampGain, inputs.ampPan);
+        group.amp(ampInput, left, right);
+        run.last1 = filtered1;
+        run.last2 = filtered2;
+        run.rendered = true;
+
+        // x - x is +0 for a finite x and NaN otherwise.
+        const Lanes finite = (left - left) + (right - right);
+        if (finite[0] + finite[1] + finite[2] + finite[3] == 0.0)
+        {
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                sumLeft[f] += left[i];
+                sumRight[f] += right[i];
+            }
+            continue;
+        }
+        // A runaway voice, left as finishVoiceFrame leaves it.
+        group.store();
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            if (std::isfinite(left[i]) && std::isfinite(right[i]))
+            {
+                sumLeft[f] += left[i];
+                sumRight[f] += right[i];
+                continue;
+            }
+            synth.silenceRunawayState(*runs[i].voice);
+            if (f == latest)
+                std::fill(std::begin(runs[i].samples), std::end(runs[i].samples), 0.0);
+            run.last1[i] = 0.0;
+            run.last2[i] = 0.0;
+        }
+        group.loadStates();
+    }
+}
+
+// The lanes' frames up to the first where a voice stops rendering (the result; frames if
+// none): each frame's sources and oscillators (the wavetable slots in lanes too while no
+// update step runs in them), and filter 1 and the amplifier over the frames before one where
+// a cutoff moved.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline int
+VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
+{
+    WaveLanes waves;
+    for (int i = 0; i < kLaneCount; ++i)
+        waves.oscs[i] = &runs[i].voice->oscSlots[0].waveTableOsc;
+    const bool waveLanes = waves.plain();
+    bool wavesLoaded = false;
+
+    int from = 0;
+    int f = 0;
+    for (; f < frames; ++f)
+    {
+        const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
+        for (int i = 0; i < kLaneCount; ++i)
+            run.live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
+        if (!(run.live[0] && run.live[1] && run.live[2] && run.live[3]))
+            break;
+        const FrameInputs& inputs = synth.block.inputs[f];
+        bool moved = false;
+        if (waveLanes && inputs.oscStill[0])
+        {
+            for (int i = 0; i < kLaneCount; ++i)
+                moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs);
+            if (!wavesLoaded)
+                waves.load();
+            wavesLoaded = true;
+            const Lanes sample = waves.render();
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                runs[i].samples[0] = sample[i];
+                runs[i].samples[1] = 0.0;
+                runs[i].samples[2] = 0.0;
+            }
+            // The sums start at +0, as renderOscillatorsAs's do.
+            const Lanes zero = {};
+            run.input1[f] = inputs.toFilter1[0] ? zero + sample : zero;
+            run.input2[f] = inputs.toFilter2[0] ? zero + sample : zero;
+        }
+        else
+        {
+            if (wavesLoaded)
+                waves.store();
+            wavesLoaded = false;
+            double in1[kLaneCount];
+            double in2[kLaneCount];
+            for (int i = 0; i < kLaneCount; ++i)
+                moved |= renderOscillatorsAs<WaveLadderLayout>(*runs[i].voice, runs[i].sources.filterEnv,
+                                                               inputs, runs[i].samples, in1[i], in2[i]);
+            run.input1[f] = Lanes{in1[0], in1[1], in1[2], in1[3]};
+            run.input2[f] = Lanes{in2[0], in2[1], in2[2], in2[3]};
+        }
+        run.ampEnv[f] = Lanes{runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
+                              runs[3].sources.ampEnv};
+        if (moved)
+        {
+            filterAndAmplify(run, from, f, f);
+            run.group.loadCoefficients();
+            from = f;
+        }
+    }
+    if (wavesLoaded)
+        waves.store();
+    filterAndAmplify(run, from, f, f - 1);
+    return f;
+}
+
+// Four start-up voices with no route: the sources and oscillators of the four voices frame
+// after frame, then filter 1 and the amplifier in lanes (LadderAmpLanes) over those frames:
+// the ladders are one chain of dependent steps per frame, and the oscillators' work no longer
+// sits between a frame's chain and the next. A run of frames ends where a cutoff moved (the
+// lanes take the new coefficients from there on) or where a voice stops rendering (the
+// frames from there go part by part). The whole run in AVX2 code: the lanes' steps take one
+// instruction for four voices.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2")]] void VoiceGroup<kCount, kRouted>::runLanes()
+{
+    LadderAmpRun run;
+    LadderAmpLanes& group = run.group;
+    for (int i = 0; i < kLaneCount; ++i)
+    {
+        CSynthVoice& voice = *runs[i].voice;
+        group.ladders[i] = &voice.filterSlots[0].ladder;
+        for (int k = 0; k < 4; ++k)
+            group.stages[k][i] = &(group.ladders[i]->*LadderAmpLanes::kStages[k]);
+        group.amps.amps[i] = &voice.amp;
+    }
+    group.load();
+    const int f = startLaneFrames(run);
+    group.store();
+    if (run.rendered)
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            runs[i].filtered1 = run.last1[i];
+            runs[i].filtered2 = run.last2[i];
+        }
+    if (f < frames) // a voice stopped rendering: this frame's sources have run
+        runParts(f, run.live);
+}
+
+// The slot and filter types change only with the settings, never inside a sub-block; without
+// a route, nothing moves the lanes' other inputs within it. Without AVX2 the lanes would take
+// two instructions each and gain nothing: the parts.
+template <int kCount, bool kRouted>
+bool VoiceGroup<kCount, kRouted>::fitsLanes() const
+{
+    bool waveLadder = kCount == kLaneCount && !kRouted && zarn::lanesSelected();
+    for (int i = 0; i < kCount; ++i)
+        waveLadder = waveLadder && fitsLayout<WaveLadderLayout>(*runs[i].voice);
+    return waveLadder;
+}
+
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::render()
+{
+    if constexpr (kCount == kLaneCount && !kRouted)
+    {
+        if (fitsLanes())
+        {
+            runLanes();
+            return;
+        }
+    }
+    runParts(0);
+}
+
+} // namespace zarn
+
+// Up to four voices side by side, frame by frame: each voice's ladder is one long chain of
+// dependent steps per frame, and the chains of a group overlap in the processor. Each
+// frame still adds the voices in voice order.
+template <bool kRouted>
+void CVelmorSynthi::runVoices(const int* soundingVoices, int soundingCount, int frames, bool settledFirst,
+                              double* sumLeft, double* sumRight, bool* sounding)
+{
+    constexpr int kGroup = 4;
+    for (int first = 0; first < soundingCount; first += kGroup)
+    {
+        const int count = std::min(kGroup, soundingCount - first);
+        VoiceRun runs[kGroup];
+        for (int i = 0; i < count; ++i)
+        {
+            const int v = soundingVoices[first + i];
+            runs[i].voice = &voices[v];
+            runs[i].index = v;
+            runs[i].skipped = lfo1Skipped[v];
+            if constexpr (kRouted)
+                planVoiceRoutes(runs[i]);
+        }
+        switch (count)
+        {
+        case 1:
+            zarn::VoiceGroup<1, kRouted>(*this, runs, frames, settledFirst, sumLeft, sumRight, sounding)
+                .render();
+            break;
+        case 2:
+            zarn::VoiceGroup<2, kRouted>(*this, runs, frames, settledFirst, sumLeft, sumRight, sounding)
+                .render();
+            break;
+        case 3:
+            zarn::VoiceGroup<3, kRouted>(*this, runs, frames, settledFirst, sumLeft, sumRight, sounding)
+                .render();
+            break;
+        default:
+            zarn::VoiceGroup<kGroup, kRouted>(*this, runs, frames, settledFirst, sumLeft, sumRight, sounding)
+                .render();
+            break;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            VoiceRun& run = runs[i];
+            if constexpr (kRouted)
+                if (run.distinctInputs)
+                    clearVoiceRoutes(run);
+            storeVoiceSources(run.index, run.sources);
+            lfo1Held = lfo1Held || run.anySkipped;
+            if (run.rendered)
+            {
+                for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+                    oscOutputs[s][run.index] = run.samples[s];
+                fil1Out[run.index] = run.filtered1;
+                fil2Out[run.index] = run.filtered2;
+            }
+        }
+    }
+}
+
+template void CVelmorSynthi::runVoices<false>(const int*, int, int, bool, double*, double*, bool*);
+template void CVelmorSynthi::runVoices<true>(const int*, int, int, bool, double*, double*, bool*);

@@ -1,0 +1,309 @@
+#pragma once
+// The steps of one voice's frame that both render paths take: a filter slot's modulation and
+// output, glide, the oscillator slots, the amplifier. processFrame takes them voice after
+// voice; a voice group (VoiceGroup.h) takes them part by part for its voices. Only the render
+// includes this.
+#include "synth/VelmorSynthi.h"
+
+#include "dsp/ZeroBits.h"
+
+#include <cmath>
+
+namespace zarn::render {
+
+constexpr double kEnvelopeSemitones = 96.0;
+
+// What the voices of a group hold in their slots, the same for a whole sub-block: a voice
+// loop built for one layout takes only the steps it needs, with no type test per frame.
+// kAny takes every type (the general loop).
+enum class SlotKind
+{
+    kAny,
+    kNone,
+    kWaveTable
+};
+enum class FilterKind
+{
+    kAny,
+    kBypass,
+    kLadder
+};
+
+template <SlotKind kSlot0, SlotKind kSlot1, SlotKind kSlot2, FilterKind kFilter1, FilterKind kFilter2>
+struct VoiceLayout
+{
+    static constexpr SlotKind slots[CSynthVoice::kOscSlots] = {kSlot0, kSlot1, kSlot2};
+    static constexpr FilterKind filters[CSynthVoice::kFilterSlots] = {kFilter1, kFilter2};
+};
+using AnyLayout =
+    VoiceLayout<SlotKind::kAny, SlotKind::kAny, SlotKind::kAny, FilterKind::kAny, FilterKind::kAny>;
+// The start-up sound's: one wavetable slot through a ladder, filter 2 bypassed.
+using WaveLadderLayout = VoiceLayout<SlotKind::kWaveTable, SlotKind::kNone, SlotKind::kNone,
+                                     FilterKind::kLadder, FilterKind::kBypass>;
+
+inline bool isLadder(int type)
+{
+    return type >= zarn::kFilterLadderFirst && type <= zarn::kFilterLadderLast;
+}
+
+template <class Layout>
+bool fitsLayout(const CSynthVoice& voice)
+{
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        const int type = voice.oscSlots[s].type;
+        if ((Layout::slots[s] == SlotKind::kNone && type != zarn::kOscNone) ||
+            (Layout::slots[s] == SlotKind::kWaveTable && type != zarn::kOscWaveTable))
+            return false;
+    }
+    for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
+    {
+        const int type = voice.filterSlots[f].type;
+        if ((Layout::filters[f] == FilterKind::kBypass && type != zarn::kFilterBypass) ||
+            (Layout::filters[f] == FilterKind::kLadder && !isLadder(type)))
+            return false;
+    }
+    return true;
+}
+
+// A ladder's envelope offset and cutoff for this frame, and the inputs of its cutoff step
+// (updateInputs). With its other inputs still, the same offset and cutoff would rebuild
+// what it has: false, nothing taken.
+[[gnu::always_inline]] inline bool takeLadderInputs(CMoogLadder& ladder, double semitones, double cutoff,
+                                                    bool still)
+{
+    if (still && sameBits(semitones, ladder.cutoffOffsetSemitones) && sameBits(cutoff, ladder.cutoffInput))
+        return false;
+    ladder.setCutoffMod(semitones);
+    ladder.cutoffControl = cutoff;
+    ladder.updateInputs();
+    return true;
+}
+
+// One filter slot's modulation for this frame: envelope offset, cutoff, coefficients.
+// True when a ladder's coefficients may have moved.
+template <FilterKind kKind = FilterKind::kAny>
+[[gnu::always_inline]] inline bool modulateFilter(FilterSlot& slot, double semitones, double cutoff,
+                                                  bool still)
+{
+    if (kKind == FilterKind::kLadder || (kKind == FilterKind::kAny && isLadder(slot.type)))
+    {
+        if (!takeLadderInputs(slot.ladder, semitones, cutoff, still))
+            return false;
+        slot.ladder.updateFromInputs();
+        return true;
+    }
+    if (kKind == FilterKind::kAny &&
+        (slot.type == zarn::kFilterCombPlus || slot.type == zarn::kFilterCombMinus))
+        slot.comb.setPitchOffset(semitones);
+    return false;
+}
+
+// Output of one filter slot for its input; any type outside 0..8 is silent.
+template <FilterKind kKind = FilterKind::kAny>
+[[gnu::always_inline]] inline double runFilter(FilterSlot& slot, double input)
+{
+    if constexpr (kKind == FilterKind::kLadder)
+        return slot.ladder.processSample(input);
+    else if constexpr (kKind == FilterKind::kBypass)
+        return input;
+    if (isLadder(slot.type))
+        return slot.ladder.processSample(input);
+    if (slot.type == zarn::kFilterCombPlus || slot.type == zarn::kFilterCombMinus)
+        return slot.comb.process(input);
+    if (slot.type == zarn::kFilterBypass)
+        return input;
+    return 0.0;
+}
+
+// Filter modulation and glide of a voice of the layout, ahead of its oscillator slots. True
+// when filter 1's ladder coefficients may have moved. Bit k of modulated: filter slot k was
+// modulated this frame by its group (modulateLadderLanes).
+template <class Layout, class Inputs>
+[[gnu::always_inline]] inline bool modulateAndGlide(CSynthVoice& voice, double filterEnv, const Inputs& in,
+                                                    unsigned modulated = 0)
+{
+    bool moved = true;
+    if (!(modulated & 1u))
+        moved = modulateFilter<Layout::filters[0]>(voice.filterSlots[0],
+                                                   filterEnv * kEnvelopeSemitones * in.fil1EnvAmount,
+                                                   in.fil1Cutoff, in.filterStill[0]);
+    if (!(modulated & 2u))
+        modulateFilter<Layout::filters[1]>(voice.filterSlots[1],
+                                           filterEnv * kEnvelopeSemitones * in.fil2EnvAmount, in.fil2Cutoff,
+                                           in.filterStill[1]);
+
+    if (in.gliding)
+        voice.currentFrequency =
+            in.glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
+    else
+        voice.currentFrequency = voice.targetFrequency;
+    return moved;
+}
+
+// Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
+// the filters' inputs. True as modulateAndGlide. Bit s of laneRead: slot s (a wavetable or
+// FM slot with no update step this frame) was read by the group's lanes into samples[s];
+// filtersModulated as modulateAndGlide's.
+template <class Layout, class Inputs>
+[[gnu::always_inline]] inline bool renderOscillatorsAs(CSynthVoice& voice, double filterEnv, const Inputs& in,
+                                                       double (&samples)[CSynthVoice::kOscSlots], double& in1,
+                                                       double& in2, unsigned laneRead = 0,
+                                                       unsigned filtersModulated = 0)
+{
+    const bool moved = modulateAndGlide<Layout>(voice, filterEnv, in, filtersModulated);
+
+    // Each slot's pitch, update and sample in turn: the slots share no state. The sums start
+    // at +0 and so never hold -0: a silent slot's +0 would change neither.
+    in1 = 0.0;
+    in2 = 0.0;
+#pragma GCC unroll 3
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        OscillatorSlot& slot = voice.oscSlots[s];
+        double sample;
+        const SlotKind kind = Layout::slots[s];
+        const int type = kind == SlotKind::kWaveTable ? zarn::kOscWaveTable : slot.type;
+        // the usual empty slot: no jump through the table
+        if (kind == SlotKind::kNone || type == zarn::kOscNone)
+        {
+            samples[s] = 0.0;
+            continue;
+        }
+        switch (type)
+        {
+        case zarn::kOscWaveTable:
+            slot.waveTableOsc.baseFrequency = voice.currentFrequency;
+            slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
+            if (laneRead & (1u << s))
+            {
+                sample = samples[s];
+                break;
+            }
+            if (!in.oscStill[s])
+                slot.waveTableOsc.updateTable();
+            sample = slot.waveTableOsc.renderSample(nullptr);
+            break;
+        case zarn::kOscMulti:
+            if (in.gliding)
+                slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), in.spread[s]);
+            if (slot.multiOsc.inLanes)
+            {
+                sample = slot.multiOsc.renderLaneFrame(!in.oscStill[s], in.gliding);
+                break;
+            }
+            if (!in.oscStill[s])
+                slot.multiOsc.updateInner();
+            sample = slot.multiOsc.renderSample(nullptr);
+            break;
+        case zarn::kOscFM:
+            slot.fmOsc.setBaseFrequency(voice.currentFrequency);
+            if (laneRead & (1u << s))
+            {
+                sample = samples[s];
+                break;
+            }
+            if (!in.oscStill[s])
+                slot.fmOsc.updateOperators();
+            sample = slot.fmOsc.renderSample();
+            break;
+        case zarn::kOscNoise:
+            sample = slot.noise.render();
+            break;
+        default:
+            samples[s] = 0.0;
+            continue;
+        }
+        samples[s] = sample;
+        if (in.toFilter1[s])
+            in1 += sample;
+        if (in.toFilter2[s])
+            in2 += sample;
+    }
+    return moved;
+}
+
+// renderOscillatorsAs<WaveLadderLayout> up to the wavetable slot's sample, for a frame with
+// no update step in the slot (WaveLanes renders it); true as renderOscillatorsAs.
+template <class Inputs>
+[[gnu::always_inline]] inline bool prepareWaveLadder(CSynthVoice& voice, double filterEnv, const Inputs& in)
+{
+    const bool moved = modulateAndGlide<WaveLadderLayout>(voice, filterEnv, in);
+    CWaveTableOsc& osc = voice.oscSlots[0].waveTableOsc;
+    osc.baseFrequency = voice.currentFrequency;
+    osc.setSecondReadOffset(in.bipolar[0]);
+    return moved;
+}
+
+} // namespace zarn::render
+
+// A voice's envelopes and LFO for this frame, into what the per-voice output arrays hold
+// after it (all 0 for a voice that does not sound).
+[[gnu::always_inline]] inline CVelmorSynthi::VoiceStep
+CVelmorSynthi::stepVoiceSources(CSynthVoice& voice, bool lfo1Still, bool lfo1Heard, bool skippedBefore,
+                                VoiceSources& out, const double* lfo1Read)
+{
+    out = VoiceSources{};
+    if (!voice.isActive())
+        return VoiceStep::kSilent;
+    out.ampEnv = voice.ampEnvelope.process();
+    out.filterEnv = voice.filterEnvelope.process();
+    if (lfo1Read != nullptr)
+    {
+        out.lfo1 = *lfo1Read; // read by the group's lanes, with no update step
+        return voice.isActive() ? VoiceStep::kSounds : VoiceStep::kEnded;
+    }
+    if (!lfo1Still)
+        voice.lfo1.updateTable();
+    if (lfo1Heard)
+    {
+        out.lfo1 = voice.lfo1.renderSample(nullptr);
+    }
+    else
+    {
+        // with nothing updated since the last skip, only the read position moved
+        if (lfo1Still && skippedBefore)
+            voice.lfo1.skipSampleAgain();
+        else
+            voice.lfo1.skipSample();
+        out.lfo1Skipped = true;
+    }
+    return voice.isActive() ? VoiceStep::kSounds : VoiceStep::kEnded; // the envelope may just have ended
+}
+
+// Filter modulation, glide and the oscillator slots; in1 and in2 the filters' inputs.
+[[gnu::always_inline]] inline void
+CVelmorSynthi::renderVoiceOscillators(CSynthVoice& voice, double filterEnv, const FrameInputs& in,
+                                      double (&samples)[CSynthVoice::kOscSlots], double& in1, double& in2)
+{
+    zarn::render::renderOscillatorsAs<zarn::render::AnyLayout>(voice, filterEnv, in, samples, in1, in2);
+}
+
+// Filter 2 and the amplifier; false when the voice's frame is to be dropped: a feedback
+// route (a voice's own output into its own volume or drive) can run away.
+[[gnu::always_inline]] inline bool CVelmorSynthi::renderVoiceOutput(CSynthVoice& voice, const FrameInputs& in,
+                                                                    double in2, double filtered1,
+                                                                    double ampEnv, double& filtered2,
+                                                                    double& left, double& right)
+{
+    if (in.fil1ToFil2)
+        in2 += filtered1;
+    filtered2 = zarn::render::runFilter(voice.filterSlots[1], in2);
+
+    const double ampInput = ((in.fil1ToAmp ? filtered1 : 0.0) + (in.fil2ToAmp ? filtered2 : 0.0)) * ampEnv;
+    double voiceRight = 0.0;
+    voice.amp.gainTarget = in.ampGain;
+    voice.amp.panTarget = in.ampPan;
+    const double voiceLeft = voice.amp.process(ampInput, &voiceRight);
+    left = voiceLeft;
+    right = voiceRight;
+    return std::isfinite(voiceLeft) && std::isfinite(voiceRight);
+}
+
+inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
+{
+    ampEnvOut[v] = sources.ampEnv;
+    filterEnvOut[v] = sources.filterEnv;
+    lfo1Out[v] = sources.lfo1;
+    lfo1Skipped[v] = sources.lfo1Skipped;
+}
