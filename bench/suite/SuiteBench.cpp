@@ -161,6 +161,41 @@ void HeavySound(benchmark::State& state)
     Render(state, true);
 }
 
+// A sound paced as an audio callback gets it: one block every 256 / 44.1 kHz = 5.8 ms, the
+// caches left cold between blocks (another program's working set run through them, as a host
+// and its other plug-ins would). Only the blocks are timed; x_realtime is the block's period
+// over its CPU time. range(0): voices; range(1): 1 for the heavy sound.
+void PacedSound(benchmark::State& state)
+{
+    constexpr int kPacedBlocks = 64;
+    const auto period = std::chrono::duration<double>(kBlock / kRate);
+    Instance instance;
+    if (state.range(1) != 0)
+        zarn::synthtest::setHeavySound(instance.synth());
+    instance.play(static_cast<int>(state.range(0)));
+    std::vector<char> other(16u << 20, 1);
+    double busy = 0.0;
+    for (auto _ : state)
+    {
+        busy = 0.0;
+        auto next = std::chrono::steady_clock::now();
+        for (int b = 0; b < kPacedBlocks; ++b)
+        {
+            for (size_t i = 0; i < other.size(); i += 64)
+                other[i] = static_cast<char>(other[i] + 1);
+            benchmark::ClobberMemory();
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            while (std::chrono::steady_clock::now() < next)
+            {}
+            const auto start = std::chrono::steady_clock::now();
+            instance.process();
+            busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        state.SetIterationTime(busy);
+    }
+    state.counters["x_realtime"] = period.count() * kPacedBlocks / busy;
+}
+
 // The heavy sound at 12 voices in the variants its target names. range(0): filter 2 a comb in
 // place of the ladder; range(1): the notes 0.1 s (4410 frames) apart instead of together.
 void HeavySoundAt12(benchmark::State& state)
@@ -416,6 +451,12 @@ BENCHMARK(HeavySound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavySoundAt12)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"comb", "apart"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PacedSound)
+    ->ArgsProduct({{12}, {0, 1}})
+    ->ArgNames({"voices", "heavy"})
+    ->Iterations(4)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(HeldChord30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReleaseTails30s)->Iterations(3)->Unit(benchmark::kMillisecond);
