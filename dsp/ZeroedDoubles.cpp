@@ -68,6 +68,7 @@ CZeroedDoubles& CZeroedDoubles::operator=(CZeroedDoubles&& other) noexcept
         release();
         values = std::exchange(other.values, nullptr);
         count = std::exchange(other.count, 0);
+        touched = std::exchange(other.touched, false);
     }
     return *this;
 }
@@ -77,12 +78,14 @@ void CZeroedDoubles::release()
     std::free(values);
     values = nullptr;
     count = 0;
+    touched = false;
 }
 
 void CZeroedDoubles::touchPages()
 {
-    if (values == nullptr)
+    if (values == nullptr || touched)
         return;
+    touched = true;
     const size_t page = pageBytes();
     const auto first = reinterpret_cast<uintptr_t>(values);
     const uintptr_t last = first + count * sizeof(double);

@@ -27,6 +27,7 @@ public:
     double* end() const { return values + count; }
 
     // ---- any thread but the audio thread: may fault every page once ----
+    // Once per run: its pages stay in place afterwards.
     void touchPages();
 
 private:
@@ -34,6 +35,7 @@ private:
 
     double* values = nullptr;
     size_t count = 0;
+    bool touched = false;
 };
 
 } // namespace zarn
