@@ -112,6 +112,6 @@ private:
     double cachedRateModulation = 0.0;
     double cachedRateFactor = 1.0;
     // Consecutive +0 samples written into the ring, up to its size (then it holds only +0).
-    // Anything that writes the ring from outside must clear it.
+    // Anything that writes the ring from outside must clear it (and set ringWritten first).
     int32_t zeroRun = 0;
 };
