@@ -84,6 +84,7 @@ double CFourTapChorus::process(double x)
     double tap4 = readTap(3, clampTapDelay(b + d * (1.0 - v), b));
 
     ring[writeIndex] = x;
+    ringWritten = true;
     if (++writeIndex >= kRingSize)
         writeIndex = 0;
     zeroRun = isPositiveZero(x) ? (zeroRun < kRingSize ? zeroRun + 1 : kRingSize) : 0;

@@ -9,6 +9,7 @@
 #include "dsp/LFO.h"
 #include "dsp/SmoothingTime.h"
 #include "dsp/ZeroBits.h"
+#include "dsp/ZeroedDoubles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -71,16 +72,20 @@ public:
         mixSmoothed = mixTarget;
     }
 
-    // Every ring slot to +0; nothing to do when the ring holds only +0 already.
+    // Every ring slot to +0; nothing to do when the ring holds only +0 already. A ring no
+    // one has written is not touched: its pages stay untouched until audio needs them.
     void clearRing()
     {
         if (zeroRun >= kRingSize)
             return;
-        std::fill(ring, ring + kRingSize, 0.0);
+        if (ringWritten)
+            std::fill(ring.begin(), ring.end(), 0.0);
+        ringWritten = false;
         zeroRun = kRingSize;
     }
 
-    double ring[kRingSize] = {};
+    zarn::CZeroedDoubles ring{kRingSize};
+    bool ringWritten = false; // since the last clear; whoever writes the ring from outside sets it
     double mixSmoothed = 0.0;
     double mixTarget = 0.0;
     int32_t tapIndex[4] = {};
@@ -107,6 +112,6 @@ private:
     double cachedRateModulation = 0.0;
     double cachedRateFactor = 1.0;
     // Consecutive +0 samples written into the ring, up to its size (then it holds only +0).
-    // Anything that writes the ring from outside must clear it.
+    // Anything that writes the ring from outside must clear it (and set ringWritten first).
     int32_t zeroRun = 0;
 };

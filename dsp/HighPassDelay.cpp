@@ -26,7 +26,7 @@ CHighPassDelay::CHighPassDelay()
     highPass.filterType = 1;
     highPass.reset();
     ringLength = samplesFor(sampleRate);
-    ring.assign(static_cast<size_t>(ringLength), 0.0);
+    ring = zarn::CZeroedDoubles(static_cast<size_t>(ringLength));
 }
 
 void CHighPassDelay::setDelaySeconds(double seconds)
@@ -53,7 +53,8 @@ void CHighPassDelay::setSampleRate(double fs)
     const int32_t length = samplesFor(fs);
     if (length == ringLength)
         return;
-    ring.assign(static_cast<size_t>(length), 0.0);
+    ring = zarn::CZeroedDoubles(static_cast<size_t>(length));
+    ringWritten = false;
     ringLength = length;
     writeIndex = 0;
     readIndex = 0;
@@ -63,8 +64,10 @@ void CHighPassDelay::setSampleRate(double fs)
 void CHighPassDelay::clear()
 {
     if (zeroRun >= ringLength)
-        return; // the ring holds only +0 already
-    std::fill(ring.begin(), ring.end(), 0.0);
+        return;      // the ring holds only +0 already
+    if (ringWritten) // a ring no one has written is left untouched
+        std::fill(ring.begin(), ring.end(), 0.0);
+    ringWritten = false;
     zeroRun = ringLength;
 }
 
@@ -117,6 +120,7 @@ double CHighPassDelay::process(double x)
         echo = zarn::softCeiling(echo, kSoftFrom, kSoftCeiling);
     const double written = echo + x;
     ring[writeIndex] = written;
+    ringWritten = true;
     if (++writeIndex >= ringLength)
         writeIndex = 0;
     zeroRun = isPositiveZero(written) ? (zeroRun < ringLength ? zeroRun + 1 : ringLength) : 0;

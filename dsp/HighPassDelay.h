@@ -12,9 +12,9 @@
 #include "dsp/SmoothingTime.h"
 #include "dsp/VAOnePoleFilter.h"
 #include "dsp/ZeroBits.h"
+#include "dsp/ZeroedDoubles.h"
 
 #include <cstdint>
-#include <vector>
 
 class CHighPassDelay
 {
@@ -71,7 +71,8 @@ public:
         writeIndex = zarn::ringIndexAfter(writeIndex, frames, ringLength);
     }
 
-    std::vector<double> ring;
+    zarn::CZeroedDoubles ring;
+    bool ringWritten = false; // since the last clear; whoever writes the ring from outside sets it
     int32_t ringLength = 0;
     double feedback = 0.0;
     double dryWet = 0.0;
@@ -97,6 +98,6 @@ private:
     double cachedHighPassModulation = 0.0;
     double cachedHighPassFactor = 1.0;
     // Consecutive +0 samples written into the ring, up to its size (then it holds only +0).
-    // Anything that writes the ring from outside must clear it.
+    // Anything that writes the ring from outside must clear it (and set ringWritten first).
     int32_t zeroRun = 0;
 };

@@ -24,7 +24,7 @@ void CTunedComb::setGainDb(double dB)
 void CTunedComb::reset()
 {
     if (ringWritten)
-        std::memset(ring, 0, sizeof(ring));
+        std::memset(ring.data(), 0, kRingSize * sizeof(double));
     ringWritten = false;
     dcBlocker.reset();
 }

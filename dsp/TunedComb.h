@@ -13,6 +13,7 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/ExpGain.h"
 #include "dsp/SmoothingTime.h"
+#include "dsp/ZeroedDoubles.h"
 
 #include <cstdint>
 
@@ -57,8 +58,8 @@ public:
     [[gnu::always_inline]] void setPitchOffset(double semitones);
     [[gnu::always_inline]] double process(double x);
 
-    double ring[kRingSize] = {};
-    bool ringWritten = true; // by process() since the last reset; true until the first
+    zarn::CZeroedDoubles ring{kRingSize};
+    bool ringWritten = false; // by process() since the last reset; a new ring holds only +0
     double feedback = 0.0;
     double dryWet = 0.5;
     double delaySmoothed = 0.0;

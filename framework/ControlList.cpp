@@ -12,16 +12,9 @@ void CControlList::append(const CControlDescriptor& record)
 {
     Node* node = new Node{record, nullptr};
     if (head == nullptr)
-    {
         head = node;
-    }
     else
-    {
-        Node* last = head;
-        while (last->next != nullptr)
-            last = last->next;
-        last->next = node;
-    }
+        byPosition.back()->next = node; // the index ends with the last node: no walk
     byPosition.push_back(node);
 }
 

@@ -124,8 +124,13 @@ void Processor::addParametersFromControls()
         {
             auto* list = new StringListParameter(Text16(control->name), id, nullptr,
                                                  ParameterInfo::kCanAutomate | ParameterInfo::kIsList, 0);
-            for (int32 k = 0; getEnumItem(control->enumList, k, item); ++k)
+            // Item by item from where the last one ended: long lists cost one pass, not one per item.
+            for (const char* rest = control->enumList; rest != nullptr && getEnumItem(rest, 0, item);)
+            {
                 list->appendString(Text16(item));
+                const char* comma = std::strchr(rest, ',');
+                rest = comma != nullptr ? comma + 1 : nullptr;
+            }
             parameter = list;
         }
         else

@@ -33,6 +33,7 @@ bool CVelmorSynthi::prepareForAudio()
         {
             slot.ladder.setSampleRate(rate);
             slot.comb.setSampleRate(rate);
+            slot.comb.ring.touchPages();
         }
         for (double* outputs : oscOutputs)
             outputs[v] = 0.0;
@@ -47,6 +48,11 @@ bool CVelmorSynthi::prepareForAudio()
     chorusRight.setSampleRate(rate);
     delayLeft.setSampleRate(rate);
     delayRight.setSampleRate(rate);
+    // The rings come as untouched zero pages; their first-write faults are taken here, not
+    // on the audio thread.
+    for (zarn::CZeroedDoubles* ring :
+         {&chorusLeft.ring, &chorusRight.ring, &delayLeft.ring, &delayRight.ring})
+        ring->touchPages();
 
     smoothedX = 0.0;
     smoothedY = 0.0;

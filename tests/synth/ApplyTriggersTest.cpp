@@ -20,6 +20,7 @@ void fillDelayLines(CVelmorSynthi& synth)
 {
     synth.delayLeft.ring[100] = 0.5;
     synth.delayRight.ring[200] = -0.5;
+    synth.delayLeft.ringWritten = synth.delayRight.ringWritten = true;
 }
 
 } // namespace

@@ -251,6 +251,7 @@ TEST(RandomPatch, FixedValuesRoutingAndUntouchedControls)
     const zarn::CSynthControls before = *synth;
     for (int i = 0; i < 8; ++i)
         synth->delayLeft.ring[i * 1000] = synth->delayRight.ring[i * 999] = 0.75;
+    synth->delayLeft.ringWritten = synth->delayRight.ringWritten = true;
     const double chorusSample = synth->chorusLeft.ring[10] = 0.5;
     synth->guiRefreshRequested.store(0);
 
