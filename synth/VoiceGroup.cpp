@@ -266,6 +266,10 @@ struct VoiceGroup<kCount, kRouted>::LadderAmpRun
     Lanes input1[CVelmorSynthi::kMaxSubBlockFrames];
     Lanes input2[CVelmorSynthi::kMaxSubBlockFrames];
     Lanes ampEnv[CVelmorSynthi::kMaxSubBlockFrames];
+    // Each frame's voice outputs, added into the sums once the run ends (addToSums); a
+    // runaway voice's side is -0, which adds nothing to any sum.
+    Lanes left[CVelmorSynthi::kMaxSubBlockFrames];
+    Lanes right[CVelmorSynthi::kMaxSubBlockFrames];
     Lanes last1 = {};
     Lanes last2 = {};
     bool rendered = false;
@@ -433,6 +437,34 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
                 slot.multiOsc.leaveLanes();
 }
 
+// Each frame's lanes added into its sums in voice order, sums[f] + lane 0 + lane 1 + ..., four
+// frames at a time: the lanes of four frames turned into each voice's four frames.
+[[gnu::target("avx2"), gnu::always_inline]] static inline void addToSums(double* sums, const Lanes* lanes,
+                                                                         int frames)
+{
+    int f = 0;
+    for (; f + 4 <= frames; f += 4)
+    {
+        const __m256d r0 = reinterpret_cast<__m256d>(lanes[f]);
+        const __m256d r1 = reinterpret_cast<__m256d>(lanes[f + 1]);
+        const __m256d r2 = reinterpret_cast<__m256d>(lanes[f + 2]);
+        const __m256d r3 = reinterpret_cast<__m256d>(lanes[f + 3]);
+        const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
+        const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
+        const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
+        const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+        __m256d sum = _mm256_loadu_pd(sums + f);
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t0, t2, 0x20));
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t1, t3, 0x20));
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t0, t2, 0x31));
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t1, t3, 0x31));
+        _mm256_storeu_pd(sums + f, sum);
+    }
+    for (; f < frames; ++f)
+        for (int i = 0; i < kLaneCount; ++i)
+            sums[f] += lanes[f][i];
+}
+
 // Filter 1 and the amplifier in lanes over [from, to), into the sums; `latest` the last frame
 // whose oscillators ran (a runaway there leaves its samples cleared).
 template <int kCount, bool kRouted>
@@ -458,25 +490,18 @@ VoiceGroup<kCount, kRouted>::filterAndAmplify(LadderAmpRun& run, int from, int t
 
         // x - x is +0 for a finite x and NaN otherwise.
         const Lanes finite = (left - left) + (right - right);
-        if (finite[0] + finite[1] + finite[2] + finite[3] == 0.0)
-        {
-            for (int i = 0; i < kLaneCount; ++i)
-            {
-                sumLeft[f] += left[i];
-                sumRight[f] += right[i];
-            }
+        run.left[f] = left;
+        run.right[f] = right;
+        if (_mm256_movemask_pd(reinterpret_cast<__m256d>(finite == zero)) == 0xF) [[likely]]
             continue;
-        }
         // A runaway voice, left as finishVoiceFrame leaves it.
         group.store();
         for (int i = 0; i < kLaneCount; ++i)
         {
             if (std::isfinite(left[i]) && std::isfinite(right[i]))
-            {
-                sumLeft[f] += left[i];
-                sumRight[f] += right[i];
                 continue;
-            }
+            run.left[f][i] = -0.0;
+            run.right[f][i] = -0.0;
             synth.silenceRunawayState(*runs[i].voice);
             if (f == latest)
                 std::fill(std::begin(runs[i].samples), std::end(runs[i].samples), 0.0);
@@ -556,6 +581,8 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     if (wavesLoaded)
         waves.store();
     filterAndAmplify(run, from, f, f - 1);
+    addToSums(sumLeft, run.left, f);
+    addToSums(sumRight, run.right, f);
     return f;
 }
 
