@@ -42,6 +42,7 @@ struct AmpLanes
 {
     CVoiceAmp* amps[kLaneCount];
     Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser, smoothing;
+    bool unitVelocity = false; // no velocity range: every lane's velocity steps leave it as it is
 
     [[gnu::always_inline]] void loadStates()
     {
@@ -60,6 +61,9 @@ struct AmpLanes
         velocityGain = lanesOf(amps, &CVoiceAmp::velocityGain);
         velocityNormaliser = lanesOf(amps, &CVoiceAmp::velocityNormaliser);
         smoothing = lanesOf(amps, &CVoiceAmp::smoothing);
+        unitVelocity = true;
+        for (const CVoiceAmp* amp : amps)
+            unitVelocity = unitVelocity && amp->velocityGain == 1.0 && amp->velocityNormaliser == 1.0;
     }
     // The frame's followed gain and pan, the same for every voice.
     [[gnu::always_inline]] void retarget(double gainTo, double panTo)
@@ -74,8 +78,12 @@ struct AmpLanes
     }
     [[gnu::target("avx2"), gnu::always_inline]] void process(Lanes x, Lanes& left, Lanes& right)
     {
-        CVoiceAmp::processSteps(x, pan, gain, panTarget, gainTarget, smoothing, panMod, modGain, velocityGain,
-                                velocityNormaliser, left, right);
+        if (unitVelocity)
+            CVoiceAmp::processSteps<Lanes, true>(x, pan, gain, panTarget, gainTarget, smoothing, panMod,
+                                                 modGain, velocityGain, velocityNormaliser, left, right);
+        else
+            CVoiceAmp::processSteps(x, pan, gain, panTarget, gainTarget, smoothing, panMod, modGain,
+                                    velocityGain, velocityNormaliser, left, right);
     }
 };
 
