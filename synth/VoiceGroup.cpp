@@ -526,13 +526,48 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     const bool waveLanes = waves.plain();
     bool wavesLoaded = false;
 
+    // Voices whose envelopes hold their sustain and whose LFOs only move on (nothing hears
+    // them, see stepVoiceSources) take the same sources every frame: the LFOs' read positions
+    // move on over the whole run at once (skipSamplesAgain), ahead of any other LFO step.
+    bool held = !lfo1Heard;
+    for (int i = 0; i < kLaneCount; ++i)
+        held =
+            held && runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
+    uint32_t lfoSkips = 0;
+    const auto skipLfos = [&] {
+        for (int i = 0; i < kLaneCount && lfoSkips > 0; ++i)
+            runs[i].voice->lfo1.skipSamplesAgain(lfoSkips);
+        lfoSkips = 0;
+    };
+
     int from = 0;
     int f = 0;
     for (; f < frames; ++f)
     {
         const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
-        for (int i = 0; i < kLaneCount; ++i)
-            run.live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
+        if (held && lfo1Still && runs[0].skipped && runs[1].skipped && runs[2].skipped && runs[3].skipped)
+        {
+            // What startVoiceFrame gives each voice here.
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                CSynthVoice& voice = *runs[i].voice;
+                voice.ampEnvelope.output = voice.ampEnvelope.sustainLevel;
+                voice.filterEnvelope.output = voice.filterEnvelope.sustainLevel;
+                runs[i].sources =
+                    VoiceSources{voice.ampEnvelope.output, voice.filterEnvelope.output, 0.0, true};
+                runs[i].anySkipped = true;
+                runs[i].rendered = true;
+                run.live[i] = true;
+            }
+            sounding[f] = true;
+            ++lfoSkips;
+        }
+        else
+        {
+            skipLfos();
+            for (int i = 0; i < kLaneCount; ++i)
+                run.live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
+        }
         if (!(run.live[0] && run.live[1] && run.live[2] && run.live[3]))
             break;
         const FrameInputs& inputs = synth.block.inputs[f];
@@ -578,6 +613,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             from = f;
         }
     }
+    skipLfos();
     if (wavesLoaded)
         waves.store();
     filterAndAmplify(run, from, f, f - 1);
