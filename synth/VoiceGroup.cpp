@@ -534,6 +534,10 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
         held =
             held && runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
     uint32_t lfoSkips = 0;
+    // The slots' samples of the last frame the lanes read, written once the run ends: only
+    // the last frame's stay in the voices' samples.
+    Lanes lastSample = {};
+    bool sampledInLanes = false;
     const auto skipLfos = [&] {
         for (int i = 0; i < kLaneCount && lfoSkips > 0; ++i)
             runs[i].voice->lfo1.skipSamplesAgain(lfoSkips);
@@ -580,12 +584,8 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
                 waves.load();
             wavesLoaded = true;
             const Lanes sample = waves.render();
-            for (int i = 0; i < kLaneCount; ++i)
-            {
-                runs[i].samples[0] = sample[i];
-                runs[i].samples[1] = 0.0;
-                runs[i].samples[2] = 0.0;
-            }
+            lastSample = sample;
+            sampledInLanes = true;
             // The sums start at +0, as renderOscillatorsAs's do.
             const Lanes zero = {};
             run.input1[f] = inputs.toFilter1[0] ? zero + sample : zero;
@@ -596,6 +596,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             if (wavesLoaded)
                 waves.store();
             wavesLoaded = false;
+            sampledInLanes = false; // the slots' samples written below
             double in1[kLaneCount];
             double in2[kLaneCount];
             for (int i = 0; i < kLaneCount; ++i)
@@ -616,6 +617,13 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     skipLfos();
     if (wavesLoaded)
         waves.store();
+    if (sampledInLanes)
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            runs[i].samples[0] = lastSample[i];
+            runs[i].samples[1] = 0.0;
+            runs[i].samples[2] = 0.0;
+        }
     filterAndAmplify(run, from, f, f - 1);
     addToSums(sumLeft, run.left, f);
     addToSums(sumRight, run.right, f);
