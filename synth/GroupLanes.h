@@ -298,6 +298,36 @@ struct FmLanes
     }
 };
 
+// Four oscillators' skipSamplesAgain over `frames` frames, their read positions stepped in
+// lanes where all four skip by position alone.
+[[gnu::target("avx2"), gnu::noinline]] static void skipSamplesAgain(CWaveTableOsc* const (&oscs)[kLaneCount],
+                                                                    uint32_t frames)
+{
+    bool byPosition = frames > 0;
+    for (const CWaveTableOsc* osc : oscs)
+        byPosition = byPosition && osc->skipsByPosition();
+    if (!byPosition)
+    {
+        for (CWaveTableOsc* osc : oscs)
+            osc->skipSamplesAgain(frames);
+        return;
+    }
+    // CWaveTableOsc::wrapPosition per lane; inlined into this AVX2 function.
+    const auto wrap = [](Lanes x) __attribute__((always_inline))
+    {
+        const auto inside = (x >= Lanes{}) & (x < splat<Lanes>(CWaveTableOsc::kTableSize));
+        if (!(inside[0] & inside[1] & inside[2] & inside[3])) [[unlikely]]
+            for (int i = 0; i < kLaneCount; ++i)
+                x[i] = CWaveTableOsc::wrapPosition(x[i]);
+        return x;
+    };
+    const Lanes p =
+        CWaveTableOsc::advancePosition(lanesOf(oscs, &CWaveTableOsc::readPosition),
+                                       lanesOf(oscs, &CWaveTableOsc::tableIncrement), frames - 1, wrap);
+    for (int i = 0; i < kLaneCount; ++i)
+        oscs[i]->finishSkips(p[i]);
+}
+
 // WaveLanes and FmLanes from the general group loop, which is not AVX2 code itself.
 template <class Group>
 [[gnu::target("avx2"), gnu::noinline]] void loadGroupLanes(Group& group)

@@ -538,9 +538,12 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     // the last frame's stay in the voices' samples.
     Lanes lastSample = {};
     bool sampledInLanes = false;
+    CWaveTableOsc* lfos[kLaneCount];
+    for (int i = 0; i < kLaneCount; ++i)
+        lfos[i] = &runs[i].voice->lfo1;
     const auto skipLfos = [&] {
-        for (int i = 0; i < kLaneCount && lfoSkips > 0; ++i)
-            runs[i].voice->lfo1.skipSamplesAgain(lfoSkips);
+        if (lfoSkips > 0)
+            skipSamplesAgain(lfos, lfoSkips);
         lfoSkips = 0;
     };
 
