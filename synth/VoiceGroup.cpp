@@ -538,6 +538,10 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     // the last frame's stay in the voices' samples.
     Lanes lastSample = {};
     bool sampledInLanes = false;
+    // The cutoff and envelope amount the ladders were last modulated with.
+    bool modulated = false;
+    double lastCutoff = 0.0;
+    double lastEnvAmount = 0.0;
     CWaveTableOsc* lfos[kLaneCount];
     for (int i = 0; i < kLaneCount; ++i)
         lfos[i] = &runs[i].voice->lfo1;
@@ -581,8 +585,13 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
         bool moved = false;
         if (waveLanes && inputs.oscStill[0])
         {
+            // With the envelopes held, the ladders took this cutoff and envelope offset last
+            // frame: their still-checks would find them so.
+            const bool filterKept = held && modulated && inputs.filterStill[0] &&
+                                    sameBits(inputs.fil1Cutoff, lastCutoff) &&
+                                    sameBits(inputs.fil1EnvAmount, lastEnvAmount);
             for (int i = 0; i < kLaneCount; ++i)
-                moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs);
+                moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs, filterKept);
             if (!wavesLoaded)
                 waves.load();
             wavesLoaded = true;
@@ -608,6 +617,9 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             run.input1[f] = Lanes{in1[0], in1[1], in1[2], in1[3]};
             run.input2[f] = Lanes{in2[0], in2[1], in2[2], in2[3]};
         }
+        modulated = true;
+        lastCutoff = inputs.fil1Cutoff;
+        lastEnvAmount = inputs.fil1EnvAmount;
         run.ampEnv[f] = Lanes{runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
                               runs[3].sources.ampEnv};
         if (moved)

@@ -227,8 +227,8 @@ void idleWhileFollowing(CVelmorSynthi& s, int frame)
         s.onNoteOff(0, 57, 0, false);
 }
 
-// Six notes whose envelopes reach their sustain within a few sub-blocks and hold it, a
-// sustain change while they hold, then LFO 1 heard on the cutoff (where it stands after the
+// Six notes whose envelopes reach their sustain within a few sub-blocks and hold it, sustain
+// and cutoff changes while they hold, then LFO 1 heard on the cutoff (where it stands after the
 // frames it only moved on), a note-off mid-sub-block and the releases.
 void heldSustain(CVelmorSynthi& s, int frame)
 {
@@ -241,9 +241,10 @@ void heldSustain(CVelmorSynthi& s, int frame)
         for (int v = 0; v < 6; ++v)
             s.onNoteOn(0, 48 + 5 * v, 70 + 7 * v);
     }
-    if (frame == 2500)
+    if (frame == 2500 || frame == 3000)
     {
         s.ampEnvSus = 0.6;
+        s.fil1CutoffControl = frame == 2500 ? 5000.0 : 900.0;
         s.applyAllControls();
     }
     if (frame == 4000)
