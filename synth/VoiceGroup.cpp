@@ -534,6 +534,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
         held =
             held && runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
     uint32_t lfoSkips = 0;
+    bool sourcesHeld = false; // the runs hold a held frame's sources
     // The slots' samples of the last frame the lanes read, written once the run ends: only
     // the last frame's stay in the voices' samples.
     Lanes lastSample = {};
@@ -558,8 +559,8 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
         const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
         if (held && lfo1Still && runs[0].skipped && runs[1].skipped && runs[2].skipped && runs[3].skipped)
         {
-            // What startVoiceFrame gives each voice here.
-            for (int i = 0; i < kLaneCount; ++i)
+            // What startVoiceFrame gives each voice here, the same every frame.
+            for (int i = 0; i < kLaneCount && !sourcesHeld; ++i)
             {
                 CSynthVoice& voice = *runs[i].voice;
                 voice.ampEnvelope.output = voice.ampEnvelope.sustainLevel;
@@ -570,11 +571,13 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
                 runs[i].rendered = true;
                 run.live[i] = true;
             }
+            sourcesHeld = true;
             sounding[f] = true;
             ++lfoSkips;
         }
         else
         {
+            sourcesHeld = false;
             skipLfos();
             for (int i = 0; i < kLaneCount; ++i)
                 run.live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
