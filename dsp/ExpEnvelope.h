@@ -35,6 +35,9 @@ public:
     void fadeOut();
     double process();
     bool isActive() const { return active; }
+    // Held at the sustain level: from here on process() gives sustainLevel and changes
+    // nothing else until a note-off or a fade.
+    bool holdsSustain() const { return active && state == 1 && sustainReached; }
 
     double attackOffset = 0.0;
     double attackMultiplier = 1.0;

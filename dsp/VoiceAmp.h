@@ -41,7 +41,9 @@ public:
 
     // process's steps after the modulation gain, for a double or lanes of them (one amplifier
     // per lane; GCC vectors): the followers pan and gain one sample on, then the sides.
-    template <class V>
+    // kUnitVelocity: velocityGain and velocityNormaliser are exactly 1, so multiplying and
+    // dividing by them would leave every value as it is, and are left out.
+    template <class V, bool kUnitVelocity = false>
     [[gnu::always_inline]] static void processSteps(V x, V& pan, V& gain, V panTarget, V gainTarget,
                                                     V smoothing, V panMod, V modGain, V velocityGain,
                                                     V velocityNormaliser, V& left, V& right)
@@ -52,6 +54,12 @@ public:
         const V p0 = pan + panMod;
         // held to one unit each way; a NaN pan modulation centres
         const V p = zarn::pick(p0 > one, one, zarn::pick(p0 >= -one, p0, zarn::pick(p0 != p0, V{}, -one)));
+        if constexpr (kUnitVelocity)
+        {
+            right = (one + p) * x * gain * modGain;
+            left = (one - p) * x * gain * modGain;
+            return;
+        }
         const V r = (one + p) * x * gain * modGain * velocityGain;
         const V l = (one - p) * x * gain * modGain * velocityGain;
         if constexpr (std::is_same_v<V, double>)

@@ -145,9 +145,23 @@ public:
         if (f == frames)
             return;
         // Only the last step's read is held: the positions before it are never formed.
-        double p = readPosition;
-        for (; f + 1 < frames; ++f)
-            p = wrapPosition(p + tableIncrement);
+        finishSkips(advancePosition(readPosition, tableIncrement, frames - f - 1, wrapPosition));
+    }
+    // For an owner that moves the read positions of skipSamplesAgain's run itself (several
+    // oscillators side by side): true when the run is nothing but the position's steps.
+    bool skipsByPosition() const { return held.table != nullptr; }
+    // The read position `steps` increments on, wrapped after each (wrap: wrapPosition, for a
+    // double or lanes of them).
+    template <class V, class Wrap>
+    [[gnu::always_inline]] static V advancePosition(V p, V increment, uint32_t steps, Wrap wrap)
+    {
+        for (uint32_t k = 0; k < steps; ++k)
+            p = wrap(p + increment);
+        return p;
+    }
+    // The run's last step, from the position before it.
+    void finishSkips(double p)
+    {
         held.position = wrapPosition(p + phaseOffset);
         readPosition = wrapPosition(p + tableIncrement);
     }

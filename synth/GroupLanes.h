@@ -42,6 +42,7 @@ struct AmpLanes
 {
     CVoiceAmp* amps[kLaneCount];
     Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser, smoothing;
+    bool unitVelocity = false; // no velocity range: every lane's velocity steps leave it as it is
 
     [[gnu::always_inline]] void loadStates()
     {
@@ -60,6 +61,9 @@ struct AmpLanes
         velocityGain = lanesOf(amps, &CVoiceAmp::velocityGain);
         velocityNormaliser = lanesOf(amps, &CVoiceAmp::velocityNormaliser);
         smoothing = lanesOf(amps, &CVoiceAmp::smoothing);
+        unitVelocity = true;
+        for (const CVoiceAmp* amp : amps)
+            unitVelocity = unitVelocity && amp->velocityGain == 1.0 && amp->velocityNormaliser == 1.0;
     }
     // The frame's followed gain and pan, the same for every voice.
     [[gnu::always_inline]] void retarget(double gainTo, double panTo)
@@ -74,8 +78,12 @@ struct AmpLanes
     }
     [[gnu::target("avx2"), gnu::always_inline]] void process(Lanes x, Lanes& left, Lanes& right)
     {
-        CVoiceAmp::processSteps(x, pan, gain, panTarget, gainTarget, smoothing, panMod, modGain, velocityGain,
-                                velocityNormaliser, left, right);
+        if (unitVelocity)
+            CVoiceAmp::processSteps<Lanes, true>(x, pan, gain, panTarget, gainTarget, smoothing, panMod,
+                                                 modGain, velocityGain, velocityNormaliser, left, right);
+        else
+            CVoiceAmp::processSteps(x, pan, gain, panTarget, gainTarget, smoothing, panMod, modGain,
+                                    velocityGain, velocityNormaliser, left, right);
     }
 };
 
@@ -289,6 +297,36 @@ struct FmLanes
         return CFMOsc::outputSteps(WaveLanes::read(carrierTables, at), volume, boostGain);
     }
 };
+
+// Four oscillators' skipSamplesAgain over `frames` frames, their read positions stepped in
+// lanes where all four skip by position alone.
+[[gnu::target("avx2"), gnu::noinline]] static void skipSamplesAgain(CWaveTableOsc* const (&oscs)[kLaneCount],
+                                                                    uint32_t frames)
+{
+    bool byPosition = frames > 0;
+    for (const CWaveTableOsc* osc : oscs)
+        byPosition = byPosition && osc->skipsByPosition();
+    if (!byPosition)
+    {
+        for (CWaveTableOsc* osc : oscs)
+            osc->skipSamplesAgain(frames);
+        return;
+    }
+    // CWaveTableOsc::wrapPosition per lane; inlined into this AVX2 function.
+    const auto wrap = [](Lanes x) __attribute__((always_inline))
+    {
+        const auto inside = (x >= Lanes{}) & (x < splat<Lanes>(CWaveTableOsc::kTableSize));
+        if (!(inside[0] & inside[1] & inside[2] & inside[3])) [[unlikely]]
+            for (int i = 0; i < kLaneCount; ++i)
+                x[i] = CWaveTableOsc::wrapPosition(x[i]);
+        return x;
+    };
+    const Lanes p =
+        CWaveTableOsc::advancePosition(lanesOf(oscs, &CWaveTableOsc::readPosition),
+                                       lanesOf(oscs, &CWaveTableOsc::tableIncrement), frames - 1, wrap);
+    for (int i = 0; i < kLaneCount; ++i)
+        oscs[i]->finishSkips(p[i]);
+}
 
 // WaveLanes and FmLanes from the general group loop, which is not AVX2 code itself.
 template <class Group>

@@ -266,6 +266,10 @@ struct VoiceGroup<kCount, kRouted>::LadderAmpRun
     Lanes input1[CVelmorSynthi::kMaxSubBlockFrames];
     Lanes input2[CVelmorSynthi::kMaxSubBlockFrames];
     Lanes ampEnv[CVelmorSynthi::kMaxSubBlockFrames];
+    // Each frame's voice outputs, added into the sums once the run ends (addToSums); a
+    // runaway voice's side is -0, which adds nothing to any sum.
+    Lanes left[CVelmorSynthi::kMaxSubBlockFrames];
+    Lanes right[CVelmorSynthi::kMaxSubBlockFrames];
     Lanes last1 = {};
     Lanes last2 = {};
     bool rendered = false;
@@ -433,6 +437,34 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
                 slot.multiOsc.leaveLanes();
 }
 
+// Each frame's lanes added into its sums in voice order, sums[f] + lane 0 + lane 1 + ..., four
+// frames at a time: the lanes of four frames turned into each voice's four frames.
+[[gnu::target("avx2"), gnu::always_inline]] static inline void addToSums(double* sums, const Lanes* lanes,
+                                                                         int frames)
+{
+    int f = 0;
+    for (; f + 4 <= frames; f += 4)
+    {
+        const __m256d r0 = reinterpret_cast<__m256d>(lanes[f]);
+        const __m256d r1 = reinterpret_cast<__m256d>(lanes[f + 1]);
+        const __m256d r2 = reinterpret_cast<__m256d>(lanes[f + 2]);
+        const __m256d r3 = reinterpret_cast<__m256d>(lanes[f + 3]);
+        const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
+        const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
+        const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
+        const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+        __m256d sum = _mm256_loadu_pd(sums + f);
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t0, t2, 0x20));
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t1, t3, 0x20));
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t0, t2, 0x31));
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t1, t3, 0x31));
+        _mm256_storeu_pd(sums + f, sum);
+    }
+    for (; f < frames; ++f)
+        for (int i = 0; i < kLaneCount; ++i)
+            sums[f] += lanes[f][i];
+}
+
 // Filter 1 and the amplifier in lanes over [from, to), into the sums; `latest` the last frame
 // whose oscillators ran (a runaway there leaves its samples cleared).
 template <int kCount, bool kRouted>
@@ -458,25 +490,18 @@ VoiceGroup<kCount, kRouted>::filterAndAmplify(LadderAmpRun& run, int from, int t
 
         // x - x is +0 for a finite x and NaN otherwise.
         const Lanes finite = (left - left) + (right - right);
-        if (finite[0] + finite[1] + finite[2] + finite[3] == 0.0)
-        {
-            for (int i = 0; i < kLaneCount; ++i)
-            {
-                sumLeft[f] += left[i];
-                sumRight[f] += right[i];
-            }
+        run.left[f] = left;
+        run.right[f] = right;
+        if (_mm256_movemask_pd(reinterpret_cast<__m256d>(finite == zero)) == 0xF) [[likely]]
             continue;
-        }
         // A runaway voice, left as finishVoiceFrame leaves it.
         group.store();
         for (int i = 0; i < kLaneCount; ++i)
         {
             if (std::isfinite(left[i]) && std::isfinite(right[i]))
-            {
-                sumLeft[f] += left[i];
-                sumRight[f] += right[i];
                 continue;
-            }
+            run.left[f][i] = -0.0;
+            run.right[f][i] = -0.0;
             synth.silenceRunawayState(*runs[i].voice);
             if (f == latest)
                 std::fill(std::begin(runs[i].samples), std::end(runs[i].samples), 0.0);
@@ -501,31 +526,81 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     const bool waveLanes = waves.plain();
     bool wavesLoaded = false;
 
+    // Voices whose envelopes hold their sustain and whose LFOs only move on (nothing hears
+    // them, see stepVoiceSources) take the same sources every frame: the LFOs' read positions
+    // move on over the whole run at once (skipSamplesAgain), ahead of any other LFO step.
+    bool held = !lfo1Heard;
+    for (int i = 0; i < kLaneCount; ++i)
+        held =
+            held && runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
+    uint32_t lfoSkips = 0;
+    bool sourcesHeld = false; // the runs hold a held frame's sources
+    // The slots' samples of the last frame the lanes read, written once the run ends: only
+    // the last frame's stay in the voices' samples.
+    Lanes lastSample = {};
+    bool sampledInLanes = false;
+    // The cutoff and envelope amount the ladders were last modulated with.
+    bool modulated = false;
+    double lastCutoff = 0.0;
+    double lastEnvAmount = 0.0;
+    CWaveTableOsc* lfos[kLaneCount];
+    for (int i = 0; i < kLaneCount; ++i)
+        lfos[i] = &runs[i].voice->lfo1;
+    const auto skipLfos = [&] {
+        if (lfoSkips > 0)
+            skipSamplesAgain(lfos, lfoSkips);
+        lfoSkips = 0;
+    };
+
     int from = 0;
     int f = 0;
     for (; f < frames; ++f)
     {
         const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
-        for (int i = 0; i < kLaneCount; ++i)
-            run.live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
+        if (held && lfo1Still && runs[0].skipped && runs[1].skipped && runs[2].skipped && runs[3].skipped)
+        {
+            // What startVoiceFrame gives each voice here, the same every frame.
+            for (int i = 0; i < kLaneCount && !sourcesHeld; ++i)
+            {
+                CSynthVoice& voice = *runs[i].voice;
+                voice.ampEnvelope.output = voice.ampEnvelope.sustainLevel;
+                voice.filterEnvelope.output = voice.filterEnvelope.sustainLevel;
+                runs[i].sources =
+                    VoiceSources{voice.ampEnvelope.output, voice.filterEnvelope.output, 0.0, true};
+                runs[i].anySkipped = true;
+                runs[i].rendered = true;
+                run.live[i] = true;
+            }
+            sourcesHeld = true;
+            sounding[f] = true;
+            ++lfoSkips;
+        }
+        else
+        {
+            sourcesHeld = false;
+            skipLfos();
+            for (int i = 0; i < kLaneCount; ++i)
+                run.live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
+        }
         if (!(run.live[0] && run.live[1] && run.live[2] && run.live[3]))
             break;
         const FrameInputs& inputs = synth.block.inputs[f];
         bool moved = false;
         if (waveLanes && inputs.oscStill[0])
         {
+            // With the envelopes held, the ladders took this cutoff and envelope offset last
+            // frame: their still-checks would find them so.
+            const bool filterKept = held && modulated && inputs.filterStill[0] &&
+                                    sameBits(inputs.fil1Cutoff, lastCutoff) &&
+                                    sameBits(inputs.fil1EnvAmount, lastEnvAmount);
             for (int i = 0; i < kLaneCount; ++i)
-                moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs);
+                moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs, filterKept);
             if (!wavesLoaded)
                 waves.load();
             wavesLoaded = true;
             const Lanes sample = waves.render();
-            for (int i = 0; i < kLaneCount; ++i)
-            {
-                runs[i].samples[0] = sample[i];
-                runs[i].samples[1] = 0.0;
-                runs[i].samples[2] = 0.0;
-            }
+            lastSample = sample;
+            sampledInLanes = true;
             // The sums start at +0, as renderOscillatorsAs's do.
             const Lanes zero = {};
             run.input1[f] = inputs.toFilter1[0] ? zero + sample : zero;
@@ -536,6 +611,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             if (wavesLoaded)
                 waves.store();
             wavesLoaded = false;
+            sampledInLanes = false; // the slots' samples written below
             double in1[kLaneCount];
             double in2[kLaneCount];
             for (int i = 0; i < kLaneCount; ++i)
@@ -544,6 +620,9 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             run.input1[f] = Lanes{in1[0], in1[1], in1[2], in1[3]};
             run.input2[f] = Lanes{in2[0], in2[1], in2[2], in2[3]};
         }
+        modulated = true;
+        lastCutoff = inputs.fil1Cutoff;
+        lastEnvAmount = inputs.fil1EnvAmount;
         run.ampEnv[f] = Lanes{runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
                               runs[3].sources.ampEnv};
         if (moved)
@@ -553,9 +632,19 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             from = f;
         }
     }
+    skipLfos();
     if (wavesLoaded)
         waves.store();
+    if (sampledInLanes)
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            runs[i].samples[0] = lastSample[i];
+            runs[i].samples[1] = 0.0;
+            runs[i].samples[2] = 0.0;
+        }
     filterAndAmplify(run, from, f, f - 1);
+    addToSums(sumLeft, run.left, f);
+    addToSums(sumRight, run.right, f);
     return f;
 }
 

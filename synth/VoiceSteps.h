@@ -225,10 +225,13 @@ template <class Layout, class Inputs>
 
 // renderOscillatorsAs<WaveLadderLayout> up to the wavetable slot's sample, for a frame with
 // no update step in the slot (WaveLanes renders it); true as renderOscillatorsAs.
+// filterKept: the ladder's modulation would take what it holds (false, nothing taken).
 template <class Inputs>
-[[gnu::always_inline]] inline bool prepareWaveLadder(CSynthVoice& voice, double filterEnv, const Inputs& in)
+[[gnu::always_inline]] inline bool prepareWaveLadder(CSynthVoice& voice, double filterEnv, const Inputs& in,
+                                                     bool filterKept = false)
 {
-    const bool moved = modulateAndGlide<WaveLadderLayout>(voice, filterEnv, in);
+    const bool moved =
+        modulateAndGlide<WaveLadderLayout>(voice, filterEnv, in, filterKept ? 1u : 0u) && !filterKept;
     CWaveTableOsc& osc = voice.oscSlots[0].waveTableOsc;
     osc.baseFrequency = voice.currentFrequency;
     osc.setSecondReadOffset(in.bipolar[0]);

@@ -227,6 +227,38 @@ void idleWhileFollowing(CVelmorSynthi& s, int frame)
         s.onNoteOff(0, 57, 0, false);
 }
 
+// Six notes whose envelopes reach their sustain within a few sub-blocks and hold it, sustain
+// and cutoff changes while they hold, then LFO 1 heard on the cutoff (where it stands after the
+// frames it only moved on), a note-off mid-sub-block and the releases.
+void heldSustain(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.ampEnvDec = 0.002;
+        s.filEnvDec = 0.003;
+        s.fil1EnvAmount = 0.4;
+        s.applyAllControls();
+        for (int v = 0; v < 6; ++v)
+            s.onNoteOn(0, 48 + 5 * v, 70 + 7 * v);
+    }
+    if (frame == 2500 || frame == 3000)
+    {
+        s.ampEnvSus = 0.6;
+        s.fil1CutoffControl = frame == 2500 ? 5000.0 : 900.0;
+        s.applyAllControls();
+    }
+    if (frame == 4000)
+    {
+        setRoute(s, 0, {kLfo1, kFilter1Freq, 0.5});
+        s.applyAllControls();
+    }
+    if (frame == 5003)
+        s.onNoteOff(0, 53, 0, false);
+    if (frame == 6500)
+        for (int v = 0; v < 6; ++v)
+            s.onNoteOff(0, 48 + 5 * v, 0, false);
+}
+
 // The heavy sound's routes with more of each kind the sub-block call takes voice by voice
 // (a voice's own output into its own input, shared sources into the effects and the master
 // volume), notes apart, the pad moving; then routes it hands to the frame loop (a voice's
@@ -355,7 +387,8 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
 {
     const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
-                              {"heavy-routes", heavyRoutes, 12000, 0}};
+                              {"heavy-routes", heavyRoutes, 12000, 0},
+                              {"held-sustain", heldSustain, 8000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     for (const Scenario& c : cases)
