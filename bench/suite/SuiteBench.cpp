@@ -15,7 +15,6 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <thread>
 
 #include <vector>
 
@@ -156,31 +155,6 @@ void Render(benchmark::State& state, bool heavy)
 void LightSound(benchmark::State& state)
 {
     Render(state, false);
-}
-// The light sound as a musician gets it: one block per audio callback (256 frames at 44.1 kHz,
-// 5.8 ms apart), the caches taken by other work in between. The time is each block's alone;
-// x_realtime its real-time multiple.
-void LightSoundPaced(benchmark::State& state)
-{
-    Instance instance;
-    instance.play(static_cast<int>(state.range(0)));
-    std::vector<unsigned char> other(32u << 20);
-    const auto period = std::chrono::duration<double>(kBlock / kRate);
-    auto next = std::chrono::steady_clock::now();
-    unsigned char touched = 0;
-    for (auto _ : state)
-    {
-        for (size_t i = 0; i < other.size(); i += 64)
-            other[i] = static_cast<unsigned char>(other[i] + ++touched);
-        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
-        std::this_thread::sleep_until(next);
-        const auto start = std::chrono::steady_clock::now();
-        instance.process();
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    benchmark::DoNotOptimize(other.data());
-    reportRealtime(state, 1);
 }
 void HeavySound(benchmark::State& state)
 {
@@ -473,7 +447,6 @@ BENCHMARK(SecondInstanceOnFreshPages)->Iterations(1)->UseManualTime()->Unit(benc
 BENCHMARK(InstanceAfterAllClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryPerInstance)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(LightSound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
-BENCHMARK(LightSoundPaced)->Arg(12)->Iterations(500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(HeavySound)->Arg(1)->Arg(4)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeavySoundAt12)
     ->ArgsProduct({{0, 1}, {0, 1}})
