@@ -287,7 +287,7 @@ private:
     double bypassFadeFactor = 0.0;
     double bypassFadeStage = 1.0;
     double bypassFadeGain = 1.0;
-    int32 currentProgram = 0;   // under audioLock: the program last recalled or started with
+    int32 currentProgram = 0; // under audioLock: the program last recalled or started with
     // Restart flags asked for inside a host's call, sent at the next safe point.
     std::atomic<int32> pendingRestartFlags{0};
     // The last value of each stored pseudo-parameter, from the host on either thread.

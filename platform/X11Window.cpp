@@ -348,8 +348,8 @@ public:
     {
         Display* display = connection->display;
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor) ||
-            major * 100 + minor < 105)
+        if (!XRRQueryExtension(display, &eventBase, &errorBase) ||
+            !XRRQueryVersion(display, &major, &minor) || major * 100 + minor < 105)
             return;
         int count = 0;
         XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
