@@ -185,7 +185,7 @@ wait_for_window 'Lua' 10 || skip "no scripting window"
 lua=$(window_named 'Lua')
 xdotool windowmove "$lua" 900 500; sleep 1
 xdotool mousemove 1100 600 click 1
-xdotool type --delay 2 'local t = Session:route_by_name("Zarn"); local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); local pi = p:to_insert():plugin(0); print("RESULT params", pi:parameter_count()); Session:save_state("", false, false, false, false, false) end'
+xdotool type --delay 2 'local t = Session:route_by_name("Zarn"); local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); local pi = p:to_insert():plugin(0); print("RESULT params", pi:parameter_count()); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer") end'
 xdotool mousemove 918 847 click 1; sleep 5
 ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }
 # Now and then Ardour asks whether to replace an instrument already on the track (one it
@@ -199,13 +199,35 @@ fi
 grep -q "type=\"$session_type\"" "$work/session/session.ardour" || fail "the saved session holds no $format plug-in"
 shot added
 
-# Mixer, then a double click on the plug-in in the strip opens its editor. A loaded machine
-# may swallow a click or split the double click: up to three tries, each from the Mixer tab.
+# The script showed the Mixer; a double click on the plug-in in the strip opens its editor.
+# Where the strip and its entry lie depends on fonts and on the width of Ardour's status
+# texts, so the entry is found by its colour (a pre-fader plug-in's red-brown) in a
+# screenshot: the first run of rows with 50 or more such pixels left of the Lua window.
+# A loaded machine may swallow a click or split the double click: up to three tries.
+plugin_entry() { # prints "x y" of the entry's centre, or nothing
+  import -window root -crop 900x600+0+40 +repage -depth 8 txt:- 2>/dev/null |
+    awk -F'[,:() ]+' 'NR > 1 && $3 >= 72 && $3 <= 170 && $4 <= 100 && $3 - $4 >= 24 && $4 - $5 <= 12 &&
+                      $5 - $4 <= 12 { print $1, $2 + 40 }' |
+    awk '{ n[$2]++; if (!($2 in lo) || $1 < lo[$2]) lo[$2] = $1; if ($1 > hi[$2]) hi[$2] = $1 }
+         END { for (y = 40; y < 640; y++) {
+                 if (n[y] >= 50) { if (!top) top = y; bottom = y; x0 = lo[y]; x1 = hi[y] }
+                 else if (top) break }
+               if (top) print int((x0 + x1) / 2), int((top + bottom) / 2) }'
+}
 opened=no
+entry=""
 for try in 1 2 3; do
-  xdotool key Escape; sleep 1
-  xdotool mousemove 1326 72 click 1; sleep 4
-  xdotool mousemove 330 187 click --repeat 2 --delay 80 1
+  xdotool key Escape; sleep 2
+  entry=$(plugin_entry)
+  if [ -z "$entry" ]; then
+    shot "no-entry-try$try"
+    echo "no plug-in entry in the mixer after try $try; visible windows:"
+    visible_windows
+    sleep 3
+    continue
+  fi
+  echo "the plug-in's entry in the mixer strip at $entry"
+  xdotool mousemove $entry click --repeat 2 --delay 80 1
   if wait_for_window '^Zarn: Zarn_0_9_1' 20; then
     opened=yes
     break
@@ -220,22 +242,24 @@ if [ "$opened" = yes ]; then
   shot editor-open
   editor=$(window_named '^Zarn: Zarn_0_9_1')
   geometry=$(xdotool getwindowgeometry "$editor" | sed -n 's/.*Geometry: //p')
-  echo "editor window $geometry"
+  echo "editor window $geometry at $(xdotool getwindowgeometry "$editor" | sed -n 's/.*Position: \([0-9,]*\).*/\1/p')"
   # Ardour's window holds its toolbar above our 810x560 editor (its generic view is wider).
   [ "${geometry%x*}" -eq 810 ] && [ "${geometry#*x}" -ge 560 ] || fail "the editor window is $geometry"
   # A drawn editor has many colours; a window left black or grey has few.
   colours=$(import -window "$editor" -format '%k' info: 2>/dev/null || echo 0)
   echo "editor colours: $colours"
   [ "${colours:-0}" -gt 50 ] || fail "the editor shows $colours colours: not drawn"
-  # Turn the Master knob, open and dismiss the oscillator 2 menu.
-  xdotool mousemove 762 535 mousedown 1 mousemove 762 520 mousemove 762 500 mousemove 762 480 mouseup 1
+  # Turn the Master knob, open and dismiss the oscillator 2 menu (places in Ardour's window,
+  # whose top 34 rows are its toolbar).
+  xdotool mousemove --window "$editor" 762 535 mousedown 1 mousemove_relative 0 -15 \
+    mousemove_relative 0 -20 mousemove_relative 0 -20 mouseup 1
   sleep 1
-  xdotool mousemove 322 56 click 1; sleep 1
+  xdotool mousemove --window "$editor" 322 56 click 1; sleep 1
   shot menu-open
   xdotool key Escape; sleep 1
   # A double click on the plug-in again, with the editor moved aside, only raises it.
   xdotool windowmove "$editor" 0 620; sleep 1
-  xdotool mousemove 330 187 click --repeat 2 --delay 80 1; sleep 2
+  xdotool mousemove $entry click --repeat 2 --delay 80 1; sleep 2
   ardour_alive || fail "Ardour died raising the editor"
   shot editor-moved
 elif ardour_alive; then
