@@ -35,15 +35,6 @@ public:
     std::vector<void*> parents;
 };
 
-bool haveDisplay()
-{
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr)
-        return false;
-    XCloseDisplay(d);
-    return true;
-}
-
 } // namespace
 
 TEST(OwnEditorAttach, AnsweredOkAndToldOfTheCloseWhetherOrNotThePlugInAccepts)

@@ -6,6 +6,15 @@
 
 namespace zarn::test {
 
+bool haveDisplay()
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr)
+        return false;
+    XCloseDisplay(d);
+    return true;
+}
+
 HostWindow::HostWindow(int width, int height)
 {
     dpy = XOpenDisplay(nullptr);

@@ -14,6 +14,9 @@ namespace zarn::test {
 
 using namespace Steinberg;
 
+// Whether an X server answers (the tests skip without one).
+bool haveDisplay();
+
 class HostWindow
 {
 public:

@@ -123,15 +123,6 @@ bool waitUntilGone(IWindow& window, const Recorder& recorder)
     });
 }
 
-bool haveDisplay()
-{
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr)
-        return false;
-    XCloseDisplay(d);
-    return true;
-}
-
 } // namespace
 
 class X11Test : public ::testing::Test
