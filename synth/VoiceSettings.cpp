@@ -170,17 +170,28 @@ void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite&, const FmRati
         voice.lfo1.baseFrequency = lfo1Rate;
         voice.lfo1.update();
 
+        // The first voice's envelopes run the setters; the others take their results.
         CExpEnvelope* envelopes[2] = {&voice.ampEnvelope, &voice.filterEnvelope};
+        const CExpEnvelope* models[2] = {&voices[0].ampEnvelope, &voices[0].filterEnvelope};
         const double sustain[2] = {ampEnvSus, filEnvSus};
         for (int e = 0; e < 2; ++e)
         {
-            if (setEnvelope[e][0])
-                envelopes[e]->setAttackTime(envelopeControls[e][0]);
-            if (setEnvelope[e][1])
-                envelopes[e]->setDecayTime(envelopeControls[e][1]);
+            const bool first = envelopes[e] == models[e];
+            for (int stage = 0; stage < 3; ++stage)
+            {
+                if (!setEnvelope[e][stage])
+                    continue;
+                const double time = envelopeControls[e][stage];
+                if (first && stage == 0)
+                    envelopes[e]->setAttackTime(time);
+                else if (first && stage == 1)
+                    envelopes[e]->setDecayTime(time);
+                else if (first)
+                    envelopes[e]->setReleaseTime(time);
+                else
+                    envelopes[e]->setStageTimeAs(stage, time, *models[e]);
+            }
             envelopes[e]->setSustain(sustain[e]);
-            if (setEnvelope[e][2])
-                envelopes[e]->setReleaseTime(envelopeControls[e][2]);
         }
 
         for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
