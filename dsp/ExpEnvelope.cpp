@@ -51,6 +51,41 @@ void CExpEnvelope::setReleaseTime(double t)
     releaseMultiplier = expOf((-4.95 / releaseTime) / sampleRate);
 }
 
+void CExpEnvelope::setStageTimeAs(int stage, double t, const CExpEnvelope& model)
+{
+    const double time = atLeastMinTime(t);
+    switch (stage)
+    {
+    case 0:
+        if (model.attackTime == time && model.attackCurve == attackCurve)
+        {
+            attackTime = time;
+            attackOffset = model.attackOffset;
+        }
+        else
+            setAttackTime(t);
+        break;
+    case 1:
+        if (model.decayTime == time && model.sampleRate == sampleRate)
+        {
+            decayTime = time;
+            decayMultiplier = model.decayMultiplier;
+        }
+        else
+            setDecayTime(t);
+        break;
+    default:
+        if (model.releaseTime == time && model.sampleRate == sampleRate)
+        {
+            releaseTime = time;
+            releaseMultiplier = model.releaseMultiplier;
+        }
+        else
+            setReleaseTime(t);
+        break;
+    }
+}
+
 double CExpEnvelope::setSampleRate(double fs)
 {
     sampleRate = fs;

@@ -23,6 +23,10 @@ public:
     void setDecayTime(double t);
     void setReleaseTime(double t);
     void setSustain(double S) { sustainLevel = S; }
+    // The setters above for a stage (0 attack, 1 decay, 2 release) where `model` has just
+    // taken the same time from its own setter: with the same curve and rate its results are
+    // the setter's, so they are copied without the exp. Otherwise the setter runs.
+    void setStageTimeAs(int stage, double t, const CExpEnvelope& model);
     // Returns 1/fs. Decay and release multipliers keep their old rate until set again.
     double setSampleRate(double fs);
 

@@ -237,7 +237,7 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
         // A write the plug-in's update only has to see by the end of the step waits for
         // that update; a write that acts first gets the update the earlier writes are owed,
         // which must not see it yet.
-        const double before = plugIn->getPlainControlValue(index);
+        const double before = zarn::plainValueOf(*control);
         bool exactDefault = storeControlValue(index, *control, value);
         const bool defer =
             deferUpdates && at < deferredEntry.size() && plugIn->updatesFromValuesOnly(*control);
@@ -334,7 +334,7 @@ bool Processor::storeControlValue(int32 index, const CControlDescriptor& control
     // What the host was told for the value held (a reopened project writes it back): the
     // tapers' way back is not exact, so the held value stays as it is.
     if (static_cast<float>(value) ==
-        static_cast<float>(hostNormalizedOf(control, plugIn->getPlainControlValue(index))))
+        static_cast<float>(hostNormalizedOf(control, zarn::plainValueOf(control))))
         return false;
     if (at < defaultNormalized.size() && value == defaultNormalized[at])
     {
@@ -364,14 +364,14 @@ void Processor::noteReportedValue(int32 index, const CControlDescriptor& control
     bool betweenItems = false;
     if (!exactDefault && control.dataType == kControlUint)
     {
-        const double item = hostNormalizedOf(control, plugIn->getPlainControlValue(index));
+        const double item = hostNormalizedOf(control, zarn::plainValueOf(control));
         const double range = static_cast<double>(control.maxValue) - control.minValue;
         betweenItems = std::fabs(item - value) * range >= 1e-4;
     }
     // The host knows this value; what the update changed beside it is reported. A value
     // between two list items is not what the host should keep: the item is reported back,
     // so host, editor page, option menu and sound agree.
-    const uint64 bits = publishedBitsOf(plugIn->getPlainControlValue(index));
+    const uint64 bits = publishedBitsOf(zarn::plainValueOf(control));
     reportedBits[at] = betweenItems ? ~bits : bits;
 }
 

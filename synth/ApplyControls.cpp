@@ -134,24 +134,55 @@ void CVelmorSynthi::applyTriggersAndSwitches(const zarn::CSettingsWrite&)
 }
 
 // ---- between stages 2 and 3: values from files and states stay inside their ranges ----
+namespace {
+
+// The rows keepControlsInRange holds to their ranges, picked once: every update walks them.
+struct ClampedRows
+{
+    const zarn::SynthControlRow* rows[zarn::kSynthControlCount] = {};
+    size_t count = 0;
+};
+
+const ClampedRows& clampedRows()
+{
+    static const ClampedRows clamped = [] {
+        // Enumerations keep their value: items beyond a list have defined meanings. The wave
+        // and filter-type ints are rewritten by the mapping, and the tempo divisions have
+        // fallback rows, so those ints keep theirs too.
+        static constexpr int32_t zarn::CSynthControls::*kUnclampedInts[] = {
+            &zarn::CSynthControls::osc1Wave,
+            &zarn::CSynthControls::osc2Wave,
+            &zarn::CSynthControls::osc3Wave,
+            &zarn::CSynthControls::fil1TypeControl,
+            &zarn::CSynthControls::fil2TypeControl,
+            &zarn::CSynthControls::LFO1RateSyncedControl,
+            &zarn::CSynthControls::LFO2RateSyncedControl,
+            &zarn::CSynthControls::delayTimeSyncedControl,
+        };
+        ClampedRows picked;
+        for (const zarn::SynthControlRow& row : zarn::synthControlRows())
+        {
+            const zarn::SynthControlBinding& b = row.binding;
+            bool clamp = b.doubleMember || b.floatMember || b.intMember;
+            for (int32_t zarn::CSynthControls::*unclamped : kUnclampedInts)
+                clamp = clamp && !(b.intMember && b.intMember == unclamped);
+            if (clamp && picked.count < zarn::kSynthControlCount)
+                picked.rows[picked.count++] = &row;
+        }
+        return picked;
+    }();
+    return clamped;
+}
+
+} // namespace
+
 void CVelmorSynthi::keepControlsInRange(const zarn::CSettingsWrite&)
 {
-    // Enumerations keep their value: items beyond a list have defined meanings. The wave
-    // and filter-type ints are rewritten by the mapping, and the tempo divisions have
-    // fallback rows, so those ints keep theirs too.
-    static constexpr int32_t zarn::CSynthControls::*kUnclampedInts[] = {
-        &zarn::CSynthControls::osc1Wave,
-        &zarn::CSynthControls::osc2Wave,
-        &zarn::CSynthControls::osc3Wave,
-        &zarn::CSynthControls::fil1TypeControl,
-        &zarn::CSynthControls::fil2TypeControl,
-        &zarn::CSynthControls::LFO1RateSyncedControl,
-        &zarn::CSynthControls::LFO2RateSyncedControl,
-        &zarn::CSynthControls::delayTimeSyncedControl,
-    };
     zarn::CSynthControls& vars = *this;
-    for (const zarn::SynthControlRow& row : zarn::synthControlRows())
+    const ClampedRows& clamped = clampedRows();
+    for (size_t i = 0; i < clamped.count; ++i)
     {
+        const zarn::SynthControlRow& row = *clamped.rows[i];
         const zarn::SynthControlBinding& b = row.binding;
         if (b.doubleMember)
         {
@@ -173,13 +204,8 @@ void CVelmorSynthi::keepControlsInRange(const zarn::CSettingsWrite&)
             else if (value > row.maximum)
                 value = static_cast<float>(row.maximum);
         }
-        else if (b.intMember)
+        else
         {
-            bool clamp = true;
-            for (int32_t zarn::CSynthControls::*unclamped : kUnclampedInts)
-                clamp = clamp && b.intMember != unclamped;
-            if (!clamp)
-                continue;
             int32_t& value = vars.*b.intMember;
             if (value < row.minimum)
                 value = static_cast<int32_t>(row.minimum);

@@ -40,6 +40,26 @@ struct FilterControls
 
 constexpr int kWaveTable = 0, kMulti = 1, kFM = 2, kNoise = 3; // generator columns
 
+// The level controls' ranges, looked up in the catalogue once: every update holds to them.
+struct LevelRanges
+{
+    zarn::StatedRange level[CSynthVoice::kOscSlots];
+    zarn::StatedRange drive[CSynthVoice::kFilterSlots];
+    zarn::StatedRange ampGain;
+};
+
+const LevelRanges& levelRanges()
+{
+    using V = zarn::CSynthControls;
+    static const LevelRanges ranges = {
+        {zarn::statedRange(&V::osc1VoldB), zarn::statedRange(&V::osc2VoldB),
+         zarn::statedRange(&V::osc3VoldB)},
+        {zarn::statedRange(&V::fil1DrivedB), zarn::statedRange(&V::fil2DrivedB)},
+        zarn::statedRange(&V::ampGaindB),
+    };
+    return ranges;
+}
+
 } // namespace
 
 void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite&, const FmRatios& ratios)
@@ -89,12 +109,10 @@ void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite&, const FmRati
     const bool setAmpGain = changed(applied.ampGain, ampGaindB);
     if (setAmpGain)
         ampGain = std::pow(10.0, ampGaindB / 20.0);
-    using V = zarn::CSynthControls;
-    const zarn::StatedRange levelRange[CSynthVoice::kOscSlots] = {
-        zarn::statedRange(&V::osc1VoldB), zarn::statedRange(&V::osc2VoldB), zarn::statedRange(&V::osc3VoldB)};
-    const zarn::StatedRange driveRange[CSynthVoice::kFilterSlots] = {zarn::statedRange(&V::fil1DrivedB),
-                                                                     zarn::statedRange(&V::fil2DrivedB)};
-    const zarn::StatedRange ampGainRange = zarn::statedRange(&V::ampGaindB);
+    const LevelRanges& ranges = levelRanges();
+    const zarn::StatedRange(&levelRange)[CSynthVoice::kOscSlots] = ranges.level;
+    const zarn::StatedRange(&driveRange)[CSynthVoice::kFilterSlots] = ranges.drive;
+    const zarn::StatedRange& ampGainRange = ranges.ampGain;
     const bool setVelocityRange = changed(applied.velocityRange, velocityToGaindB);
     const double lfo1Rate = lfo1Synced ? lfo1SyncedRate : LFO1RateControl;
 
@@ -170,17 +188,28 @@ void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite&, const FmRati
         voice.lfo1.baseFrequency = lfo1Rate;
         voice.lfo1.update();
 
+        // The first voice's envelopes run the setters; the others take their results.
         CExpEnvelope* envelopes[2] = {&voice.ampEnvelope, &voice.filterEnvelope};
+        const CExpEnvelope* models[2] = {&voices[0].ampEnvelope, &voices[0].filterEnvelope};
         const double sustain[2] = {ampEnvSus, filEnvSus};
         for (int e = 0; e < 2; ++e)
         {
-            if (setEnvelope[e][0])
-                envelopes[e]->setAttackTime(envelopeControls[e][0]);
-            if (setEnvelope[e][1])
-                envelopes[e]->setDecayTime(envelopeControls[e][1]);
+            const bool first = envelopes[e] == models[e];
+            for (int stage = 0; stage < 3; ++stage)
+            {
+                if (!setEnvelope[e][stage])
+                    continue;
+                const double time = envelopeControls[e][stage];
+                if (first && stage == 0)
+                    envelopes[e]->setAttackTime(time);
+                else if (first && stage == 1)
+                    envelopes[e]->setDecayTime(time);
+                else if (first)
+                    envelopes[e]->setReleaseTime(time);
+                else
+                    envelopes[e]->setStageTimeAs(stage, time, *models[e]);
+            }
             envelopes[e]->setSustain(sustain[e]);
-            if (setEnvelope[e][2])
-                envelopes[e]->setReleaseTime(envelopeControls[e][2]);
         }
 
         for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)

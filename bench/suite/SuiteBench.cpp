@@ -383,17 +383,36 @@ void EveryControlInOneBlock(benchmark::State& state)
     state.counters["changes"] = controls;
 }
 
-// EveryControlInOneBlock's audio alone: the same patch, its blocks without changes. The
-// difference of the two is what the changes cost.
+// EveryControlInOneBlock's audio alone: one of its two patches (the argument: after one or
+// two rounds of changes), its blocks without changes. EveryControlInOneBlock less the mean
+// of the two and EveryControlWithoutAudio is what the changes cost the render.
 void EveryControlsPatchAlone(benchmark::State& state)
 {
     Instance instance;
     EveryControl changes(instance.synth().controls.count());
     instance.play(12);
-    changes.nextRound();
-    instance.process(nullptr, &changes);
+    for (int64_t r = 0; r < state.range(0); ++r)
+    {
+        changes.nextRound();
+        instance.process(nullptr, &changes);
+    }
     for (auto _ : state)
         instance.process();
+}
+
+// EveryControlInOneBlock's changes alone: a block without frames carries them, so what is
+// measured is the parameter path, the update and the values reported back, no audio.
+void EveryControlWithoutAudio(benchmark::State& state)
+{
+    Instance instance;
+    EveryControl changes(instance.synth().controls.count());
+    instance.play(12);
+    instance.block.data.numSamples = 0;
+    for (auto _ : state)
+    {
+        changes.nextRound();
+        instance.process(nullptr, &changes);
+    }
 }
 
 // The start-up sound at 12 voices with every control automated, in 64-frame blocks.
@@ -464,7 +483,8 @@ BENCHMARK(HeldChord12Voices30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(SilenceAfterTails30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplyAllUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EveryControlInOneBlock)->Unit(benchmark::kMicrosecond);
-BENCHMARK(EveryControlsPatchAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryControlsPatchAlone)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryControlWithoutAudio)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EveryControlAutomated)->Unit(benchmark::kMillisecond);
 BENCHMARK(GetState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetState)->Unit(benchmark::kMicrosecond);

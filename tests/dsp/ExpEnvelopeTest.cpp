@@ -222,4 +222,50 @@ TEST(ExpEnvelope, NonPositiveTimesAreRaisedToTheShortestControlTime)
     }
 }
 
+// A stage time taken from another envelope must be what the envelope's own setter gives,
+// whether the model was set with the same inputs or not.
+TEST(ExpEnvelope, StageTimeTakenFromAModelIsTheSetters)
+{
+    struct Case
+    {
+        const char* what;
+        int stage;
+        double time;
+        double modelTime, modelCurve, modelRate;
+    };
+    const Case cases[] = {
+        {"same attack", 0, 0.2, 0.2, 0.809, 48000},
+        {"attack, other curve", 0, 0.2, 0.2, 2.0, 48000},
+        {"attack, other time", 0, 0.2, 0.3, 0.809, 48000},
+        {"attack below the shortest", 0, -1.0, 0.0, 0.809, 48000},
+        {"same decay", 1, 0.7, 0.7, 0.809, 48000},
+        {"decay, other rate", 1, 0.7, 0.7, 0.809, 44100},
+        {"decay, other time", 1, 0.7, 0.5, 0.809, 48000},
+        {"same release", 2, 1.5, 1.5, 0.809, 48000},
+        {"release, other rate", 2, 1.5, 1.5, 0.809, 96000},
+        {"release, NaN time", 2, std::nan(""), 0.0, 0.809, 48000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const CExpEnvelope model =
+            envelope(c.modelTime, c.modelTime, 0.5, c.modelTime, c.modelCurve, c.modelRate);
+        CExpEnvelope taken = envelope(1, 1, 0.5, 1, 0.809, 48000);
+        CExpEnvelope expected = taken;
+        taken.setStageTimeAs(c.stage, c.time, model);
+        if (c.stage == 0)
+            expected.setAttackTime(c.time);
+        else if (c.stage == 1)
+            expected.setDecayTime(c.time);
+        else
+            expected.setReleaseTime(c.time);
+        EXPECT_EQ(taken.attackTime, expected.attackTime);
+        EXPECT_EQ(taken.attackOffset, expected.attackOffset);
+        EXPECT_EQ(taken.decayTime, expected.decayTime);
+        EXPECT_EQ(taken.decayMultiplier, expected.decayMultiplier);
+        EXPECT_EQ(taken.releaseTime, expected.releaseTime);
+        EXPECT_EQ(taken.releaseMultiplier, expected.releaseMultiplier);
+    }
+}
+
 } // namespace
