@@ -29,6 +29,19 @@ CHighPassDelay::CHighPassDelay()
     ring = zarn::CZeroedDoubles(static_cast<size_t>(ringLength));
 }
 
+CHighPassDelay::CHighPassDelay(zarn::CZeroedPages& ringPages)
+{
+    highPass.filterType = 1;
+    highPass.reset();
+    ringLength = samplesFor(sampleRate);
+    ring = zarn::CZeroedDoubles(ringPages, static_cast<size_t>(ringLength));
+}
+
+int32_t CHighPassDelay::ringLengthAt(double fs)
+{
+    return samplesFor(fs);
+}
+
 void CHighPassDelay::setDelaySeconds(double seconds)
 {
     delayTarget = sampleRate * std::fmin(seconds, kLongestSeconds);

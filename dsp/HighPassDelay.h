@@ -30,6 +30,10 @@ public:
     static constexpr double kSoftCeiling = 32.0;
 
     CHighPassDelay();
+    // The ring from `ringPages` (while it has room), sized for the default rate.
+    explicit CHighPassDelay(zarn::CZeroedPages& ringPages);
+    // The ring's length at a rate, in samples.
+    static int32_t ringLengthAt(double fs);
 
     // ---- any thread that applies controls or prepares audio ----
     void setFeedback(double value) { feedback = value; }
