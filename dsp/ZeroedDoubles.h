@@ -66,6 +66,8 @@ public:
     double& operator[](size_t index) const { return values[index]; }
     double* begin() const { return values; }
     double* end() const { return values + count; }
+    // Whether the run lies in a block (its slots go with the block, not with the run).
+    bool inBlock() const { return pages != nullptr; }
 
     // ---- any thread but the audio thread: may fault every page once ----
     // Once per run: its pages stay in place afterwards. A run in a block touches the block.

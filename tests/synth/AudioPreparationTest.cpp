@@ -69,8 +69,8 @@ bool pagesInPlace(const zarn::CZeroedDoubles& run)
 } // namespace
 
 // The audio thread's first writes into the rings take no page fault: preparation puts every
-// ring's pages in place, at the rate the rings were built for (one block for all of them)
-// and at rates whose delay rings are allocated apart.
+// ring's pages in place, at the rates the rings were built for (one block for all of them)
+// and at a rate whose delay rings are allocated apart.
 TEST(AudioPreparation, EveryRingIsInPlaceBeforeAudio)
 {
     for (int rate : {44100, 48000, 96000})
@@ -85,7 +85,7 @@ TEST(AudioPreparation, EveryRingIsInPlaceBeforeAudio)
         {
             EXPECT_TRUE(pagesInPlace(*rings[i])) << rate << " ring " << i;
             const bool delay = i == 2 || i == 3;
-            EXPECT_EQ(synth->ringPages.holds(rings[i]->data()), rate == 44100 || !delay)
+            EXPECT_EQ(synth->ringPages.holds(rings[i]->data()), rate <= 48000 || !delay)
                 << rate << " ring " << i;
         }
     }
