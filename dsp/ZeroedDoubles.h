@@ -19,8 +19,8 @@ namespace zarn {
 class CZeroedPages
 {
 public:
-    explicit CZeroedPages(
-        size_t bytes); // no mapping (every take() null) when bytes is 0 or the mapping fails
+    // No mapping (every take() null) when bytes is 0 or the mapping fails.
+    explicit CZeroedPages(size_t bytes);
     ~CZeroedPages();
     CZeroedPages(const CZeroedPages&) = delete;
     CZeroedPages& operator=(const CZeroedPages&) = delete;
