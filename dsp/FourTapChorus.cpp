@@ -24,6 +24,11 @@ CFourTapChorus::CFourTapChorus()
     lfo.start();
 }
 
+CFourTapChorus::CFourTapChorus(zarn::CZeroedPages& ringPages) : ring(ringPages, kRingSize)
+{
+    lfo.start();
+}
+
 void CFourTapChorus::setSampleRate(double fs)
 {
     lfo.setSampleRate(fs);

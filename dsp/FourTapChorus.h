@@ -22,6 +22,7 @@ public:
     static constexpr double kMixGlide = 0.99;
 
     CFourTapChorus();
+    explicit CFourTapChorus(zarn::CZeroedPages& ringPages); // the ring from the block while it has room
 
     // ---- any thread that applies controls or prepares audio ----
     void setDryWet(double value) { mixTarget = value; }

@@ -29,6 +29,19 @@ CHighPassDelay::CHighPassDelay()
     ring = zarn::CZeroedDoubles(static_cast<size_t>(ringLength));
 }
 
+CHighPassDelay::CHighPassDelay(zarn::CZeroedPages& ringPages)
+{
+    highPass.filterType = 1;
+    highPass.reset();
+    ringLength = samplesFor(sampleRate);
+    ring = zarn::CZeroedDoubles(ringPages, static_cast<size_t>(std::max(ringLength, samplesFor(kRoomyRate))));
+}
+
+int32_t CHighPassDelay::ringLengthAt(double fs)
+{
+    return samplesFor(fs);
+}
+
 void CHighPassDelay::setDelaySeconds(double seconds)
 {
     delayTarget = sampleRate * std::fmin(seconds, kLongestSeconds);
@@ -53,7 +66,17 @@ void CHighPassDelay::setSampleRate(double fs)
     const int32_t length = samplesFor(fs);
     if (length == ringLength)
         return;
-    ring = zarn::CZeroedDoubles(static_cast<size_t>(length));
+    // The line starts over at +0: in its slots of a block while they have room (they are
+    // the block's either way), else in a ring of the new length.
+    if (ring.inBlock() && static_cast<size_t>(length) <= ring.size())
+    {
+        if (ringWritten)
+            std::fill(ring.begin(), ring.end(), 0.0);
+    }
+    else
+    {
+        ring = zarn::CZeroedDoubles(static_cast<size_t>(length));
+    }
     ringWritten = false;
     ringLength = length;
     writeIndex = 0;

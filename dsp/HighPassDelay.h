@@ -29,7 +29,15 @@ public:
     static constexpr double kSoftFrom = 24.0;
     static constexpr double kSoftCeiling = 32.0;
 
+    // A ring from a block has room for this rate's line, the commonest above the default:
+    // a host at either rate keeps it.
+    static constexpr double kRoomyRate = 48000.0;
+
     CHighPassDelay();
+    // The ring from `ringPages` (while it has room), with room for kRoomyRate.
+    explicit CHighPassDelay(zarn::CZeroedPages& ringPages);
+    // The ring's length at a rate, in samples.
+    static int32_t ringLengthAt(double fs);
 
     // ---- any thread that applies controls or prepares audio ----
     void setFeedback(double value) { feedback = value; }

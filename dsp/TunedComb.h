@@ -29,6 +29,10 @@ public:
     // The feedback term as the ring takes it; NaN stays NaN.
     static double soften(double echo);
 
+    CTunedComb() = default;
+    explicit CTunedComb(zarn::CZeroedPages& ringPages)
+        : ring(ringPages, kRingSize) {} // from the block while it has room
+
     // ---- any thread that applies controls ----
     static constexpr double kGlide = 0.999;
 

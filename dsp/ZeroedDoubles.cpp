@@ -22,7 +22,91 @@ size_t pageBytes()
     return bytes;
 }
 
+// Takes the faults of the whole pages inside [first, last) without changing a byte.
+void populate(void* first, size_t bytes)
+{
+    const size_t page = pageBytes();
+    const auto begin = reinterpret_cast<uintptr_t>(first);
+    const uintptr_t end = begin + bytes;
+    const uintptr_t from = (begin + page - 1) / page * page;
+    const uintptr_t to = end / page * page;
+#ifdef MADV_POPULATE_WRITE
+    // The whole pages inside the run in one call; it writes no byte.
+    if (to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    // Kernels without the advice: write one byte of each page with its own value.
+    for (uintptr_t at = begin; at < end; at = (at + page) / page * page)
+    {
+        volatile char* byte = reinterpret_cast<char*>(at);
+        *byte = *byte;
+    }
+}
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
 } // namespace
+
+CZeroedPages::CZeroedPages(size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    const size_t page = pageBytes();
+    const size_t wanted = (bytes + page - 1) / page * page;
+    // Room to start the block on a huge-page boundary; the slack either side goes back.
+    const size_t mapped = wanted + kHugePage;
+    void* region = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED)
+        return;
+    const auto start = reinterpret_cast<uintptr_t>(region);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start)
+        munmap(region, aligned - start);
+    if (start + mapped > aligned + wanted)
+        munmap(reinterpret_cast<void*>(aligned + wanted), start + mapped - (aligned + wanted));
+    base = reinterpret_cast<char*>(aligned);
+    length = wanted;
+#ifdef MADV_HUGEPAGE
+    if (length >= kHugePage)
+        madvise(base, length / kHugePage * kHugePage, MADV_HUGEPAGE); // a hint: without it, 4 KB pages
+#endif
+}
+
+CZeroedPages::~CZeroedPages()
+{
+    if (base != nullptr)
+        munmap(base, length);
+}
+
+double* CZeroedPages::take(size_t count)
+{
+    const size_t bytes = bytesFor(count);
+    if (base == nullptr || count == 0 || bytes > length - used)
+        return nullptr;
+    auto* run = reinterpret_cast<double*>(base + used);
+    used += bytes;
+    return run;
+}
+
+void CZeroedPages::touchPages()
+{
+    if (base == nullptr || touched)
+        return;
+    touched = true;
+    populate(base, used);
+}
+
+CZeroedDoubles::CZeroedDoubles(CZeroedPages& pages_, size_t count_)
+{
+    if (double* run = pages_.take(count_))
+    {
+        values = run;
+        count = count_;
+        pages = &pages_;
+        return;
+    }
+    *this = CZeroedDoubles(count_);
+}
 
 CZeroedDoubles::CZeroedDoubles(size_t count_) : count(count_)
 {
@@ -59,6 +143,8 @@ CZeroedDoubles& CZeroedDoubles::operator=(const CZeroedDoubles& other)
 CZeroedDoubles::CZeroedDoubles(CZeroedDoubles&& other) noexcept
     : values(std::exchange(other.values, nullptr))
     , count(std::exchange(other.count, 0))
+    , pages(std::exchange(other.pages, nullptr))
+    , touched(std::exchange(other.touched, false))
 {}
 
 CZeroedDoubles& CZeroedDoubles::operator=(CZeroedDoubles&& other) noexcept
@@ -68,6 +154,7 @@ CZeroedDoubles& CZeroedDoubles::operator=(CZeroedDoubles&& other) noexcept
         release();
         values = std::exchange(other.values, nullptr);
         count = std::exchange(other.count, 0);
+        pages = std::exchange(other.pages, nullptr);
         touched = std::exchange(other.touched, false);
     }
     return *this;
@@ -75,9 +162,11 @@ CZeroedDoubles& CZeroedDoubles::operator=(CZeroedDoubles&& other) noexcept
 
 void CZeroedDoubles::release()
 {
-    std::free(values);
+    if (pages == nullptr)
+        std::free(values); // a run in a block goes with the block
     values = nullptr;
     count = 0;
+    pages = nullptr;
     touched = false;
 }
 
@@ -86,23 +175,10 @@ void CZeroedDoubles::touchPages()
     if (values == nullptr || touched)
         return;
     touched = true;
-    const size_t page = pageBytes();
-    const auto first = reinterpret_cast<uintptr_t>(values);
-    const uintptr_t last = first + count * sizeof(double);
-    const uintptr_t from = (first + page - 1) / page * page;
-    const uintptr_t to = last / page * page;
-#ifdef MADV_POPULATE_WRITE
-    // The whole pages inside the run in one call; it writes no byte.
-    if (to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0)
-        return;
-#endif
-    // Kernels without the advice: write one slot of each page with its own value.
-    const size_t stride = page / sizeof(double);
-    for (size_t i = 0; i < count; i += stride)
-    {
-        volatile double* slot = values + i;
-        *slot = *slot;
-    }
+    if (pages != nullptr)
+        pages->touchPages();
+    else
+        populate(values, count * sizeof(double));
 }
 
 } // namespace zarn

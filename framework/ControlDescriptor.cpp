@@ -4,12 +4,13 @@
 
 namespace {
 
-// Copies at most kTextCapacity - 1 characters, zero-fills the rest and terminates: an
-// over-long text is cut without a message.
-void copyText(char* buffer, const char* source)
+const char kNoText[] = "";
+
+// The length a copy keeps: at most kTextCapacity - 1 characters, an over-long text cut
+// without a message.
+size_t keptLength(const char* source)
 {
-    std::strncpy(buffer, source != nullptr ? source : "", CControlDescriptor::kTextCapacity - 1);
-    buffer[CControlDescriptor::kTextCapacity - 1] = '\0';
+    return source != nullptr ? strnlen(source, CControlDescriptor::kTextCapacity - 1) : 0;
 }
 
 } // namespace
@@ -17,11 +18,6 @@ void copyText(char* buffer, const char* source)
 CControlDescriptor::CControlDescriptor()
 {
     aimTextsAtOwnBuffers();
-    std::memset(nameBuffer, 0, sizeof nameBuffer);
-    std::memset(unitsBuffer, 0, sizeof unitsBuffer);
-    std::memset(variableNameBuffer, 0, sizeof variableNameBuffer);
-    std::memset(enumListBuffer, 0, sizeof enumListBuffer);
-    std::memset(extraTextBuffer, 0, sizeof extraTextBuffer);
 }
 
 CControlDescriptor::CControlDescriptor(const CControlDescriptor& other)
@@ -41,6 +37,22 @@ CControlDescriptor& CControlDescriptor::operator=(const CControlDescriptor& othe
 
 void CControlDescriptor::aimTextsAtOwnBuffers()
 {
+    const char* own[5] = {kNoText, kNoText, kNoText, kNoText, kNoText};
+    if (textBlock)
+    {
+        // The block holds the five texts, each with its terminator, in this order.
+        const char* at = textBlock.get();
+        for (const char*& text : own)
+        {
+            text = at;
+            at += std::strlen(at) + 1;
+        }
+    }
+    nameBuffer = own[0];
+    unitsBuffer = own[1];
+    variableNameBuffer = own[2];
+    enumListBuffer = own[3];
+    extraTextBuffer = own[4];
     name = nameBuffer;
     units = unitsBuffer;
     variableName = variableNameBuffer;
@@ -50,14 +62,29 @@ void CControlDescriptor::aimTextsAtOwnBuffers()
 
 void CControlDescriptor::copyTextsFrom(const CControlDescriptor& other)
 {
-    // Read the source pointers first: they may point into the source's own buffers.
+    // Read the source texts first: they may lie in the block this record replaces.
     const char* sources[5] = {other.name, other.units, other.variableName, other.enumList, other.extraText};
+    size_t lengths[5] = {};
+    size_t total = 0;
+    for (int i = 0; i < 5; ++i)
+    {
+        lengths[i] = keptLength(sources[i]);
+        total += lengths[i];
+    }
+    std::unique_ptr<char[]> block;
+    if (total > 0)
+    {
+        block = std::make_unique<char[]>(total + 5);
+        char* at = block.get();
+        for (int i = 0; i < 5; ++i)
+        {
+            std::memcpy(at, sources[i], lengths[i]);
+            at[lengths[i]] = '\0';
+            at += lengths[i] + 1;
+        }
+    }
+    textBlock = std::move(block);
     aimTextsAtOwnBuffers();
-    copyText(nameBuffer, sources[0]);
-    copyText(unitsBuffer, sources[1]);
-    copyText(variableNameBuffer, sources[2]);
-    copyText(enumListBuffer, sources[3]);
-    copyText(extraTextBuffer, sources[4]);
 }
 
 void CControlDescriptor::copyFieldsFrom(const CControlDescriptor& other)

@@ -1,10 +1,12 @@
 #pragma once
 // One control of a plug-in: how the host sees it (name, units, items, range, default),
 // which plug-in variable holds its value, its taper, meter and MIDI-learn settings and
-// its value in each of the 16 factory presets. A plain record: its texts live in buffers
-// inside it, and every copy points its texts at its own buffers again.
+// its value in each of the 16 factory presets. A plain record: every copy keeps its texts
+// in buffers of its own, one block sized to the texts (a list of 130 controls is then
+// about 130 KB, not 790 KB of mostly empty text), and points its texts at them again.
 
 #include <cstdint>
+#include <memory>
 
 namespace zarn {
 
@@ -60,11 +62,13 @@ public:
     const char* variableName;
     const char* enumList; // comma-separated item texts of a zarn::kControlUint control
     const char* extraText;
-    char nameBuffer[kTextCapacity];
-    char unitsBuffer[kTextCapacity];
-    char variableNameBuffer[kTextCapacity];
-    char enumListBuffer[kTextCapacity];
-    char extraTextBuffer[kTextCapacity];
+    // The record's own texts, each at most kTextCapacity - 1 characters and terminated:
+    // in its text block, or the empty text while it has none.
+    const char* nameBuffer;
+    const char* unitsBuffer;
+    const char* variableNameBuffer;
+    const char* enumListBuffer;
+    const char* extraTextBuffer;
     bool reservedFlags[3] = {false, false, false};
     bool logMeter = false;
     bool logTaper = false;        // wins over voltOctaveTaper when both are set
@@ -84,6 +88,8 @@ public:
     uint64_t trailingWord = 0;
 
 private:
+    std::unique_ptr<char[]> textBlock; // the five texts one after another; null while all are empty
+
     void aimTextsAtOwnBuffers();
     void copyTextsFrom(const CControlDescriptor& other);
     void copyFieldsFrom(const CControlDescriptor& other);

@@ -7,7 +7,7 @@ CControlList::~CControlList()
     clear();
 }
 
-// The record is copied once, straight into its node: a descriptor carries 5 KB of text.
+// The record is copied once, straight into its node, texts included.
 void CControlList::append(const CControlDescriptor& record)
 {
     Node* node = new Node{record, nullptr};

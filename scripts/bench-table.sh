@@ -73,7 +73,7 @@ rows = [
     ("Second instance created", "%.2f ms" % ms("SecondInstance"), "< 1 ms"),
     ("Instance created after every earlier one was destroyed", "%.2f ms" % ms("InstanceAfterAllClosed"),
      "< 1 ms"),
-    ("Heap per instance (beside the shared tables)", "%.1f MB" % runs[memory]["MB"], ""),
+    ("Memory per instance (heap and its own mappings, beside the shared tables)", "%.1f MB" % runs[memory]["MB"], ""),
     ("One apply-all update", us("ApplyAllUpdate"), "< 20 µs"),
     ("One 256-frame block carrying a change of all 130 controls", us("EveryControlInOneBlock"), ""),
     ("getState", us("GetState"), ""),

@@ -49,6 +49,9 @@ struct OscillatorSlot
 
 struct FilterSlot
 {
+    FilterSlot() = default;
+    explicit FilterSlot(zarn::CZeroedPages& ringPages) : comb(ringPages) {}
+
     CMoogLadder ladder; // types 1..6
     CTunedComb comb;    // types 7 and 8
     int type = zarn::kFilterBypass;
@@ -61,6 +64,12 @@ public:
     static constexpr int kFilterSlots = 2;
 
     CSynthVoice() = default;
+    // The combs' rings from the engine's block.
+    explicit CSynthVoice(zarn::CZeroedPages& ringPages)
+        : filterSlots{FilterSlot(ringPages), FilterSlot(ringPages)}
+    {
+        static_assert(kFilterSlots == 2, "one ring block argument per filter slot");
+    }
     CSynthVoice(const CSynthVoice&) = delete;
     CSynthVoice& operator=(const CSynthVoice&) = delete;
 

@@ -26,6 +26,18 @@ void CVelmorSynthi::installOscillatorTables(Osc& osc)
 }
 
 // ---- the thread that creates the instance ----
+size_t CVelmorSynthi::ringPagesBytes()
+{
+    using zarn::CZeroedPages;
+    const size_t combs =
+        kVoiceCount * CSynthVoice::kFilterSlots * CZeroedPages::bytesFor(CTunedComb::kRingSize);
+    const int32_t delayRoom = std::max(CHighPassDelay::ringLengthAt(44100.0),
+                                       CHighPassDelay::ringLengthAt(CHighPassDelay::kRoomyRate));
+    const size_t delays = 2 * CZeroedPages::bytesFor(static_cast<size_t>(delayRoom));
+    const size_t choruses = 2 * CZeroedPages::bytesFor(CFourTapChorus::kRingSize);
+    return combs + delays + choruses;
+}
+
 CVelmorSynthi::CVelmorSynthi()
 {
     for (int& note : voiceNotes)

@@ -186,7 +186,15 @@ public:
 
     // ---- fields, in the engine's declaration order ----
     int midiChannel = 16; // 16 accepts every channel
-    CSynthVoice voices[kVoiceCount];
+    // Every ring of the engine (the voices' combs, the delay, the chorus) in one block of
+    // zero pages: taken before audio in a few faults, not one per page (ZeroedDoubles.h).
+    static size_t ringPagesBytes();
+    zarn::CZeroedPages ringPages{ringPagesBytes()};
+    CSynthVoice voices[kVoiceCount]{CSynthVoice(ringPages), CSynthVoice(ringPages), CSynthVoice(ringPages),
+                                    CSynthVoice(ringPages), CSynthVoice(ringPages), CSynthVoice(ringPages),
+                                    CSynthVoice(ringPages), CSynthVoice(ringPages), CSynthVoice(ringPages),
+                                    CSynthVoice(ringPages), CSynthVoice(ringPages), CSynthVoice(ringPages)};
+    static_assert(kVoiceCount == 12, "one ring block argument per voice");
     int lastVoiceIndex = 0;
     int voiceNotes[kVoiceCount]; // -1 until the voice's first note-on: matches no key
     CModMatrix modMatrix;
@@ -209,13 +217,13 @@ public:
     double lfo1SyncedRate = 0.0;
     double lfo2SyncedRate = 0.0;
     double hostTempo = 120.0; // beats per minute; a whole note is 240 / hostTempo seconds
-    CHighPassDelay delayLeft;
-    CHighPassDelay delayRight;
+    CHighPassDelay delayLeft{ringPages};
+    CHighPassDelay delayRight{ringPages};
     bool delayWasOn = false;
     double delaySyncedTime = 0.0;
     bool delaySynced = false;
-    CFourTapChorus chorusLeft;
-    CFourTapChorus chorusRight;
+    CFourTapChorus chorusLeft{ringPages};
+    CFourTapChorus chorusRight{ringPages};
     double masterGain = 1.0;
     bool masterVolIsDestination = false;
     double masterVolMod = 0.0;

@@ -38,12 +38,13 @@ void freeSet(TableSet* set)
 bool sameKey(const TableSet& set, const CoefficientArrays& coefficients, double rate)
 {
     return std::memcmp(&set.rate, &rate, sizeof rate) == 0 &&
-           std::memcmp(set.coefficients, coefficients, sizeof(CoefficientArrays)) == 0;
+           (set.fixedSource == &coefficients ||
+            std::memcmp(set.coefficients, coefficients, sizeof(CoefficientArrays)) == 0);
 }
 
 } // namespace
 
-TableSet* acquireTableSet(const CoefficientArrays& coefficients, double rate)
+TableSet* acquireTableSet(const CoefficientArrays& coefficients, double rate, bool fixed)
 {
     // The lock is held through a build, so a second instance created meanwhile waits
     // for the first build and shares it instead of building its own.
@@ -61,6 +62,7 @@ TableSet* acquireTableSet(const CoefficientArrays& coefficients, double rate)
         return nullptr;
     set->rate = rate;
     std::memcpy(set->coefficients, coefficients, sizeof(CoefficientArrays));
+    set->fixedSource = fixed ? &coefficients : nullptr;
     buildTables(*set);
     set->references = 1;
     set->next = registryHead;

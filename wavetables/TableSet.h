@@ -14,6 +14,9 @@ struct TableSet
     int references = 0;
     TableSet* next = nullptr;
     CoefficientArrays coefficients; // what the tables were built from: the sharing key
+    // The caller's array when it never changes (the product's spectra): the same address
+    // is then the same key, with no compare of its 550 KB.
+    const CoefficientArrays* fixedSource = nullptr;
     // Build scratch: running cosine and sine sums of each coefficient pair over half a period.
     static constexpr int kHalfSpan = CWaveTableBank::kTableSize / 2 + 2;
     struct HalfSums
@@ -26,8 +29,9 @@ struct TableSet
 };
 
 // Returns the set for (coefficients, rate) with one more reference, building it when no
-// bank holds it. Null when the set cannot be allocated.
-TableSet* acquireTableSet(const CoefficientArrays& coefficients, double rate);
+// bank holds it. Null when the set cannot be allocated. `fixed`: the array's values never
+// change while the process runs.
+TableSet* acquireTableSet(const CoefficientArrays& coefficients, double rate, bool fixed = false);
 
 // Drops one reference; the last one frees the set. Null is ignored.
 void releaseTableSet(TableSet* set);

@@ -36,6 +36,21 @@ const Coefficients& productCoefficients()
     return built;
 }
 
+// One period of sin, the same for every bank: computed once per process.
+const double* sinePeriod()
+{
+    static const struct Period
+    {
+        double values[CWaveTableBank::kTableSize];
+        Period()
+        {
+            for (int j = 0; j < CWaveTableBank::kTableSize; ++j)
+                values[j] = std::sin((static_cast<double>(j) / CWaveTableBank::kTableSize) * (2.0 * kPi));
+        }
+    } period;
+    return period.values;
+}
+
 } // namespace
 
 // ---- instance-creating (UI) thread ----
@@ -62,10 +77,12 @@ void CWaveTableBank::build(double rate)
 {
     release();
     sampleRate = rate;
-    for (int j = 0; j < kTableSize; ++j)
-        sineTable[j] = std::sin((static_cast<double>(j) / kTableSize) * (2.0 * kPi));
+    std::memcpy(sineTable, sinePeriod(), sizeof sineTable);
 
-    shared = zarn::wavetables::acquireTableSet(*reinterpret_cast<const Coefficients*>(coefficients), rate);
+    // The product's spectra never change; a bank's own copy may, so its key is compared.
+    const bool fixed = coefficients == productCoefficients();
+    shared =
+        zarn::wavetables::acquireTableSet(*reinterpret_cast<const Coefficients*>(coefficients), rate, fixed);
     if (shared == nullptr)
         return;
     for (int w = 0; w < kNumWaveforms; ++w)

@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include <vector>
 
@@ -76,6 +77,32 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+// Bytes of the anonymous mappings the process holds beside malloc's own (an engine maps
+// its rings' block itself): every anonymous mapping but the heap and the stack, less what
+// malloc mapped for large blocks.
+size_t ownMappings()
+{
+    size_t bytes = 0;
+    if (FILE* maps = std::fopen("/proc/self/maps", "r"))
+    {
+        char line[512];
+        while (std::fgets(line, sizeof line, maps) != nullptr)
+        {
+            unsigned long from = 0;
+            unsigned long to = 0;
+            unsigned long inode = 0;
+            int pathAt = 0;
+            if (std::sscanf(line, "%lx-%lx %*s %*s %*s %lu %n", &from, &to, &inode, &pathAt) < 3)
+                continue;
+            const char* path = line + pathAt;
+            if (inode == 0 && (*path == '\n' || *path == '\0'))
+                bytes += to - from;
+        }
+        std::fclose(maps);
+    }
+    return bytes - mallinfo2().hblkhd;
+}
+
 // ---- instance creation ----
 
 // Registered first and run once: it pays for the tables every later instance shares.
@@ -123,16 +150,17 @@ void SecondInstanceOnFreshPages(benchmark::State& state)
     state.counters["faults"] = static_cast<double>(faults);
 }
 
-// Heap taken by one more instance while another holds the shared tables.
+// Memory taken by one more instance while another holds the shared tables: its heap and
+// the pages it maps itself.
 void MemoryPerInstance(benchmark::State& state)
 {
     Instance first;
     size_t bytes = 0;
     for (auto _ : state)
     {
-        const size_t before = heapInUse();
+        const size_t before = heapInUse() + ownMappings();
         auto* second = new Instance;
-        bytes = heapInUse() - before;
+        bytes = heapInUse() + ownMappings() - before;
         delete second;
     }
     state.counters["MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);

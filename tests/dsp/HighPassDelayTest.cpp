@@ -243,6 +243,44 @@ TEST(HighPassDelay, LineHoldsTheLongestTimeAtEveryRate)
     }
 }
 
+// A line whose ring lies in a block keeps its slots for a rate they have room for: after
+// the rate changes it plays exactly as a line whose ring is allocated anew, from +0.
+TEST(HighPassDelay, ALineInABlockPlaysAsAnAllocatedOneAfterARateChange)
+{
+    for (double rate : {48000.0, 96000.0, 22050.0})
+    {
+        SCOPED_TRACE(rate);
+        zarn::CZeroedPages pages(
+            zarn::CZeroedPages::bytesFor(CHighPassDelay::ringLengthAt(CHighPassDelay::kRoomyRate)));
+        CHighPassDelay placed(pages);
+        CHighPassDelay allocated;
+        const double* slots = placed.ring.data();
+        for (CHighPassDelay* line : {&placed, &allocated})
+        {
+            line->setSampleRate(44100);
+            line->setFeedback(0.9);
+            line->setDryWet(1.0);
+            line->setDelaySeconds(0.01);
+            line->setHighPassCutoff(20);
+            for (int i = 0; i < 50000; ++i) // every slot of the old line written
+                line->process(0.5);
+            line->setSampleRate(rate);
+            line->setFeedback(0.7);
+            line->setDryWet(0.5);
+            line->setDelaySeconds(0.95); // reads reach back over what the old line wrote
+            line->setHighPassCutoff(100);
+            line->delaySmoothed = line->delayTarget;
+        }
+        EXPECT_EQ(placed.ringSize(), allocated.ringSize());
+        EXPECT_EQ(placed.ring.data() == slots, rate <= CHighPassDelay::kRoomyRate);
+        for (int i = 0; i < 4000; ++i)
+        {
+            const double x = i < 100 ? std::sin(i * 0.3) : 0.0;
+            ASSERT_EQ(placed.process(x), allocated.process(x)) << i;
+        }
+    }
+}
+
 TEST(HighPassDelay, ResizedLineStartsEmptyAndRatesBeyondTheLimitKeepItBounded)
 {
     auto delay = makeDelay(0.5, 0.9, 1.0);

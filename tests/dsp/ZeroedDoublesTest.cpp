@@ -1,13 +1,18 @@
-// Rings taken zeroed from the allocator: they read +0 without a write, keep their values
-// through the page pre-touch and copies, and a ring the audio has written is still cleared
-// although a never-written one is skipped.
+// Rings taken zeroed from the allocator or from a block of zero pages: they read +0 without
+// a write, keep their values through the page pre-touch and copies, the pre-touch leaves
+// every page in place, and a ring the audio has written is still cleared although a
+// never-written one is skipped.
 #include "dsp/ZeroedDoubles.h"
 #include "dsp/FourTapChorus.h"
 #include "dsp/HighPassDelay.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -15,6 +20,24 @@ bool allZero(const zarn::CZeroedDoubles& run)
 {
     for (double v : run)
         if (v != 0.0)
+            return false;
+    return true;
+}
+
+// Whether every whole page inside the run is mapped.
+bool pagesInPlace(const zarn::CZeroedDoubles& run)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<uintptr_t>(run.data());
+    const uintptr_t from = (first + page - 1) / page * page;
+    const uintptr_t to = (first + run.size() * sizeof(double)) / page * page;
+    if (to <= from)
+        return true;
+    std::vector<unsigned char> resident((to - from) / page);
+    if (mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0)
+        return false;
+    for (unsigned char r : resident)
+        if ((r & 1) == 0)
             return false;
     return true;
 }
@@ -38,6 +61,51 @@ TEST(ZeroedDoubles, ReadsZeroAndKeepsValuesThroughTouchAndCopy)
         EXPECT_EQ(copy[count - 1], -2.5) << count;
         EXPECT_NE(copy.data(), run.data());
     }
+}
+
+// Runs from a block lie apart and read +0; a run the block has no room left for is
+// allocated instead. One touch of any run puts every run of the block in place (checked
+// before anything reads them: a read maps pages too), values kept.
+TEST(ZeroedDoubles, RunsFromABlockLieApartAndFallBackWhenItIsFull)
+{
+    const size_t counts[] = {3, 4410, 44100, 44100};
+    zarn::CZeroedPages pages(zarn::CZeroedPages::bytesFor(3) + zarn::CZeroedPages::bytesFor(4410) +
+                             zarn::CZeroedPages::bytesFor(44100));
+    std::vector<zarn::CZeroedDoubles> runs;
+    for (size_t count : counts)
+        runs.emplace_back(pages, count);
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        ASSERT_EQ(runs[i].size(), counts[i]);
+        runs[i][0] = 1.0 + static_cast<double>(i);
+        runs[i][counts[i] - 1] = -1.0 - static_cast<double>(i);
+    }
+    runs[1].touchPages();
+    runs[3].touchPages();
+    for (size_t i = 0; i < runs.size(); ++i)
+    {
+        EXPECT_TRUE(pagesInPlace(runs[i])) << i;
+        EXPECT_EQ(pages.holds(runs[i].data()), i < 3) << i;
+        if (i < 3)
+        {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(runs[i].data()) % 64, 0u) << i; // a cache line each
+        }
+        // No run wrote into another.
+        EXPECT_EQ(runs[i][0], 1.0 + static_cast<double>(i)) << i;
+        EXPECT_EQ(runs[i][counts[i] - 1], -1.0 - static_cast<double>(i)) << i;
+        for (size_t k = 1; k + 1 < counts[i]; ++k)
+        {
+            ASSERT_EQ(runs[i][k], 0.0) << i << " " << k;
+        }
+    }
+    // A copy is a run of its own; a moved run keeps the block's slots.
+    const zarn::CZeroedDoubles copy = runs[2];
+    EXPECT_FALSE(pages.holds(copy.data()));
+    EXPECT_EQ(copy[44099], -3.0);
+    const double* slots = runs[2].data();
+    zarn::CZeroedDoubles moved = std::move(runs[2]);
+    EXPECT_EQ(moved.data(), slots);
+    EXPECT_EQ(moved[0], 3.0);
 }
 
 TEST(ZeroedDoubles, RingsTheAudioWroteAreClearedStill)

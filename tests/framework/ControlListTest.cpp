@@ -73,6 +73,38 @@ TEST(ControlDescriptor, CopiesOwnTheirTextsAndShareVariables)
     EXPECT_STREQ(assigned.name, "Cutoff");
 }
 
+// The five texts share one block in a copy: any of them empty, each keeps its own text.
+TEST(ControlDescriptor, CopiesKeepEachTextWhicheverAreEmpty)
+{
+    const char* const texts[5] = {"Cutoff", "Hz", "fil1Cutoff", "LP24,HP24", "extra"};
+    for (int mask = 0; mask < 32; ++mask)
+    {
+        CControlDescriptor source;
+        const char** fields[5] = {&source.name, &source.units, &source.variableName, &source.enumList,
+                                  &source.extraText};
+        for (int i = 0; i < 5; ++i)
+            *fields[i] = (mask & (1 << i)) != 0 ? texts[i] : "";
+        auto expectOwnCopy = [&](const CControlDescriptor& copy) {
+            const char* const copied[5] = {copy.name, copy.units, copy.variableName, copy.enumList,
+                                           copy.extraText};
+            const char* const own[5] = {copy.nameBuffer, copy.unitsBuffer, copy.variableNameBuffer,
+                                        copy.enumListBuffer, copy.extraTextBuffer};
+            for (int i = 0; i < 5; ++i)
+            {
+                EXPECT_STREQ(copied[i], *fields[i]) << mask << " " << i;
+                EXPECT_EQ(copied[i], own[i]) << mask << " " << i;
+            }
+        };
+        const CControlDescriptor copy(source);
+        expectOwnCopy(copy);
+        CControlDescriptor assigned = copy; // texts of its own first, replaced by the assignment
+        assigned.name = "before";
+        assigned = CControlDescriptor(assigned);
+        assigned = source;
+        expectOwnCopy(assigned);
+    }
+}
+
 TEST(ControlDescriptor, LongTextsAreCutAt1023Characters)
 {
     const std::string longName(1500, 'x');

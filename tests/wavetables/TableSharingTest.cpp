@@ -141,6 +141,32 @@ TEST_F(TableSharing, DifferentRatesOrCoefficientsDoNotShare)
     EXPECT_TRUE(differs);
 }
 
+// A bank's own copy may change after it built: its next build is keyed by the values, not by
+// where the copy lies, while the product's spectra (which never change) share by address.
+TEST_F(TableSharing, AnEditedCopyIsKeyedByItsValues)
+{
+    auto held = std::make_unique<CWaveTableBank>();
+    auto edited = std::make_unique<CWaveTableBank>();
+    held->editCoefficients()[2 * 16 + 1][2] = 0.25;
+    edited->editCoefficients()[2 * 16 + 1][2] = 0.25;
+    edited->build(44100.0); // the set is made from the edited bank's copy
+    held->build(44100.0);
+    EXPECT_EQ(liveTableSetCount(), 1);
+    EXPECT_EQ(edited->tables[18][0], held->tables[18][0]);
+
+    edited->editCoefficients()[2 * 16 + 1][2] = 0.125; // the same array, other values
+    edited->build(44100.0);
+    EXPECT_EQ(liveTableSetCount(), 2);
+    EXPECT_NE(edited->tables[18][0], held->tables[18][0]);
+
+    auto standard = std::make_unique<CWaveTableBank>();
+    auto second = std::make_unique<CWaveTableBank>();
+    standard->build(44100.0);
+    second->build(44100.0);
+    EXPECT_EQ(liveTableSetCount(), 3);
+    EXPECT_EQ(second->tables[18][0], standard->tables[18][0]);
+}
+
 TEST_F(TableSharing, FailedAllocationLeavesAnUnbuiltBank)
 {
     auto bank = std::make_unique<CWaveTableBank>();
