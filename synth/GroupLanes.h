@@ -87,16 +87,26 @@ struct AmpLanes
     }
 };
 
-struct LadderAmpLanes
+// Four voices' ladders of one filter slot side by side: CMoogLadder::processSample's steps in
+// lanes (feedbackSteps, stageSteps), the stage states held between the owner's load and store.
+struct LadderLanes
 {
     static constexpr CVAOnePoleFilter CMoogLadder::*kStages[4] = {&CMoogLadder::stage1, &CMoogLadder::stage2,
                                                                   &CMoogLadder::stage3, &CMoogLadder::stage4};
     CMoogLadder* ladders[kLaneCount];
     CVAOnePoleFilter* stages[4][kLaneCount];
-    AmpLanes amps;
     Lanes z1[4], alpha[4], beta[4];
     Lanes alpha0, resonanceK, mixA, mixB, mixC, mixD, mixE, outputGain, boostGain;
 
+    [[gnu::always_inline]] void point(CMoogLadder* const (&group)[kLaneCount])
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            ladders[i] = group[i];
+            for (int k = 0; k < 4; ++k)
+                stages[k][i] = &(group[i]->*kStages[k]);
+        }
+    }
     [[gnu::always_inline]] void loadCoefficients()
     {
         for (int k = 0; k < 4; ++k)
@@ -116,25 +126,20 @@ struct LadderAmpLanes
     {
         for (int k = 0; k < 4; ++k)
             z1[k] = lanesOf(stages[k], &CVAOnePoleFilter::z1);
-        amps.loadStates();
     }
     [[gnu::always_inline]] void load()
     {
         for (int i = 0; i < kLaneCount; ++i)
             ladders[i]->refreshBoost();
         loadCoefficients();
-        for (int k = 0; k < 4; ++k)
-            z1[k] = lanesOf(stages[k], &CVAOnePoleFilter::z1);
-        amps.load();
+        loadStates();
         outputGain = lanesOf(ladders, &CMoogLadder::outputGain);
         boostGain = lanesOf(ladders, &CMoogLadder::boostGain);
     }
-    // The states back into the voices.
     [[gnu::always_inline]] void store()
     {
         for (int k = 0; k < 4; ++k)
             storeLanes(stages[k], &CVAOnePoleFilter::z1, z1[k]);
-        amps.store();
     }
 
     [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x)
@@ -148,10 +153,149 @@ struct LadderAmpLanes
         return CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE,
                                        outputGain, boostGain);
     }
+};
+
+// Four voices' filter-1 ladders and amplifiers side by side (the start-up lanes).
+struct LadderAmpLanes : LadderLanes
+{
+    AmpLanes amps;
+
+    [[gnu::always_inline]] void loadStates()
+    {
+        LadderLanes::loadStates();
+        amps.loadStates();
+    }
+    [[gnu::always_inline]] void load()
+    {
+        LadderLanes::load();
+        amps.load();
+    }
+    // The states back into the voices.
+    [[gnu::always_inline]] void store()
+    {
+        LadderLanes::store();
+        amps.store();
+    }
 
     [[gnu::target("avx2"), gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
     {
         amps.process(x, left, right);
+    }
+};
+
+// Four voices' outputs side by side where both filter slots hold ladders in all four: filter 1,
+// filter 2 and the amplifier of renderVoiceOutput, one voice per lane, for the general group
+// loop. Between load() and store() the lanes hold the stage states and the amplifier's
+// followers; every frame takes again what a route or an update step may have moved (the
+// boosts, the modulation gains and pans, and the coefficients of ladders that took new ones).
+struct OutputLanes
+{
+    LadderLanes filters[CSynthVoice::kFilterSlots];
+    AmpLanes amps;
+    // coefficientsTaken of each ladder as its lane holds its coefficients
+    uint32_t taken[CSynthVoice::kFilterSlots][kLaneCount];
+
+    static bool fit(CSynthVoice* const (&voices)[kLaneCount])
+    {
+        for (const CSynthVoice* voice : voices)
+            for (const FilterSlot& slot : voice->filterSlots)
+                if (!isLadder(slot.type))
+                    return false;
+        return true;
+    }
+    void point(CSynthVoice* const (&voices)[kLaneCount])
+    {
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        {
+            CMoogLadder* ladders[kLaneCount];
+            for (int i = 0; i < kLaneCount; ++i)
+                ladders[i] = &voices[i]->filterSlots[k].ladder;
+            filters[k].point(ladders);
+        }
+        for (int i = 0; i < kLaneCount; ++i)
+            amps.amps[i] = &voices[i]->amp;
+    }
+    [[gnu::always_inline]] void load()
+    {
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        {
+            filters[k].load();
+            for (int i = 0; i < kLaneCount; ++i)
+                taken[k][i] = filters[k].ladders[i]->coefficientsTaken;
+        }
+        amps.load();
+    }
+    [[gnu::always_inline]] void store()
+    {
+        for (LadderLanes& filter : filters)
+            filter.store();
+        amps.store();
+    }
+
+    // One frame of the four voices from their filter inputs (runs' in1, in2) and amplitude
+    // envelopes: filtered1 and filtered2 into the runs, the amplifier's sides into left and
+    // right. Bit i of the result: voice i ran away (a side not finite).
+    [[gnu::target("avx2"), gnu::always_inline]] unsigned render(const FrameInputs& in, VoiceRun* runs,
+                                                                double (&left)[kLaneCount],
+                                                                double (&right)[kLaneCount])
+    {
+        // What processSample and process take afresh each sample, each vector formed again only
+        // where a lane moved: a wide read of narrow writes waits for them to reach the cache.
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        {
+            LadderLanes& filter = filters[k];
+            bool boosted = false;
+            bool moved = false;
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                CMoogLadder& ladder = *filter.ladders[i];
+                boosted = boosted || !sameBits(ladder.refreshBoost(), filter.boostGain[i]);
+                moved = moved || ladder.coefficientsTaken != taken[k][i];
+                taken[k][i] = ladder.coefficientsTaken;
+            }
+            if (boosted) [[unlikely]]
+                filter.boostGain = lanesOf(filter.ladders, &CMoogLadder::boostGain);
+            if (moved)
+                filter.loadCoefficients();
+        }
+        bool ampsMoved = false;
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            CVoiceAmp& amp = *amps.amps[i];
+            amp.gainTarget = in.ampGain;
+            amp.panTarget = in.ampPan;
+            ampsMoved = ampsMoved || !sameBits(amp.refreshModGain(), amps.modGain[i]) ||
+                        !sameBits(amp.panMod, amps.panMod[i]);
+        }
+        if (ampsMoved) [[unlikely]]
+        {
+            amps.modGain = lanesOf(amps.amps, &CVoiceAmp::modGain);
+            amps.panMod = lanesOf(amps.amps, &CVoiceAmp::panMod);
+        }
+        amps.retarget(in.ampGain, in.ampPan);
+
+        const Lanes zero = {};
+        const Lanes in1 = {runs[0].in1, runs[1].in1, runs[2].in1, runs[3].in1};
+        const Lanes in2 = {runs[0].in2, runs[1].in2, runs[2].in2, runs[3].in2};
+        const Lanes ampEnv = {runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
+                              runs[3].sources.ampEnv};
+        const Lanes filtered1 = filters[0].ladder(in1);
+        const Lanes filtered2 = filters[1].ladder(in.fil1ToFil2 ? in2 + filtered1 : in2);
+        const Lanes ampInput =
+            ((in.fil1ToAmp ? filtered1 : zero) + (in.fil2ToAmp ? filtered2 : zero)) * ampEnv;
+        Lanes l;
+        Lanes r;
+        amps.process(ampInput, l, r);
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            runs[i].filtered1 = filtered1[i];
+            runs[i].filtered2 = filtered2[i];
+            left[i] = l[i];
+            right[i] = r[i];
+        }
+        // x - x is +0 for a finite x and NaN otherwise.
+        const Lanes finite = (l - l) + (r - r);
+        return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(finite != zero)));
     }
 };
 
@@ -353,6 +497,13 @@ template <class Group>
 [[gnu::target("avx2"), gnu::noinline]] void renderGroupLanes(Group& group, double (&out)[kLaneCount])
 {
     renderLanesInto(group, out);
+}
+[[gnu::target("avx2"), gnu::noinline]] static unsigned renderOutputLanes(OutputLanes& group, const FrameInputs& in,
+                                                                         VoiceRun* runs,
+                                                                         double (&left)[kLaneCount],
+                                                                         double (&right)[kLaneCount])
+{
+    return group.render(in, runs, left, right);
 }
 
 // Whether the four voices bring one cutoff offset to their ladders in filter slot `slot`.
