@@ -235,9 +235,8 @@ struct OutputLanes
     // One frame of the four voices from their filter inputs (runs' in1, in2) and amplitude
     // envelopes: filtered1 and filtered2 into the runs, the amplifier's sides into left and
     // right. Bit i of the result: voice i ran away (a side not finite).
-    [[gnu::target("avx2"), gnu::always_inline]] unsigned render(const FrameInputs& in, VoiceRun* runs,
-                                                                double (&left)[kLaneCount],
-                                                                double (&right)[kLaneCount])
+    [[gnu::target("avx2"), gnu::always_inline]] unsigned
+    render(const FrameInputs& in, VoiceRun* runs, double (&left)[kLaneCount], double (&right)[kLaneCount])
     {
         // What processSample and process take afresh each sample, each vector formed again only
         // where a lane moved: a wide read of narrow writes waits for them to reach the cache.
@@ -498,10 +497,9 @@ template <class Group>
 {
     renderLanesInto(group, out);
 }
-[[gnu::target("avx2"), gnu::noinline]] static unsigned renderOutputLanes(OutputLanes& group, const FrameInputs& in,
-                                                                         VoiceRun* runs,
-                                                                         double (&left)[kLaneCount],
-                                                                         double (&right)[kLaneCount])
+[[gnu::target("avx2"), gnu::noinline]] static unsigned
+renderOutputLanes(OutputLanes& group, const FrameInputs& in, VoiceRun* runs, double (&left)[kLaneCount],
+                  double (&right)[kLaneCount])
 {
     return group.render(in, runs, left, right);
 }
