@@ -212,7 +212,7 @@ public:
     bool boostOn = false;
     double cutoffMod = 0.0; // 96 semitones per unit
     // Counts the coefficients taken (takeCoefficients): an owner that holds copies of them
-    // (a group's lanes) takes them again only when it moved.
+    // (a group's lanes) copies them again only when the count moved.
     uint32_t coefficientsTaken = 0;
     // Owner's setup: coefficients shared with the same ladder of the other voices (may be null).
     zarn::CLadderCoefficients* sharedCoefficients = nullptr;
