@@ -122,6 +122,30 @@ struct LadderLanes
         mixD = lanesOf(ladders, &CMoogLadder::mixD);
         mixE = lanesOf(ladders, &CMoogLadder::mixE);
     }
+    // The coefficients again where some ladder took new ones, as takeCoefficients leaves
+    // them: one gain G for the four stages (no other step writes a ladder stage's gain), and
+    // the mix only where a response moved (mixes: the response whose mix each lane holds, or
+    // -1 for none known; the response stands still within a sub-block).
+    [[gnu::always_inline]] void reloadTakenCoefficients(int32_t (&mixes)[kLaneCount])
+    {
+        alpha[0] = lanesOf(stages[0], &CVAOnePoleFilter::alpha);
+        for (int k = 1; k < 4; ++k)
+            alpha[k] = alpha[0];
+        for (int k = 0; k < 4; ++k)
+            beta[k] = lanesOf(stages[k], &CVAOnePoleFilter::beta);
+        alpha0 = lanesOf(ladders, &CMoogLadder::alpha0);
+        resonanceK = lanesOf(ladders, &CMoogLadder::resonanceK);
+        bool mixed = false;
+        for (int i = 0; i < kLaneCount; ++i)
+            mixed = mixed || ladders[i]->filterType != mixes[i];
+        if (!mixed) [[likely]]
+            return;
+        mixA = lanesOf(ladders, &CMoogLadder::mixA);
+        mixB = lanesOf(ladders, &CMoogLadder::mixB);
+        mixC = lanesOf(ladders, &CMoogLadder::mixC);
+        mixD = lanesOf(ladders, &CMoogLadder::mixD);
+        mixE = lanesOf(ladders, &CMoogLadder::mixE);
+    }
     [[gnu::always_inline]] void loadStates()
     {
         for (int k = 0; k < 4; ++k)
@@ -194,6 +218,8 @@ struct OutputLanes
     AmpLanes amps;
     // coefficientsTaken of each ladder as its lane holds its coefficients
     uint32_t taken[CSynthVoice::kFilterSlots][kLaneCount];
+    // the response whose mix each lane holds, -1 for none known (reloadTakenCoefficients)
+    int32_t mixes[CSynthVoice::kFilterSlots][kLaneCount];
 
     static bool fit(CSynthVoice* const (&voices)[kLaneCount])
     {
@@ -221,7 +247,10 @@ struct OutputLanes
         {
             filters[k].load();
             for (int i = 0; i < kLaneCount; ++i)
+            {
                 taken[k][i] = filters[k].ladders[i]->coefficientsTaken;
+                mixes[k][i] = -1;
+            }
         }
         amps.load();
     }
@@ -244,18 +273,23 @@ struct OutputLanes
         {
             LadderLanes& filter = filters[k];
             bool boosted = false;
-            bool moved = false;
+            unsigned moved = 0;
             for (int i = 0; i < kLaneCount; ++i)
             {
                 CMoogLadder& ladder = *filter.ladders[i];
                 boosted = boosted || !sameBits(ladder.refreshBoost(), filter.boostGain[i]);
-                moved = moved || ladder.coefficientsTaken != taken[k][i];
+                moved |= ladder.coefficientsTaken != taken[k][i] ? 1u << i : 0u;
                 taken[k][i] = ladder.coefficientsTaken;
             }
             if (boosted) [[unlikely]]
                 filter.boostGain = lanesOf(filter.ladders, &CMoogLadder::boostGain);
-            if (moved)
-                filter.loadCoefficients();
+            if (moved != 0)
+            {
+                filter.reloadTakenCoefficients(mixes[k]);
+                // a ladder that took coefficients holds its response's mix
+                for (int i = 0; i < kLaneCount; ++i)
+                    mixes[k][i] = (moved & (1u << i)) ? filter.ladders[i]->filterType : mixes[k][i];
+            }
         }
         bool ampsMoved = false;
         for (int i = 0; i < kLaneCount; ++i)
