@@ -277,7 +277,8 @@ struct OutputLanes
             for (int i = 0; i < kLaneCount; ++i)
             {
                 CMoogLadder& ladder = *filter.ladders[i];
-                boosted = boosted || !sameBits(ladder.refreshBoost(), filter.boostGain[i]);
+                const double boost = ladder.refreshBoost();
+                boosted = boosted || !sameBits(boost, filter.boostGain[i]);
                 moved |= ladder.coefficientsTaken != taken[k][i] ? 1u << i : 0u;
                 taken[k][i] = ladder.coefficientsTaken;
             }
@@ -297,8 +298,9 @@ struct OutputLanes
             CVoiceAmp& amp = *amps.amps[i];
             amp.gainTarget = in.ampGain;
             amp.panTarget = in.ampPan;
-            ampsMoved = ampsMoved || !sameBits(amp.refreshModGain(), amps.modGain[i]) ||
-                        !sameBits(amp.panMod, amps.panMod[i]);
+            const double modGain = amp.refreshModGain();
+            ampsMoved =
+                ampsMoved || !sameBits(modGain, amps.modGain[i]) || !sameBits(amp.panMod, amps.panMod[i]);
         }
         if (ampsMoved) [[unlikely]]
         {
