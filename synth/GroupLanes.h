@@ -207,14 +207,16 @@ struct LadderAmpLanes : LadderLanes
     }
 };
 
-// Four voices' outputs side by side where both filter slots hold ladders in all four: filter 1,
-// filter 2 and the amplifier of renderVoiceOutput, one voice per lane, for the general group
-// loop. Between load() and store() the lanes hold the stage states and the amplifier's
+// Four voices' outputs side by side where filter slot 1 holds ladders in all four: filter 1,
+// filter 2 (in lanes too where it holds ladders in all four, else voice by voice) and the
+// amplifier of renderVoiceOutput, one voice per lane, for the general group loop. Between load() and store() the lanes hold the stage states and the amplifier's
 // followers; every frame takes again what a route or an update step may have moved (the
 // boosts, the modulation gains and pans, and the coefficients of ladders that took new ones).
 struct OutputLanes
 {
     LadderLanes filters[CSynthVoice::kFilterSlots];
+    int inLanes = 1; // the filter slots in lanes: 1, or 2 with filter 2's ladders
+    FilterSlot* seconds[kLaneCount];
     AmpLanes amps;
     // coefficientsTaken of each ladder as its lane holds its coefficients
     uint32_t taken[CSynthVoice::kFilterSlots][kLaneCount];
@@ -224,14 +226,19 @@ struct OutputLanes
     static bool fit(CSynthVoice* const (&voices)[kLaneCount])
     {
         for (const CSynthVoice* voice : voices)
-            for (const FilterSlot& slot : voice->filterSlots)
-                if (!isLadder(slot.type))
-                    return false;
+            if (!isLadder(voice->filterSlots[0].type))
+                return false;
         return true;
     }
     void point(CSynthVoice* const (&voices)[kLaneCount])
     {
-        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        inLanes = 2;
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            seconds[i] = &voices[i]->filterSlots[1];
+            inLanes = isLadder(seconds[i]->type) ? inLanes : 1;
+        }
+        for (int k = 0; k < inLanes; ++k)
         {
             CMoogLadder* ladders[kLaneCount];
             for (int i = 0; i < kLaneCount; ++i)
@@ -243,7 +250,7 @@ struct OutputLanes
     }
     [[gnu::always_inline]] void load()
     {
-        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        for (int k = 0; k < inLanes; ++k)
         {
             filters[k].load();
             for (int i = 0; i < kLaneCount; ++i)
@@ -256,8 +263,8 @@ struct OutputLanes
     }
     [[gnu::always_inline]] void store()
     {
-        for (LadderLanes& filter : filters)
-            filter.store();
+        for (int k = 0; k < inLanes; ++k)
+            filters[k].store();
         amps.store();
     }
 
@@ -269,7 +276,7 @@ struct OutputLanes
     {
         // What processSample and process take afresh each sample, each vector formed again only
         // where a lane moved: a wide read of narrow writes waits for them to reach the cache.
-        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        for (int k = 0; k < inLanes; ++k)
         {
             LadderLanes& filter = filters[k];
             bool boosted = false;
@@ -315,7 +322,19 @@ struct OutputLanes
         const Lanes ampEnv = {runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
                               runs[3].sources.ampEnv};
         const Lanes filtered1 = filters[0].ladder(in1);
-        const Lanes filtered2 = filters[1].ladder(in.fil1ToFil2 ? in2 + filtered1 : in2);
+        const Lanes input2 = in.fil1ToFil2 ? in2 + filtered1 : in2;
+        Lanes filtered2;
+        if (inLanes == 2)
+        {
+            filtered2 = filters[1].ladder(input2);
+        }
+        else
+        {
+            double second[kLaneCount];
+            for (int i = 0; i < kLaneCount; ++i)
+                second[i] = runFilter(*seconds[i], input2[i]);
+            filtered2 = Lanes{second[0], second[1], second[2], second[3]};
+        }
         const Lanes ampInput =
             ((in.fil1ToAmp ? filtered1 : zero) + (in.fil2ToAmp ? filtered2 : zero)) * ampEnv;
         Lanes l;

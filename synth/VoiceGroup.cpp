@@ -125,8 +125,9 @@ namespace zarn {
 // The lanes the parts take through a run of frames: four voices' wavetable slot 0 (plain
 // mode, no boost) and FM slot (see FmLanes), read in lanes in the frames with no update step
 // in the slot while all four render; their LFOs while a route hears them, in the frames with
-// no update step in them where all four voices are active; and the cutoff steps of filter
-// slots that hold ladders in all four voices.
+// no update step in them where all four voices are active; the cutoff steps of filter slots
+// that hold ladders in all four voices; and the voices' outputs (OutputLanes) where filter 1
+// holds ladders in all four.
 template <int kCount, bool kRouted>
 struct VoiceGroup<kCount, kRouted>::PartLanes
 {
