@@ -11,6 +11,8 @@
 #include "dsp/VAOnePoleFilter.h"
 #include "dsp/ZeroBits.h"
 
+#include <cstdint>
+
 namespace zarn {
 // Weights of the input u and the four stage outputs per response (LP24, LP12, BP24, BP12,
 // HP24, HP12).
@@ -139,6 +141,7 @@ public:
         stage4.beta = beta4;
         alpha0 = newAlpha0;
         takeMix();
+        ++coefficientsTaken;
     }
     [[gnu::always_inline]] double processSample(double x)
     {
@@ -208,6 +211,9 @@ public:
     double boostAmount = 0.0;
     bool boostOn = false;
     double cutoffMod = 0.0; // 96 semitones per unit
+    // Counts the coefficients taken (takeCoefficients): an owner that holds copies of them
+    // (a group's lanes) copies them again only when the count moved.
+    uint32_t coefficientsTaken = 0;
     // Owner's setup: coefficients shared with the same ladder of the other voices (may be null).
     zarn::CLadderCoefficients* sharedCoefficients = nullptr;
 

@@ -87,16 +87,26 @@ struct AmpLanes
     }
 };
 
-struct LadderAmpLanes
+// Four voices' ladders of one filter slot side by side: CMoogLadder::processSample's steps in
+// lanes (feedbackSteps, stageSteps), the stage states held between the owner's load and store.
+struct LadderLanes
 {
     static constexpr CVAOnePoleFilter CMoogLadder::*kStages[4] = {&CMoogLadder::stage1, &CMoogLadder::stage2,
                                                                   &CMoogLadder::stage3, &CMoogLadder::stage4};
     CMoogLadder* ladders[kLaneCount];
     CVAOnePoleFilter* stages[4][kLaneCount];
-    AmpLanes amps;
     Lanes z1[4], alpha[4], beta[4];
     Lanes alpha0, resonanceK, mixA, mixB, mixC, mixD, mixE, outputGain, boostGain;
 
+    [[gnu::always_inline]] void point(CMoogLadder* const (&group)[kLaneCount])
+    {
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            ladders[i] = group[i];
+            for (int k = 0; k < 4; ++k)
+                stages[k][i] = &(group[i]->*kStages[k]);
+        }
+    }
     [[gnu::always_inline]] void loadCoefficients()
     {
         for (int k = 0; k < 4; ++k)
@@ -112,29 +122,48 @@ struct LadderAmpLanes
         mixD = lanesOf(ladders, &CMoogLadder::mixD);
         mixE = lanesOf(ladders, &CMoogLadder::mixE);
     }
+    // The coefficients again where some ladder took new ones, as takeCoefficients leaves
+    // them: one gain G for the four stages (no other step writes a ladder stage's gain), and
+    // the mix only where a response moved (mixes: the response whose mix each lane holds, or
+    // -1 for none known; the response stands still within a sub-block).
+    [[gnu::always_inline]] void reloadTakenCoefficients(int32_t (&mixes)[kLaneCount])
+    {
+        alpha[0] = lanesOf(stages[0], &CVAOnePoleFilter::alpha);
+        for (int k = 1; k < 4; ++k)
+            alpha[k] = alpha[0];
+        for (int k = 0; k < 4; ++k)
+            beta[k] = lanesOf(stages[k], &CVAOnePoleFilter::beta);
+        alpha0 = lanesOf(ladders, &CMoogLadder::alpha0);
+        resonanceK = lanesOf(ladders, &CMoogLadder::resonanceK);
+        bool mixed = false;
+        for (int i = 0; i < kLaneCount; ++i)
+            mixed = mixed || ladders[i]->filterType != mixes[i];
+        if (!mixed) [[likely]]
+            return;
+        mixA = lanesOf(ladders, &CMoogLadder::mixA);
+        mixB = lanesOf(ladders, &CMoogLadder::mixB);
+        mixC = lanesOf(ladders, &CMoogLadder::mixC);
+        mixD = lanesOf(ladders, &CMoogLadder::mixD);
+        mixE = lanesOf(ladders, &CMoogLadder::mixE);
+    }
     [[gnu::always_inline]] void loadStates()
     {
         for (int k = 0; k < 4; ++k)
             z1[k] = lanesOf(stages[k], &CVAOnePoleFilter::z1);
-        amps.loadStates();
     }
     [[gnu::always_inline]] void load()
     {
         for (int i = 0; i < kLaneCount; ++i)
             ladders[i]->refreshBoost();
         loadCoefficients();
-        for (int k = 0; k < 4; ++k)
-            z1[k] = lanesOf(stages[k], &CVAOnePoleFilter::z1);
-        amps.load();
+        loadStates();
         outputGain = lanesOf(ladders, &CMoogLadder::outputGain);
         boostGain = lanesOf(ladders, &CMoogLadder::boostGain);
     }
-    // The states back into the voices.
     [[gnu::always_inline]] void store()
     {
         for (int k = 0; k < 4; ++k)
             storeLanes(stages[k], &CVAOnePoleFilter::z1, z1[k]);
-        amps.store();
     }
 
     [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x)
@@ -148,10 +177,179 @@ struct LadderAmpLanes
         return CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE,
                                        outputGain, boostGain);
     }
+};
+
+// Four voices' filter-1 ladders and amplifiers side by side (the start-up lanes).
+struct LadderAmpLanes : LadderLanes
+{
+    AmpLanes amps;
+
+    [[gnu::always_inline]] void loadStates()
+    {
+        LadderLanes::loadStates();
+        amps.loadStates();
+    }
+    [[gnu::always_inline]] void load()
+    {
+        LadderLanes::load();
+        amps.load();
+    }
+    // The states back into the voices.
+    [[gnu::always_inline]] void store()
+    {
+        LadderLanes::store();
+        amps.store();
+    }
 
     [[gnu::target("avx2"), gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
     {
         amps.process(x, left, right);
+    }
+};
+
+// Four voices' outputs side by side where filter slot 1 holds ladders in all four: filter 1,
+// filter 2 (in lanes too where it holds ladders in all four, else voice by voice) and the
+// amplifier of renderVoiceOutput, one voice per lane, for the general group loop. Between load() and store() the lanes hold the stage states and the amplifier's
+// followers; every frame takes again what a route or an update step may have moved (the
+// boosts, the modulation gains and pans, and the coefficients of ladders that took new ones).
+struct OutputLanes
+{
+    LadderLanes filters[CSynthVoice::kFilterSlots];
+    int inLanes = 1; // the filter slots in lanes: 1, or 2 with filter 2's ladders
+    FilterSlot* seconds[kLaneCount];
+    AmpLanes amps;
+    // coefficientsTaken of each ladder as its lane holds its coefficients
+    uint32_t taken[CSynthVoice::kFilterSlots][kLaneCount];
+    // the response whose mix each lane holds, -1 for none known (reloadTakenCoefficients)
+    int32_t mixes[CSynthVoice::kFilterSlots][kLaneCount];
+
+    static bool fit(CSynthVoice* const (&voices)[kLaneCount])
+    {
+        for (const CSynthVoice* voice : voices)
+            if (!isLadder(voice->filterSlots[0].type))
+                return false;
+        return true;
+    }
+    void point(CSynthVoice* const (&voices)[kLaneCount])
+    {
+        inLanes = 2;
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            seconds[i] = &voices[i]->filterSlots[1];
+            inLanes = isLadder(seconds[i]->type) ? inLanes : 1;
+        }
+        for (int k = 0; k < inLanes; ++k)
+        {
+            CMoogLadder* ladders[kLaneCount];
+            for (int i = 0; i < kLaneCount; ++i)
+                ladders[i] = &voices[i]->filterSlots[k].ladder;
+            filters[k].point(ladders);
+        }
+        for (int i = 0; i < kLaneCount; ++i)
+            amps.amps[i] = &voices[i]->amp;
+    }
+    [[gnu::always_inline]] void load()
+    {
+        for (int k = 0; k < inLanes; ++k)
+        {
+            filters[k].load();
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                taken[k][i] = filters[k].ladders[i]->coefficientsTaken;
+                mixes[k][i] = -1;
+            }
+        }
+        amps.load();
+    }
+    [[gnu::always_inline]] void store()
+    {
+        for (int k = 0; k < inLanes; ++k)
+            filters[k].store();
+        amps.store();
+    }
+
+    // One frame of the four voices from their filter inputs (runs' in1, in2) and amplitude
+    // envelopes: filtered1 and filtered2 into the runs, the amplifier's sides into left and
+    // right. Bit i of the result: voice i ran away (a side not finite).
+    [[gnu::target("avx2"), gnu::always_inline]] unsigned
+    render(const FrameInputs& in, VoiceRun* runs, double (&left)[kLaneCount], double (&right)[kLaneCount])
+    {
+        // What processSample and process take afresh each sample, each vector formed again only
+        // where a lane moved: a wide read of narrow writes waits for them to reach the cache.
+        for (int k = 0; k < inLanes; ++k)
+        {
+            LadderLanes& filter = filters[k];
+            bool boosted = false;
+            unsigned moved = 0;
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                CMoogLadder& ladder = *filter.ladders[i];
+                const double boost = ladder.refreshBoost();
+                boosted = boosted || !sameBits(boost, filter.boostGain[i]);
+                moved |= ladder.coefficientsTaken != taken[k][i] ? 1u << i : 0u;
+                taken[k][i] = ladder.coefficientsTaken;
+            }
+            if (boosted) [[unlikely]]
+                filter.boostGain = lanesOf(filter.ladders, &CMoogLadder::boostGain);
+            if (moved != 0)
+            {
+                filter.reloadTakenCoefficients(mixes[k]);
+                // a ladder that took coefficients holds its response's mix
+                for (int i = 0; i < kLaneCount; ++i)
+                    mixes[k][i] = (moved & (1u << i)) ? filter.ladders[i]->filterType : mixes[k][i];
+            }
+        }
+        bool ampsMoved = false;
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            CVoiceAmp& amp = *amps.amps[i];
+            amp.gainTarget = in.ampGain;
+            amp.panTarget = in.ampPan;
+            const double modGain = amp.refreshModGain();
+            ampsMoved =
+                ampsMoved || !sameBits(modGain, amps.modGain[i]) || !sameBits(amp.panMod, amps.panMod[i]);
+        }
+        if (ampsMoved) [[unlikely]]
+        {
+            amps.modGain = lanesOf(amps.amps, &CVoiceAmp::modGain);
+            amps.panMod = lanesOf(amps.amps, &CVoiceAmp::panMod);
+        }
+        amps.retarget(in.ampGain, in.ampPan);
+
+        const Lanes zero = {};
+        const Lanes in1 = {runs[0].in1, runs[1].in1, runs[2].in1, runs[3].in1};
+        const Lanes in2 = {runs[0].in2, runs[1].in2, runs[2].in2, runs[3].in2};
+        const Lanes ampEnv = {runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
+                              runs[3].sources.ampEnv};
+        const Lanes filtered1 = filters[0].ladder(in1);
+        const Lanes input2 = in.fil1ToFil2 ? in2 + filtered1 : in2;
+        Lanes filtered2;
+        if (inLanes == 2)
+        {
+            filtered2 = filters[1].ladder(input2);
+        }
+        else
+        {
+            double second[kLaneCount];
+            for (int i = 0; i < kLaneCount; ++i)
+                second[i] = runFilter(*seconds[i], input2[i]);
+            filtered2 = Lanes{second[0], second[1], second[2], second[3]};
+        }
+        const Lanes ampInput =
+            ((in.fil1ToAmp ? filtered1 : zero) + (in.fil2ToAmp ? filtered2 : zero)) * ampEnv;
+        Lanes l;
+        Lanes r;
+        amps.process(ampInput, l, r);
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            runs[i].filtered1 = filtered1[i];
+            runs[i].filtered2 = filtered2[i];
+            left[i] = l[i];
+            right[i] = r[i];
+        }
+        // x - x is +0 for a finite x and NaN otherwise.
+        const Lanes finite = (l - l) + (r - r);
+        return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(finite != zero)));
     }
 };
 
@@ -353,6 +551,12 @@ template <class Group>
 [[gnu::target("avx2"), gnu::noinline]] void renderGroupLanes(Group& group, double (&out)[kLaneCount])
 {
     renderLanesInto(group, out);
+}
+[[gnu::target("avx2"), gnu::noinline]] static unsigned
+renderOutputLanes(OutputLanes& group, const FrameInputs& in, VoiceRun* runs, double (&left)[kLaneCount],
+                  double (&right)[kLaneCount])
+{
+    return group.render(in, runs, left, right);
 }
 
 // Whether the four voices bring one cutoff offset to their ladders in filter slot `slot`.

@@ -125,14 +125,18 @@ namespace zarn {
 // The lanes the parts take through a run of frames: four voices' wavetable slot 0 (plain
 // mode, no boost) and FM slot (see FmLanes), read in lanes in the frames with no update step
 // in the slot while all four render; their LFOs while a route hears them, in the frames with
-// no update step in them where all four voices are active; and the cutoff steps of filter
-// slots that hold ladders in all four voices.
+// no update step in them where all four voices are active; the cutoff steps of filter slots
+// that hold ladders in all four voices; and the voices' outputs (OutputLanes) where filter 1
+// holds ladders in all four.
 template <int kCount, bool kRouted>
 struct VoiceGroup<kCount, kRouted>::PartLanes
 {
     WaveLanes waves;
     FmLanes fms;
     WaveLanes lfos;
+    OutputLanes outputs;
+    bool outputsFit = false;
+    bool outputsLoaded = false;
     bool wavesFit = false;
     int fmSlot = -1;
     bool lfosFit = false;
@@ -175,6 +179,12 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
                 lfosFit = lfosFit && !lfos.oscs[i]->boostOn;
             }
             lfosFit = lfosFit && lfos.plain();
+            CSynthVoice* voices[kLaneCount];
+            for (int i = 0; i < kLaneCount; ++i)
+                voices[i] = runs[i].voice;
+            outputsFit = zarn::lanesSelected() && OutputLanes::fit(voices);
+            if (outputsFit)
+                outputs.point(voices);
         }
         if constexpr (kRouted && kCount == kLaneCount)
         {
@@ -245,9 +255,51 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         return laneRead;
     }
 
+    // Filter 1, filter 2 and the amplifier of the four voices in lanes where they fit and all
+    // four render, as finishVoiceFrame takes each: true when taken.
+    [[gnu::always_inline]] bool finishVoices(CVelmorSynthi& synth, VoiceRun* runs, const FrameInputs& inputs,
+                                             double& sumLeft, double& sumRight)
+    {
+        if (!(outputsFit && allLive))
+        {
+            if (outputsLoaded)
+                storeGroupLanes(outputs);
+            outputsLoaded = false;
+            return false;
+        }
+        if (!outputsLoaded)
+            loadGroupLanes(outputs);
+        outputsLoaded = true;
+        double left[kLaneCount];
+        double right[kLaneCount];
+        const unsigned runaway = renderOutputLanes(outputs, inputs, runs, left, right);
+        if (runaway != 0) [[unlikely]]
+        {
+            storeGroupLanes(outputs);
+            for (int i = 0; i < kLaneCount; ++i)
+                if (runaway & (1u << i))
+                {
+                    synth.silenceRunawayState(*runs[i].voice);
+                    std::fill(std::begin(runs[i].samples), std::end(runs[i].samples), 0.0);
+                    runs[i].filtered1 = 0.0;
+                    runs[i].filtered2 = 0.0;
+                }
+            loadGroupLanes(outputs);
+        }
+        for (int i = 0; i < kLaneCount; ++i)
+            if (!(runaway & (1u << i)))
+            {
+                sumLeft += left[i];
+                sumRight += right[i];
+            }
+        return true;
+    }
+
     // Everything back into the voices.
     [[gnu::always_inline]] void store()
     {
+        if (outputsLoaded)
+            storeGroupLanes(outputs);
         if (wavesLoaded)
             storeGroupLanes(waves);
         if (fmsLoaded)
@@ -336,14 +388,17 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lane
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
         if (stepping & (1u << k))
             steps[k].finish();
+    if (lanes == nullptr || !lanes->finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f]))
+    {
 #pragma GCC unroll 4
-    for (int i = 0; i < kCount; ++i)
-        if (live[i])
-            runs[i].filtered1 = runFilter<Layout::filters[0]>(runs[i].voice->filterSlots[0], runs[i].in1);
+        for (int i = 0; i < kCount; ++i)
+            if (live[i])
+                runs[i].filtered1 = runFilter<Layout::filters[0]>(runs[i].voice->filterSlots[0], runs[i].in1);
 #pragma GCC unroll 4
-    for (int i = 0; i < kCount; ++i)
-        if (live[i])
-            synth.finishVoiceFrame(runs[i], inputs, sumLeft[f], sumRight[f]);
+        for (int i = 0; i < kCount; ++i)
+            if (live[i])
+                synth.finishVoiceFrame(runs[i], inputs, sumLeft[f], sumRight[f]);
+    }
     if constexpr (kRouted)
     {
 #pragma GCC unroll 4

@@ -262,7 +262,8 @@ void heldSustain(CVelmorSynthi& s, int frame)
 // The heavy sound's routes with more of each kind the sub-block call takes voice by voice
 // (a voice's own output into its own input, shared sources into the effects and the master
 // volume), notes apart, the pad moving; then routes it hands to the frame loop (a voice's
-// source into an effect, LFO 2 into the voice LFOs' rate) and back.
+// source into an effect, LFO 2 into the voice LFOs' rate) and back; last the filters side by
+// side and the voices' LFOs into their drive.
 void heavyRoutes(CVelmorSynthi& s, int frame)
 {
     if (frame == 0)
@@ -299,6 +300,19 @@ void heavyRoutes(CVelmorSynthi& s, int frame)
     if (frame == 7000)
     {
         setRoute(s, 1, {kLfo2, kFilter1Freq, 0.5}); // beside LFO 1: two routes into one input
+        s.applyAllControls();
+    }
+    if (frame == 8500)
+    {
+        setRoute(s, 2, {kLfo1, kFilter1Drive, 0.7}); // each voice's drive moving apart
+        s.applyAllControls();
+    }
+    if (frame == 8000 || frame == 9000)
+    {
+        // the filters side by side into the amplifier, then filter 1 alone
+        s.fil1Fil2Enum = 0;
+        s.fil1AmpEnum = 1;
+        s.fil2AmpEnum = frame == 8000 ? 1 : 0;
         s.applyAllControls();
     }
 }
