@@ -110,13 +110,17 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
                                 smoothedFil2Cutoff, smoothedOsc1Bipolar, smoothedOsc2Bipolar,
                                 smoothedOsc3Bipolar};
     const zarn::CControlFollower gainFollowers[] = {masterFollower, ampGainFollower, ampPanFollower};
+    // Followers at their fixed points stay there through the sub-block: their steps would
+    // give every frame what they hold.
+    const bool followersHeld = followersStill();
     const FrameInputs firstInputs = frameInputs(settledFirst);
     const FrameInputs laterInputs = frameInputs(true);
     for (int f = 0; f < n; ++f)
     {
         if (routesLive)
             stepLfo2(f > 0 || settledFirst);
-        followControls();
+        if (!followersHeld)
+            followControls();
         block.inputs[f] = f == 0 ? firstInputs : laterInputs;
         takeFollowers(block.inputs[f]);
         if (!routesLive)
@@ -133,6 +137,8 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     }
     int followersAt = n - 1; // the frame whose followers they hold
     auto followTo = [&](int frame) {
+        if (followersHeld)
+            return;
         if (followersAt > frame)
         {
             smoothedX = followers[0];
