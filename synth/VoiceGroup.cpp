@@ -401,8 +401,11 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
             for (OscillatorSlot& slot : runs[i].voice->oscSlots)
                 if (slot.type == zarn::kOscMulti)
                     slot.multiOsc.enterLanes();
+    // Fewer than four voices take no lanes: none to test for in their frames.
+    constexpr bool kLanes = kCount == kLaneCount;
     PartLanes lanes;
-    lanes.fit(runs, lfo1Heard);
+    if constexpr (kLanes)
+        lanes.fit(runs, lfo1Heard);
     for (int f = first; f < frames; ++f)
     {
         bool live[kCount];
@@ -418,7 +421,9 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         else
         {
             const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
-            const bool lfosRead = lanes.readLfos(runs, lfo1Still);
+            bool lfosRead = false;
+            if constexpr (kLanes)
+                lfosRead = lanes.readLfos(runs, lfo1Still);
 #pragma GCC unroll 4
             for (int i = 0; i < kCount; ++i)
             {
@@ -427,10 +432,18 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
                 allLive = allLive && live[i];
             }
         }
-        lanes.allLive = allLive;
-        frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u, lanes.periods);
+        if constexpr (kLanes)
+        {
+            lanes.allLive = allLive;
+            frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u, lanes.periods);
+        }
+        else
+        {
+            frameParts<AnyLayout>(f, live, nullptr);
+        }
     }
-    lanes.store();
+    if constexpr (kLanes)
+        lanes.store();
     for (int i = 0; i < kCount; ++i)
         for (OscillatorSlot& slot : runs[i].voice->oscSlots)
             if (slot.multiOsc.inLanes)
