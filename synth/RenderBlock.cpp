@@ -179,6 +179,15 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     else
         runVoices<false>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
 
+    bool allSounding = !routesLive;
+    for (int f = 0; f < n && allSounding; ++f)
+        allSounding = sounding[f];
+    if (allSounding)
+    {
+        finishSoundingFrames(left, right, n, settledFirst, sumLeft, sumRight);
+        followTo(n - 1);
+        return;
+    }
     double volFactor = masterVolFactor();
     for (int f = 0; f < n; ++f)
     {
@@ -210,4 +219,46 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             right[f] = outRight;
     }
     followTo(n - 1);
+}
+
+// Frames at whose start some voice sounds, with no route running: none can go quiet (so
+// none idle), no frame's bookkeeping reads the followers, and nothing in them reads LFO 2 or
+// the running mark. Each bookkeeping step then takes the whole run at once, as the idle
+// frames take theirs (stepIdle): the running mark and a publish the editor asked for at the
+// run's start, LFO 2's skips (unheard and unmoved: only its read position moves after the
+// first frame), then each frame's output.
+void CVelmorSynthi::finishSoundingFrames(float* left, float* right, int frames, bool settledFirst,
+                                         const double* sumLeft, const double* sumRight)
+{
+    if (!audioRunning)
+    {
+        frameCounter = static_cast<int>(
+            std::min<int64_t>(int64_t{frameCounter} + frames, int64_t{kAudioRunningFrames} + 1));
+        audioRunning = frameCounter > kAudioRunningFrames;
+    }
+    if (editorExchange.pending())
+        publishEditorState();
+    stepLfo2(settledFirst);
+    if (routed.lfo2 || routed.lfo2Heard)
+    {
+        for (int f = 1; f < frames; ++f)
+            stepLfo2(true);
+    }
+    else if (frames > 1)
+    {
+        lfo2.skipSamplesAgain(static_cast<uint32_t>(frames - 1));
+    }
+    const double volFactor = masterVolFactor();
+    for (int f = 0; f < frames; ++f)
+    {
+        float outLeft = 0.0f;
+        float outRight = 0.0f;
+        frameOutput(sumLeft[f], sumRight[f], block.inputs[f].masterGain, volFactor, outLeft, outRight);
+        left[f] = outLeft;
+        if (right != nullptr)
+            right[f] = outRight;
+    }
+    // What each frame's finishFrame leaves: no frame began quiet.
+    quietBefore = false;
+    quietSerial = settingsSerial;
 }
