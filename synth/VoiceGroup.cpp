@@ -556,6 +556,10 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     bool modulated = false;
     double lastCutoff = 0.0;
     double lastEnvAmount = 0.0;
+    // The last frame prepared the slots with the ladders kept and no glide, for this offset:
+    // a frame that would do so again would write what they hold.
+    bool preparedKept = false;
+    double lastBipolar = 0.0;
     CWaveTableOsc* lfos[kLaneCount];
     for (int i = 0; i < kLaneCount; ++i)
         lfos[i] = &runs[i].voice->lfo1;
@@ -606,8 +610,12 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             const bool filterKept = held && modulated && inputs.filterStill[0] &&
                                     sameBits(inputs.fil1Cutoff, lastCutoff) &&
                                     sameBits(inputs.fil1EnvAmount, lastEnvAmount);
-            for (int i = 0; i < kLaneCount; ++i)
-                moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs, filterKept);
+            const bool kept = filterKept && !inputs.gliding;
+            if (!(kept && preparedKept && sameBits(inputs.bipolar[0], lastBipolar)))
+                for (int i = 0; i < kLaneCount; ++i)
+                    moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs, filterKept);
+            preparedKept = kept;
+            lastBipolar = inputs.bipolar[0];
             if (!wavesLoaded)
                 waves.load();
             wavesLoaded = true;
@@ -625,6 +633,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
                 waves.store();
             wavesLoaded = false;
             sampledInLanes = false; // the slots' samples written below
+            preparedKept = false;
             double in1[kLaneCount];
             double in2[kLaneCount];
             for (int i = 0; i < kLaneCount; ++i)
