@@ -13,6 +13,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 using namespace zarn::render;
 
@@ -259,10 +260,11 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
 
 // The lanes' run of filter 1 and the amplifier (see runLanes): the group's ladders and
 // amplifiers, and per frame their inputs, gathered until the run takes them.
-template <int kCount, bool kRouted>
-struct VoiceGroup<kCount, kRouted>::LadderAmpRun
+struct LadderAmpRun
 {
     LadderAmpLanes group;
+    VoiceRun* runs = nullptr; // the group's
+    int from = 0;             // the first frame the run has still to take
     Lanes input1[CVelmorSynthi::kMaxSubBlockFrames];
     Lanes input2[CVelmorSynthi::kMaxSubBlockFrames];
     Lanes ampEnv[CVelmorSynthi::kMaxSubBlockFrames];
@@ -276,9 +278,34 @@ struct VoiceGroup<kCount, kRouted>::LadderAmpRun
     bool live[kLaneCount] = {};
 };
 
+// The last runs of filter 1 and the amplifier of the groups that ran in lanes to the
+// sub-block's end, in voice order, since the last finishBatch. Until then nothing reads
+// their ladders, amplifiers or filter outputs (no route runs where the lanes run), and no
+// sum takes a later voice: a group that adds to the sums itself finishes the batch first.
+struct LadderAmpBatch
+{
+    static constexpr int kRuns = CVelmorSynthi::kVoiceCount / kLaneCount;
+    LadderAmpRun runs[kRuns];
+    int count = 0;
+
+    // The next group's run, its per-frame inputs still to come.
+    LadderAmpRun& open(VoiceRun* groupRuns)
+    {
+        LadderAmpRun& run = runs[count];
+        run.runs = groupRuns;
+        run.from = 0;
+        run.last1 = Lanes{};
+        run.last2 = Lanes{};
+        run.rendered = false;
+        std::fill(std::begin(run.live), std::end(run.live), false);
+        return run;
+    }
+};
+
 template <int kCount, bool kRouted>
 VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, int frames, bool settledFirst,
-                                        double* sumLeft, double* sumRight, bool* sounding)
+                                        double* sumLeft, double* sumRight, bool* sounding,
+                                        LadderAmpBatch* batch)
     : synth(synth)
     , runs(runs)
     , frames(frames)
@@ -287,6 +314,7 @@ VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, in
     , sumRight(sumRight)
     , sounding(sounding)
     , lfo1Heard(kRouted && synth.routed.lfo1Heard)
+    , batch(batch)
 {}
 
 // One frame of the group's voices that are live in it, part by part, after their sources.
@@ -478,51 +506,88 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
             sums[f] += lanes[f][i];
 }
 
-// Filter 1 and the amplifier in lanes over [from, to), into the sums; `latest` the last frame
-// whose oscillators ran (a runaway there leaves its samples cleared).
+// Filter 1 and the amplifier of frame f in lanes, into the run's outputs; false where a
+// voice ran away.
+[[gnu::target("avx2"), gnu::always_inline]] static inline bool ladderAmpFrame(LadderAmpLanes& group,
+                                                                              LadderAmpRun& run,
+                                                                              const FrameInputs& inputs, int f)
+{
+    const Lanes zero = {};
+    const Lanes filtered1 = group.ladder(run.input1[f]);
+    const Lanes filtered2 = inputs.fil1ToFil2 ? run.input2[f] + filtered1 : run.input2[f]; // bypass
+    const Lanes ampInput =
+        ((inputs.fil1ToAmp ? filtered1 : zero) + (inputs.fil2ToAmp ? filtered2 : zero)) * run.ampEnv[f];
+    Lanes left;
+    Lanes right;
+    group.amps.retarget(inputs.ampGain, inputs.ampPan);
+    group.amp(ampInput, left, right);
+    run.last1 = filtered1;
+    run.last2 = filtered2;
+    run.rendered = true;
+    run.left[f] = left;
+    run.right[f] = right;
+    // x - x is +0 for a finite x and NaN otherwise.
+    const Lanes finite = (left - left) + (right - right);
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(finite == zero)) == 0xF;
+}
+
+// The runaway voices of frame f, left as finishVoiceFrame leaves them (their lanes' states
+// stored before, loaded again after); `latest` the last frame whose oscillators ran (a
+// runaway there leaves its samples cleared).
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::noinline, gnu::cold]] void
+VoiceGroup<kCount, kRouted>::silenceRunaways(CVelmorSynthi& synth, LadderAmpRun& run, int f, int latest)
+{
+    for (int i = 0; i < kLaneCount; ++i)
+    {
+        if (std::isfinite(run.left[f][i]) && std::isfinite(run.right[f][i]))
+            continue;
+        run.left[f][i] = -0.0;
+        run.right[f][i] = -0.0;
+        synth.silenceRunawayState(*run.runs[i].voice);
+        if (f == latest)
+            std::fill(std::begin(run.runs[i].samples), std::end(run.runs[i].samples), 0.0);
+        run.last1[i] = 0.0;
+        run.last2[i] = 0.0;
+    }
+}
+
+// Filter 1 and the amplifier of frame f in lanes, a runaway voice silenced.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::ladderAmpFrameOf(CVelmorSynthi& synth, LadderAmpLanes& group, LadderAmpRun& run,
+                                              int f, int latest)
+{
+    if (ladderAmpFrame(group, run, synth.block.inputs[f], f)) [[likely]]
+        return;
+    group.store();
+    silenceRunaways(synth, run, f, latest);
+    group.loadStates();
+}
+
+// Filter 1 and the amplifier in lanes over [from, to); `latest` as silenceRunaways's.
 template <int kCount, bool kRouted>
 [[gnu::target("avx2"), gnu::always_inline]] inline void
 VoiceGroup<kCount, kRouted>::filterAndAmplify(LadderAmpRun& run, int from, int to, int latest)
 {
-    LadderAmpLanes& group = run.group;
-    const Lanes zero = {};
     for (int f = from; f < to; ++f)
-    {
-        const FrameInputs& inputs = synth.block.inputs[f];
-        const Lanes filtered1 = group.ladder(run.input1[f]);
-        const Lanes filtered2 = inputs.fil1ToFil2 ? run.input2[f] + filtered1 : run.input2[f]; // bypass
-        const Lanes ampInput =
-            ((inputs.fil1ToAmp ? filtered1 : zero) + (inputs.fil2ToAmp ? filtered2 : zero)) * run.ampEnv[f];
-        Lanes left;
-        Lanes right;
-        group.amps.retarget(inputs.ampGain, inputs.ampPan);
-        group.amp(ampInput, left, right);
-        run.last1 = filtered1;
-        run.last2 = filtered2;
-        run.rendered = true;
+        ladderAmpFrameOf(synth, run.group, run, f, latest);
+}
 
-        // x - x is +0 for a finite x and NaN otherwise.
-        const Lanes finite = (left - left) + (right - right);
-        run.left[f] = left;
-        run.right[f] = right;
-        if (_mm256_movemask_pd(reinterpret_cast<__m256d>(finite == zero)) == 0xF) [[likely]]
-            continue;
-        // A runaway voice, left as finishVoiceFrame leaves it.
-        group.store();
-        for (int i = 0; i < kLaneCount; ++i)
-        {
-            if (std::isfinite(left[i]) && std::isfinite(right[i]))
-                continue;
-            run.left[f][i] = -0.0;
-            run.right[f][i] = -0.0;
-            synth.silenceRunawayState(*runs[i].voice);
-            if (f == latest)
-                std::fill(std::begin(runs[i].samples), std::end(runs[i].samples), 0.0);
-            run.last1[i] = 0.0;
-            run.last2[i] = 0.0;
-        }
-        group.loadStates();
-    }
+// The batch's runs' frames from their `from` to the sub-block's end, side by side, run I in
+// its lanes groups...[I] (locals, whose states the compiler can hold in registers): each
+// frame's ladders are one chain of dependent steps per run, and the runs' chains overlap.
+template <int kCount, bool kRouted>
+template <size_t... I, class... Groups>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAmpRun* runs, int frames,
+                                                  std::index_sequence<I...>, Groups&... groups)
+{
+    ((groups = runs[I].group), ...);
+    const int first = std::min({runs[I].from...});
+    for (int f = first; f < frames; ++f)
+        ((f >= runs[I].from ? ladderAmpFrameOf(synth, groups, runs[I], f, frames - 1) : void()), ...);
+    (groups.store(), ...);
 }
 
 // The lanes' frames up to the first where a voice stops rendering (the result; frames if
@@ -569,7 +634,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
         lfoSkips = 0;
     };
 
-    int from = 0;
+    int from = run.from;
     int f = 0;
     for (; f < frames; ++f)
     {
@@ -664,9 +729,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             runs[i].samples[1] = 0.0;
             runs[i].samples[2] = 0.0;
         }
-    filterAndAmplify(run, from, f, f - 1);
-    addToSums(sumLeft, run.left, f);
-    addToSums(sumRight, run.right, f);
+    run.from = from;
     return f;
 }
 
@@ -676,12 +739,53 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
 // sits between a frame's chain and the next. A run of frames ends where a cutoff moved (the
 // lanes take the new coefficients from there on) or where a voice stops rendering (the
 // frames from there go part by part). The whole run in AVX2 code: the lanes' steps take one
-// instruction for four voices.
+// instruction for four voices. A last run that reaches the sub-block's end waits in the
+// batch, if there is one.
 template <int kCount, bool kRouted>
 [[gnu::target("avx2")]] void VoiceGroup<kCount, kRouted>::runLanes()
 {
+    // A run of its own, which nothing else can reach: the compiler need not assume that its
+    // stores change the voices.
     LadderAmpRun run;
-    LadderAmpLanes& group = run.group;
+    run.runs = runs;
+    runLanesInto(run);
+}
+
+// runLanes with the batch's run (a function of its own: the batch's run is memory others can
+// reach, which would hold back the code of runLanes's own).
+template <int kCount, bool kRouted>
+[[gnu::target("avx2")]] void VoiceGroup<kCount, kRouted>::runBatchedLanes()
+{
+    runLanesInto(batch->open(runs));
+}
+
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void VoiceGroup<kCount, kRouted>::runLanesInto(LadderAmpRun& run)
+{
+    bindLanes(run.group, runs);
+    run.group.load();
+    const int f = startLaneFrames(run);
+    if (batch != nullptr && f == frames)
+    {
+        ++batch->count;
+        return;
+    }
+    filterAndAmplify(run, run.from, f, f - 1);
+    run.group.store();
+    if (batch != nullptr)
+        finishBatch(synth, *batch, frames, sumLeft, sumRight);
+    addToSums(sumLeft, run.left, f);
+    addToSums(sumRight, run.right, f);
+    finishRun(run);
+    if (f < frames) // a voice stopped rendering: this frame's sources have run
+        runParts(f, run.live);
+}
+
+// The lanes of the group's filter-1 ladders and amplifiers.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::bindLanes(LadderAmpLanes& group, VoiceRun* runs)
+{
     for (int i = 0; i < kLaneCount; ++i)
     {
         CSynthVoice& voice = *runs[i].voice;
@@ -690,17 +794,66 @@ template <int kCount, bool kRouted>
             group.stages[k][i] = &(group.ladders[i]->*LadderAmpLanes::kStages[k]);
         group.amps.amps[i] = &voice.amp;
     }
-    group.load();
-    const int f = startLaneFrames(run);
-    group.store();
+}
+
+// The run's filter outputs into its voices' runs.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void VoiceGroup<kCount, kRouted>::finishRun(LadderAmpRun& run)
+{
     if (run.rendered)
         for (int i = 0; i < kLaneCount; ++i)
         {
-            runs[i].filtered1 = run.last1[i];
-            runs[i].filtered2 = run.last2[i];
+            run.runs[i].filtered1 = run.last1[i];
+            run.runs[i].filtered2 = run.last2[i];
         }
-    if (f < frames) // a voice stopped rendering: this frame's sources have run
-        runParts(f, run.live);
+}
+
+template <int kCount, bool kRouted>
+[[gnu::target("avx2")]] void VoiceGroup<kCount, kRouted>::runBatch(CVelmorSynthi& synth, LadderAmpBatch& batch,
+                                                                   int frames, double* sumLeft,
+                                                                   double* sumRight)
+{
+    static_assert(LadderAmpBatch::kRuns == 3);
+    LadderAmpRun* const runs = batch.runs;
+    switch (batch.count)
+    {
+    case 1:
+    {
+        LadderAmpLanes a;
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<1>(), a);
+        break;
+    }
+    case 2:
+    {
+        LadderAmpLanes a;
+        LadderAmpLanes b;
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<2>(), a, b);
+        break;
+    }
+    default:
+    {
+        LadderAmpLanes a;
+        LadderAmpLanes b;
+        LadderAmpLanes c;
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<3>(), a, b, c);
+        break;
+    }
+    }
+    for (int r = 0; r < batch.count; ++r)
+    {
+        addToSums(sumLeft, batch.runs[r].left, frames);
+        addToSums(sumRight, batch.runs[r].right, frames);
+        finishRun(batch.runs[r]);
+    }
+    batch.count = 0;
+}
+
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::finishBatch(CVelmorSynthi& synth, LadderAmpBatch& batch, int frames,
+                                              double* sumLeft, double* sumRight)
+{
+    if (batch.count > 0)
+        runBatch(synth, batch, frames, sumLeft, sumRight);
 }
 
 // The slot and filter types change only with the settings, never inside a sub-block; without
@@ -722,10 +875,15 @@ void VoiceGroup<kCount, kRouted>::render()
     {
         if (fitsLanes())
         {
-            runLanes();
+            if (batch != nullptr)
+                runBatchedLanes();
+            else
+                runLanes();
             return;
         }
     }
+    if (batch != nullptr)
+        VoiceGroup<kLaneCount, false>::finishBatch(synth, *batch, frames, sumLeft, sumRight);
     runParts(0);
 }
 
@@ -739,6 +897,15 @@ void CVelmorSynthi::runVoices(const int* soundingVoices, int soundingCount, int 
                               double* sumLeft, double* sumRight, bool* sounding)
 {
     constexpr int kGroup = 4;
+    if constexpr (!kRouted)
+    {
+        if (soundingCount > kGroup)
+        {
+            zarn::VoiceGroup<kGroup, false>::renderBatched(*this, soundingVoices, soundingCount, frames,
+                                                           settledFirst, sumLeft, sumRight, sounding);
+            return;
+        }
+    }
     for (int first = 0; first < soundingCount; first += kGroup)
     {
         const int count = std::min(kGroup, soundingCount - first);
@@ -772,23 +939,76 @@ void CVelmorSynthi::runVoices(const int* soundingVoices, int soundingCount, int 
             break;
         }
         for (int i = 0; i < count; ++i)
-        {
-            VoiceRun& run = runs[i];
-            if constexpr (kRouted)
-                if (run.distinctInputs)
-                    clearVoiceRoutes(run);
-            storeVoiceSources(run.index, run.sources);
-            lfo1Held = lfo1Held || run.anySkipped;
-            if (run.rendered)
-            {
-                for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-                    oscOutputs[s][run.index] = run.samples[s];
-                fil1Out[run.index] = run.filtered1;
-                fil2Out[run.index] = run.filtered2;
-            }
-        }
+            zarn::VoiceGroup<kGroup, kRouted>::finishVoiceRun(*this, runs[i]);
     }
 }
+
+namespace zarn {
+
+// What a voice's run leaves in the engine: its routed inputs cleared (where the run left them
+// to its end), its sources, its LFO's skip mark and its last rendered frame's outputs.
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::finishVoiceRun(CVelmorSynthi& synth, VoiceRun& run)
+{
+    if constexpr (kRouted)
+        if (run.distinctInputs)
+            synth.clearVoiceRoutes(run);
+    synth.storeVoiceSources(run.index, run.sources);
+    synth.lfo1Held = synth.lfo1Held || run.anySkipped;
+    if (run.rendered)
+    {
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            synth.oscOutputs[s][run.index] = run.samples[s];
+        synth.fil1Out[run.index] = run.filtered1;
+        synth.fil2Out[run.index] = run.filtered2;
+    }
+}
+
+// More than four voices with no route: the groups' last lane runs of filter 1 and the
+// amplifier wait in a batch and run side by side (see LadderAmpBatch). Nothing reads a voice's
+// outputs or inputs before the sub-block's end, so each run's outputs are stored once all
+// ran.
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::renderBatched(CVelmorSynthi& synth, const int* soundingVoices,
+                                                int soundingCount, int frames, bool settledFirst,
+                                                double* sumLeft, double* sumRight, bool* sounding)
+{
+    LadderAmpBatch batch;
+    VoiceRun runs[CVelmorSynthi::kVoiceCount];
+    for (int first = 0; first < soundingCount; first += kLaneCount)
+    {
+        const int count = std::min(kLaneCount, soundingCount - first);
+        VoiceRun* group = runs + first;
+        for (int i = 0; i < count; ++i)
+        {
+            const int v = soundingVoices[first + i];
+            group[i].voice = &synth.voices[v];
+            group[i].index = v;
+            group[i].skipped = synth.lfo1Skipped[v];
+        }
+        switch (count)
+        {
+        case 1:
+            VoiceGroup<1, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch).render();
+            break;
+        case 2:
+            VoiceGroup<2, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch).render();
+            break;
+        case 3:
+            VoiceGroup<3, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch).render();
+            break;
+        default:
+            VoiceGroup<kLaneCount, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch)
+                .render();
+            break;
+        }
+    }
+    finishBatch(synth, batch, frames, sumLeft, sumRight);
+    for (int i = 0; i < soundingCount; ++i)
+        finishVoiceRun(synth, runs[i]);
+}
+
+} // namespace zarn
 
 template void CVelmorSynthi::runVoices<false>(const int*, int, int, bool, double*, double*, bool*);
 template void CVelmorSynthi::runVoices<true>(const int*, int, int, bool, double*, double*, bool*);
