@@ -6,6 +6,7 @@
 #include "synth/VoiceSteps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 using namespace zarn::render;
@@ -249,14 +250,38 @@ void CVelmorSynthi::finishSoundingFrames(float* left, float* right, int frames, 
         lfo2.skipSamplesAgain(static_cast<uint32_t>(frames - 1));
     }
     const double volFactor = masterVolFactor();
-    for (int f = 0; f < frames; ++f)
+    // Without effects a frame's output is its sum times the gains: the frames in one loop the
+    // compiler can take several at a time, unless some frame runs away (then frame by frame).
+    bool finite = !chorusOn && !delayOn && right != nullptr;
+    if (finite)
     {
-        float outLeft = 0.0f;
-        float outRight = 0.0f;
-        frameOutput(sumLeft[f], sumRight[f], block.inputs[f].masterGain, volFactor, outLeft, outRight);
-        left[f] = outLeft;
-        if (right != nullptr)
-            right[f] = outRight;
+        float outLeft[kMaxSubBlockFrames];
+        float outRight[kMaxSubBlockFrames];
+        for (int f = 0; f < frames; ++f)
+        {
+            const double gain = block.inputs[f].masterGain;
+            outLeft[f] = static_cast<float>(sumLeft[f] * gain * volFactor);
+            outRight[f] = static_cast<float>(sumRight[f] * gain * volFactor);
+        }
+        for (int f = 0; f < frames; ++f)
+            finite &= std::isfinite(outLeft[f]) & std::isfinite(outRight[f]);
+        if (finite)
+        {
+            std::copy(outLeft, outLeft + frames, left);
+            std::copy(outRight, outRight + frames, right);
+        }
+    }
+    if (!finite)
+    {
+        for (int f = 0; f < frames; ++f)
+        {
+            float outLeft = 0.0f;
+            float outRight = 0.0f;
+            frameOutput(sumLeft[f], sumRight[f], block.inputs[f].masterGain, volFactor, outLeft, outRight);
+            left[f] = outLeft;
+            if (right != nullptr)
+                right[f] = outRight;
+        }
     }
     // What each frame's finishFrame leaves: no frame began quiet.
     quietBefore = false;
