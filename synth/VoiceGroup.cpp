@@ -434,6 +434,11 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     PartLanes lanes;
     if constexpr (kLanes)
         lanes.fit(runs, lfo1Heard);
+    // Start-up voices take only their layout's steps, with no type test per frame (four go
+    // through the lanes where they can).
+    bool waveLadder = !kLanes;
+    for (int i = 0; i < kCount && waveLadder; ++i)
+        waveLadder = fitsLayout<WaveLadderLayout>(*runs[i].voice);
     for (int f = first; f < frames; ++f)
     {
         bool live[kCount];
@@ -464,6 +469,10 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         {
             lanes.allLive = allLive;
             frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u, lanes.periods);
+        }
+        else if (waveLadder)
+        {
+            frameParts<WaveLadderLayout>(f, live, nullptr);
         }
         else
         {
