@@ -343,7 +343,8 @@ private:
     void finishFrame(double left, double right, bool voiceOutputsClear, double gain, double volFactor,
                      float& outLeft, float& outRight, bool voiceInputsClear = false);
     // finishFrame's output: the sum through the effects and the gains; true for a runaway.
-    bool frameOutput(double left, double right, double gain, double volFactor, float& outLeft, float& outRight);
+    bool frameOutput(double left, double right, double gain, double volFactor, float& outLeft,
+                     float& outRight);
     // The end of a sub-block whose every frame some voice sounds at, with no route running.
     void finishSoundingFrames(float* left, float* right, int frames, bool settledFirst, const double* sumLeft,
                               const double* sumRight);

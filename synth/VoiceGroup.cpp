@@ -517,9 +517,8 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
 
 // Filter 1 and the amplifier of frame f in lanes, into the run's outputs; false where a
 // voice ran away.
-[[gnu::target("avx2"), gnu::always_inline]] static inline bool ladderAmpFrame(LadderAmpLanes& group,
-                                                                              LadderAmpRun& run,
-                                                                              const FrameInputs& inputs, int f)
+[[gnu::target("avx2"), gnu::always_inline]] static inline bool
+ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inputs, int f)
 {
     const Lanes zero = {};
     const Lanes filtered1 = group.ladder(run.input1[f]);
@@ -769,7 +768,8 @@ template <int kCount, bool kRouted>
 }
 
 template <int kCount, bool kRouted>
-[[gnu::target("avx2"), gnu::always_inline]] inline void VoiceGroup<kCount, kRouted>::runLanesInto(LadderAmpRun& run)
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::runLanesInto(LadderAmpRun& run)
 {
     bindLanes(run.group, runs);
     run.group.load();
@@ -807,7 +807,8 @@ VoiceGroup<kCount, kRouted>::bindLanes(LadderAmpLanes& group, VoiceRun* runs)
 
 // The run's filter outputs into its voices' runs.
 template <int kCount, bool kRouted>
-[[gnu::target("avx2"), gnu::always_inline]] inline void VoiceGroup<kCount, kRouted>::finishRun(LadderAmpRun& run)
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::finishRun(LadderAmpRun& run)
 {
     if (run.rendered)
         for (int i = 0; i < kLaneCount; ++i)
@@ -818,9 +819,9 @@ template <int kCount, bool kRouted>
 }
 
 template <int kCount, bool kRouted>
-[[gnu::target("avx2")]] void VoiceGroup<kCount, kRouted>::runBatch(CVelmorSynthi& synth, LadderAmpBatch& batch,
-                                                                   int frames, double* sumLeft,
-                                                                   double* sumRight)
+[[gnu::target("avx2")]] void VoiceGroup<kCount, kRouted>::runBatch(CVelmorSynthi& synth,
+                                                                   LadderAmpBatch& batch, int frames,
+                                                                   double* sumLeft, double* sumRight)
 {
     static_assert(LadderAmpBatch::kRuns == 3);
     LadderAmpRun* const runs = batch.runs;
@@ -998,16 +999,20 @@ void VoiceGroup<kCount, kRouted>::renderBatched(CVelmorSynthi& synth, const int*
         switch (count)
         {
         case 1:
-            VoiceGroup<1, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch).render();
+            VoiceGroup<1, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch)
+                .render();
             break;
         case 2:
-            VoiceGroup<2, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch).render();
+            VoiceGroup<2, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch)
+                .render();
             break;
         case 3:
-            VoiceGroup<3, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch).render();
+            VoiceGroup<3, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch)
+                .render();
             break;
         default:
-            VoiceGroup<kLaneCount, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch)
+            VoiceGroup<kLaneCount, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding,
+                                          &batch)
                 .render();
             break;
         }
