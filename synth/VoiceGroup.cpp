@@ -1,5 +1,4 @@
-// The voice groups of processFrames (see VoiceGroup.h) and the per-voice steps of a group's
-// frames.
+// The voice groups of processFrames (see VoiceGroup.h).
 // Lane vectors pass only between AVX2 functions here, all inlined into one another (see
 // Lanes.h); the DSP headers' kernels take them too.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -16,87 +15,6 @@
 #include <utility>
 
 using namespace zarn::render;
-
-// One frame of a voice in processFrames, in three parts (the steps processFrame gives it, in
-// its order), so that the voices of a group can take each part side by side. The run keeps
-// what the voice's last rendered frame leaves in the per-voice output arrays.
-// Sources and oscillators; true when the voice renders this frame.
-[[gnu::always_inline]] inline bool CVelmorSynthi::startVoiceFrame(VoiceRun& run, bool lfo1Still,
-                                                                  bool lfo1Heard, bool& sounding,
-                                                                  const double* lfo1Read)
-{
-    CSynthVoice& voice = *run.voice;
-    const VoiceStep step = stepVoiceSources(voice, lfo1Still, lfo1Heard, run.skipped, run.sources, lfo1Read);
-    run.skipped = run.sources.lfo1Skipped;
-    run.anySkipped = run.anySkipped || run.skipped;
-    if (step == VoiceStep::kSilent)
-        return false;
-    sounding = true;
-    if (step == VoiceStep::kEnded)
-        return false;
-    run.rendered = true;
-    return true;
-}
-
-// Filter 2 and the amplifier into the frame's sums, or the runaway voice silenced.
-[[gnu::always_inline]] inline void CVelmorSynthi::finishVoiceFrame(VoiceRun& run, const FrameInputs& inputs,
-                                                                   double& sumLeft, double& sumRight)
-{
-    double voiceLeft = 0.0;
-    double voiceRight = 0.0;
-    if (!renderVoiceOutput(*run.voice, inputs, run.in2, run.filtered1, run.sources.ampEnv, run.filtered2,
-                           voiceLeft, voiceRight))
-    {
-        silenceRunawayState(*run.voice);
-        std::fill(std::begin(run.samples), std::end(run.samples), 0.0);
-        run.filtered1 = 0.0;
-        run.filtered2 = 0.0;
-        return;
-    }
-    sumLeft += voiceLeft;
-    sumRight += voiceRight;
-}
-
-// The voice's per-voice routes in this frame, as the routes' second pass feeds a voice that
-// sounds: its sources of this frame (envelopes, LFO) and of the last (oscillators, filters)
-// stand in the per-voice output arrays, which the route reads.
-[[gnu::always_inline]] inline void CVelmorSynthi::feedVoiceRoutes(VoiceRun& run, int frame)
-{
-    storeVoiceSources(run.index, run.sources);
-    for (int k = 0; k < run.routeCount; ++k)
-    {
-        const VoiceRoute& r = run.routes[k];
-        const double a = r.amount;
-        const double value = r.source != nullptr ? ((a * *r.source) * a) * a : r.shares[frame];
-        if (run.distinctInputs)
-            *r.destination = 0.0 + value; // what adding to the cleared input gives
-        else
-            *r.destination += value;
-    }
-}
-
-// The voice's outputs for the next frame's routes (where a route reads them), and its inputs
-// cleared as the zeroing pass clears them (where two routes add into one; else the run
-// clears them at its end, see runVoices).
-[[gnu::always_inline]] inline void CVelmorSynthi::endVoiceRoutes(VoiceRun& run)
-{
-    if (run.outputsRead)
-    {
-        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            oscOutputs[s][run.index] = run.samples[s];
-        fil1Out[run.index] = run.filtered1;
-        fil2Out[run.index] = run.filtered2;
-    }
-    if (!run.distinctInputs)
-        clearVoiceRoutes(run);
-}
-
-// The voice's routed inputs cleared, as the zeroing pass clears them.
-inline void CVelmorSynthi::clearVoiceRoutes(VoiceRun& run)
-{
-    for (int k = 0; k < run.routeCount; ++k)
-        *run.routes[k].destination = 0.0;
-}
 
 // The running routes into the voice's own inputs, in route order.
 void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
@@ -255,50 +173,6 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
             storeGroupLanes(fms);
         if (lfosLoaded)
             storeGroupLanes(lfos);
-    }
-};
-
-// The lanes' run of filter 1 and the amplifier (see runLanes): the group's ladders and
-// amplifiers, and per frame their inputs, gathered until the run takes them.
-struct LadderAmpRun
-{
-    LadderAmpLanes group;
-    VoiceRun* runs = nullptr; // the group's
-    int from = 0;             // the first frame the run has still to take
-    Lanes input1[CVelmorSynthi::kMaxSubBlockFrames];
-    Lanes input2[CVelmorSynthi::kMaxSubBlockFrames];
-    Lanes ampEnv[CVelmorSynthi::kMaxSubBlockFrames];
-    // Each frame's voice outputs, added into the sums once the run ends (addToSums); a
-    // runaway voice's side is -0, which adds nothing to any sum.
-    Lanes left[CVelmorSynthi::kMaxSubBlockFrames];
-    Lanes right[CVelmorSynthi::kMaxSubBlockFrames];
-    Lanes last1 = {};
-    Lanes last2 = {};
-    bool rendered = false;
-    bool live[kLaneCount] = {};
-};
-
-// The last runs of filter 1 and the amplifier of the groups that ran in lanes to the
-// sub-block's end, in voice order, since the last finishBatch. Until then nothing reads
-// their ladders, amplifiers or filter outputs (no route runs where the lanes run), and no
-// sum takes a later voice: a group that adds to the sums itself finishes the batch first.
-struct LadderAmpBatch
-{
-    static constexpr int kRuns = CVelmorSynthi::kVoiceCount / kLaneCount;
-    LadderAmpRun runs[kRuns];
-    int count = 0;
-
-    // The next group's run, its per-frame inputs still to come.
-    LadderAmpRun& open(VoiceRun* groupRuns)
-    {
-        LadderAmpRun& run = runs[count];
-        run.runs = groupRuns;
-        run.from = 0;
-        run.last1 = Lanes{};
-        run.last2 = Lanes{};
-        run.rendered = false;
-        std::fill(std::begin(run.live), std::end(run.live), false);
-        return run;
     }
 };
 
@@ -485,34 +359,6 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         for (OscillatorSlot& slot : runs[i].voice->oscSlots)
             if (slot.multiOsc.inLanes)
                 slot.multiOsc.leaveLanes();
-}
-
-// Each frame's lanes added into its sums in voice order, sums[f] + lane 0 + lane 1 + ..., four
-// frames at a time: the lanes of four frames turned into each voice's four frames.
-[[gnu::target("avx2"), gnu::always_inline]] static inline void addToSums(double* sums, const Lanes* lanes,
-                                                                         int frames)
-{
-    int f = 0;
-    for (; f + 4 <= frames; f += 4)
-    {
-        const __m256d r0 = reinterpret_cast<__m256d>(lanes[f]);
-        const __m256d r1 = reinterpret_cast<__m256d>(lanes[f + 1]);
-        const __m256d r2 = reinterpret_cast<__m256d>(lanes[f + 2]);
-        const __m256d r3 = reinterpret_cast<__m256d>(lanes[f + 3]);
-        const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
-        const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
-        const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
-        const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
-        __m256d sum = _mm256_loadu_pd(sums + f);
-        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t0, t2, 0x20));
-        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t1, t3, 0x20));
-        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t0, t2, 0x31));
-        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t1, t3, 0x31));
-        _mm256_storeu_pd(sums + f, sum);
-    }
-    for (; f < frames; ++f)
-        for (int i = 0; i < kLaneCount; ++i)
-            sums[f] += lanes[f][i];
 }
 
 // Filter 1 and the amplifier of frame f in lanes, into the run's outputs; false where a
