@@ -136,11 +136,11 @@ inline double CVelmorSynthi::masterVolFactor() const
     return std::pow(10.0, units * zarn::render::kMasterVolRangeDb / 20.0);
 }
 
-// The sum of the voices through the effects and the master gain, and the quiet bookkeeping.
-[[gnu::always_inline]] inline void CVelmorSynthi::finishFrame(double left, double right,
-                                                              bool voiceOutputsClear, double gain,
+// The sum of the voices through the effects and the master gain; a runaway (true) silences
+// the effects and the frame.
+[[gnu::always_inline]] inline bool CVelmorSynthi::frameOutput(double left, double right, double gain,
                                                               double volFactor, float& outLeft,
-                                                              float& outRight, bool voiceInputsClear)
+                                                              float& outRight)
 {
     if (chorusOn)
     {
@@ -164,7 +164,16 @@ inline double CVelmorSynthi::masterVolFactor() const
         outLeft = 0.0f;
         outRight = 0.0f;
     }
+    return runaway;
+}
 
+// The sum of the voices through the effects and the master gain, and the quiet bookkeeping.
+[[gnu::always_inline]] inline void CVelmorSynthi::finishFrame(double left, double right,
+                                                              bool voiceOutputsClear, double gain,
+                                                              double volFactor, float& outLeft,
+                                                              float& outRight, bool voiceInputsClear)
+{
+    const bool runaway = frameOutput(left, right, gain, volFactor, outLeft, outRight);
     if (routed.anyLive)
         modMatrix.zeroDestinations(zarn::render::kSecondPass, !voiceInputsClear);
     // Idle from the next frame on when this frame already began in the quiet state (so its

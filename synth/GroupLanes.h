@@ -1,5 +1,6 @@
 #pragma once
-// The lanes of a voice group (VoiceGroup.cpp): four voices' filter-1 ladders and amplifiers,
+// The lanes of a voice group (VoiceGroup.cpp): four voices' filter-1 ladders and amplifiers
+// (and their runs through a sub-block, LadderAmpRun, waiting in a LadderAmpBatch),
 // wavetable slots, FM slots and LFOs, and their ladders' cutoff steps, side by side, one
 // voice per lane. Only VoiceGroup.cpp includes this.
 #include "synth/LadderLanes.h"
@@ -9,6 +10,9 @@
 #include "dsp/TablePairs.h"
 
 #include <immintrin.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace zarn::render {
 
@@ -609,4 +613,80 @@ renderOutputLanes(OutputLanes& group, const FrameInputs& in, VoiceRun* runs, dou
     return apart;
 }
 
+// Each frame's lanes added into its sums in voice order, sums[f] + lane 0 + lane 1 + ..., four
+// frames at a time: the lanes of four frames turned into each voice's four frames.
+[[gnu::target("avx2"), gnu::always_inline]] inline void addToSums(double* sums, const Lanes* lanes,
+                                                                  int frames)
+{
+    int f = 0;
+    for (; f + 4 <= frames; f += 4)
+    {
+        const __m256d r0 = reinterpret_cast<__m256d>(lanes[f]);
+        const __m256d r1 = reinterpret_cast<__m256d>(lanes[f + 1]);
+        const __m256d r2 = reinterpret_cast<__m256d>(lanes[f + 2]);
+        const __m256d r3 = reinterpret_cast<__m256d>(lanes[f + 3]);
+        const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
+        const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
+        const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
+        const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
+        __m256d sum = _mm256_loadu_pd(sums + f);
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t0, t2, 0x20));
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t1, t3, 0x20));
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t0, t2, 0x31));
+        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t1, t3, 0x31));
+        _mm256_storeu_pd(sums + f, sum);
+    }
+    for (; f < frames; ++f)
+        for (int i = 0; i < kLaneCount; ++i)
+            sums[f] += lanes[f][i];
+}
+
 } // namespace zarn::render
+
+namespace zarn {
+
+// The lanes' run of filter 1 and the amplifier (see runLanes): the group's ladders and
+// amplifiers, and per frame their inputs, gathered until the run takes them.
+struct LadderAmpRun
+{
+    render::LadderAmpLanes group;
+    render::VoiceRun* runs = nullptr; // the group's
+    int from = 0;                     // the first frame the run has still to take
+    Lanes input1[CVelmorSynthi::kMaxSubBlockFrames];
+    Lanes input2[CVelmorSynthi::kMaxSubBlockFrames];
+    Lanes ampEnv[CVelmorSynthi::kMaxSubBlockFrames];
+    // Each frame's voice outputs, added into the sums once the run ends (addToSums); a
+    // runaway voice's side is -0, which adds nothing to any sum.
+    Lanes left[CVelmorSynthi::kMaxSubBlockFrames];
+    Lanes right[CVelmorSynthi::kMaxSubBlockFrames];
+    Lanes last1 = {};
+    Lanes last2 = {};
+    bool rendered = false;
+    bool live[kLaneCount] = {};
+};
+
+// The last runs of filter 1 and the amplifier of the groups that ran in lanes to the
+// sub-block's end, in voice order, since the last finishBatch. Until then nothing reads
+// their ladders, amplifiers or filter outputs (no route runs where the lanes run), and no
+// sum takes a later voice: a group that adds to the sums itself finishes the batch first.
+struct LadderAmpBatch
+{
+    static constexpr int kRuns = CVelmorSynthi::kVoiceCount / kLaneCount;
+    LadderAmpRun runs[kRuns];
+    int count = 0;
+
+    // The next group's run, its per-frame inputs still to come.
+    LadderAmpRun& open(render::VoiceRun* groupRuns)
+    {
+        LadderAmpRun& run = runs[count];
+        run.runs = groupRuns;
+        run.from = 0;
+        run.last1 = Lanes{};
+        run.last2 = Lanes{};
+        run.rendered = false;
+        std::fill(std::begin(run.live), std::end(run.live), false);
+        return run;
+    }
+};
+
+} // namespace zarn

@@ -6,6 +6,7 @@
 #include "synth/VoiceSteps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 using namespace zarn::render;
@@ -110,13 +111,17 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
                                 smoothedFil2Cutoff, smoothedOsc1Bipolar, smoothedOsc2Bipolar,
                                 smoothedOsc3Bipolar};
     const zarn::CControlFollower gainFollowers[] = {masterFollower, ampGainFollower, ampPanFollower};
+    // Followers at their fixed points stay there through the sub-block: their steps would
+    // give every frame what they hold.
+    const bool followersHeld = followersStill();
     const FrameInputs firstInputs = frameInputs(settledFirst);
     const FrameInputs laterInputs = frameInputs(true);
     for (int f = 0; f < n; ++f)
     {
         if (routesLive)
             stepLfo2(f > 0 || settledFirst);
-        followControls();
+        if (!followersHeld)
+            followControls();
         block.inputs[f] = f == 0 ? firstInputs : laterInputs;
         takeFollowers(block.inputs[f]);
         if (!routesLive)
@@ -133,6 +138,8 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     }
     int followersAt = n - 1; // the frame whose followers they hold
     auto followTo = [&](int frame) {
+        if (followersHeld)
+            return;
         if (followersAt > frame)
         {
             smoothedX = followers[0];
@@ -173,6 +180,15 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     else
         runVoices<false>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
 
+    bool allSounding = !routesLive;
+    for (int f = 0; f < n && allSounding; ++f)
+        allSounding = sounding[f];
+    if (allSounding)
+    {
+        finishSoundingFrames(left, right, n, settledFirst, sumLeft, sumRight);
+        followTo(n - 1);
+        return;
+    }
     double volFactor = masterVolFactor();
     for (int f = 0; f < n; ++f)
     {
@@ -204,4 +220,70 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             right[f] = outRight;
     }
     followTo(n - 1);
+}
+
+// Frames at whose start some voice sounds, with no route running: none can go quiet (so
+// none idle), no frame's bookkeeping reads the followers, and nothing in them reads LFO 2 or
+// the running mark. Each bookkeeping step then takes the whole run at once, as the idle
+// frames take theirs (stepIdle): the running mark and a publish the editor asked for at the
+// run's start, LFO 2's skips (unheard and unmoved: only its read position moves after the
+// first frame), then each frame's output.
+void CVelmorSynthi::finishSoundingFrames(float* left, float* right, int frames, bool settledFirst,
+                                         const double* sumLeft, const double* sumRight)
+{
+    if (!audioRunning)
+    {
+        frameCounter = static_cast<int>(
+            std::min<int64_t>(int64_t{frameCounter} + frames, int64_t{kAudioRunningFrames} + 1));
+        audioRunning = frameCounter > kAudioRunningFrames;
+    }
+    if (editorExchange.pending())
+        publishEditorState();
+    stepLfo2(settledFirst);
+    if (routed.lfo2 || routed.lfo2Heard)
+    {
+        for (int f = 1; f < frames; ++f)
+            stepLfo2(true);
+    }
+    else if (frames > 1)
+    {
+        lfo2.skipSamplesAgain(static_cast<uint32_t>(frames - 1));
+    }
+    const double volFactor = masterVolFactor();
+    // Without effects a frame's output is its sum times the gains: the frames in one loop the
+    // compiler can take several at a time, unless some frame runs away (then frame by frame).
+    bool finite = !chorusOn && !delayOn && right != nullptr;
+    if (finite)
+    {
+        float outLeft[kMaxSubBlockFrames];
+        float outRight[kMaxSubBlockFrames];
+        for (int f = 0; f < frames; ++f)
+        {
+            const double gain = block.inputs[f].masterGain;
+            outLeft[f] = static_cast<float>(sumLeft[f] * gain * volFactor);
+            outRight[f] = static_cast<float>(sumRight[f] * gain * volFactor);
+        }
+        for (int f = 0; f < frames; ++f)
+            finite &= std::isfinite(outLeft[f]) & std::isfinite(outRight[f]);
+        if (finite)
+        {
+            std::copy(outLeft, outLeft + frames, left);
+            std::copy(outRight, outRight + frames, right);
+        }
+    }
+    if (!finite)
+    {
+        for (int f = 0; f < frames; ++f)
+        {
+            float outLeft = 0.0f;
+            float outRight = 0.0f;
+            frameOutput(sumLeft[f], sumRight[f], block.inputs[f].masterGain, volFactor, outLeft, outRight);
+            left[f] = outLeft;
+            if (right != nullptr)
+                right[f] = outRight;
+        }
+    }
+    // What each frame's finishFrame leaves: no frame began quiet.
+    quietBefore = false;
+    quietSerial = settingsSerial;
 }

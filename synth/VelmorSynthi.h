@@ -350,6 +350,12 @@ private:
     // clears them by the end of each voice's run).
     void finishFrame(double left, double right, bool voiceOutputsClear, double gain, double volFactor,
                      float& outLeft, float& outRight, bool voiceInputsClear = false);
+    // finishFrame's output: the sum through the effects and the gains; true for a runaway.
+    bool frameOutput(double left, double right, double gain, double volFactor, float& outLeft,
+                     float& outRight);
+    // The end of a sub-block whose every frame some voice sounds at, with no route running.
+    void finishSoundingFrames(float* left, float* right, int frames, bool settledFirst, const double* sumLeft,
+                              const double* sumRight);
     void storeVoiceSources(int v, const VoiceSources& sources);
     // lfo1Read: the voice's LFO sample as a group's lanes read it (null: the voice steps it).
     static bool startVoiceFrame(VoiceRun& run, bool lfo1Still, bool lfo1Heard, bool& sounding,

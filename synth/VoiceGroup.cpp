@@ -1,5 +1,4 @@
-// The voice groups of processFrames (see VoiceGroup.h) and the per-voice steps of a group's
-// frames.
+// The voice groups of processFrames (see VoiceGroup.h).
 // Lane vectors pass only between AVX2 functions here, all inlined into one another (see
 // Lanes.h); the DSP headers' kernels take them too.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -13,89 +12,9 @@
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 using namespace zarn::render;
-
-// One frame of a voice in processFrames, in three parts (the steps processFrame gives it, in
-// its order), so that the voices of a group can take each part side by side. The run keeps
-// what the voice's last rendered frame leaves in the per-voice output arrays.
-// Sources and oscillators; true when the voice renders this frame.
-[[gnu::always_inline]] inline bool CVelmorSynthi::startVoiceFrame(VoiceRun& run, bool lfo1Still,
-                                                                  bool lfo1Heard, bool& sounding,
-                                                                  const double* lfo1Read)
-{
-    CSynthVoice& voice = *run.voice;
-    const VoiceStep step = stepVoiceSources(voice, lfo1Still, lfo1Heard, run.skipped, run.sources, lfo1Read);
-    run.skipped = run.sources.lfo1Skipped;
-    run.anySkipped = run.anySkipped || run.skipped;
-    if (step == VoiceStep::kSilent)
-        return false;
-    sounding = true;
-    if (step == VoiceStep::kEnded)
-        return false;
-    run.rendered = true;
-    return true;
-}
-
-// Filter 2 and the amplifier into the frame's sums, or the runaway voice silenced.
-[[gnu::always_inline]] inline void CVelmorSynthi::finishVoiceFrame(VoiceRun& run, const FrameInputs& inputs,
-                                                                   double& sumLeft, double& sumRight)
-{
-    double voiceLeft = 0.0;
-    double voiceRight = 0.0;
-    if (!renderVoiceOutput(*run.voice, inputs, run.in2, run.filtered1, run.sources.ampEnv, run.filtered2,
-                           voiceLeft, voiceRight))
-    {
-        silenceRunawayState(*run.voice);
-        std::fill(std::begin(run.samples), std::end(run.samples), 0.0);
-        run.filtered1 = 0.0;
-        run.filtered2 = 0.0;
-        return;
-    }
-    sumLeft += voiceLeft;
-    sumRight += voiceRight;
-}
-
-// The voice's per-voice routes in this frame, as the routes' second pass feeds a voice that
-// sounds: its sources of this frame (envelopes, LFO) and of the last (oscillators, filters)
-// stand in the per-voice output arrays, which the route reads.
-[[gnu::always_inline]] inline void CVelmorSynthi::feedVoiceRoutes(VoiceRun& run, int frame)
-{
-    storeVoiceSources(run.index, run.sources);
-    for (int k = 0; k < run.routeCount; ++k)
-    {
-        const VoiceRoute& r = run.routes[k];
-        const double a = r.amount;
-        const double value = r.source != nullptr ? ((a * *r.source) * a) * a : r.shares[frame];
-        if (run.distinctInputs)
-            *r.destination = 0.0 + value; // what adding to the cleared input gives
-        else
-            *r.destination += value;
-    }
-}
-
-// The voice's outputs for the next frame's routes (where a route reads them), and its inputs
-// cleared as the zeroing pass clears them (where two routes add into one; else the run
-// clears them at its end, see runVoices).
-[[gnu::always_inline]] inline void CVelmorSynthi::endVoiceRoutes(VoiceRun& run)
-{
-    if (run.outputsRead)
-    {
-        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            oscOutputs[s][run.index] = run.samples[s];
-        fil1Out[run.index] = run.filtered1;
-        fil2Out[run.index] = run.filtered2;
-    }
-    if (!run.distinctInputs)
-        clearVoiceRoutes(run);
-}
-
-// The voice's routed inputs cleared, as the zeroing pass clears them.
-inline void CVelmorSynthi::clearVoiceRoutes(VoiceRun& run)
-{
-    for (int k = 0; k < run.routeCount; ++k)
-        *run.routes[k].destination = 0.0;
-}
 
 // The running routes into the voice's own inputs, in route order.
 void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
@@ -309,28 +228,10 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     }
 };
 
-// The lanes' run of filter 1 and the amplifier (see runLanes): the group's ladders and
-// amplifiers, and per frame their inputs, gathered until the run takes them.
-template <int kCount, bool kRouted>
-struct VoiceGroup<kCount, kRouted>::LadderAmpRun
-{
-    LadderAmpLanes group;
-    Lanes input1[CVelmorSynthi::kMaxSubBlockFrames];
-    Lanes input2[CVelmorSynthi::kMaxSubBlockFrames];
-    Lanes ampEnv[CVelmorSynthi::kMaxSubBlockFrames];
-    // Each frame's voice outputs, added into the sums once the run ends (addToSums); a
-    // runaway voice's side is -0, which adds nothing to any sum.
-    Lanes left[CVelmorSynthi::kMaxSubBlockFrames];
-    Lanes right[CVelmorSynthi::kMaxSubBlockFrames];
-    Lanes last1 = {};
-    Lanes last2 = {};
-    bool rendered = false;
-    bool live[kLaneCount] = {};
-};
-
 template <int kCount, bool kRouted>
 VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, int frames, bool settledFirst,
-                                        double* sumLeft, double* sumRight, bool* sounding)
+                                        double* sumLeft, double* sumRight, bool* sounding,
+                                        LadderAmpBatch* batch)
     : synth(synth)
     , runs(runs)
     , frames(frames)
@@ -339,6 +240,7 @@ VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, in
     , sumRight(sumRight)
     , sounding(sounding)
     , lfo1Heard(kRouted && synth.routed.lfo1Heard)
+    , batch(batch)
 {}
 
 // One frame of the group's voices that are live in it, part by part, after their sources.
@@ -456,8 +358,16 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
             for (OscillatorSlot& slot : runs[i].voice->oscSlots)
                 if (slot.type == zarn::kOscMulti)
                     slot.multiOsc.enterLanes();
+    // Fewer than four voices take no lanes: none to test for in their frames.
+    constexpr bool kLanes = kCount == kLaneCount;
     PartLanes lanes;
-    lanes.fit(runs, lfo1Heard);
+    if constexpr (kLanes)
+        lanes.fit(runs, lfo1Heard);
+    // Start-up voices take only their layout's steps, with no type test per frame (four go
+    // through the lanes where they can).
+    bool waveLadder = !kLanes;
+    for (int i = 0; i < kCount && waveLadder; ++i)
+        waveLadder = fitsLayout<WaveLadderLayout>(*runs[i].voice);
     for (int f = first; f < frames; ++f)
     {
         bool live[kCount];
@@ -473,7 +383,9 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         else
         {
             const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
-            const bool lfosRead = lanes.readLfos(runs, lfo1Still);
+            bool lfosRead = false;
+            if constexpr (kLanes)
+                lfosRead = lanes.readLfos(runs, lfo1Still);
 #pragma GCC unroll 4
             for (int i = 0; i < kCount; ++i)
             {
@@ -482,89 +394,109 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
                 allLive = allLive && live[i];
             }
         }
-        lanes.allLive = allLive;
-        frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u, lanes.periods);
+        if constexpr (kLanes)
+        {
+            lanes.allLive = allLive;
+            frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u, lanes.periods);
+        }
+        else if (waveLadder)
+        {
+            frameParts<WaveLadderLayout>(f, live, nullptr);
+        }
+        else
+        {
+            frameParts<AnyLayout>(f, live, nullptr);
+        }
     }
-    lanes.store();
+    if constexpr (kLanes)
+        lanes.store();
     for (int i = 0; i < kCount; ++i)
         for (OscillatorSlot& slot : runs[i].voice->oscSlots)
             if (slot.multiOsc.inLanes)
                 slot.multiOsc.leaveLanes();
 }
 
-// Each frame's lanes added into its sums in voice order, sums[f] + lane 0 + lane 1 + ..., four
-// frames at a time: the lanes of four frames turned into each voice's four frames.
-[[gnu::target("avx2"), gnu::always_inline]] static inline void addToSums(double* sums, const Lanes* lanes,
-                                                                         int frames)
+// Filter 1 and the amplifier of frame f in lanes, into the run's outputs; false where a
+// voice ran away.
+[[gnu::target("avx2"), gnu::always_inline]] static inline bool
+ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inputs, int f)
 {
-    int f = 0;
-    for (; f + 4 <= frames; f += 4)
-    {
-        const __m256d r0 = reinterpret_cast<__m256d>(lanes[f]);
-        const __m256d r1 = reinterpret_cast<__m256d>(lanes[f + 1]);
-        const __m256d r2 = reinterpret_cast<__m256d>(lanes[f + 2]);
-        const __m256d r3 = reinterpret_cast<__m256d>(lanes[f + 3]);
-        const __m256d t0 = _mm256_unpacklo_pd(r0, r1);
-        const __m256d t1 = _mm256_unpackhi_pd(r0, r1);
-        const __m256d t2 = _mm256_unpacklo_pd(r2, r3);
-        const __m256d t3 = _mm256_unpackhi_pd(r2, r3);
-        __m256d sum = _mm256_loadu_pd(sums + f);
-        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t0, t2, 0x20));
-        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t1, t3, 0x20));
-        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t0, t2, 0x31));
-        sum = _mm256_add_pd(sum, _mm256_permute2f128_pd(t1, t3, 0x31));
-        _mm256_storeu_pd(sums + f, sum);
-    }
-    for (; f < frames; ++f)
-        for (int i = 0; i < kLaneCount; ++i)
-            sums[f] += lanes[f][i];
+    const Lanes zero = {};
+    const Lanes filtered1 = group.ladder(run.input1[f]);
+    const Lanes filtered2 = inputs.fil1ToFil2 ? run.input2[f] + filtered1 : run.input2[f]; // bypass
+    const Lanes ampInput =
+        ((inputs.fil1ToAmp ? filtered1 : zero) + (inputs.fil2ToAmp ? filtered2 : zero)) * run.ampEnv[f];
+    Lanes left;
+    Lanes right;
+    group.amps.retarget(inputs.ampGain, inputs.ampPan);
+    group.amp(ampInput, left, right);
+    run.last1 = filtered1;
+    run.last2 = filtered2;
+    run.rendered = true;
+    run.left[f] = left;
+    run.right[f] = right;
+    // x - x is +0 for a finite x and NaN otherwise.
+    const Lanes finite = (left - left) + (right - right);
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(finite == zero)) == 0xF;
 }
 
-// Filter 1 and the amplifier in lanes over [from, to), into the sums; `latest` the last frame
-// whose oscillators ran (a runaway there leaves its samples cleared).
+// The runaway voices of frame f, left as finishVoiceFrame leaves them (their lanes' states
+// stored before, loaded again after); `latest` the last frame whose oscillators ran (a
+// runaway there leaves its samples cleared).
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::noinline, gnu::cold]] void
+VoiceGroup<kCount, kRouted>::silenceRunaways(CVelmorSynthi& synth, LadderAmpRun& run, int f, int latest)
+{
+    for (int i = 0; i < kLaneCount; ++i)
+    {
+        if (std::isfinite(run.left[f][i]) && std::isfinite(run.right[f][i]))
+            continue;
+        run.left[f][i] = -0.0;
+        run.right[f][i] = -0.0;
+        synth.silenceRunawayState(*run.runs[i].voice);
+        if (f == latest)
+            std::fill(std::begin(run.runs[i].samples), std::end(run.runs[i].samples), 0.0);
+        run.last1[i] = 0.0;
+        run.last2[i] = 0.0;
+    }
+}
+
+// Filter 1 and the amplifier of frame f in lanes, a runaway voice silenced.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::ladderAmpFrameOf(CVelmorSynthi& synth, LadderAmpLanes& group, LadderAmpRun& run,
+                                              int f, int latest)
+{
+    if (ladderAmpFrame(group, run, synth.block.inputs[f], f)) [[likely]]
+        return;
+    group.store();
+    silenceRunaways(synth, run, f, latest);
+    group.loadStates();
+}
+
+// Filter 1 and the amplifier in lanes over [from, to); `latest` as silenceRunaways's.
 template <int kCount, bool kRouted>
 [[gnu::target("avx2"), gnu::always_inline]] inline void
 VoiceGroup<kCount, kRouted>::filterAndAmplify(LadderAmpRun& run, int from, int to, int latest)
 {
-    LadderAmpLanes& group = run.group;
-    const Lanes zero = {};
     for (int f = from; f < to; ++f)
-    {
-        const FrameInputs& inputs = synth.block.inputs[f];
-        const Lanes filtered1 = group.ladder(run.input1[f]);
-        const Lanes filtered2 = inputs.fil1ToFil2 ? run.input2[f] + filtered1 : run.input2[f]; // bypass
-        const Lanes ampInput =
-            ((inputs.fil1ToAmp ? filtered1 : zero) + (inputs.fil2ToAmp ? filtered2 : zero)) * run.ampEnv[f];
-        Lanes left;
-        Lanes right;
-        group.amps.retarget(inputs.ampGain, inputs.ampPan);
-        group.amp(ampInput, left, right);
-        run.last1 = filtered1;
-        run.last2 = filtered2;
-        run.rendered = true;
+        ladderAmpFrameOf(synth, run.group, run, f, latest);
+}
 
-        // x - x is +0 for a finite x and NaN otherwise.
-        const Lanes finite = (left - left) + (right - right);
-        run.left[f] = left;
-        run.right[f] = right;
-        if (_mm256_movemask_pd(reinterpret_cast<__m256d>(finite == zero)) == 0xF) [[likely]]
-            continue;
-        // A runaway voice, left as finishVoiceFrame leaves it.
-        group.store();
-        for (int i = 0; i < kLaneCount; ++i)
-        {
-            if (std::isfinite(left[i]) && std::isfinite(right[i]))
-                continue;
-            run.left[f][i] = -0.0;
-            run.right[f][i] = -0.0;
-            synth.silenceRunawayState(*runs[i].voice);
-            if (f == latest)
-                std::fill(std::begin(runs[i].samples), std::end(runs[i].samples), 0.0);
-            run.last1[i] = 0.0;
-            run.last2[i] = 0.0;
-        }
-        group.loadStates();
-    }
+// The batch's runs' frames from their `from` to the sub-block's end, side by side, run I in
+// its lanes groups...[I] (locals, whose states the compiler can hold in registers): each
+// frame's ladders are one chain of dependent steps per run, and the runs' chains overlap.
+template <int kCount, bool kRouted>
+template <size_t... I, class... Groups>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAmpRun* runs, int frames,
+                                                  std::index_sequence<I...>, Groups&... groups)
+{
+    ((groups = runs[I].group), ...);
+    const int first = std::min({runs[I].from...});
+    for (int f = first; f < frames; ++f)
+        ((f >= runs[I].from ? ladderAmpFrameOf(synth, groups, runs[I], f, frames - 1) : void()), ...);
+    (groups.store(), ...);
 }
 
 // The lanes' frames up to the first where a voice stops rendering (the result; frames if
@@ -598,6 +530,10 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     bool modulated = false;
     double lastCutoff = 0.0;
     double lastEnvAmount = 0.0;
+    // The last frame prepared the slots with the ladders kept and no glide, for this offset:
+    // a frame that would do so again would write what they hold.
+    bool preparedKept = false;
+    double lastBipolar = 0.0;
     CWaveTableOsc* lfos[kLaneCount];
     for (int i = 0; i < kLaneCount; ++i)
         lfos[i] = &runs[i].voice->lfo1;
@@ -607,7 +543,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
         lfoSkips = 0;
     };
 
-    int from = 0;
+    int from = run.from;
     int f = 0;
     for (; f < frames; ++f)
     {
@@ -648,8 +584,12 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             const bool filterKept = held && modulated && inputs.filterStill[0] &&
                                     sameBits(inputs.fil1Cutoff, lastCutoff) &&
                                     sameBits(inputs.fil1EnvAmount, lastEnvAmount);
-            for (int i = 0; i < kLaneCount; ++i)
-                moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs, filterKept);
+            const bool kept = filterKept && !inputs.gliding;
+            if (!(kept && preparedKept && sameBits(inputs.bipolar[0], lastBipolar)))
+                for (int i = 0; i < kLaneCount; ++i)
+                    moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs, filterKept);
+            preparedKept = kept;
+            lastBipolar = inputs.bipolar[0];
             if (!wavesLoaded)
                 waves.load();
             wavesLoaded = true;
@@ -667,6 +607,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
                 waves.store();
             wavesLoaded = false;
             sampledInLanes = false; // the slots' samples written below
+            preparedKept = false;
             double in1[kLaneCount];
             double in2[kLaneCount];
             for (int i = 0; i < kLaneCount; ++i)
@@ -697,9 +638,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             runs[i].samples[1] = 0.0;
             runs[i].samples[2] = 0.0;
         }
-    filterAndAmplify(run, from, f, f - 1);
-    addToSums(sumLeft, run.left, f);
-    addToSums(sumRight, run.right, f);
+    run.from = from;
     return f;
 }
 
@@ -709,12 +648,54 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
 // sits between a frame's chain and the next. A run of frames ends where a cutoff moved (the
 // lanes take the new coefficients from there on) or where a voice stops rendering (the
 // frames from there go part by part). The whole run in AVX2 code: the lanes' steps take one
-// instruction for four voices.
+// instruction for four voices. A last run that reaches the sub-block's end waits in the
+// batch, if there is one.
 template <int kCount, bool kRouted>
 [[gnu::target("avx2")]] void VoiceGroup<kCount, kRouted>::runLanes()
 {
+    // A run of its own, which nothing else can reach: the compiler need not assume that its
+    // stores change the voices.
     LadderAmpRun run;
-    LadderAmpLanes& group = run.group;
+    run.runs = runs;
+    runLanesInto(run);
+}
+
+// runLanes with the batch's run (a function of its own: the batch's run is memory others can
+// reach, which would hold back the code of runLanes's own).
+template <int kCount, bool kRouted>
+[[gnu::target("avx2")]] void VoiceGroup<kCount, kRouted>::runBatchedLanes()
+{
+    runLanesInto(batch->open(runs));
+}
+
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::runLanesInto(LadderAmpRun& run)
+{
+    bindLanes(run.group, runs);
+    run.group.load();
+    const int f = startLaneFrames(run);
+    if (batch != nullptr && f == frames)
+    {
+        ++batch->count;
+        return;
+    }
+    filterAndAmplify(run, run.from, f, f - 1);
+    run.group.store();
+    if (batch != nullptr)
+        finishBatch(synth, *batch, frames, sumLeft, sumRight);
+    addToSums(sumLeft, run.left, f);
+    addToSums(sumRight, run.right, f);
+    finishRun(run);
+    if (f < frames) // a voice stopped rendering: this frame's sources have run
+        runParts(f, run.live);
+}
+
+// The lanes of the group's filter-1 ladders and amplifiers.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::bindLanes(LadderAmpLanes& group, VoiceRun* runs)
+{
     for (int i = 0; i < kLaneCount; ++i)
     {
         CSynthVoice& voice = *runs[i].voice;
@@ -723,17 +704,67 @@ template <int kCount, bool kRouted>
             group.stages[k][i] = &(group.ladders[i]->*LadderAmpLanes::kStages[k]);
         group.amps.amps[i] = &voice.amp;
     }
-    group.load();
-    const int f = startLaneFrames(run);
-    group.store();
+}
+
+// The run's filter outputs into its voices' runs.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::finishRun(LadderAmpRun& run)
+{
     if (run.rendered)
         for (int i = 0; i < kLaneCount; ++i)
         {
-            runs[i].filtered1 = run.last1[i];
-            runs[i].filtered2 = run.last2[i];
+            run.runs[i].filtered1 = run.last1[i];
+            run.runs[i].filtered2 = run.last2[i];
         }
-    if (f < frames) // a voice stopped rendering: this frame's sources have run
-        runParts(f, run.live);
+}
+
+template <int kCount, bool kRouted>
+[[gnu::target("avx2")]] void VoiceGroup<kCount, kRouted>::runBatch(CVelmorSynthi& synth,
+                                                                   LadderAmpBatch& batch, int frames,
+                                                                   double* sumLeft, double* sumRight)
+{
+    static_assert(LadderAmpBatch::kRuns == 3);
+    LadderAmpRun* const runs = batch.runs;
+    switch (batch.count)
+    {
+    case 1:
+    {
+        LadderAmpLanes a;
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<1>(), a);
+        break;
+    }
+    case 2:
+    {
+        LadderAmpLanes a;
+        LadderAmpLanes b;
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<2>(), a, b);
+        break;
+    }
+    default:
+    {
+        LadderAmpLanes a;
+        LadderAmpLanes b;
+        LadderAmpLanes c;
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<3>(), a, b, c);
+        break;
+    }
+    }
+    for (int r = 0; r < batch.count; ++r)
+    {
+        addToSums(sumLeft, batch.runs[r].left, frames);
+        addToSums(sumRight, batch.runs[r].right, frames);
+        finishRun(batch.runs[r]);
+    }
+    batch.count = 0;
+}
+
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::finishBatch(CVelmorSynthi& synth, LadderAmpBatch& batch, int frames,
+                                              double* sumLeft, double* sumRight)
+{
+    if (batch.count > 0)
+        runBatch(synth, batch, frames, sumLeft, sumRight);
 }
 
 // The slot and filter types change only with the settings, never inside a sub-block; without
@@ -755,10 +786,15 @@ void VoiceGroup<kCount, kRouted>::render()
     {
         if (fitsLanes())
         {
-            runLanes();
+            if (batch != nullptr)
+                runBatchedLanes();
+            else
+                runLanes();
             return;
         }
     }
+    if (batch != nullptr)
+        VoiceGroup<kLaneCount, false>::finishBatch(synth, *batch, frames, sumLeft, sumRight);
     runParts(0);
 }
 
@@ -772,6 +808,15 @@ void CVelmorSynthi::runVoices(const int* soundingVoices, int soundingCount, int 
                               double* sumLeft, double* sumRight, bool* sounding)
 {
     constexpr int kGroup = 4;
+    if constexpr (!kRouted)
+    {
+        if (soundingCount > kGroup)
+        {
+            zarn::VoiceGroup<kGroup, false>::renderBatched(*this, soundingVoices, soundingCount, frames,
+                                                           settledFirst, sumLeft, sumRight, sounding);
+            return;
+        }
+    }
     for (int first = 0; first < soundingCount; first += kGroup)
     {
         const int count = std::min(kGroup, soundingCount - first);
@@ -805,23 +850,80 @@ void CVelmorSynthi::runVoices(const int* soundingVoices, int soundingCount, int 
             break;
         }
         for (int i = 0; i < count; ++i)
-        {
-            VoiceRun& run = runs[i];
-            if constexpr (kRouted)
-                if (run.distinctInputs)
-                    clearVoiceRoutes(run);
-            storeVoiceSources(run.index, run.sources);
-            lfo1Held = lfo1Held || run.anySkipped;
-            if (run.rendered)
-            {
-                for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-                    oscOutputs[s][run.index] = run.samples[s];
-                fil1Out[run.index] = run.filtered1;
-                fil2Out[run.index] = run.filtered2;
-            }
-        }
+            zarn::VoiceGroup<kGroup, kRouted>::finishVoiceRun(*this, runs[i]);
     }
 }
+
+namespace zarn {
+
+// What a voice's run leaves in the engine: its routed inputs cleared (where the run left them
+// to its end), its sources, its LFO's skip mark and its last rendered frame's outputs.
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::finishVoiceRun(CVelmorSynthi& synth, VoiceRun& run)
+{
+    if constexpr (kRouted)
+        if (run.distinctInputs)
+            synth.clearVoiceRoutes(run);
+    synth.storeVoiceSources(run.index, run.sources);
+    synth.lfo1Held = synth.lfo1Held || run.anySkipped;
+    if (run.rendered)
+    {
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            synth.oscOutputs[s][run.index] = run.samples[s];
+        synth.fil1Out[run.index] = run.filtered1;
+        synth.fil2Out[run.index] = run.filtered2;
+    }
+}
+
+// More than four voices with no route: the groups' last lane runs of filter 1 and the
+// amplifier wait in a batch and run side by side (see LadderAmpBatch). Nothing reads a voice's
+// outputs or inputs before the sub-block's end, so each run's outputs are stored once all
+// ran.
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::renderBatched(CVelmorSynthi& synth, const int* soundingVoices,
+                                                int soundingCount, int frames, bool settledFirst,
+                                                double* sumLeft, double* sumRight, bool* sounding)
+{
+    LadderAmpBatch batch;
+    VoiceRun runs[CVelmorSynthi::kVoiceCount];
+    for (int first = 0; first < soundingCount; first += kLaneCount)
+    {
+        const int count = std::min(kLaneCount, soundingCount - first);
+        VoiceRun* group = runs + first;
+        for (int i = 0; i < count; ++i)
+        {
+            const int v = soundingVoices[first + i];
+            group[i].voice = &synth.voices[v];
+            group[i].index = v;
+            group[i].skipped = synth.lfo1Skipped[v];
+        }
+        switch (count)
+        {
+        case 1:
+            VoiceGroup<1, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch)
+                .render();
+            break;
+        case 2:
+            VoiceGroup<2, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch)
+                .render();
+            break;
+        case 3:
+            VoiceGroup<3, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding, &batch)
+                .render();
+            break;
+        default:
+            VoiceGroup<kLaneCount, false>(synth, group, frames, settledFirst, sumLeft, sumRight, sounding,
+                                          &batch)
+                .render();
+            break;
+        }
+    }
+    finishBatch(synth, batch, frames, sumLeft, sumRight);
+    for (int i = 0; i < soundingCount; ++i)
+        finishVoiceRun(synth, runs[i]);
+}
+
+} // namespace zarn
 
 template void CVelmorSynthi::runVoices<false>(const int*, int, int, bool, double*, double*, bool*);
 template void CVelmorSynthi::runVoices<true>(const int*, int, int, bool, double*, double*, bool*);

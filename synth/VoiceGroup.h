@@ -22,12 +22,22 @@
 // - the lanes (runLanes): four start-up voices (WaveLadderLayout) with no route: their
 //   sources and oscillators frame after frame, then filter 1 and the amplifier in lanes over
 //   those frames, until a cutoff moves or a voice stops rendering (the parts take the rest).
+//   The last such run of each group may wait in a batch (LadderAmpBatch), so that the
+//   ladders of up to three groups run side by side: a ladder's frame is one chain of
+//   dependent steps, and the chains of three groups overlap in the processor.
 #include "synth/VelmorSynthi.h"
+
+#include <utility>
 
 namespace zarn {
 
 struct LadderPeriods;
 class CLadderLaneSteps;
+struct LadderAmpRun;
+struct LadderAmpBatch;
+namespace render {
+struct LadderAmpLanes;
+}
 
 // kCount voices (1 to 4); kRouted: some route runs.
 template <int kCount, bool kRouted>
@@ -37,16 +47,29 @@ public:
     using VoiceRun = CVelmorSynthi::VoiceRun;
     using FrameInputs = CVelmorSynthi::FrameInputs;
 
-    // sumLeft, sumRight and sounding: one entry per frame of the sub-block.
+    // sumLeft, sumRight and sounding: one entry per frame of the sub-block. batch (null: none)
+    // takes the lanes' last run of filter 1 and the amplifier (see LadderAmpBatch).
     VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, int frames, bool settledFirst, double* sumLeft,
-               double* sumRight, bool* sounding);
+               double* sumRight, bool* sounding, LadderAmpBatch* batch = nullptr);
 
-    // The whole sub-block, into the sums; the runs keep what the voices leave.
+    // The whole sub-block, into the sums; the runs keep what the voices leave. With a batch,
+    // the lanes may leave their last run to it: then the sums and the runs' filter outputs
+    // wait for finishBatch.
     void render();
+
+    // The sounding voices (more than four, no route) through the sub-block, four at a time,
+    // the groups' lane runs in one batch.
+    static void renderBatched(CVelmorSynthi& synth, const int* soundingVoices, int soundingCount, int frames,
+                              bool settledFirst, double* sumLeft, double* sumRight, bool* sounding);
+    // What a voice's run leaves in the engine once it ends.
+    static void finishVoiceRun(CVelmorSynthi& synth, VoiceRun& run);
+
+    // The runs the batch holds, side by side, into the sums in voice order.
+    static void finishBatch(CVelmorSynthi& synth, LadderAmpBatch& batch, int frames, double* sumLeft,
+                            double* sumRight);
 
 private:
     struct PartLanes;
-    struct LadderAmpRun;
 
     [[gnu::noinline]] void runParts(int first, const bool* firstLive = nullptr);
     template <class Layout>
@@ -56,9 +79,26 @@ private:
                                                      const LadderPeriods* periods, CLadderLaneSteps* steps);
     bool fitsLanes() const;
     [[gnu::target("avx2")]] void runLanes();
+    [[gnu::target("avx2")]] void runBatchedLanes();
+    [[gnu::target("avx2"), gnu::always_inline]] void runLanesInto(LadderAmpRun& run);
     [[gnu::target("avx2"), gnu::always_inline]] int startLaneFrames(LadderAmpRun& run);
     [[gnu::target("avx2"), gnu::always_inline]] void filterAndAmplify(LadderAmpRun& run, int from, int to,
                                                                       int latest);
+    [[gnu::target("avx2"), gnu::always_inline]] static void finishRun(LadderAmpRun& run);
+    [[gnu::target("avx2"), gnu::noinline, gnu::cold]] static void
+    silenceRunaways(CVelmorSynthi& synth, LadderAmpRun& run, int f, int latest);
+    [[gnu::target("avx2"), gnu::always_inline]] static void ladderAmpFrameOf(CVelmorSynthi& synth,
+                                                                             render::LadderAmpLanes& group,
+                                                                             LadderAmpRun& run, int f,
+                                                                             int latest);
+    template <size_t... I, class... Groups>
+    [[gnu::target("avx2"), gnu::always_inline]] static void
+    filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAmpRun* runs, int frames, std::index_sequence<I...>,
+                         Groups&... groups);
+    [[gnu::target("avx2"), gnu::always_inline]] static void bindLanes(render::LadderAmpLanes& group,
+                                                                      VoiceRun* runs);
+    [[gnu::target("avx2")]] static void runBatch(CVelmorSynthi& synth, LadderAmpBatch& batch, int frames,
+                                                 double* sumLeft, double* sumRight);
 
     CVelmorSynthi& synth;
     VoiceRun* const runs;
@@ -68,6 +108,7 @@ private:
     double* const sumRight;
     bool* const sounding;
     const bool lfo1Heard;
+    LadderAmpBatch* const batch;
 };
 
 } // namespace zarn

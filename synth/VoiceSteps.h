@@ -1,13 +1,16 @@
 #pragma once
 // The steps of one voice's frame that both render paths take: a filter slot's modulation and
 // output, glide, the oscillator slots, the amplifier. processFrame takes them voice after
-// voice; a voice group (VoiceGroup.h) takes them part by part for its voices. Only the render
-// includes this.
+// voice; a voice group (VoiceGroup.h) takes them part by part for its voices, and with them a
+// voice's run through a sub-block and its routes (VoiceGroup.cpp). Only the render includes
+// this.
 #include "synth/VelmorSynthi.h"
 
 #include "dsp/ZeroBits.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zarn::render {
 
@@ -309,4 +312,87 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
     filterEnvOut[v] = sources.filterEnv;
     lfo1Out[v] = sources.lfo1;
     lfo1Skipped[v] = sources.lfo1Skipped;
+}
+
+// ---- a voice group's steps (VoiceGroup.cpp) ----
+
+// One frame of a voice in processFrames, in three parts (the steps processFrame gives it, in
+// its order), so that the voices of a group can take each part side by side. The run keeps
+// what the voice's last rendered frame leaves in the per-voice output arrays.
+// Sources and oscillators; true when the voice renders this frame.
+[[gnu::always_inline]] inline bool CVelmorSynthi::startVoiceFrame(VoiceRun& run, bool lfo1Still,
+                                                                  bool lfo1Heard, bool& sounding,
+                                                                  const double* lfo1Read)
+{
+    CSynthVoice& voice = *run.voice;
+    const VoiceStep step = stepVoiceSources(voice, lfo1Still, lfo1Heard, run.skipped, run.sources, lfo1Read);
+    run.skipped = run.sources.lfo1Skipped;
+    run.anySkipped = run.anySkipped || run.skipped;
+    if (step == VoiceStep::kSilent)
+        return false;
+    sounding = true;
+    if (step == VoiceStep::kEnded)
+        return false;
+    run.rendered = true;
+    return true;
+}
+
+// Filter 2 and the amplifier into the frame's sums, or the runaway voice silenced.
+[[gnu::always_inline]] inline void CVelmorSynthi::finishVoiceFrame(VoiceRun& run, const FrameInputs& inputs,
+                                                                   double& sumLeft, double& sumRight)
+{
+    double voiceLeft = 0.0;
+    double voiceRight = 0.0;
+    if (!renderVoiceOutput(*run.voice, inputs, run.in2, run.filtered1, run.sources.ampEnv, run.filtered2,
+                           voiceLeft, voiceRight))
+    {
+        silenceRunawayState(*run.voice);
+        std::fill(std::begin(run.samples), std::end(run.samples), 0.0);
+        run.filtered1 = 0.0;
+        run.filtered2 = 0.0;
+        return;
+    }
+    sumLeft += voiceLeft;
+    sumRight += voiceRight;
+}
+
+// The voice's per-voice routes in this frame, as the routes' second pass feeds a voice that
+// sounds: its sources of this frame (envelopes, LFO) and of the last (oscillators, filters)
+// stand in the per-voice output arrays, which the route reads.
+[[gnu::always_inline]] inline void CVelmorSynthi::feedVoiceRoutes(VoiceRun& run, int frame)
+{
+    storeVoiceSources(run.index, run.sources);
+    for (int k = 0; k < run.routeCount; ++k)
+    {
+        const VoiceRoute& r = run.routes[k];
+        const double a = r.amount;
+        const double value = r.source != nullptr ? ((a * *r.source) * a) * a : r.shares[frame];
+        if (run.distinctInputs)
+            *r.destination = 0.0 + value; // what adding to the cleared input gives
+        else
+            *r.destination += value;
+    }
+}
+
+// The voice's outputs for the next frame's routes (where a route reads them), and its inputs
+// cleared as the zeroing pass clears them (where two routes add into one; else the run
+// clears them at its end, see runVoices).
+[[gnu::always_inline]] inline void CVelmorSynthi::endVoiceRoutes(VoiceRun& run)
+{
+    if (run.outputsRead)
+    {
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            oscOutputs[s][run.index] = run.samples[s];
+        fil1Out[run.index] = run.filtered1;
+        fil2Out[run.index] = run.filtered2;
+    }
+    if (!run.distinctInputs)
+        clearVoiceRoutes(run);
+}
+
+// The voice's routed inputs cleared, as the zeroing pass clears them.
+inline void CVelmorSynthi::clearVoiceRoutes(VoiceRun& run)
+{
+    for (int k = 0; k < run.routeCount; ++k)
+        *run.routes[k].destination = 0.0;
 }
