@@ -1,0 +1,202 @@
+#pragma once
+// The lanes of a voice group's parts path (VoiceGroup::runParts): only VoiceGroup.cpp
+// includes it, after VoiceGroup.h. Lane vectors pass only between AVX2 functions here (see
+// Lanes.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "synth/GroupLanes.h"
+#include "synth/RenderPath.h"
+#include "synth/VoiceGroup.h"
+
+namespace zarn {
+
+using namespace render;
+
+// The lanes the parts take through a run of frames: four voices' wavetable slot 0 (plain
+// mode, no boost) and FM slot (see FmLanes), read in lanes in the frames with no update step
+// in the slot while all four render; their LFOs while a route hears them, in the frames with
+// no update step in them where all four voices are active; the cutoff steps of filter slots
+// that hold ladders in all four voices; and the voices' outputs (OutputLanes) where filter 1
+// holds ladders in all four.
+template <int kCount, bool kRouted>
+struct VoiceGroup<kCount, kRouted>::PartLanes
+{
+    WaveLanes waves;
+    FmLanes fms;
+    WaveLanes lfos;
+    OutputLanes outputs;
+    bool outputsFit = false;
+    bool outputsLoaded = false;
+    bool wavesFit = false;
+    int fmSlot = -1;
+    bool lfosFit = false;
+    unsigned ladderSlots = 0;
+    LadderPeriods periods[CSynthVoice::kFilterSlots];
+    bool wavesLoaded = false;
+    bool fmsLoaded = false;
+    bool lfosLoaded = false;
+    bool allLive = false; // this frame: all four voices render
+    double read[kLaneCount];
+
+    [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard)
+    {
+        if constexpr (kCount == kLaneCount)
+        {
+            wavesFit = zarn::lanesSelected();
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                OscillatorSlot& slot = runs[i].voice->oscSlots[0];
+                waves.oscs[i] = &slot.waveTableOsc;
+                wavesFit = wavesFit && slot.type == zarn::kOscWaveTable && !slot.waveTableOsc.boostOn;
+            }
+            wavesFit = wavesFit && waves.plain();
+            for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected() && fmSlot < 0; ++s)
+            {
+                bool all = true;
+                for (int i = 0; i < kLaneCount; ++i)
+                {
+                    OscillatorSlot& slot = runs[i].voice->oscSlots[s];
+                    fms.fms[i] = &slot.fmOsc;
+                    all = all && slot.type == zarn::kOscFM;
+                }
+                if (all && fms.fit())
+                    fmSlot = s;
+            }
+            lfosFit = zarn::lanesSelected() && lfo1Heard;
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                lfos.oscs[i] = &runs[i].voice->lfo1;
+                lfosFit = lfosFit && !lfos.oscs[i]->boostOn;
+            }
+            lfosFit = lfosFit && lfos.plain();
+            CSynthVoice* voices[kLaneCount];
+            for (int i = 0; i < kLaneCount; ++i)
+                voices[i] = runs[i].voice;
+            outputsFit = zarn::lanesSelected() && OutputLanes::fit(voices);
+            if (outputsFit)
+                outputs.point(voices);
+        }
+        if constexpr (kRouted && kCount == kLaneCount)
+        {
+            for (int k = 0; k < CSynthVoice::kFilterSlots && zarn::lanesSelected(); ++k)
+            {
+                bool all = true;
+                for (int i = 0; i < kLaneCount; ++i)
+                    all = all && isLadder(runs[i].voice->filterSlots[k].type);
+                ladderSlots |= all ? 1u << k : 0u;
+            }
+        }
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+            if (ladderSlots & (1u << k))
+            {
+                CMoogLadder* ladders[kLaneCount];
+                for (int i = 0; i < kLaneCount; ++i)
+                    ladders[i] = &runs[i].voice->filterSlots[k].ladder;
+                periods[k].take(ladders);
+            }
+    }
+
+    // One kind of lanes through a frame: loaded when first used and rendered into read when
+    // used, handed back to the voices when not. True when rendered.
+    template <class Group>
+    [[gnu::always_inline]] bool frame(Group& group, bool& loaded, bool used)
+    {
+        if (used)
+        {
+            if (!loaded)
+                loadGroupLanes(group);
+            loaded = true;
+            renderGroupLanes(group, read);
+            return true;
+        }
+        if (loaded)
+            storeGroupLanes(group);
+        loaded = false;
+        return false;
+    }
+
+    // The voices' LFO samples of this frame into read; true when read.
+    [[gnu::always_inline]] bool readLfos(const VoiceRun* runs, bool lfo1Still)
+    {
+        bool used = lfosFit && lfo1Still;
+        for (int i = 0; i < kCount && used; ++i)
+            used = runs[i].voice->isActive();
+        return frame(lfos, lfosLoaded, used);
+    }
+
+    // The slots read in lanes this frame into the voices' samples; gives laneRead (see
+    // renderOscillatorsAs). Read once the routes are fed (see frameParts), though no route
+    // feeds a slot read in lanes: its frames have no update step.
+    [[gnu::always_inline]] unsigned readOscillators(VoiceRun* runs, const FrameInputs& inputs)
+    {
+        unsigned laneRead = 0;
+        if (frame(waves, wavesLoaded, wavesFit && allLive && inputs.oscStill[0]))
+        {
+            for (int i = 0; i < kCount; ++i)
+                runs[i].samples[0] = read[i];
+            laneRead |= 1u;
+        }
+        if (frame(fms, fmsLoaded, fmSlot >= 0 && allLive && inputs.oscStill[fmSlot]))
+        {
+            for (int i = 0; i < kCount; ++i)
+                runs[i].samples[fmSlot] = read[i];
+            laneRead |= 1u << fmSlot;
+        }
+        return laneRead;
+    }
+
+    // Filter 1, filter 2 and the amplifier of the four voices in lanes where they fit and all
+    // four render, as finishVoiceFrame takes each: true when taken.
+    [[gnu::always_inline]] bool finishVoices(CVelmorSynthi& synth, VoiceRun* runs, const FrameInputs& inputs,
+                                             double& sumLeft, double& sumRight)
+    {
+        if (!(outputsFit && allLive))
+        {
+            if (outputsLoaded)
+                storeGroupLanes(outputs);
+            outputsLoaded = false;
+            return false;
+        }
+        if (!outputsLoaded)
+            loadGroupLanes(outputs);
+        outputsLoaded = true;
+        double left[kLaneCount];
+        double right[kLaneCount];
+        const unsigned runaway = renderOutputLanes(outputs, inputs, runs, left, right);
+        if (runaway != 0) [[unlikely]]
+        {
+            storeGroupLanes(outputs);
+            for (int i = 0; i < kLaneCount; ++i)
+                if (runaway & (1u << i))
+                {
+                    synth.silenceRunawayState(*runs[i].voice);
+                    std::fill(std::begin(runs[i].samples), std::end(runs[i].samples), 0.0);
+                    runs[i].filtered1 = 0.0;
+                    runs[i].filtered2 = 0.0;
+                }
+            loadGroupLanes(outputs);
+        }
+        for (int i = 0; i < kLaneCount; ++i)
+            if (!(runaway & (1u << i)))
+            {
+                sumLeft += left[i];
+                sumRight += right[i];
+            }
+        return true;
+    }
+
+    // Everything back into the voices.
+    [[gnu::always_inline]] void store()
+    {
+        if (outputsLoaded)
+            storeGroupLanes(outputs);
+        if (wavesLoaded)
+            storeGroupLanes(waves);
+        if (fmsLoaded)
+            storeGroupLanes(fms);
+        if (lfosLoaded)
+            storeGroupLanes(lfos);
+    }
+};
+
+} // namespace zarn
