@@ -13,6 +13,20 @@ using namespace zarn::render;
 
 // ---- audio thread: no allocation, no lock, no I/O ----
 
+// beginFrame for a run of frames: the running mark counts them, and a publish the editor
+// asked for meanwhile goes out at the run's start.
+inline void CVelmorSynthi::beginFrames(int64_t frames)
+{
+    if (!audioRunning)
+    {
+        frameCounter = static_cast<int>(
+            std::min<int64_t>(int64_t{frameCounter} + frames, int64_t{kAudioRunningFrames} + 1));
+        audioRunning = frameCounter > kAudioRunningFrames;
+    }
+    if (editorExchange.pending())
+        publishEditorState();
+}
+
 // The running routes into the effects and the master volume for one frame, in route order;
 // their sources are shared ones (see voiceMajorSafe).
 [[gnu::always_inline]] inline void CVelmorSynthi::feedEngineRoutes(int frame)
@@ -77,16 +91,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     // Silence stays silence through a sub-block: nothing inside it changes the settings.
     if (idle && settingsSerial == idleSerial)
     {
-        // beginFrame for the run: the running mark counts its frames, and a publish the
-        // editor asked for meanwhile goes out at the run's start.
-        if (!audioRunning)
-        {
-            frameCounter = static_cast<int>(
-                std::min<int64_t>(int64_t{frameCounter} + frames, int64_t{kAudioRunningFrames} + 1));
-            audioRunning = frameCounter > kAudioRunningFrames;
-        }
-        if (editorExchange.pending())
-            publishEditorState();
+        beginFrames(frames);
         std::fill(left, left + frames, idleOutput[0]);
         if (right != nullptr)
             std::fill(right, right + frames, idleOutput[1]);
@@ -231,14 +236,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
 void CVelmorSynthi::finishSoundingFrames(float* left, float* right, int frames, bool settledFirst,
                                          const double* sumLeft, const double* sumRight)
 {
-    if (!audioRunning)
-    {
-        frameCounter = static_cast<int>(
-            std::min<int64_t>(int64_t{frameCounter} + frames, int64_t{kAudioRunningFrames} + 1));
-        audioRunning = frameCounter > kAudioRunningFrames;
-    }
-    if (editorExchange.pending())
-        publishEditorState();
+    beginFrames(frames);
     stepLfo2(settledFirst);
     if (routed.lfo2 || routed.lfo2Heard)
     {

@@ -335,6 +335,7 @@ private:
     // the voice groups (VoiceGroup.cpp).
     void beginFrame();
     void stepIdle(uint32_t frames);
+    void beginFrames(int64_t frames);
     bool settleRoutes();
     void stepLfo2(bool settled);
     FrameInputs frameInputs(bool settled);

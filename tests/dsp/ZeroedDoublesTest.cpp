@@ -5,10 +5,9 @@
 #include "dsp/ZeroedDoubles.h"
 #include "dsp/FourTapChorus.h"
 #include "dsp/HighPassDelay.h"
+#include "tests/support/ResidentPages.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,24 +19,6 @@ bool allZero(const zarn::CZeroedDoubles& run)
 {
     for (double v : run)
         if (v != 0.0)
-            return false;
-    return true;
-}
-
-// Whether every whole page inside the run is mapped.
-bool pagesInPlace(const zarn::CZeroedDoubles& run)
-{
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<uintptr_t>(run.data());
-    const uintptr_t from = (first + page - 1) / page * page;
-    const uintptr_t to = (first + run.size() * sizeof(double)) / page * page;
-    if (to <= from)
-        return true;
-    std::vector<unsigned char> resident((to - from) / page);
-    if (mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0)
-        return false;
-    for (unsigned char r : resident)
-        if ((r & 1) == 0)
             return false;
     return true;
 }
@@ -84,7 +65,7 @@ TEST(ZeroedDoubles, RunsFromABlockLieApartAndFallBackWhenItIsFull)
     runs[3].touchPages();
     for (size_t i = 0; i < runs.size(); ++i)
     {
-        EXPECT_TRUE(pagesInPlace(runs[i])) << i;
+        EXPECT_TRUE(zarn::test::pagesInPlace(runs[i])) << i;
         EXPECT_EQ(pages.holds(runs[i].data()), i < 3) << i;
         if (i < 3)
         {

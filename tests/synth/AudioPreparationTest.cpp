@@ -1,9 +1,8 @@
 // Preparation for the host's rate, and the block entry points that only copy.
 #include "SynthTestSupport.h"
+#include "tests/support/ResidentPages.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -46,28 +45,6 @@ TEST(AudioPreparation, EveryObjectGetsTheHostRate)
     EXPECT_EQ(synth->chorusRight.lfo.sampleRate, 96000.0);
 }
 
-namespace {
-
-// Whether every whole page inside the run is mapped: a write to it cannot fault.
-bool pagesInPlace(const zarn::CZeroedDoubles& run)
-{
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<uintptr_t>(run.data());
-    const uintptr_t from = (first + page - 1) / page * page;
-    const uintptr_t to = (first + run.size() * sizeof(double)) / page * page;
-    if (to <= from)
-        return true;
-    std::vector<unsigned char> resident((to - from) / page);
-    if (mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0)
-        return false;
-    for (unsigned char r : resident)
-        if ((r & 1) == 0)
-            return false;
-    return true;
-}
-
-} // namespace
-
 // The audio thread's first writes into the rings take no page fault: preparation puts every
 // ring's pages in place, at the rates the rings were built for (one block for all of them)
 // and at a rate whose delay rings are allocated apart.
@@ -83,7 +60,7 @@ TEST(AudioPreparation, EveryRingIsInPlaceBeforeAudio)
                 rings.push_back(&slot.comb.ring);
         for (size_t i = 0; i < rings.size(); ++i)
         {
-            EXPECT_TRUE(pagesInPlace(*rings[i])) << rate << " ring " << i;
+            EXPECT_TRUE(zarn::test::pagesInPlace(*rings[i])) << rate << " ring " << i;
             const bool delay = i == 2 || i == 3;
             EXPECT_EQ(synth->ringPages.holds(rings[i]->data()), rate <= 48000 || !delay)
                 << rate << " ring " << i;
