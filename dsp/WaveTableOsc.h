@@ -186,13 +186,19 @@ public:
         position = p + increment;
         return p + phaseOffset;
     }
-    // The value between the entries at k and k + 1 of a wrapped position x, k its whole part.
+    // The value between the entries at k and k + 1 of a wrapped position x, k its whole part,
+    // in single precision; interpolate widens it (lane code widens with one instruction).
     template <class V, class F>
-    [[gnu::always_inline]] static V interpolate(V x, V k, V atK, V atNext)
+    [[gnu::always_inline]] static F interpolateSingle(V x, V k, V atK, V atNext)
     {
         const F frac = zarn::convertTo<F>(x - k);
         const F one = F{} + 1.0f;
-        return zarn::convertTo<V>(zarn::convertTo<F>(atNext) * frac + (one - frac) * zarn::convertTo<F>(atK));
+        return zarn::convertTo<F>(atNext) * frac + (one - frac) * zarn::convertTo<F>(atK);
+    }
+    template <class V, class F>
+    [[gnu::always_inline]] static V interpolate(V x, V k, V atK, V atNext)
+    {
+        return zarn::convertTo<V>(interpolateSingle<V, F>(x, k, atK, atNext));
     }
     // The read's value as the output takes it.
     template <class V>

@@ -420,8 +420,10 @@ struct WaveLanes
         __m256d there;
         zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
                                there);
-        return CWaveTableOsc::interpolate<Lanes, FloatLanes>(x, __builtin_convertvector(k, Lanes), here,
-                                                             there);
+        // widened here: the generic conversion of four floats goes through the stack
+        const FloatLanes value =
+            CWaveTableOsc::interpolateSingle<Lanes, FloatLanes>(x, __builtin_convertvector(k, Lanes), here, there);
+        return reinterpret_cast<Lanes>(_mm256_cvtps_pd(reinterpret_cast<__m128>(value)));
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
