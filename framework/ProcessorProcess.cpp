@@ -99,6 +99,23 @@ void clearOutputs(ProcessData& data)
 // Marks each output channel whose block is all zeros as silent and clears the mark of
 // every other one: hosts skip work downstream of a silent channel, and a mark left from
 // an earlier block must not hide sound.
+// Whether every sample is +0 or -0. A sounding channel shows at its first sample most
+// often; a silent one is read whole, in one pass without a branch per sample (the sign bits
+// masked and the rest or-ed), which the compiler widens.
+bool allZero(const float* samples, int32 count)
+{
+    if (count > 0 && samples[0] != 0.0f)
+        return false;
+    uint32 bits = 0;
+    for (int32 i = 0; i < count; ++i)
+    {
+        uint32 word = 0;
+        std::memcpy(&word, samples + i, sizeof word);
+        bits |= word & 0x7fffffffu;
+    }
+    return bits == 0;
+}
+
 void markSilentOutputs(ProcessData& data)
 {
     if (data.outputs == nullptr)
@@ -112,10 +129,7 @@ void markSilentOutputs(ProcessData& data)
             const float* samples = bus.channelBuffers32 != nullptr ? bus.channelBuffers32[c] : nullptr;
             if (samples == nullptr)
                 continue;
-            int32 i = 0;
-            while (i < data.numSamples && samples[i] == 0.0f)
-                ++i;
-            if (i == data.numSamples)
+            if (allZero(samples, data.numSamples))
                 silent |= uint64(1) << c;
         }
         bus.silenceFlags = silent;

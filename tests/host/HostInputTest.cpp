@@ -74,6 +74,9 @@ TEST(HostInput, SilenceFlagsMarkExactlyTheSilentChannels)
         return silent;
     };
     EXPECT_EQ(render(nullptr, 0), 3u) << "nothing played yet";
+    test::EventList late;
+    late.noteOn(kBlock - 16, 60, 1.0f);
+    EXPECT_EQ(render(&late, ~uint64(0)), 0u) << "a note in the block's last frames";
     test::EventList on;
     on.noteOn(0, 60, 1.0f);
     EXPECT_EQ(render(&on, ~uint64(0)), 0u) << "a note";
