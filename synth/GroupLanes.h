@@ -421,8 +421,8 @@ struct WaveLanes
         zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
                                there);
         // widened here: the generic conversion of four floats goes through the stack
-        const FloatLanes value =
-            CWaveTableOsc::interpolateSingle<Lanes, FloatLanes>(x, __builtin_convertvector(k, Lanes), here, there);
+        const FloatLanes value = CWaveTableOsc::interpolateSingle<Lanes, FloatLanes>(
+            x, __builtin_convertvector(k, Lanes), here, there);
         return reinterpret_cast<Lanes>(_mm256_cvtps_pd(reinterpret_cast<__m128>(value)));
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
