@@ -2,9 +2,9 @@
 // parameters the test adds, and a draw context on an image surface.
 #pragma once
 
+#include "tests/support/HandlerDouble.h"
 #include "vst3/EditController.h"
 #include "vst3/IComponentHandler.h"
-#include "vst3/IComponentHandler2.h"
 #include "vstgui/CDrawContext.h"
 #include "vstgui/IController.h"
 #include "vstgui/UIDescription.h"
@@ -22,25 +22,9 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 // Logs "start", "begin 5", "perform 5 0.5000", "end 5", "finish", space separated.
-class RecordingHost : public IComponentHandler, public IComponentHandler2
+class RecordingHost : public HandlerDouble
 {
 public:
-    tresult queryInterface(const TUID iid, void** obj) override
-    {
-        if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IComponentHandler::iid))
-            *obj = static_cast<IComponentHandler*>(this);
-        else if (iidEqual(iid, IComponentHandler2::iid))
-            *obj = static_cast<IComponentHandler2*>(this);
-        else
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        return kResultOk;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-
     tresult beginEdit(ParamID id) override { return add("begin " + std::to_string(id)); }
     tresult performEdit(ParamID id, ParamValue value) override
     {

@@ -1,8 +1,7 @@
 // Hosts hold their own lock while they call into the plug-in, and their component handler
 // waits for that same lock: a call back from inside any of those calls never returns.
 #include "ProcessorFixture.h"
-
-#include "vst3/IComponentHandler2.h"
+#include "tests/support/HandlerDouble.h"
 
 #include <functional>
 #include <mutex>
@@ -15,25 +14,9 @@ namespace {
 
 // A handler whose every method takes the host's non-recursive lock. Where a real host would
 // hang, this one counts the call as made from inside the host's own call.
-class LockingHandler : public IComponentHandler, public IComponentHandler2
+class LockingHandler : public HandlerDouble
 {
 public:
-    tresult queryInterface(const TUID iid, void** obj) override
-    {
-        if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IComponentHandler::iid))
-            *obj = static_cast<IComponentHandler*>(this);
-        else if (iidEqual(iid, IComponentHandler2::iid))
-            *obj = static_cast<IComponentHandler2*>(this);
-        else
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        return kResultOk;
-    }
-    uint32 addRef() override { return 1; }
-    uint32 release() override { return 1; }
-
     tresult beginEdit(ParamID) override { return enter(); }
     tresult performEdit(ParamID, ParamValue) override { return enter(); }
     tresult endEdit(ParamID) override { return enter(); }
