@@ -85,6 +85,15 @@ int CFakePlugIn::countOf(HookCall::Kind kind) const
     return n;
 }
 
+std::vector<HookCall> CFakePlugIn::callsBesides(HookCall::Kind kind) const
+{
+    std::vector<HookCall> kept;
+    for (int i = 0; i < callCount; ++i)
+        if (calls[i].kind != kind)
+            kept.push_back(calls[i]);
+    return kept;
+}
+
 const HookCall* CFakePlugIn::firstOf(HookCall::Kind kind) const
 {
     for (int i = 0; i < callCount; ++i)

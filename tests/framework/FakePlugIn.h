@@ -5,6 +5,7 @@
 #include "framework/PlugIn.h"
 
 #include <cstdint>
+#include <vector>
 
 struct HookCall
 {
@@ -51,6 +52,8 @@ public:
 
     int countOf(HookCall::Kind kind) const;
     const HookCall* firstOf(HookCall::Kind kind) const;
+    // The recorded calls in order, those of one kind left out.
+    std::vector<HookCall> callsBesides(HookCall::Kind kind) const;
     void forget() { callCount = 0; }
 
     static constexpr int kMaxCalls = 512;

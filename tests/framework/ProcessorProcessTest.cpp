@@ -140,11 +140,8 @@ TEST_F(ProcessorTest, ParameterPointsActOnTheSubBlockGridInOrderWithEvents)
                                {HookCall::kMidiMessage, 0xB0, 96}};
     const int32_t controlIds[] = {0, valueId, 0, 0, stepsId, stepsId, 0};
     int k = 0;
-    for (int i = 0; i < plugIn()->callCount; ++i)
+    for (const HookCall& call : plugIn()->callsBesides(HookCall::kTempo))
     {
-        const HookCall& call = plugIn()->calls[i];
-        if (call.kind == HookCall::kTempo)
-            continue;
         ASSERT_LT(k, static_cast<int>(std::size(expected)));
         EXPECT_EQ(call.kind, expected[k].kind) << "call " << k;
         EXPECT_EQ(call.frame, expected[k].frame) << "call " << k;
@@ -194,11 +191,8 @@ TEST_F(ProcessorTest, ValueWritesOfOneSubBlockShareOneUpdate)
         {HookCall::kNoteOn, 0, 0, 0, 0.0f},        {HookCall::kControlChange, 32, 2, 7, 9.0f},
     };
     int k = 0;
-    for (int i = 0; i < plugIn()->callCount; ++i)
+    for (const HookCall& call : plugIn()->callsBesides(HookCall::kTempo))
     {
-        const HookCall& call = plugIn()->calls[i];
-        if (call.kind == HookCall::kTempo)
-            continue;
         ASSERT_LT(k, static_cast<int>(std::size(expected)));
         const Expect& e = expected[k];
         EXPECT_EQ(call.kind, e.kind) << "call " << k;
