@@ -1,6 +1,7 @@
 // The cutoff steps' 2^x and tan(x): within a few units in the last place of the C library
 // over the arguments the filters pass, and the same bits in a vector's lanes as alone.
 #include "dsp/CurveKernels.h"
+#include "synth/Lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+using zarn::Lanes;
 
 bool sameBits(double a, double b)
 {
