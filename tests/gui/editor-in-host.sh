@@ -8,11 +8,7 @@ host=$1
 bundle=$2
 work=$3
 mkdir -p "$work"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/gui-checks.sh"
 # count <output> <rectangle,colour>: the pixel count the host printed for that probe
 count() {
   sed -n "s/^count-colour $2: \([0-9-]*\)\$/\1/p" <<<"$1" | sed -n "${3:-1}p"
@@ -87,5 +83,4 @@ grep -q -- '--title=Save Patch' "$work/chooser.log" 2>/dev/null || fail "Save re
 grep -q -- '--title=Load Patch' "$work/chooser.log" 2>/dev/null || fail "Load reaches the file chooser"
 [ -s "$work/picked.zrn" ] || fail "the chosen file was saved"
 
-[ $failures -eq 0 ] || exit 1
-echo "editor checks passed"
+finish "editor checks passed"

@@ -9,15 +9,8 @@ host=$1
 bundle=$2
 work=$3
 mkdir -p "$work"
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: run under xvfb-run (the CTest entry does when it is installed)"
-  exit 77
-fi
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/gui-checks.sh"
+require_display
 
 # The two menus: box to click, parameter, entries, popup row height (their fonts' rows).
 wave_box=180,87 # oscillator 1's wavetable page, shown at start-up
@@ -91,5 +84,4 @@ out=$(run "${args[@]}")
 [ "$(sent "$out" $wave_id)" = "$(expected $wave_count)" ] || fail "the wave menu's entries by keys: $(sent "$out" $wave_id | tr '\n' ' ')"
 [ "$(sent "$out" $dest_id)" = "$(expected $dest_count)" ] || fail "route 5's destinations by keys: $(sent "$out" $dest_id | tr '\n' ' ')"
 
-[ $failures -eq 0 ] || exit 1
-echo "popup menu checks passed"
+finish "popup menu checks passed"

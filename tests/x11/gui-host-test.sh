@@ -8,15 +8,8 @@ bundle=$2
 fixture=$3
 work=$4
 mkdir -p "$work"
-if [ -z "${DISPLAY:-}" ]; then
-  echo "no X display: run under xvfb-run (the CTest entry does when it is installed)"
-  exit 77
-fi
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/gui-checks.sh"
+require_display
 expect_line() { # output, pattern, what
   grep -Eq "$2" <<<"$1" || fail "$3 (no line matching: $2)"
 }
@@ -58,5 +51,4 @@ echo "$out"
 colours=$(sed -n 's/^screenshot .* colours \([0-9-]*\)$/\1/p' <<<"$out")
 [ "${colours:-0}" -ge 16 ] || fail "the editor's screenshot looks blank ($colours colours)"
 
-[ $failures -eq 0 ] || exit 1
-echo "gui host checks passed"
+finish "gui host checks passed"
