@@ -226,6 +226,7 @@ struct OutputLanes
     uint32_t taken[CSynthVoice::kFilterSlots][kLaneCount];
     // the response whose mix each lane holds, -1 for none known (reloadTakenCoefficients)
     int32_t mixes[CSynthVoice::kFilterSlots][kLaneCount];
+    bool boosting[CSynthVoice::kFilterSlots] = {}; // some ladder of the slot has its boost on
 
     static bool fit(CSynthVoice* const (&voices)[kLaneCount])
     {
@@ -257,10 +258,12 @@ struct OutputLanes
         for (int k = 0; k < inLanes; ++k)
         {
             filters[k].load();
+            boosting[k] = false;
             for (int i = 0; i < kLaneCount; ++i)
             {
                 taken[k][i] = filters[k].ladders[i]->coefficientsTaken;
                 mixes[k][i] = -1;
+                boosting[k] = boosting[k] || filters[k].ladders[i]->boostOn;
             }
         }
         amps.load();
@@ -272,6 +275,58 @@ struct OutputLanes
         amps.store();
     }
 
+    // Filter slot k's boosts and coefficients as this frame's update steps left them. Only a
+    // ladder with its boost on moves its boost (boostOn stands still within a sub-block).
+    [[gnu::always_inline]] void takeLadders(int k)
+    {
+        LadderLanes& filter = filters[k];
+        unsigned moved = 0;
+#pragma GCC unroll 4
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            const uint32_t now = filter.ladders[i]->coefficientsTaken;
+            moved |= now != taken[k][i] ? 1u << i : 0u;
+            taken[k][i] = now;
+        }
+        if (boosting[k]) [[unlikely]]
+        {
+            bool boosted = false;
+#pragma GCC unroll 4
+            for (int i = 0; i < kLaneCount; ++i)
+                boosted |= !sameBits(filter.ladders[i]->refreshBoost(), filter.boostGain[i]);
+            if (boosted)
+                filter.boostGain = lanesOf(filter.ladders, &CMoogLadder::boostGain);
+        }
+        if (moved != 0)
+        {
+            filter.reloadTakenCoefficients(mixes[k]);
+            // a ladder that took coefficients holds its response's mix
+#pragma GCC unroll 4
+            for (int i = 0; i < kLaneCount; ++i)
+                mixes[k][i] = (moved & (1u << i)) ? filter.ladders[i]->filterType : mixes[k][i];
+        }
+    }
+    // The amplifiers' targets, modulation gains and pans of this frame.
+    [[gnu::always_inline]] void takeAmps(const FrameInputs& in)
+    {
+        bool ampsMoved = false;
+#pragma GCC unroll 4
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            CVoiceAmp& amp = *amps.amps[i];
+            amp.gainTarget = in.ampGain;
+            amp.panTarget = in.ampPan;
+            const double modGain = amp.refreshModGain();
+            ampsMoved |= !sameBits(modGain, amps.modGain[i]) | !sameBits(amp.panMod, amps.panMod[i]);
+        }
+        if (ampsMoved) [[unlikely]]
+        {
+            amps.modGain = lanesOf(amps.amps, &CVoiceAmp::modGain);
+            amps.panMod = lanesOf(amps.amps, &CVoiceAmp::panMod);
+        }
+        amps.retarget(in.ampGain, in.ampPan);
+    }
+
     // One frame of the four voices from their filter inputs (runs' in1, in2) and amplitude
     // envelopes: filtered1 and filtered2 into the runs, the amplifier's sides into left and
     // right. Bit i of the result: voice i ran away (a side not finite).
@@ -281,44 +336,8 @@ struct OutputLanes
         // What processSample and process take afresh each sample, each vector formed again only
         // where a lane moved: a wide read of narrow writes waits for them to reach the cache.
         for (int k = 0; k < inLanes; ++k)
-        {
-            LadderLanes& filter = filters[k];
-            bool boosted = false;
-            unsigned moved = 0;
-            for (int i = 0; i < kLaneCount; ++i)
-            {
-                CMoogLadder& ladder = *filter.ladders[i];
-                const double boost = ladder.refreshBoost();
-                boosted = boosted || !sameBits(boost, filter.boostGain[i]);
-                moved |= ladder.coefficientsTaken != taken[k][i] ? 1u << i : 0u;
-                taken[k][i] = ladder.coefficientsTaken;
-            }
-            if (boosted) [[unlikely]]
-                filter.boostGain = lanesOf(filter.ladders, &CMoogLadder::boostGain);
-            if (moved != 0)
-            {
-                filter.reloadTakenCoefficients(mixes[k]);
-                // a ladder that took coefficients holds its response's mix
-                for (int i = 0; i < kLaneCount; ++i)
-                    mixes[k][i] = (moved & (1u << i)) ? filter.ladders[i]->filterType : mixes[k][i];
-            }
-        }
-        bool ampsMoved = false;
-        for (int i = 0; i < kLaneCount; ++i)
-        {
-            CVoiceAmp& amp = *amps.amps[i];
-            amp.gainTarget = in.ampGain;
-            amp.panTarget = in.ampPan;
-            const double modGain = amp.refreshModGain();
-            ampsMoved =
-                ampsMoved || !sameBits(modGain, amps.modGain[i]) || !sameBits(amp.panMod, amps.panMod[i]);
-        }
-        if (ampsMoved) [[unlikely]]
-        {
-            amps.modGain = lanesOf(amps.amps, &CVoiceAmp::modGain);
-            amps.panMod = lanesOf(amps.amps, &CVoiceAmp::panMod);
-        }
-        amps.retarget(in.ampGain, in.ampPan);
+            takeLadders(k);
+        takeAmps(in);
 
         const Lanes zero = {};
         const Lanes in1 = {runs[0].in1, runs[1].in1, runs[2].in1, runs[3].in1};
