@@ -143,6 +143,16 @@ public:
         takeMix();
         ++coefficientsTaken;
     }
+    // Whether this ladder holds, bit for bit, `lead`'s modulation inputs and what its cutoff
+    // and coefficient steps left, on the same memos: then the same modulation leaves both the
+    // same, and this one takes the shared cutoff step (cutoffStep) that lead's left, never
+    // its own caches.
+    bool modulatesAs(const CMoogLadder& lead) const;
+    // What lead's modulation left since its count of coefficients taken was leadTaken, for a
+    // ladder that modulated as lead (modulatesAs) and brought lead's inputs all along; its
+    // count moves on as lead's did.
+    void followModulation(const CMoogLadder& lead, uint32_t leadTaken);
+
     [[gnu::always_inline]] double processSample(double x)
     {
         refreshBoost();

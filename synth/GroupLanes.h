@@ -150,6 +150,27 @@ struct LadderLanes
         mixD = lanesOf(ladders, &CMoogLadder::mixD);
         mixE = lanesOf(ladders, &CMoogLadder::mixE);
     }
+    // Ladder 0's coefficients and mix in all four lanes (its followers', see
+    // OutputLanes::following).
+    [[gnu::always_inline]] void spreadFirstCoefficients()
+    {
+        const CMoogLadder& first = *ladders[0];
+        alpha[0] = splat<Lanes>(first.stage1.alpha);
+        alpha[1] = splat<Lanes>(first.stage2.alpha);
+        alpha[2] = splat<Lanes>(first.stage3.alpha);
+        alpha[3] = splat<Lanes>(first.stage4.alpha);
+        beta[0] = splat<Lanes>(first.stage1.beta);
+        beta[1] = splat<Lanes>(first.stage2.beta);
+        beta[2] = splat<Lanes>(first.stage3.beta);
+        beta[3] = splat<Lanes>(first.stage4.beta);
+        alpha0 = splat<Lanes>(first.alpha0);
+        resonanceK = splat<Lanes>(first.resonanceK);
+        mixA = splat<Lanes>(first.mixA);
+        mixB = splat<Lanes>(first.mixB);
+        mixC = splat<Lanes>(first.mixC);
+        mixD = splat<Lanes>(first.mixD);
+        mixE = splat<Lanes>(first.mixE);
+    }
     [[gnu::always_inline]] void loadStates()
     {
         for (int k = 0; k < 4; ++k)
@@ -226,6 +247,13 @@ struct OutputLanes
     uint32_t taken[CSynthVoice::kFilterSlots][kLaneCount];
     // the response whose mix each lane holds, -1 for none known (reloadTakenCoefficients)
     int32_t mixes[CSynthVoice::kFilterSlots][kLaneCount];
+    bool boosting[CSynthVoice::kFilterSlots] = {}; // some ladder of the slot has its boost on
+    // Bit k: filter slot k's ladders 1 to 3 follow ladder 0 (lead): the voices bring one
+    // set of inputs and hold the same modulation, so only the lead is modulated and the
+    // lanes take its coefficients for all four; the followers take what it left once they
+    // stop following (release). leadTaken: the lead's count of coefficients taken then.
+    unsigned following = 0;
+    uint32_t leadTaken[CSynthVoice::kFilterSlots];
 
     static bool fit(CSynthVoice* const (&voices)[kLaneCount])
     {
@@ -252,15 +280,58 @@ struct OutputLanes
         for (int i = 0; i < kLaneCount; ++i)
             amps.amps[i] = &voices[i]->amp;
     }
+    // Whether filter slot k's ladders can follow ladder 0 this frame (their voices bring one
+    // cutoff offset, sameOffsets); if so they do, and the caller modulates only ladder 0.
+    [[gnu::always_inline]] bool lead(int k)
+    {
+        const unsigned bit = 1u << k;
+        if (k >= inLanes)
+            return false;
+        const CMoogLadder& first = *filters[k].ladders[0];
+        bool same = true;
+        for (int i = 1; i < kLaneCount; ++i)
+            same = same && sameBits(filters[k].ladders[i]->resonanceMod, first.resonanceMod);
+        if (!same || (following & bit))
+            return same;
+        for (int i = 1; i < kLaneCount; ++i)
+            if (!filters[k].ladders[i]->modulatesAs(first))
+                return false;
+        following |= bit;
+        leadTaken[k] = first.coefficientsTaken;
+        return true;
+    }
+    // The followers of filter slot k take what the lead's modulation left.
+    [[gnu::always_inline]] void release(int k)
+    {
+        const unsigned bit = 1u << k;
+        if (!(following & bit))
+            return;
+        following &= ~bit;
+        for (int i = 1; i < kLaneCount; ++i)
+            filters[k].ladders[i]->followModulation(*filters[k].ladders[0], leadTaken[k]);
+        // the lanes hold the lead's mix: the next reload takes each lane's again
+        for (int i = 0; i < kLaneCount; ++i)
+            mixes[k][i] = -1;
+    }
+    void releaseAll()
+    {
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+            release(k);
+    }
+
     [[gnu::always_inline]] void load()
     {
         for (int k = 0; k < inLanes; ++k)
         {
             filters[k].load();
+            if (following & (1u << k))
+                filters[k].spreadFirstCoefficients();
+            boosting[k] = false;
             for (int i = 0; i < kLaneCount; ++i)
             {
                 taken[k][i] = filters[k].ladders[i]->coefficientsTaken;
                 mixes[k][i] = -1;
+                boosting[k] = boosting[k] || filters[k].ladders[i]->boostOn;
             }
         }
         amps.load();
@@ -272,6 +343,65 @@ struct OutputLanes
         amps.store();
     }
 
+    // Filter slot k's boosts and coefficients as this frame's update steps left them. Only a
+    // ladder with its boost on moves its boost (boostOn stands still within a sub-block).
+    [[gnu::always_inline]] void takeLadders(int k)
+    {
+        LadderLanes& filter = filters[k];
+        unsigned moved = 0;
+        const int takers = (following & (1u << k)) ? 1 : kLaneCount;
+#pragma GCC unroll 4
+        for (int i = 0; i < takers; ++i)
+        {
+            const uint32_t now = filter.ladders[i]->coefficientsTaken;
+            moved |= now != taken[k][i] ? 1u << i : 0u;
+            taken[k][i] = now;
+        }
+        if (boosting[k]) [[unlikely]]
+        {
+            bool boosted = false;
+#pragma GCC unroll 4
+            for (int i = 0; i < kLaneCount; ++i)
+                boosted |= !sameBits(filter.ladders[i]->refreshBoost(), filter.boostGain[i]);
+            if (boosted)
+                filter.boostGain = lanesOf(filter.ladders, &CMoogLadder::boostGain);
+        }
+        if (takers == 1)
+        {
+            if (moved != 0)
+                filter.spreadFirstCoefficients();
+            return;
+        }
+        if (moved != 0)
+        {
+            filter.reloadTakenCoefficients(mixes[k]);
+            // a ladder that took coefficients holds its response's mix
+#pragma GCC unroll 4
+            for (int i = 0; i < kLaneCount; ++i)
+                mixes[k][i] = (moved & (1u << i)) ? filter.ladders[i]->filterType : mixes[k][i];
+        }
+    }
+    // The amplifiers' targets, modulation gains and pans of this frame.
+    [[gnu::always_inline]] void takeAmps(const FrameInputs& in)
+    {
+        bool ampsMoved = false;
+#pragma GCC unroll 4
+        for (int i = 0; i < kLaneCount; ++i)
+        {
+            CVoiceAmp& amp = *amps.amps[i];
+            amp.gainTarget = in.ampGain;
+            amp.panTarget = in.ampPan;
+            const double modGain = amp.refreshModGain();
+            ampsMoved |= !sameBits(modGain, amps.modGain[i]) | !sameBits(amp.panMod, amps.panMod[i]);
+        }
+        if (ampsMoved) [[unlikely]]
+        {
+            amps.modGain = lanesOf(amps.amps, &CVoiceAmp::modGain);
+            amps.panMod = lanesOf(amps.amps, &CVoiceAmp::panMod);
+        }
+        amps.retarget(in.ampGain, in.ampPan);
+    }
+
     // One frame of the four voices from their filter inputs (runs' in1, in2) and amplitude
     // envelopes: filtered1 and filtered2 into the runs, the amplifier's sides into left and
     // right. Bit i of the result: voice i ran away (a side not finite).
@@ -281,44 +411,8 @@ struct OutputLanes
         // What processSample and process take afresh each sample, each vector formed again only
         // where a lane moved: a wide read of narrow writes waits for them to reach the cache.
         for (int k = 0; k < inLanes; ++k)
-        {
-            LadderLanes& filter = filters[k];
-            bool boosted = false;
-            unsigned moved = 0;
-            for (int i = 0; i < kLaneCount; ++i)
-            {
-                CMoogLadder& ladder = *filter.ladders[i];
-                const double boost = ladder.refreshBoost();
-                boosted = boosted || !sameBits(boost, filter.boostGain[i]);
-                moved |= ladder.coefficientsTaken != taken[k][i] ? 1u << i : 0u;
-                taken[k][i] = ladder.coefficientsTaken;
-            }
-            if (boosted) [[unlikely]]
-                filter.boostGain = lanesOf(filter.ladders, &CMoogLadder::boostGain);
-            if (moved != 0)
-            {
-                filter.reloadTakenCoefficients(mixes[k]);
-                // a ladder that took coefficients holds its response's mix
-                for (int i = 0; i < kLaneCount; ++i)
-                    mixes[k][i] = (moved & (1u << i)) ? filter.ladders[i]->filterType : mixes[k][i];
-            }
-        }
-        bool ampsMoved = false;
-        for (int i = 0; i < kLaneCount; ++i)
-        {
-            CVoiceAmp& amp = *amps.amps[i];
-            amp.gainTarget = in.ampGain;
-            amp.panTarget = in.ampPan;
-            const double modGain = amp.refreshModGain();
-            ampsMoved =
-                ampsMoved || !sameBits(modGain, amps.modGain[i]) || !sameBits(amp.panMod, amps.panMod[i]);
-        }
-        if (ampsMoved) [[unlikely]]
-        {
-            amps.modGain = lanesOf(amps.amps, &CVoiceAmp::modGain);
-            amps.panMod = lanesOf(amps.amps, &CVoiceAmp::panMod);
-        }
-        amps.retarget(in.ampGain, in.ampPan);
+            takeLadders(k);
+        takeAmps(in);
 
         const Lanes zero = {};
         const Lanes in1 = {runs[0].in1, runs[1].in1, runs[2].in1, runs[3].in1};

@@ -188,6 +188,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     // Everything back into the voices.
     [[gnu::always_inline]] void store()
     {
+        outputs.releaseAll();
         if (outputsLoaded)
             storeGroupLanes(outputs);
         if (wavesLoaded)

@@ -64,8 +64,7 @@ VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, in
 template <int kCount, bool kRouted>
 template <class Layout>
 [[gnu::always_inline]] inline void
-VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes,
-                                        const LadderPeriods* periods)
+VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes)
 {
     const FrameInputs& inputs = synth.block.inputs[f];
     if constexpr (kRouted)
@@ -80,8 +79,8 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lane
     CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
     unsigned stepping = 0;
     if constexpr (kRouted && kCount == kLaneCount)
-        if (ladderLanes)
-            stepping = beginLadderLanes(inputs, ladderLanes, periods, steps);
+        if (lanes != nullptr && (ladderLanes | lanes->outputs.following) != 0)
+            stepping = beginLadderLanes(inputs, ladderLanes, *lanes, steps);
     const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
 #pragma GCC unroll 4
     for (int i = 0; i < kCount; ++i)
@@ -126,13 +125,16 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lane
 
 // The four voices' filter slots that hold ladders whose cutoff offsets moved apart this
 // frame, modulated with their cutoff steps begun in lanes: bit k, filter slot k, in the
-// result; the slots whose voices bring one offset (notes begun together) take the shared
-// memos and leave ladderLanes.
+// result. The slots whose voices bring one offset (notes begun together) and hold the same
+// modulation are modulated in their first voice alone, the others following it in the output
+// lanes (OutputLanes::lead), and stay in ladderLanes; the rest of those take the shared memos
+// and leave ladderLanes. A slot whose ladders stop following takes the lead's modulation first.
 template <int kCount, bool kRouted>
 [[gnu::always_inline]] inline unsigned
 VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
-                                              const LadderPeriods* periods, CLadderLaneSteps* steps)
+                                              PartLanes& lanes, CLadderLaneSteps* steps)
 {
+    const LadderPeriods* periods = lanes.periods;
     unsigned stepping = 0;
     CSynthVoice* voices[kLaneCount];
     double semitones[CSynthVoice::kFilterSlots][kLaneCount];
@@ -150,7 +152,15 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
     {
         const unsigned bit = 1u << k;
-        if (!(ladderLanes & bit) || sameOffsets(voices, k, semitones[k]))
+        const bool same = (ladderLanes & bit) && sameOffsets(voices, k, semitones[k]);
+        if (same && lanes.outputsFit && lanes.outputs.lead(k))
+        {
+            modulateFilter<FilterKind::kLadder>(voices[0]->filterSlots[k], semitones[k][0], cutoffs[k],
+                                                inputs.filterStill[k]);
+            continue;
+        }
+        lanes.outputs.release(k);
+        if (!(ladderLanes & bit) || same)
             ladderLanes &= ~bit;
         else if (modulateLadderLanes(voices, k, semitones[k], cutoffs[k], inputs.filterStill[k], periods[k],
                                      steps[k]))
@@ -211,7 +221,7 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         if constexpr (kLanes)
         {
             lanes.allLive = allLive;
-            frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u, lanes.periods);
+            frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u);
         }
         else if (waveLadder)
         {

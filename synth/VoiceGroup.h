@@ -74,9 +74,9 @@ private:
     [[gnu::noinline]] void runParts(int first, const bool* firstLive = nullptr);
     template <class Layout>
     [[gnu::always_inline]] void frameParts(int f, const bool* live, PartLanes* lanes,
-                                           unsigned ladderLanes = 0, const LadderPeriods* periods = nullptr);
+                                           unsigned ladderLanes = 0);
     [[gnu::always_inline]] unsigned beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
-                                                     const LadderPeriods* periods, CLadderLaneSteps* steps);
+                                                     PartLanes& lanes, CLadderLaneSteps* steps);
     bool fitsLanes() const;
     [[gnu::target("avx2")]] void runLanes();
     [[gnu::target("avx2")]] void runBatchedLanes();

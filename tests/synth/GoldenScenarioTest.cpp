@@ -264,6 +264,51 @@ void heldSustain(CVelmorSynthi& s, int frame)
 // volume), notes apart, the pad moving; then routes it hands to the frame loop (a voice's
 // source into an effect, LFO 2 into the voice LFOs' rate) and back; last the filters side by
 // side and the voices' LFOs into their drive.
+// Eight notes begun together, twice: each group's voices bring one cutoff offset and hold
+// the same modulation. First under routes that move the cutoffs every frame, until a
+// velocity route moves the resonances apart; then under the filter envelopes alone, which
+// settle on their sustain within a sub-block, the filters still from there on, as notes end
+// one by one.
+void heavyChord(CVelmorSynthi& s, int frame)
+{
+    const auto chord = [&s](bool on) {
+        for (int n = 0; n < 8; ++n)
+            if (on)
+                s.onNoteOn(0, 48 + 3 * n, 120 - 9 * n);
+            else
+                s.onNoteOff(0, 48 + 3 * n, 0, false);
+    };
+    if (frame == 0)
+    {
+        zarn::synthtest::setHeavySound(s);
+        s.ampEnvRel = 0.0;
+        s.fil1Res = 0.5;
+        s.fil2Res = 0.3;
+        s.applyAllControls();
+        chord(true);
+    }
+    if (frame == 2000)
+    {
+        setRoute(s, 2, {kVelocity, kFilter2Res, 0.6});
+        s.applyAllControls();
+    }
+    if (frame == 3000)
+        chord(false);
+    if (frame == 3500)
+    {
+        setRoute(s, 0, {kLfo1, kOsc1Pitch, 0.1});
+        setRoute(s, 2, {kLfo2, kOsc3Pitch, 0.1});
+        s.fil1EnvAmount = 0.6;
+        s.fil2EnvAmount = -0.4;
+        s.filEnvDec = 0.0;
+        s.filEnvSus = 0.3;
+        s.applyAllControls();
+        chord(true);
+    }
+    if (frame >= 6000 && frame % 300 == 0 && frame < 8400)
+        s.onNoteOff(0, 48 + 3 * ((frame - 6000) / 300), 0, false);
+}
+
 void heavyRoutes(CVelmorSynthi& s, int frame)
 {
     if (frame == 0)
@@ -402,6 +447,7 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
     const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
                               {"heavy-routes", heavyRoutes, 12000, 0},
+                              {"heavy-chord", heavyChord, 9000, 0},
                               {"held-sustain", heldSustain, 8000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
