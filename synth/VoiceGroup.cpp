@@ -313,6 +313,35 @@ VoiceGroup<kCount, kRouted>::filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAm
     (groups.store(), ...);
 }
 
+// The frames after f (the result: the last of them, f if none) that would take frame f's
+// held steps again: the sources held, and the same still cutoff, envelope amount and offset,
+// so that nothing but the wavetable lanes moves. Each such frame's sources, slot preparation
+// and ladder modulation would write what they hold.
+[[gnu::target("avx2"), gnu::always_inline]] static inline int
+keptWaveFrames(WaveLanes& waves, LadderAmpRun& run, const FrameInputs* inputs, int f, int frames,
+               bool* sounding, Lanes& lastSample)
+{
+    const FrameInputs& kept = inputs[f];
+    const Lanes ampEnv = run.ampEnv[f];
+    const Lanes zero = {};
+    Lanes sample = lastSample;
+    for (; f + 1 < frames; ++f)
+    {
+        const FrameInputs& next = inputs[f + 1];
+        if (!(next.oscStill[0] && next.filterStill[0] && !next.gliding &&
+              sameBits(next.fil1Cutoff, kept.fil1Cutoff) &&
+              sameBits(next.fil1EnvAmount, kept.fil1EnvAmount) && sameBits(next.bipolar[0], kept.bipolar[0])))
+            break;
+        sounding[f + 1] = true;
+        sample = waves.render();
+        run.input1[f + 1] = next.toFilter1[0] ? zero + sample : zero;
+        run.input2[f + 1] = next.toFilter2[0] ? zero + sample : zero;
+        run.ampEnv[f + 1] = ampEnv;
+    }
+    lastSample = sample;
+    return f;
+}
+
 // The lanes' frames up to the first where a voice stops rendering (the result; frames if
 // none): each frame's sources and oscillators (the wavetable slots in lanes too while no
 // update step runs in them), and filter 1 and the amplifier over the frames before one where
@@ -440,6 +469,12 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             filterAndAmplify(run, from, f, f);
             run.group.loadCoefficients();
             from = f;
+        }
+        else if (sourcesHeld && preparedKept && sampledInLanes)
+        {
+            const int last = keptWaveFrames(waves, run, synth.block.inputs, f, frames, sounding, lastSample);
+            lfoSkips += static_cast<uint32_t>(last - f);
+            f = last;
         }
     }
     skipLfos();

@@ -259,6 +259,30 @@ void heldSustain(CVelmorSynthi& s, int frame)
             s.onNoteOff(0, 48 + 5 * v, 0, false);
 }
 
+// Nine notes that reach their sustain and hold it with every control still (the oscillator's
+// offset where its follower starts), so that whole runs of frames repeat the one before but
+// for the oscillators; then, while they hold, the filter envelope's amount moves at once and
+// a note ends mid-sub-block, and from frame 6000 the cutoff (kOffset: the offset) follows a
+// new value to the end.
+template <bool kOffset>
+void heldStill(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0 || frame == 3000 || frame == 6000)
+    {
+        s.ampEnvDec = 0.002;
+        s.filEnvDec = 0.003;
+        s.osc1ModBipolAmount = frame == 6000 && kOffset ? 0.8 : 0.5;
+        s.fil1CutoffControl = frame == 6000 && !kOffset ? 2500.0 : s.fil1CutoffControl;
+        s.fil1EnvAmount = frame < 3000 ? 0.4 : 0.2;
+        s.applyAllControls();
+    }
+    if (frame == 0)
+        for (int v = 0; v < 9; ++v)
+            s.onNoteOn(0, 45 + 4 * v, 60 + 5 * v);
+    if (frame == 4007)
+        s.onNoteOff(0, 53, 0, false);
+}
+
 // The heavy sound's routes with more of each kind the sub-block call takes voice by voice
 // (a voice's own output into its own input, shared sources into the effects and the master
 // volume), notes apart, the pad moving; then routes it hands to the frame loop (a voice's
@@ -402,7 +426,9 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
     const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
                               {"heavy-routes", heavyRoutes, 12000, 0},
-                              {"held-sustain", heldSustain, 8000, 0}};
+                              {"held-sustain", heldSustain, 8000, 0},
+                              {"held-still-cutoff", heldStill<false>, 9000, 0},
+                              {"held-still-offset", heldStill<true>, 9000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     for (const Scenario& c : cases)
