@@ -43,6 +43,25 @@ inline void CVelmorSynthi::beginFrames(int64_t frames)
     }
 }
 
+// The same inputs, bit for bit.
+static bool sameInputs(const FrameInputs& a, const FrameInputs& b)
+{
+    static_assert(sizeof(FrameInputs) == 136, "compare every field");
+    bool same = a.gliding == b.gliding && sameBits(a.glide, b.glide) && a.fil1ToFil2 == b.fil1ToFil2 &&
+                a.fil1ToAmp == b.fil1ToAmp && a.fil2ToAmp == b.fil2ToAmp &&
+                sameBits(a.fil1Cutoff, b.fil1Cutoff) && sameBits(a.fil2Cutoff, b.fil2Cutoff) &&
+                sameBits(a.fil1EnvAmount, b.fil1EnvAmount) && sameBits(a.fil2EnvAmount, b.fil2EnvAmount) &&
+                sameBits(a.masterGain, b.masterGain) && sameBits(a.ampGain, b.ampGain) &&
+                sameBits(a.ampPan, b.ampPan);
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        same = same && sameBits(a.bipolar[s], b.bipolar[s]) && sameBits(a.spread[s], b.spread[s]) &&
+               a.toFilter1[s] == b.toFilter1[s] && a.toFilter2[s] == b.toFilter2[s] &&
+               a.oscStill[s] == b.oscStill[s];
+    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        same = same && a.filterStill[k] == b.filterStill[k];
+    return same;
+}
+
 // Voice by voice is safe while no voice reaches another within a frame: every running route
 // runs in the second pass and feeds either the voice's own inputs (from its own or a shared
 // source) or an engine input from a shared source (a voice's source into an engine input
@@ -121,14 +140,22 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     const bool followersHeld = followersStill();
     const FrameInputs firstInputs = frameInputs(settledFirst);
     const FrameInputs laterInputs = frameInputs(true);
+    // With the followers held, every frame after the first takes laterInputs: the frames a
+    // sub-block before left may hold them already.
+    const bool laterHeld =
+        followersHeld && n > 1 && block.heldThrough >= n && sameInputs(block.inputs[1], laterInputs);
+    block.heldThrough = followersHeld ? std::max(laterHeld ? block.heldThrough : 0, n) : 0;
     for (int f = 0; f < n; ++f)
     {
         if (routesLive)
             stepLfo2(f > 0 || settledFirst);
         if (!followersHeld)
             followControls();
-        block.inputs[f] = f == 0 ? firstInputs : laterInputs;
-        takeFollowers(block.inputs[f]);
+        if (f == 0 || !laterHeld)
+        {
+            block.inputs[f] = f == 0 ? firstInputs : laterInputs;
+            takeFollowers(block.inputs[f]);
+        }
         if (!routesLive)
             continue;
         for (int r = 0; r < kRouteCount; ++r)

@@ -261,19 +261,19 @@ void heldSustain(CVelmorSynthi& s, int frame)
 
 // Nine notes that reach their sustain and hold it with every control still (the oscillator's
 // offset where its follower starts), so that whole runs of frames repeat the one before but
-// for the oscillators; then, while they hold, the filter envelope's amount moves at once and
-// a note ends mid-sub-block, and from frame 6000 the cutoff (kOffset: the offset) follows a
-// new value to the end.
+// for the oscillators; then, while they hold, the filter envelope's amount moves at once (at
+// the start of a sub-block shorter than the next) and a note ends mid-sub-block, and from
+// frame 6000 the cutoff (kOffset: the offset) follows a new value to the end.
 template <bool kOffset>
 void heldStill(CVelmorSynthi& s, int frame)
 {
-    if (frame == 0 || frame == 3000 || frame == 6000)
+    if (frame == 0 || frame == 2966 || frame == 6000)
     {
         s.ampEnvDec = 0.002;
         s.filEnvDec = 0.003;
         s.osc1ModBipolAmount = frame == 6000 && kOffset ? 0.8 : 0.5;
         s.fil1CutoffControl = frame == 6000 && !kOffset ? 2500.0 : s.fil1CutoffControl;
-        s.fil1EnvAmount = frame < 3000 ? 0.4 : 0.2;
+        s.fil1EnvAmount = frame < 2966 ? 0.4 : 0.2;
         s.applyAllControls();
     }
     if (frame == 0)
