@@ -342,6 +342,24 @@ keptWaveFrames(WaveLanes& waves, LadderAmpRun& run, const FrameInputs* inputs, i
     return f;
 }
 
+// The LFO skips the batch's runs owe, side by side where they owe as many.
+template <size_t... I>
+[[gnu::target("avx2"), gnu::always_inline]] static inline void skipBatchLfos(const LadderAmpRun* runs,
+                                                                             std::index_sequence<I...>)
+{
+    const uint32_t skips = runs[0].lfoSkips;
+    if (((runs[I].lfoSkips == skips) && ...))
+    {
+        if (skips == 0)
+            return;
+        CWaveTableOsc* lfos[sizeof...(I) * kLaneCount];
+        ((std::copy(std::begin(runs[I].lfos), std::end(runs[I].lfos), lfos + I * kLaneCount)), ...);
+        skipSamplesAgain(lfos, skips);
+        return;
+    }
+    ((runs[I].lfoSkips > 0 ? skipSamplesAgain(runs[I].lfos, runs[I].lfoSkips) : void()), ...);
+}
+
 // The lanes' frames up to the first where a voice stops rendering (the result; frames if
 // none): each frame's sources and oscillators (the wavetable slots in lanes too while no
 // update step runs in them), and filter 1 and the amplifier over the frames before one where
@@ -477,7 +495,9 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             f = last;
         }
     }
-    skipLfos();
+    // The last skips wait for the run's owner, which may leave them to the batch.
+    run.lfoSkips = lfoSkips;
+    std::copy(std::begin(lfos), std::end(lfos), std::begin(run.lfos));
     if (wavesLoaded)
         waves.store();
     if (sampledInLanes)
@@ -529,6 +549,8 @@ VoiceGroup<kCount, kRouted>::runLanesInto(LadderAmpRun& run)
         ++batch->count;
         return;
     }
+    if (run.lfoSkips > 0)
+        skipSamplesAgain(run.lfos, run.lfoSkips);
     filterAndAmplify(run, run.from, f, f - 1);
     run.group.store();
     if (batch != nullptr)
@@ -579,12 +601,14 @@ template <int kCount, bool kRouted>
     {
     case 1:
     {
+        skipBatchLfos(runs, std::make_index_sequence<1>());
         LadderAmpLanes a;
         filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<1>(), a);
         break;
     }
     case 2:
     {
+        skipBatchLfos(runs, std::make_index_sequence<2>());
         LadderAmpLanes a;
         LadderAmpLanes b;
         filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<2>(), a, b);
@@ -592,6 +616,7 @@ template <int kCount, bool kRouted>
     }
     default:
     {
+        skipBatchLfos(runs, std::make_index_sequence<3>());
         LadderAmpLanes a;
         LadderAmpLanes b;
         LadderAmpLanes c;
