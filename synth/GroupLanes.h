@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace zarn::render {
@@ -187,6 +188,10 @@ struct LadderLanes
 struct LadderAmpLanes : LadderLanes
 {
     AmpLanes amps;
+    // The amplifiers' followers stand still through the frames the lanes take (holdAmps):
+    // each frame's sides then take the pan's factors found once.
+    bool ampsHeld = false;
+    Lanes rightPan, leftPan;
 
     [[gnu::always_inline]] void loadStates()
     {
@@ -208,6 +213,41 @@ struct LadderAmpLanes : LadderLanes
     [[gnu::target("avx2"), gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
     {
         amps.process(x, left, right);
+    }
+
+    // ampsHeld where frames [from, to) follow one gain and pan that the followers stand at
+    // already: their steps would leave them as they are, bit for bit, in every such frame.
+    [[gnu::target("avx2"), gnu::always_inline]] void holdAmps(const FrameInputs* inputs, int from, int to)
+    {
+        ampsHeld = false;
+        if (from >= to)
+            return;
+        const double gainTo = inputs[from].ampGain;
+        const double panTo = inputs[from].ampPan;
+        for (int f = from + 1; f < to; ++f)
+            if (!sameBits(inputs[f].ampGain, gainTo) || !sameBits(inputs[f].ampPan, panTo))
+                return;
+        amps.retarget(gainTo, panTo);
+        Lanes pan = amps.pan;
+        Lanes gain = amps.gain;
+        CVoiceAmp::followSteps(pan, gain, amps.panTarget, amps.gainTarget, amps.smoothing);
+        if (std::memcmp(&pan, &amps.pan, sizeof pan) != 0 || std::memcmp(&gain, &amps.gain, sizeof gain) != 0)
+            return;
+        const Lanes one = splat<Lanes>(1.0);
+        const Lanes p = CVoiceAmp::panSteps(amps.pan, amps.panMod);
+        rightPan = one + p;
+        leftPan = one - p;
+        ampsHeld = true;
+    }
+    // The amplifiers' frame while held (holdAmps).
+    [[gnu::target("avx2"), gnu::always_inline]] void heldAmp(Lanes x, Lanes& left, Lanes& right)
+    {
+        if (amps.unitVelocity)
+            CVoiceAmp::sideSteps<Lanes, true>(x, rightPan, leftPan, amps.gain, amps.modGain,
+                                              amps.velocityGain, amps.velocityNormaliser, left, right);
+        else
+            CVoiceAmp::sideSteps(x, rightPan, leftPan, amps.gain, amps.modGain, amps.velocityGain,
+                                 amps.velocityNormaliser, left, right);
     }
 };
 

@@ -231,9 +231,9 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
 }
 
 // Filter 1 and the amplifier of frame f in lanes, into the run's outputs; false where a
-// voice ran away.
+// voice ran away. ampsHeld: the group's amplifiers held (LadderAmpLanes::holdAmps).
 [[gnu::target("avx2"), gnu::always_inline]] static inline bool
-ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inputs, int f)
+ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inputs, int f, bool ampsHeld)
 {
     const Lanes zero = {};
     const Lanes filtered1 = group.ladder(run.input1[f]);
@@ -242,8 +242,15 @@ ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inpu
         ((inputs.fil1ToAmp ? filtered1 : zero) + (inputs.fil2ToAmp ? filtered2 : zero)) * run.ampEnv[f];
     Lanes left;
     Lanes right;
-    group.amps.retarget(inputs.ampGain, inputs.ampPan);
-    group.amp(ampInput, left, right);
+    if (ampsHeld)
+    {
+        group.heldAmp(ampInput, left, right);
+    }
+    else
+    {
+        group.amps.retarget(inputs.ampGain, inputs.ampPan);
+        group.amp(ampInput, left, right);
+    }
     run.last1 = filtered1;
     run.last2 = filtered2;
     run.rendered = true;
@@ -279,9 +286,9 @@ VoiceGroup<kCount, kRouted>::silenceRunaways(CVelmorSynthi& synth, LadderAmpRun&
 template <int kCount, bool kRouted>
 [[gnu::target("avx2"), gnu::always_inline]] inline void
 VoiceGroup<kCount, kRouted>::ladderAmpFrameOf(CVelmorSynthi& synth, LadderAmpLanes& group, LadderAmpRun& run,
-                                              int f, int latest)
+                                              int f, int latest, bool ampsHeld)
 {
-    if (ladderAmpFrame(group, run, synth.block.inputs[f], f)) [[likely]]
+    if (ladderAmpFrame(group, run, synth.block.inputs[f], f, ampsHeld)) [[likely]]
         return;
     group.store();
     silenceRunaways(synth, run, f, latest);
@@ -293,8 +300,14 @@ template <int kCount, bool kRouted>
 [[gnu::target("avx2"), gnu::always_inline]] inline void
 VoiceGroup<kCount, kRouted>::filterAndAmplify(LadderAmpRun& run, int from, int to, int latest)
 {
-    for (int f = from; f < to; ++f)
-        ladderAmpFrameOf(synth, run.group, run, f, latest);
+    // Held amplifiers stay so: a runaway voice's reset leaves its amplifier as it is.
+    run.group.holdAmps(synth.block.inputs, from, to);
+    if (run.group.ampsHeld)
+        for (int f = from; f < to; ++f)
+            ladderAmpFrameOf(synth, run.group, run, f, latest, true);
+    else
+        for (int f = from; f < to; ++f)
+            ladderAmpFrameOf(synth, run.group, run, f, latest, false);
 }
 
 // The batch's runs' frames from their `from` to the sub-block's end, side by side, run I in
@@ -307,9 +320,12 @@ VoiceGroup<kCount, kRouted>::filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAm
                                                   std::index_sequence<I...>, Groups&... groups)
 {
     ((groups = runs[I].group), ...);
+    (groups.holdAmps(synth.block.inputs, runs[I].from, frames), ...);
     const int first = std::min({runs[I].from...});
     for (int f = first; f < frames; ++f)
-        ((f >= runs[I].from ? ladderAmpFrameOf(synth, groups, runs[I], f, frames - 1) : void()), ...);
+        ((f >= runs[I].from ? ladderAmpFrameOf(synth, groups, runs[I], f, frames - 1, groups.ampsHeld)
+                            : void()),
+         ...);
     (groups.store(), ...);
 }
 

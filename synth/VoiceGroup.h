@@ -90,7 +90,7 @@ private:
     [[gnu::target("avx2"), gnu::always_inline]] static void ladderAmpFrameOf(CVelmorSynthi& synth,
                                                                              render::LadderAmpLanes& group,
                                                                              LadderAmpRun& run, int f,
-                                                                             int latest);
+                                                                             int latest, bool ampsHeld);
     template <size_t... I, class... Groups>
     [[gnu::target("avx2"), gnu::always_inline]] static void
     filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAmpRun* runs, int frames, std::index_sequence<I...>,

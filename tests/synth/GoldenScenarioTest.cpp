@@ -283,6 +283,12 @@ void heldStill(CVelmorSynthi& s, int frame)
             s.onNoteOn(0, 45 + 4 * v, 60 + 5 * v);
     if (frame == 4007)
         s.onNoteOff(0, 53, 0, false);
+    if (frame == 5000)
+    {
+        s.ampPan = 0.4;
+        s.ampGaindB = -4.0;
+        s.applyAllControls();
+    }
     if (frame == 8000)
     {
         setRoute(s, 0, {kLfo1, kFilter1Freq, 0.5});
