@@ -334,25 +334,38 @@ VoiceGroup<kCount, kRouted>::filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAm
 // so that nothing but the wavetable lanes moves. Each such frame's sources, slot preparation
 // and ladder modulation would write what they hold.
 [[gnu::target("avx2"), gnu::always_inline]] static inline int
-keptWaveFrames(WaveLanes& waves, LadderAmpRun& run, const FrameInputs* inputs, int f, int frames,
-               bool* sounding, Lanes& lastSample)
+keptWaveFrames(WaveLanes& waves, LadderAmpRun& run, const SubBlock& block, int f, int frames, bool* sounding,
+               Lanes& lastSample)
 {
-    const FrameInputs& kept = inputs[f];
+    const FrameInputs& kept = block.inputs[f];
     const Lanes ampEnv = run.ampEnv[f];
     const Lanes zero = {};
     Lanes sample = lastSample;
+    const auto frame = [&](int g, bool toFilter1, bool toFilter2)
+        __attribute__((always_inline, target("avx2")))
+    {
+        sounding[g] = true;
+        sample = waves.render();
+        run.input1[g] = toFilter1 ? zero + sample : zero;
+        run.input2[g] = toFilter2 ? zero + sample : zero;
+        run.ampEnv[g] = ampEnv;
+    };
+    if (f > 0 && block.heldThrough >= frames)
+    {
+        // Every frame after the first holds frame f's inputs, bit for bit.
+        const bool toFilter1 = kept.toFilter1[0];
+        const bool toFilter2 = kept.toFilter2[0];
+        for (; f + 1 < frames; ++f)
+            frame(f + 1, toFilter1, toFilter2);
+    }
     for (; f + 1 < frames; ++f)
     {
-        const FrameInputs& next = inputs[f + 1];
+        const FrameInputs& next = block.inputs[f + 1];
         if (!(next.oscStill[0] && next.filterStill[0] && !next.gliding &&
               sameBits(next.fil1Cutoff, kept.fil1Cutoff) &&
               sameBits(next.fil1EnvAmount, kept.fil1EnvAmount) && sameBits(next.bipolar[0], kept.bipolar[0])))
             break;
-        sounding[f + 1] = true;
-        sample = waves.render();
-        run.input1[f + 1] = next.toFilter1[0] ? zero + sample : zero;
-        run.input2[f + 1] = next.toFilter2[0] ? zero + sample : zero;
-        run.ampEnv[f + 1] = ampEnv;
+        frame(f + 1, next.toFilter1[0], next.toFilter2[0]);
     }
     lastSample = sample;
     return f;
@@ -506,7 +519,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
         }
         else if (sourcesHeld && preparedKept && sampledInLanes)
         {
-            const int last = keptWaveFrames(waves, run, synth.block.inputs, f, frames, sounding, lastSample);
+            const int last = keptWaveFrames(waves, run, synth.block, f, frames, sounding, lastSample);
             lfoSkips += static_cast<uint32_t>(last - f);
             f = last;
         }
