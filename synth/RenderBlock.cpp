@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 using namespace zarn::render;
 
@@ -288,8 +289,22 @@ void CVelmorSynthi::finishSoundingFrames(float* left, float* right, int frames, 
             outLeft[f] = static_cast<float>(sumLeft[f] * gain * volFactor);
             outRight[f] = static_cast<float>(sumRight[f] * gain * volFactor);
         }
-        for (int f = 0; f < frames; ++f)
-            finite &= std::isfinite(outLeft[f]) & std::isfinite(outRight[f]);
+        // x - x is +0 for a finite x and NaN otherwise, and a NaN stays in every sum: the
+        // frames' tests four at a time.
+        using Floats = float __attribute__((vector_size(4 * sizeof(float))));
+        Floats spread = {};
+        int f = 0;
+        for (; f + 4 <= frames; f += 4)
+        {
+            Floats l;
+            Floats r;
+            std::memcpy(&l, outLeft + f, sizeof l);
+            std::memcpy(&r, outRight + f, sizeof r);
+            spread += (l - l) + (r - r);
+        }
+        for (; f < frames; ++f)
+            spread[0] += (outLeft[f] - outLeft[f]) + (outRight[f] - outRight[f]);
+        finite = spread[0] == 0.0f && spread[1] == 0.0f && spread[2] == 0.0f && spread[3] == 0.0f;
         if (finite)
         {
             std::copy(outLeft, outLeft + frames, left);
