@@ -310,23 +310,23 @@ VoiceGroup<kCount, kRouted>::filterAndAmplify(LadderAmpRun& run, int from, int t
             ladderAmpFrameOf(synth, run.group, run, f, latest, false);
 }
 
-// The batch's runs' frames from their `from` to the sub-block's end, side by side, run I in
-// its lanes groups...[I] (locals, whose states the compiler can hold in registers): each
-// frame's ladders are one chain of dependent steps per run, and the runs' chains overlap.
+// The batch's runs' frames from their `from` to the sub-block's end, side by side, each run
+// in its own lanes: each frame's ladders are one chain of dependent steps per run, and the
+// runs' chains overlap.
 template <int kCount, bool kRouted>
-template <size_t... I, class... Groups>
+template <size_t... I>
 [[gnu::target("avx2"), gnu::always_inline]] inline void
 VoiceGroup<kCount, kRouted>::filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAmpRun* runs, int frames,
-                                                  std::index_sequence<I...>, Groups&... groups)
+                                                  std::index_sequence<I...>)
 {
-    ((groups = runs[I].group), ...);
-    (groups.holdAmps(synth.block.inputs, runs[I].from, frames), ...);
+    (runs[I].group.holdAmps(synth.block.inputs, runs[I].from, frames), ...);
     const int first = std::min({runs[I].from...});
     for (int f = first; f < frames; ++f)
-        ((f >= runs[I].from ? ladderAmpFrameOf(synth, groups, runs[I], f, frames - 1, groups.ampsHeld)
-                            : void()),
+        ((f >= runs[I].from
+              ? ladderAmpFrameOf(synth, runs[I].group, runs[I], f, frames - 1, runs[I].group.ampsHeld)
+              : void()),
          ...);
-    (groups.store(), ...);
+    (runs[I].group.store(), ...);
 }
 
 // The frames after f (the result: the last of them, f if none) that would take frame f's
@@ -629,29 +629,17 @@ template <int kCount, bool kRouted>
     switch (batch.count)
     {
     case 1:
-    {
         skipBatchLfos(runs, std::make_index_sequence<1>());
-        LadderAmpLanes a;
-        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<1>(), a);
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<1>());
         break;
-    }
     case 2:
-    {
         skipBatchLfos(runs, std::make_index_sequence<2>());
-        LadderAmpLanes a;
-        LadderAmpLanes b;
-        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<2>(), a, b);
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<2>());
         break;
-    }
     default:
-    {
         skipBatchLfos(runs, std::make_index_sequence<3>());
-        LadderAmpLanes a;
-        LadderAmpLanes b;
-        LadderAmpLanes c;
-        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<3>(), a, b, c);
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<3>());
         break;
-    }
     }
     for (int r = 0; r < batch.count; ++r)
     {
