@@ -48,20 +48,40 @@ public:
                                                     V smoothing, V panMod, V modGain, V velocityGain,
                                                     V velocityNormaliser, V& left, V& right)
     {
+        followSteps(pan, gain, panTarget, gainTarget, smoothing);
+        const V one = zarn::splat<V>(1.0);
+        const V p = panSteps(pan, panMod);
+        sideSteps<V, kUnitVelocity>(x, one + p, one - p, gain, modGain, velocityGain, velocityNormaliser,
+                                    left, right);
+    }
+    // The followers one sample on.
+    template <class V>
+    [[gnu::always_inline]] static void followSteps(V& pan, V& gain, V panTarget, V gainTarget, V smoothing)
+    {
         pan = (pan - panTarget) * smoothing + panTarget;
         gain = (gain - gainTarget) * smoothing + gainTarget;
+    }
+    // The modulated pan, held to one unit each way; a NaN pan modulation centres.
+    template <class V>
+    [[gnu::always_inline]] static V panSteps(V pan, V panMod)
+    {
         const V one = zarn::splat<V>(1.0);
         const V p0 = pan + panMod;
-        // held to one unit each way; a NaN pan modulation centres
-        const V p = zarn::pick(p0 > one, one, zarn::pick(p0 >= -one, p0, zarn::pick(p0 != p0, V{}, -one)));
+        return zarn::pick(p0 > one, one, zarn::pick(p0 >= -one, p0, zarn::pick(p0 != p0, V{}, -one)));
+    }
+    // The sides, from the pan's factors 1 + p (right) and 1 - p (left).
+    template <class V, bool kUnitVelocity = false>
+    [[gnu::always_inline]] static void sideSteps(V x, V rightPan, V leftPan, V gain, V modGain,
+                                                 V velocityGain, V velocityNormaliser, V& left, V& right)
+    {
         if constexpr (kUnitVelocity)
         {
-            right = (one + p) * x * gain * modGain;
-            left = (one - p) * x * gain * modGain;
+            right = rightPan * x * gain * modGain;
+            left = leftPan * x * gain * modGain;
             return;
         }
-        const V r = (one + p) * x * gain * modGain * velocityGain;
-        const V l = (one - p) * x * gain * modGain * velocityGain;
+        const V r = rightPan * x * gain * modGain * velocityGain;
+        const V l = leftPan * x * gain * modGain * velocityGain;
         if constexpr (std::is_same_v<V, double>)
         {
             // Both sides' divisions in one instruction: each lane divides exactly its side's

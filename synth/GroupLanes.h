@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace zarn::render {
@@ -208,6 +209,10 @@ struct LadderLanes
 struct LadderAmpLanes : LadderLanes
 {
     AmpLanes amps;
+    // The amplifiers' followers stand still through the frames the lanes take (holdAmps):
+    // each frame's sides then take the pan's factors found once.
+    bool ampsHeld = false;
+    Lanes rightPan, leftPan;
 
     [[gnu::always_inline]] void loadStates()
     {
@@ -229,6 +234,41 @@ struct LadderAmpLanes : LadderLanes
     [[gnu::target("avx2"), gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
     {
         amps.process(x, left, right);
+    }
+
+    // ampsHeld where frames [from, to) follow one gain and pan that the followers stand at
+    // already: their steps would leave them as they are, bit for bit, in every such frame.
+    [[gnu::target("avx2"), gnu::always_inline]] void holdAmps(const FrameInputs* inputs, int from, int to)
+    {
+        ampsHeld = false;
+        if (from >= to)
+            return;
+        const double gainTo = inputs[from].ampGain;
+        const double panTo = inputs[from].ampPan;
+        for (int f = from + 1; f < to; ++f)
+            if (!sameBits(inputs[f].ampGain, gainTo) || !sameBits(inputs[f].ampPan, panTo))
+                return;
+        amps.retarget(gainTo, panTo);
+        Lanes pan = amps.pan;
+        Lanes gain = amps.gain;
+        CVoiceAmp::followSteps(pan, gain, amps.panTarget, amps.gainTarget, amps.smoothing);
+        if (std::memcmp(&pan, &amps.pan, sizeof pan) != 0 || std::memcmp(&gain, &amps.gain, sizeof gain) != 0)
+            return;
+        const Lanes one = splat<Lanes>(1.0);
+        const Lanes p = CVoiceAmp::panSteps(amps.pan, amps.panMod);
+        rightPan = one + p;
+        leftPan = one - p;
+        ampsHeld = true;
+    }
+    // The amplifiers' frame while held (holdAmps).
+    [[gnu::target("avx2"), gnu::always_inline]] void heldAmp(Lanes x, Lanes& left, Lanes& right)
+    {
+        if (amps.unitVelocity)
+            CVoiceAmp::sideSteps<Lanes, true>(x, rightPan, leftPan, amps.gain, amps.modGain,
+                                              amps.velocityGain, amps.velocityNormaliser, left, right);
+        else
+            CVoiceAmp::sideSteps(x, rightPan, leftPan, amps.gain, amps.modGain, amps.velocityGain,
+                                 amps.velocityNormaliser, left, right);
     }
 };
 
@@ -596,9 +636,26 @@ struct FmLanes
     }
 };
 
-// Four oscillators' skipSamplesAgain over `frames` frames, their read positions stepped in
-// lanes where all four skip by position alone.
-[[gnu::target("avx2"), gnu::noinline]] static void skipSamplesAgain(CWaveTableOsc* const (&oscs)[kLaneCount],
+// The lanes of several groups side by side, as one number type for steps written once
+// (sums and wraps alone).
+template <size_t kGroups>
+struct GroupsLanes
+{
+    Lanes groups[kGroups];
+
+    [[gnu::always_inline]] friend GroupsLanes operator+(GroupsLanes a, const GroupsLanes& b)
+    {
+        for (size_t g = 0; g < kGroups; ++g)
+            a.groups[g] = a.groups[g] + b.groups[g];
+        return a;
+    }
+};
+
+// Oscillators' skipSamplesAgain over `frames` frames, their read positions stepped in lanes
+// where all skip by position alone: four (one group's), or the groups of a batch side by
+// side, whose chains of steps then overlap.
+template <size_t kOscs>
+[[gnu::target("avx2"), gnu::noinline]] static void skipSamplesAgain(CWaveTableOsc* const (&oscs)[kOscs],
                                                                     uint32_t frames)
 {
     bool byPosition = frames > 0;
@@ -610,20 +667,49 @@ struct FmLanes
             osc->skipSamplesAgain(frames);
         return;
     }
+    constexpr size_t kGroups = kOscs / kLaneCount;
+    static_assert(kGroups * kLaneCount == kOscs);
+    using Positions = GroupsLanes<kGroups>;
     // CWaveTableOsc::wrapPosition per lane; inlined into this AVX2 function.
-    const auto wrap = [](Lanes x) __attribute__((always_inline))
+    const auto wrap = [](Positions x) __attribute__((always_inline))
     {
-        const auto inside = (x >= Lanes{}) & (x < splat<Lanes>(CWaveTableOsc::kTableSize));
+        auto inside = (x.groups[0] >= Lanes{}) & (x.groups[0] < splat<Lanes>(CWaveTableOsc::kTableSize));
+        for (size_t g = 1; g < kGroups; ++g)
+            inside &= (x.groups[g] >= Lanes{}) & (x.groups[g] < splat<Lanes>(CWaveTableOsc::kTableSize));
         if (!(inside[0] & inside[1] & inside[2] & inside[3])) [[unlikely]]
-            for (int i = 0; i < kLaneCount; ++i)
-                x[i] = CWaveTableOsc::wrapPosition(x[i]);
+            for (Lanes& group : x.groups)
+                for (int i = 0; i < kLaneCount; ++i)
+                    group[i] = CWaveTableOsc::wrapPosition(group[i]);
         return x;
     };
-    const Lanes p =
-        CWaveTableOsc::advancePosition(lanesOf(oscs, &CWaveTableOsc::readPosition),
-                                       lanesOf(oscs, &CWaveTableOsc::tableIncrement), frames - 1, wrap);
-    for (int i = 0; i < kLaneCount; ++i)
-        oscs[i]->finishSkips(p[i]);
+    Positions p;
+    Positions increment;
+    for (size_t g = 0; g < kGroups; ++g)
+    {
+        CWaveTableOsc* group[kLaneCount];
+        std::copy_n(oscs + g * kLaneCount, kLaneCount, group);
+        p.groups[g] = lanesOf(group, &CWaveTableOsc::readPosition);
+        increment.groups[g] = lanesOf(group, &CWaveTableOsc::tableIncrement);
+    }
+    // Each lane's positions run one way (a fixed increment, each sum rounded the same way), so
+    // with the first and the last inside, so is every one between and no step wraps: the
+    // steps without the wraps' tests give the same positions.
+    const auto allInside = [](const Positions& x) __attribute__((always_inline, target("avx2")))
+    {
+        const Lanes size = splat<Lanes>(CWaveTableOsc::kTableSize);
+        auto inside = (x.groups[0] >= Lanes{}) & (x.groups[0] < size);
+        for (size_t g = 1; g < kGroups; ++g)
+            inside &= (x.groups[g] >= Lanes{}) & (x.groups[g] < size);
+        return _mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) == 0xF;
+    };
+    const Positions ahead = CWaveTableOsc::advancePosition(
+        p, increment, frames - 1, [](Positions x) __attribute__((always_inline)) { return x; });
+    if (allInside(p) && allInside(ahead)) [[likely]]
+        p = ahead;
+    else
+        p = CWaveTableOsc::advancePosition(p, increment, frames - 1, wrap);
+    for (size_t i = 0; i < kOscs; ++i)
+        oscs[i]->finishSkips(p.groups[i / kLaneCount][i % kLaneCount]);
 }
 
 // WaveLanes and FmLanes from the general group loop, which is not AVX2 code itself.
@@ -759,6 +845,9 @@ struct LadderAmpRun
     Lanes last2 = {};
     bool rendered = false;
     bool live[kLaneCount] = {};
+    // The voices' LFOs and the skips they still owe at the run's end (skipSamplesAgain).
+    CWaveTableOsc* lfos[kLaneCount] = {};
+    uint32_t lfoSkips = 0;
 };
 
 // The last runs of filter 1 and the amplifier of the groups that ran in lanes to the

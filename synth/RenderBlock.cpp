@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 using namespace zarn::render;
 
@@ -41,6 +42,25 @@ inline void CVelmorSynthi::beginFrames(int64_t frames)
         if (route.destinationPair)
             *route.destinations[1] += c;
     }
+}
+
+// The same inputs, bit for bit.
+static bool sameInputs(const FrameInputs& a, const FrameInputs& b)
+{
+    static_assert(sizeof(FrameInputs) == 136, "compare every field");
+    bool same = a.gliding == b.gliding && sameBits(a.glide, b.glide) && a.fil1ToFil2 == b.fil1ToFil2 &&
+                a.fil1ToAmp == b.fil1ToAmp && a.fil2ToAmp == b.fil2ToAmp &&
+                sameBits(a.fil1Cutoff, b.fil1Cutoff) && sameBits(a.fil2Cutoff, b.fil2Cutoff) &&
+                sameBits(a.fil1EnvAmount, b.fil1EnvAmount) && sameBits(a.fil2EnvAmount, b.fil2EnvAmount) &&
+                sameBits(a.masterGain, b.masterGain) && sameBits(a.ampGain, b.ampGain) &&
+                sameBits(a.ampPan, b.ampPan);
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        same = same && sameBits(a.bipolar[s], b.bipolar[s]) && sameBits(a.spread[s], b.spread[s]) &&
+               a.toFilter1[s] == b.toFilter1[s] && a.toFilter2[s] == b.toFilter2[s] &&
+               a.oscStill[s] == b.oscStill[s];
+    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        same = same && a.filterStill[k] == b.filterStill[k];
+    return same;
 }
 
 // Voice by voice is safe while no voice reaches another within a frame: every running route
@@ -121,14 +141,22 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     const bool followersHeld = followersStill();
     const FrameInputs firstInputs = frameInputs(settledFirst);
     const FrameInputs laterInputs = frameInputs(true);
+    // With the followers held, every frame after the first takes laterInputs: the frames a
+    // sub-block before left may hold them already.
+    const bool laterHeld =
+        followersHeld && n > 1 && block.heldThrough >= n && sameInputs(block.inputs[1], laterInputs);
+    block.heldThrough = followersHeld ? std::max(laterHeld ? block.heldThrough : 0, n) : 0;
     for (int f = 0; f < n; ++f)
     {
         if (routesLive)
             stepLfo2(f > 0 || settledFirst);
         if (!followersHeld)
             followControls();
-        block.inputs[f] = f == 0 ? firstInputs : laterInputs;
-        takeFollowers(block.inputs[f]);
+        if (f == 0 || !laterHeld)
+        {
+            block.inputs[f] = f == 0 ? firstInputs : laterInputs;
+            takeFollowers(block.inputs[f]);
+        }
         if (!routesLive)
             continue;
         for (int r = 0; r < kRouteCount; ++r)
@@ -261,8 +289,22 @@ void CVelmorSynthi::finishSoundingFrames(float* left, float* right, int frames, 
             outLeft[f] = static_cast<float>(sumLeft[f] * gain * volFactor);
             outRight[f] = static_cast<float>(sumRight[f] * gain * volFactor);
         }
-        for (int f = 0; f < frames; ++f)
-            finite &= std::isfinite(outLeft[f]) & std::isfinite(outRight[f]);
+        // x - x is +0 for a finite x and NaN otherwise, and a NaN stays in every sum: the
+        // frames' tests four at a time.
+        using Floats = float __attribute__((vector_size(4 * sizeof(float))));
+        Floats spread = {};
+        int f = 0;
+        for (; f + 4 <= frames; f += 4)
+        {
+            Floats l;
+            Floats r;
+            std::memcpy(&l, outLeft + f, sizeof l);
+            std::memcpy(&r, outRight + f, sizeof r);
+            spread += (l - l) + (r - r);
+        }
+        for (; f < frames; ++f)
+            spread[0] += (outLeft[f] - outLeft[f]) + (outRight[f] - outRight[f]);
+        finite = spread[0] == 0.0f && spread[1] == 0.0f && spread[2] == 0.0f && spread[3] == 0.0f;
         if (finite)
         {
             std::copy(outLeft, outLeft + frames, left);

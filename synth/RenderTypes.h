@@ -85,6 +85,7 @@ struct VoiceRun
 struct SubBlock
 {
     FrameInputs inputs[CPlugIn::kMaxSubBlockFrames];
+    int heldThrough = 0; // inputs[1] up to inputs[heldThrough - 1] hold the same values
     double shares[CModMatrix::kRoutes][CPlugIn::kMaxSubBlockFrames];
 };
 

@@ -241,9 +241,9 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
 }
 
 // Filter 1 and the amplifier of frame f in lanes, into the run's outputs; false where a
-// voice ran away.
+// voice ran away. ampsHeld: the group's amplifiers held (LadderAmpLanes::holdAmps).
 [[gnu::target("avx2"), gnu::always_inline]] static inline bool
-ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inputs, int f)
+ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inputs, int f, bool ampsHeld)
 {
     const Lanes zero = {};
     const Lanes filtered1 = group.ladder(run.input1[f]);
@@ -252,8 +252,15 @@ ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inpu
         ((inputs.fil1ToAmp ? filtered1 : zero) + (inputs.fil2ToAmp ? filtered2 : zero)) * run.ampEnv[f];
     Lanes left;
     Lanes right;
-    group.amps.retarget(inputs.ampGain, inputs.ampPan);
-    group.amp(ampInput, left, right);
+    if (ampsHeld)
+    {
+        group.heldAmp(ampInput, left, right);
+    }
+    else
+    {
+        group.amps.retarget(inputs.ampGain, inputs.ampPan);
+        group.amp(ampInput, left, right);
+    }
     run.last1 = filtered1;
     run.last2 = filtered2;
     run.rendered = true;
@@ -289,9 +296,9 @@ VoiceGroup<kCount, kRouted>::silenceRunaways(CVelmorSynthi& synth, LadderAmpRun&
 template <int kCount, bool kRouted>
 [[gnu::target("avx2"), gnu::always_inline]] inline void
 VoiceGroup<kCount, kRouted>::ladderAmpFrameOf(CVelmorSynthi& synth, LadderAmpLanes& group, LadderAmpRun& run,
-                                              int f, int latest)
+                                              int f, int latest, bool ampsHeld)
 {
-    if (ladderAmpFrame(group, run, synth.block.inputs[f], f)) [[likely]]
+    if (ladderAmpFrame(group, run, synth.block.inputs[f], f, ampsHeld)) [[likely]]
         return;
     group.store();
     silenceRunaways(synth, run, f, latest);
@@ -303,24 +310,93 @@ template <int kCount, bool kRouted>
 [[gnu::target("avx2"), gnu::always_inline]] inline void
 VoiceGroup<kCount, kRouted>::filterAndAmplify(LadderAmpRun& run, int from, int to, int latest)
 {
-    for (int f = from; f < to; ++f)
-        ladderAmpFrameOf(synth, run.group, run, f, latest);
+    // Held amplifiers stay so: a runaway voice's reset leaves its amplifier as it is.
+    run.group.holdAmps(synth.block.inputs, from, to);
+    if (run.group.ampsHeld)
+        for (int f = from; f < to; ++f)
+            ladderAmpFrameOf(synth, run.group, run, f, latest, true);
+    else
+        for (int f = from; f < to; ++f)
+            ladderAmpFrameOf(synth, run.group, run, f, latest, false);
 }
 
-// The batch's runs' frames from their `from` to the sub-block's end, side by side, run I in
-// its lanes groups...[I] (locals, whose states the compiler can hold in registers): each
-// frame's ladders are one chain of dependent steps per run, and the runs' chains overlap.
+// The batch's runs' frames from their `from` to the sub-block's end, side by side, each run
+// in its own lanes: each frame's ladders are one chain of dependent steps per run, and the
+// runs' chains overlap.
 template <int kCount, bool kRouted>
-template <size_t... I, class... Groups>
+template <size_t... I>
 [[gnu::target("avx2"), gnu::always_inline]] inline void
 VoiceGroup<kCount, kRouted>::filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAmpRun* runs, int frames,
-                                                  std::index_sequence<I...>, Groups&... groups)
+                                                  std::index_sequence<I...>)
 {
-    ((groups = runs[I].group), ...);
+    (runs[I].group.holdAmps(synth.block.inputs, runs[I].from, frames), ...);
     const int first = std::min({runs[I].from...});
     for (int f = first; f < frames; ++f)
-        ((f >= runs[I].from ? ladderAmpFrameOf(synth, groups, runs[I], f, frames - 1) : void()), ...);
-    (groups.store(), ...);
+        ((f >= runs[I].from
+              ? ladderAmpFrameOf(synth, runs[I].group, runs[I], f, frames - 1, runs[I].group.ampsHeld)
+              : void()),
+         ...);
+    (runs[I].group.store(), ...);
+}
+
+// The frames after f (the result: the last of them, f if none) that would take frame f's
+// held steps again: the sources held, and the same still cutoff, envelope amount and offset,
+// so that nothing but the wavetable lanes moves. Each such frame's sources, slot preparation
+// and ladder modulation would write what they hold.
+[[gnu::target("avx2"), gnu::always_inline]] static inline int
+keptWaveFrames(WaveLanes& waves, LadderAmpRun& run, const SubBlock& block, int f, int frames, bool* sounding,
+               Lanes& lastSample)
+{
+    const FrameInputs& kept = block.inputs[f];
+    const Lanes ampEnv = run.ampEnv[f];
+    const Lanes zero = {};
+    Lanes sample = lastSample;
+    const auto frame = [&](int g, bool toFilter1, bool toFilter2)
+        __attribute__((always_inline, target("avx2")))
+    {
+        sounding[g] = true;
+        sample = waves.render();
+        run.input1[g] = toFilter1 ? zero + sample : zero;
+        run.input2[g] = toFilter2 ? zero + sample : zero;
+        run.ampEnv[g] = ampEnv;
+    };
+    if (f > 0 && block.heldThrough >= frames)
+    {
+        // Every frame after the first holds frame f's inputs, bit for bit.
+        const bool toFilter1 = kept.toFilter1[0];
+        const bool toFilter2 = kept.toFilter2[0];
+        for (; f + 1 < frames; ++f)
+            frame(f + 1, toFilter1, toFilter2);
+    }
+    for (; f + 1 < frames; ++f)
+    {
+        const FrameInputs& next = block.inputs[f + 1];
+        if (!(next.oscStill[0] && next.filterStill[0] && !next.gliding &&
+              sameBits(next.fil1Cutoff, kept.fil1Cutoff) &&
+              sameBits(next.fil1EnvAmount, kept.fil1EnvAmount) && sameBits(next.bipolar[0], kept.bipolar[0])))
+            break;
+        frame(f + 1, next.toFilter1[0], next.toFilter2[0]);
+    }
+    lastSample = sample;
+    return f;
+}
+
+// The LFO skips the batch's runs owe, side by side where they owe as many.
+template <size_t... I>
+[[gnu::target("avx2"), gnu::always_inline]] static inline void skipBatchLfos(const LadderAmpRun* runs,
+                                                                             std::index_sequence<I...>)
+{
+    const uint32_t skips = runs[0].lfoSkips;
+    if (((runs[I].lfoSkips == skips) && ...))
+    {
+        if (skips == 0)
+            return;
+        CWaveTableOsc* lfos[sizeof...(I) * kLaneCount];
+        ((std::copy(std::begin(runs[I].lfos), std::end(runs[I].lfos), lfos + I * kLaneCount)), ...);
+        skipSamplesAgain(lfos, skips);
+        return;
+    }
+    ((runs[I].lfoSkips > 0 ? skipSamplesAgain(runs[I].lfos, runs[I].lfoSkips) : void()), ...);
 }
 
 // The lanes' frames up to the first where a voice stops rendering (the result; frames if
@@ -451,8 +527,16 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             run.group.loadCoefficients();
             from = f;
         }
+        else if (sourcesHeld && preparedKept && sampledInLanes)
+        {
+            const int last = keptWaveFrames(waves, run, synth.block, f, frames, sounding, lastSample);
+            lfoSkips += static_cast<uint32_t>(last - f);
+            f = last;
+        }
     }
-    skipLfos();
+    // The last skips wait for the run's owner, which may leave them to the batch.
+    run.lfoSkips = lfoSkips;
+    std::copy(std::begin(lfos), std::end(lfos), std::begin(run.lfos));
     if (wavesLoaded)
         waves.store();
     if (sampledInLanes)
@@ -504,6 +588,8 @@ VoiceGroup<kCount, kRouted>::runLanesInto(LadderAmpRun& run)
         ++batch->count;
         return;
     }
+    if (run.lfoSkips > 0)
+        skipSamplesAgain(run.lfos, run.lfoSkips);
     filterAndAmplify(run, run.from, f, f - 1);
     run.group.store();
     if (batch != nullptr)
@@ -553,26 +639,17 @@ template <int kCount, bool kRouted>
     switch (batch.count)
     {
     case 1:
-    {
-        LadderAmpLanes a;
-        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<1>(), a);
+        skipBatchLfos(runs, std::make_index_sequence<1>());
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<1>());
         break;
-    }
     case 2:
-    {
-        LadderAmpLanes a;
-        LadderAmpLanes b;
-        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<2>(), a, b);
+        skipBatchLfos(runs, std::make_index_sequence<2>());
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<2>());
         break;
-    }
     default:
-    {
-        LadderAmpLanes a;
-        LadderAmpLanes b;
-        LadderAmpLanes c;
-        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<3>(), a, b, c);
+        skipBatchLfos(runs, std::make_index_sequence<3>());
+        filterAndAmplifyRuns(synth, runs, frames, std::make_index_sequence<3>());
         break;
-    }
     }
     for (int r = 0; r < batch.count; ++r)
     {

@@ -90,11 +90,10 @@ private:
     [[gnu::target("avx2"), gnu::always_inline]] static void ladderAmpFrameOf(CVelmorSynthi& synth,
                                                                              render::LadderAmpLanes& group,
                                                                              LadderAmpRun& run, int f,
-                                                                             int latest);
-    template <size_t... I, class... Groups>
+                                                                             int latest, bool ampsHeld);
+    template <size_t... I>
     [[gnu::target("avx2"), gnu::always_inline]] static void
-    filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAmpRun* runs, int frames, std::index_sequence<I...>,
-                         Groups&... groups);
+    filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAmpRun* runs, int frames, std::index_sequence<I...>);
     [[gnu::target("avx2"), gnu::always_inline]] static void bindLanes(render::LadderAmpLanes& group,
                                                                       VoiceRun* runs);
     [[gnu::target("avx2")]] static void runBatch(CVelmorSynthi& synth, LadderAmpBatch& batch, int frames,

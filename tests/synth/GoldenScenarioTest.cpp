@@ -259,6 +259,43 @@ void heldSustain(CVelmorSynthi& s, int frame)
             s.onNoteOff(0, 48 + 5 * v, 0, false);
 }
 
+// Nine notes that reach their sustain and hold it with every control still (the oscillator's
+// offset where its follower starts), so that whole runs of frames repeat the one before but
+// for the oscillators, while their fast LFOs only move on unheard; then, while they hold, the
+// filter envelope's amount moves at once (at the start of a sub-block shorter than the next)
+// and a note ends mid-sub-block, from frame 6000 the cutoff (kOffset: the offset) follows a
+// new value to the end, and from frame 8000 the LFOs are heard on the cutoff.
+template <bool kOffset>
+void heldStill(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0 || frame == 2966 || frame == 6000)
+    {
+        s.ampEnvDec = 0.002;
+        s.filEnvDec = 0.003;
+        s.LFO1RateControl = 20.0;
+        s.osc1ModBipolAmount = frame == 6000 && kOffset ? 0.8 : 0.5;
+        s.fil1CutoffControl = frame == 6000 && !kOffset ? 2500.0 : s.fil1CutoffControl;
+        s.fil1EnvAmount = frame < 2966 ? 0.4 : 0.2;
+        s.applyAllControls();
+    }
+    if (frame == 0)
+        for (int v = 0; v < 9; ++v)
+            s.onNoteOn(0, 45 + 4 * v, 60 + 5 * v);
+    if (frame == 4007)
+        s.onNoteOff(0, 53, 0, false);
+    if (frame == 5000)
+    {
+        s.ampPan = 0.4;
+        s.ampGaindB = -4.0;
+        s.applyAllControls();
+    }
+    if (frame == 8000)
+    {
+        setRoute(s, 0, {kLfo1, kFilter1Freq, 0.5});
+        s.applyAllControls();
+    }
+}
+
 // The heavy sound's routes with more of each kind the sub-block call takes voice by voice
 // (a voice's own output into its own input, shared sources into the effects and the master
 // volume), notes apart, the pad moving; then routes it hands to the frame loop (a voice's
@@ -412,7 +449,9 @@ const Scenario kScenarios[] = {
 
 // Renders in sub-blocks of uneven lengths, each scenario's events applied at the start of
 // the sub-block that holds their frame: frame by frame, or through the sub-block call.
-std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall)
+// lfoPositions (null: none) takes each voice LFO's read position at the end.
+std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall,
+                                   std::vector<double>* lfoPositions = nullptr)
 {
     static constexpr int kLengths[] = {32, 32, 17, 32, 1, 32, 9, 32, 32, 26, 32, 5};
     const zarn::ScopedDenormalsOff flush;
@@ -434,6 +473,9 @@ std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall)
         done += n;
     }
     zarn::unpinRandomSeed();
+    if (lfoPositions != nullptr)
+        for (const CSynthVoice& voice : synth->voices)
+            lfoPositions->push_back(voice.lfo1.readPosition);
     return out;
 }
 
@@ -441,25 +483,34 @@ using GoldenScenario = zarn::synthtest::RenderPathTest;
 INSTANTIATE_TEST_SUITE_P(RenderPaths, GoldenScenario, ::testing::ValuesIn(zarn::synthtest::kRenderPaths),
                          zarn::synthtest::renderPathName);
 
-// The sub-block call renders what the frame loop renders, bit for bit.
+// The sub-block call renders what the frame loop renders, bit for bit, and leaves the voice
+// LFOs where the frame loop leaves them (a read position's last bits may never reach a
+// sample).
 TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
 {
     const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
                               {"heavy-routes", heavyRoutes, 12000, 0},
                               {"heavy-chord", heavyChord, 9000, 0},
-                              {"held-sustain", heldSustain, 8000, 0}};
+                              {"held-sustain", heldSustain, 8000, 0},
+                              {"held-still-cutoff", heldStill<false>, 9000, 0},
+                              {"held-still-offset", heldStill<true>, 9000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     for (const Scenario& c : cases)
     {
-        const std::vector<float> frames = renderSubBlocks(c, false);
-        const std::vector<float> blocks = renderSubBlocks(c, true);
+        std::vector<double> frameLfos;
+        std::vector<double> blockLfos;
+        const std::vector<float> frames = renderSubBlocks(c, false, &frameLfos);
+        const std::vector<float> blocks = renderSubBlocks(c, true, &blockLfos);
         ASSERT_EQ(frames.size(), blocks.size());
         size_t first = 0;
         while (first < frames.size() && std::memcmp(&frames[first], &blocks[first], sizeof(float)) == 0)
             ++first;
         EXPECT_EQ(first, frames.size()) << c.name << ": first difference at sample " << first;
+        for (size_t v = 0; v < frameLfos.size(); ++v)
+            EXPECT_EQ(std::memcmp(&frameLfos[v], &blockLfos[v], sizeof(double)), 0)
+                << c.name << ": voice " << v << "'s LFO at " << blockLfos[v] << ", not " << frameLfos[v];
     }
 }
 

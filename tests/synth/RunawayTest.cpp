@@ -351,4 +351,40 @@ TEST_P(RunawayOnEveryPath, RunawayVoiceInSubBlocksAsInFrames)
     }
 }
 
+// Finite voices whose sum is beyond the float range are heard as a runaway at the output in
+// a sub-block exactly as frame by frame: silence, from a one-frame sub-block on, with no
+// effect on.
+TEST_P(RunawayOnEveryPath, SumBeyondFloatsInSubBlocksAsInFrames)
+{
+    auto play = [](bool subBlocks) {
+        auto synth = zarn::synthtest::makePreparedSynth();
+        for (int n = 0; n < 4; ++n)
+            synth->onNoteOn(0, 48 + 5 * n, 100);
+        std::vector<float> samples;
+        const int lengths[] = {32, 32, 1, 32, 5, 17};
+        for (int k = 0; k < static_cast<int>(std::size(lengths)); ++k)
+        {
+            if (k == 2)
+                for (CSynthVoice& voice : synth->voices)
+                    voice.amp.velocityGain = 1e300;
+            const int n = lengths[k];
+            std::vector<float> left(n), right(n);
+            if (subBlocks)
+                synth->processFrames(left.data(), right.data(), static_cast<uint32_t>(n));
+            else
+                zarn::synthtest::renderFrames(*synth, left.data(), right.data(), n);
+            samples.insert(samples.end(), left.begin(), left.end());
+            samples.insert(samples.end(), right.begin(), right.end());
+        }
+        return samples;
+    };
+    const std::vector<float> frames = play(false);
+    const std::vector<float> blocks = play(true);
+    ASSERT_EQ(frames.size(), blocks.size());
+    EXPECT_EQ(0, std::memcmp(frames.data(), blocks.data(), frames.size() * sizeof(float)));
+    for (float x : blocks)
+        EXPECT_TRUE(std::isfinite(x));
+    EXPECT_GT(zarn::synthtest::peak(blocks), 0.01);
+}
+
 } // namespace
