@@ -2,6 +2,7 @@
 // couples the voices within a frame, else frame by frame (processFrame).
 #include "synth/VelmorSynthi.h"
 
+#include "dsp/ZeroBits.h"
 #include "synth/FrameSteps.h"
 #include "synth/VoiceSteps.h"
 
@@ -10,6 +11,25 @@
 #include <cstdint>
 
 using namespace zarn::render;
+
+namespace {
+
+// Every sounding voice's glide at its fixed point: the glide's step gives each voice the
+// pitch it holds, so the oscillators' update steps would repeat themselves, as without glide.
+bool glidesStill(const CSynthVoice* voices, int count, double glide)
+{
+    for (int v = 0; v < count; ++v)
+    {
+        const CSynthVoice& voice = voices[v];
+        if (voice.isActive() &&
+            !sameBits(glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency,
+                      voice.currentFrequency))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 // ---- audio thread: no allocation, no lock, no I/O ----
 
@@ -119,8 +139,15 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     // Followers at their fixed points stay there through the sub-block: their steps would
     // give every frame what they hold.
     const bool followersHeld = followersStill();
-    const FrameInputs firstInputs = frameInputs(settledFirst);
-    const FrameInputs laterInputs = frameInputs(true);
+    FrameInputs firstInputs = frameInputs(settledFirst);
+    FrameInputs laterInputs = frameInputs(true);
+    // Nothing moves the voices' pitches or targets within a sub-block.
+    if (firstInputs.gliding && glidesStill(voices, kVoiceCount, firstInputs.glide))
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        {
+            firstInputs.oscStill[s] = settledFirst && !routed.osc[s];
+            laterInputs.oscStill[s] = !routed.osc[s];
+        }
     for (int f = 0; f < n; ++f)
     {
         if (routesLive)

@@ -317,6 +317,37 @@ void heavyRoutes(CVelmorSynthi& s, int frame)
     }
 }
 
+// Glides that reach their fixed points a few hundred ulps short of the notes' pitches (one
+// wavetable, stack and FM slot each heard), then a pitch change and a route into a slot's
+// pitch while they stand there, a new note gliding again.
+void settledGlides(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.portamento = 0.001;
+        s.osc2TypeEnum = 3;
+        s.osc3TypeEnum = 4;
+        s.osc2Fil1Enum = 1;
+        s.osc3Fil1Enum = 1;
+        s.applyAllControls();
+    }
+    if (frame == 0 || frame == 100 || frame == 10000)
+        s.onNoteOn(0, 48 + frame % 13, 90);
+    if (frame == 9500)
+    {
+        s.osc1Cents = 20.0;
+        s.applyAllControls();
+    }
+    if (frame == 8000 || frame == 9000)
+    {
+        setRoute(s, 0,
+                 frame == 8000 ? ModRoute{kLfo1, kOsc2Pitch, 0.3} : ModRoute{kNoSource, kNoDestination, 0.3});
+        s.applyAllControls();
+    }
+    if (frame == 11000)
+        s.onNoteOff(0, 0, 0, true);
+}
+
 struct Scenario
 {
     const char* name;
@@ -402,7 +433,8 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
     const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
                               {"heavy-routes", heavyRoutes, 12000, 0},
-                              {"held-sustain", heldSustain, 8000, 0}};
+                              {"held-sustain", heldSustain, 8000, 0},
+                              {"settled-glides", settledGlides, 12000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     for (const Scenario& c : cases)
