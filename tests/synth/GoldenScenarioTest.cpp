@@ -348,6 +348,38 @@ void settledGlides(CVelmorSynthi& s, int frame)
         s.onNoteOff(0, 0, 0, true);
 }
 
+// Five voices on three wavetable slots, each heard, then slot 3 retuned, a route into slot 2's
+// pitch and one into slot 3's volume while they sound.
+void threeWaveSlots(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.osc2TypeEnum = 1;
+        s.osc3TypeEnum = 1;
+        s.osc2WaveEnum = 3;
+        s.osc3WaveEnum = 5;
+        s.osc2Fil1Enum = 1;
+        s.osc3Fil2Enum = 1;
+        s.fil2TypeEnum = 2;
+        s.applyAllControls();
+        for (int v = 0; v < 5; ++v)
+            s.onNoteOn(0, 45 + 4 * v, 80);
+    }
+    if (frame == 3000)
+    {
+        s.osc3Cents = 30.0;
+        s.applyAllControls();
+    }
+    if (frame == 5000 || frame == 6500)
+    {
+        setRoute(s, frame == 5000 ? 0 : 1,
+                 frame == 5000 ? ModRoute{kLfo1, kOsc2Pitch, 0.3} : ModRoute{kLfo2, kOsc3Vol, 0.4});
+        s.applyAllControls();
+    }
+    if (frame == 8000)
+        s.onNoteOff(0, 0, 0, true);
+}
+
 struct Scenario
 {
     const char* name;
@@ -434,7 +466,8 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
                               {"heavy-routes", heavyRoutes, 12000, 0},
                               {"held-sustain", heldSustain, 8000, 0},
-                              {"settled-glides", settledGlides, 12000, 0}};
+                              {"settled-glides", settledGlides, 12000, 0},
+                              {"three-wave-slots", threeWaveSlots, 9000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     for (const Scenario& c : cases)
