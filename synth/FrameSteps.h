@@ -106,7 +106,8 @@ inline void CVelmorSynthi::takeHeldLfoSamples()
                        fil2ToAmp,
                        0.0,
                        0.0,
-                       0.0};
+                       0.0,
+                       {}};
     takeFollowers(inputs);
     return inputs;
 }

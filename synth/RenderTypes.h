@@ -29,6 +29,9 @@ struct FrameInputs
     double masterGain;
     double ampGain;
     double ampPan;
+    // No slot or filter feeds the filter slot's input (the block path's; the frame path's
+    // stay false).
+    bool filterUnfed[CSynthVoice::kFilterSlots];
 };
 enum class VoiceStep
 {
@@ -74,6 +77,8 @@ struct VoiceRun
     bool anySkipped = false;
     bool rendered = false;
     double samples[CSynthVoice::kOscSlots] = {};
+    // Bit k: filter slot k holds a ladder at rest that nothing feeds in the run (restingFilters).
+    unsigned restingFilters = 0;
     double filtered1 = 0.0;
     double filtered2 = 0.0;
     double in1 = 0.0; // this frame's filter inputs

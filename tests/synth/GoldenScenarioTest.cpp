@@ -380,6 +380,60 @@ void threeWaveSlots(CVelmorSynthi& s, int frame)
         s.onNoteOff(0, 0, 0, true);
 }
 
+// Five voices through both ladders; filter 1 loses its input while its cutoff glides (its
+// tails ring down to rest), its cutoff and resonance move while it rests, then it is fed
+// again; filter 2 loses filter 1 and rests, then takes it back while its cutoff glides.
+void restingLadders(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.fil2TypeEnum = 3;
+        s.fil1CutoffControl = 3000.0;
+        s.applyAllControls();
+        for (int v = 0; v < 5; ++v)
+            s.onNoteOn(0, 50 + 3 * v, 90);
+    }
+    if (frame == 2000 || frame == 8000)
+    {
+        s.osc1Fil1Enum = frame == 2000 ? 0 : 1;
+        s.fil1CutoffControl = frame == 2000 ? 6000.0 : s.fil1CutoffControl;
+        s.applyAllControls();
+    }
+    if (frame == 6000)
+    {
+        s.fil1CutoffControl = 200.0;
+        s.fil1Res = 0.5;
+        s.applyAllControls();
+    }
+    if (frame == 9000 || frame == 11000)
+    {
+        s.fil1Fil2Enum = frame == 9000 ? 0 : 1;
+        s.fil1AmpEnum = 1;
+        s.fil2CutoffControl = frame == 9000 ? 1000.0 : 4000.0;
+        s.applyAllControls();
+    }
+    if (frame == 12000)
+        s.onNoteOff(0, 0, 0, true);
+}
+
+// Notes whose ladders start at rest, fed by an FM slot alone (filter 1) and by filter 1 alone
+// (filter 2), their envelopes moving the cutoffs from the first frame on.
+void ladderFedFromRest(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.osc1TypeEnum = 4;
+        s.fil1EnvAmount = 0.6;
+        s.fil2TypeEnum = 2;
+        s.fil2EnvAmount = 0.5;
+        s.filEnvAtt = 0.01;
+        s.applyAllControls();
+    }
+    if (frame == 0 || frame == 3000)
+        for (int v = 0; v < 4; ++v)
+            s.onNoteOn(0, 48 + 5 * v + frame / 1000, 100);
+}
+
 struct Scenario
 {
     const char* name;
@@ -467,7 +521,9 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
                               {"heavy-routes", heavyRoutes, 12000, 0},
                               {"held-sustain", heldSustain, 8000, 0},
                               {"settled-glides", settledGlides, 12000, 0},
-                              {"three-wave-slots", threeWaveSlots, 9000, 0}};
+                              {"three-wave-slots", threeWaveSlots, 9000, 0},
+                              {"resting-ladders", restingLadders, 13000, 0},
+                              {"ladder-fed-from-rest", ladderFedFromRest, 5000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     for (const Scenario& c : cases)
