@@ -141,21 +141,6 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     const bool followersHeld = followersStill();
     FrameInputs firstInputs = frameInputs(settledFirst);
     FrameInputs laterInputs = frameInputs(true);
-    // Nothing feeds a filter slot whose input no sounding slot (and for filter 2, no filter 1)
-    // joins: an empty slot adds nothing.
-    bool fed[CSynthVoice::kFilterSlots] = {false, firstInputs.fil1ToFil2};
-    const int slotTypes[CSynthVoice::kOscSlots] = {osc1SlotType, osc2SlotType, osc3SlotType};
-    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-    {
-        const bool empty = slotTypes[s] == zarn::kOscNone;
-        fed[0] = fed[0] || (firstInputs.toFilter1[s] && !empty);
-        fed[1] = fed[1] || (firstInputs.toFilter2[s] && !empty);
-    }
-    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-    {
-        firstInputs.filterUnfed[k] = !fed[k];
-        laterInputs.filterUnfed[k] = !fed[k];
-    }
     // Nothing moves the voices' pitches or targets within a sub-block.
     if (firstInputs.gliding && glidesStill(voices, kVoiceCount, firstInputs.glide))
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)

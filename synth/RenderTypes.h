@@ -19,6 +19,8 @@ struct FrameInputs
     double glide;
     bool filterStill[CSynthVoice::kFilterSlots];
     bool oscStill[CSynthVoice::kOscSlots];
+    // No slot or filter feeds the filter slot's input.
+    bool filterUnfed[CSynthVoice::kFilterSlots];
     double fil1Cutoff;
     double fil2Cutoff;
     double fil1EnvAmount;
@@ -29,9 +31,6 @@ struct FrameInputs
     double masterGain;
     double ampGain;
     double ampPan;
-    // No slot or filter feeds the filter slot's input (the block path's; the frame path's
-    // stay false).
-    bool filterUnfed[CSynthVoice::kFilterSlots];
 };
 enum class VoiceStep
 {
