@@ -29,6 +29,21 @@ bool glidesStill(const CSynthVoice* voices, int count, double glide)
     return true;
 }
 
+// The sub-block's inputs with the oscillators that no route feeds still where every sounding
+// voice's glide stands at its fixed point (nothing moves the voices' pitches or targets
+// within a sub-block).
+void holdStillGlides(const CSynthVoice* voices, int count, const bool (&routedOsc)[CSynthVoice::kOscSlots],
+                     bool settledFirst, FrameInputs& first, FrameInputs& later)
+{
+    if (!first.gliding || !glidesStill(voices, count, first.glide))
+        return;
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        first.oscStill[s] = settledFirst && !routedOsc[s];
+        later.oscStill[s] = !routedOsc[s];
+    }
+}
+
 } // namespace
 
 // ---- audio thread: no allocation, no lock, no I/O ----
@@ -141,13 +156,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     const bool followersHeld = followersStill();
     FrameInputs firstInputs = frameInputs(settledFirst);
     FrameInputs laterInputs = frameInputs(true);
-    // Nothing moves the voices' pitches or targets within a sub-block.
-    if (firstInputs.gliding && glidesStill(voices, kVoiceCount, firstInputs.glide))
-        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-        {
-            firstInputs.oscStill[s] = settledFirst && !routed.osc[s];
-            laterInputs.oscStill[s] = !routed.osc[s];
-        }
+    holdStillGlides(voices, kVoiceCount, routed.osc, settledFirst, firstInputs, laterInputs);
     for (int f = 0; f < n; ++f)
     {
         if (routesLive)
