@@ -97,6 +97,7 @@ inline void CVelmorSynthi::takeHeldLfoSamples()
                        {settled && !routed.filter[0], settled && !routed.filter[1]},
                        {settled && !gliding && !routed.osc[0], settled && !gliding && !routed.osc[1],
                         settled && !gliding && !routed.osc[2]},
+                       {routed.filterUnfed[0], routed.filterUnfed[1]},
                        0.0,
                        0.0,
                        fil1EnvAmount,

@@ -258,7 +258,8 @@ void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite&, int r, uin
     modMatrix.setRouteVoiceDestinations(row, r);
     modMatrix.enableRoute(r);
     modMatrix.setRouteSecondPass(r);
-    routeSteps[r] = kOscSteps[slot];
+    // A slot's volume (its boost) is read where the slot renders, never by its update step.
+    routeSteps[r] = input == Input::kVolume ? RouteStep::kNone : kOscSteps[slot];
 }
 
 // Destinations 10..15 follow the filter slot's type (ladder for 1..6, comb for 7 and 8,

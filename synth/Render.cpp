@@ -61,6 +61,18 @@ bool CVelmorSynthi::settleRoutes()
         routed.lfo1Heard = modMatrix.reads(&lfo1Out[0]);
         routed.lfo2Heard = modMatrix.reads(&lfo2Out);
         routed.anyLive = modMatrix.anyLive();
+        // Nothing feeds a filter slot whose input no sounding slot (and for filter 2, no
+        // filter 1) joins: an empty slot adds nothing.
+        bool fed[CSynthVoice::kFilterSlots] = {false, fil1ToFil2};
+        const bool toFilters[CSynthVoice::kFilterSlots][CSynthVoice::kOscSlots] = {
+            {osc1ToFil1, osc2ToFil1, osc3ToFil1}, {osc1ToFil2, osc2ToFil2, osc3ToFil2}};
+        const int slotTypes[CSynthVoice::kOscSlots] = {osc1SlotType, osc2SlotType, osc3SlotType};
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        {
+            for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+                fed[k] = fed[k] || (toFilters[k][s] && slotTypes[s] != zarn::kOscNone);
+            routed.filterUnfed[k] = !fed[k];
+        }
     }
     return settled;
 }

@@ -2,6 +2,7 @@
 // couples the voices within a frame, else frame by frame (processFrame).
 #include "synth/VelmorSynthi.h"
 
+#include "dsp/ZeroBits.h"
 #include "synth/FrameSteps.h"
 #include "synth/VoiceSteps.h"
 
@@ -11,6 +12,40 @@
 #include <cstring>
 
 using namespace zarn::render;
+
+namespace {
+
+// Every sounding voice's glide at its fixed point: the glide's step gives each voice the
+// pitch it holds, so the oscillators' update steps would repeat themselves, as without glide.
+bool glidesStill(const CSynthVoice* voices, int count, double glide)
+{
+    for (int v = 0; v < count; ++v)
+    {
+        const CSynthVoice& voice = voices[v];
+        if (voice.isActive() &&
+            !sameBits(glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency,
+                      voice.currentFrequency))
+            return false;
+    }
+    return true;
+}
+
+// The sub-block's inputs with the oscillators that no route feeds still where every sounding
+// voice's glide stands at its fixed point (nothing moves the voices' pitches or targets
+// within a sub-block).
+void holdStillGlides(const CSynthVoice* voices, int count, const bool (&routedOsc)[CSynthVoice::kOscSlots],
+                     bool settledFirst, FrameInputs& first, FrameInputs& later)
+{
+    if (!first.gliding || !glidesStill(voices, count, first.glide))
+        return;
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        first.oscStill[s] = settledFirst && !routedOsc[s];
+        later.oscStill[s] = !routedOsc[s];
+    }
+}
+
+} // namespace
 
 // ---- audio thread: no allocation, no lock, no I/O ----
 
@@ -139,8 +174,9 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     // Followers at their fixed points stay there through the sub-block: their steps would
     // give every frame what they hold.
     const bool followersHeld = followersStill();
-    const FrameInputs firstInputs = frameInputs(settledFirst);
-    const FrameInputs laterInputs = frameInputs(true);
+    FrameInputs firstInputs = frameInputs(settledFirst);
+    FrameInputs laterInputs = frameInputs(true);
+    holdStillGlides(voices, kVoiceCount, routed.osc, settledFirst, firstInputs, laterInputs);
     // With the followers held, every frame after the first takes laterInputs: the frames a
     // sub-block before left may hold them already.
     const bool laterHeld =

@@ -19,6 +19,8 @@ struct FrameInputs
     double glide;
     bool filterStill[CSynthVoice::kFilterSlots];
     bool oscStill[CSynthVoice::kOscSlots];
+    // No slot or filter feeds the filter slot's input.
+    bool filterUnfed[CSynthVoice::kFilterSlots];
     double fil1Cutoff;
     double fil2Cutoff;
     double fil1EnvAmount;
@@ -74,6 +76,8 @@ struct VoiceRun
     bool anySkipped = false;
     bool rendered = false;
     double samples[CSynthVoice::kOscSlots] = {};
+    // Bit k: filter slot k holds a ladder at rest that nothing feeds in the run (restingFilters).
+    unsigned restingFilters = 0;
     double filtered1 = 0.0;
     double filtered2 = 0.0;
     double in1 = 0.0; // this frame's filter inputs

@@ -320,6 +320,8 @@ private:
         bool lfo1Heard = false; // a running route reads the voice LFOs
         bool lfo2Heard = false; // or LFO 2
         bool anyLive = false;   // any route runs at all
+        // No sounding slot (nor, for filter 2, filter 1) feeds the filter slot (settleRoutes).
+        bool filterUnfed[CSynthVoice::kFilterSlots] = {};
     };
     RoutedSteps routedSteps() const;
     RoutedSteps routed; // for the routes as they stand at renderedSerial

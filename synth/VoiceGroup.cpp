@@ -82,6 +82,7 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lane
         if (lanes != nullptr && (ladderLanes | lanes->outputs.following) != 0)
             stepping = beginLadderLanes(inputs, ladderLanes, *lanes, steps);
     const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
+    const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
 #pragma GCC unroll 4
     for (int i = 0; i < kCount; ++i)
     {
@@ -98,7 +99,8 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lane
         }
         if (live[i])
             renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs, runs[i].samples,
-                                        runs[i].in1, runs[i].in2, laneRead, ladderLanes);
+                                        runs[i].in1, runs[i].in2, laneRead,
+                                        ladderLanes | (runs[i].restingFilters & still));
     }
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
         if (stepping & (1u << k))
@@ -182,6 +184,8 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
             for (OscillatorSlot& slot : runs[i].voice->oscSlots)
                 if (slot.type == zarn::kOscMulti)
                     slot.multiOsc.enterLanes();
+    for (int i = 0; i < kCount; ++i)
+        runs[i].restingFilters = restingFilters(*runs[i].voice, synth.block.inputs[first]);
     // Fewer than four voices take no lanes: none to test for in their frames.
     constexpr bool kLanes = kCount == kLaneCount;
     PartLanes lanes;

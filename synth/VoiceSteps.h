@@ -119,6 +119,27 @@ template <FilterKind kKind = FilterKind::kAny>
     return 0.0;
 }
 
+// The filter slots (bit k) holding ladders at rest (every stage's state +0) that nothing feeds
+// through a run of frames: each frame's input is +0, so they give +0 and stay at rest, whatever
+// their coefficients. While their other inputs stand (filterStill), their modulation may wait:
+// a later one that finds its cutoff and offset where the last one left them keeps what it has,
+// and one that finds them moved takes them.
+template <class Inputs>
+[[gnu::always_inline]] inline unsigned restingFilters(const CSynthVoice& voice, const Inputs& in)
+{
+    unsigned resting = 0;
+    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+    {
+        const FilterSlot& slot = voice.filterSlots[k];
+        const CMoogLadder& ladder = slot.ladder;
+        if (in.filterUnfed[k] && isLadder(slot.type) && isPositiveZero(ladder.stage1.z1) &&
+            isPositiveZero(ladder.stage2.z1) && isPositiveZero(ladder.stage3.z1) &&
+            isPositiveZero(ladder.stage4.z1))
+            resting |= 1u << k;
+    }
+    return resting;
+}
+
 // Filter modulation and glide of a voice of the layout, ahead of its oscillator slots. True
 // when filter 1's ladder coefficients may have moved. Bit k of modulated: filter slot k was
 // modulated this frame by its group (modulateLadderLanes).

@@ -399,6 +399,123 @@ void heavyRoutes(CVelmorSynthi& s, int frame)
     }
 }
 
+// Glides that reach their fixed points a few hundred ulps short of the notes' pitches (one
+// wavetable, stack and FM slot each heard), then a pitch change and a route into a slot's
+// pitch while they stand there, a new note gliding again.
+void settledGlides(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.portamento = 0.001;
+        s.osc2TypeEnum = 3;
+        s.osc3TypeEnum = 4;
+        s.osc2Fil1Enum = 1;
+        s.osc3Fil1Enum = 1;
+        s.applyAllControls();
+    }
+    if (frame == 0 || frame == 100 || frame == 10000)
+        s.onNoteOn(0, 48 + frame % 13, 90);
+    if (frame == 9500)
+    {
+        s.osc1Cents = 20.0;
+        s.applyAllControls();
+    }
+    if (frame == 8000 || frame == 9000)
+    {
+        setRoute(s, 0,
+                 frame == 8000 ? ModRoute{kLfo1, kOsc2Pitch, 0.3} : ModRoute{kNoSource, kNoDestination, 0.3});
+        s.applyAllControls();
+    }
+    if (frame == 11000)
+        s.onNoteOff(0, 0, 0, true);
+}
+
+// Five voices on three wavetable slots, each heard, then slot 3 retuned, a route into slot 2's
+// pitch and one into slot 3's volume while they sound.
+void threeWaveSlots(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.osc2TypeEnum = 1;
+        s.osc3TypeEnum = 1;
+        s.osc2WaveEnum = 3;
+        s.osc3WaveEnum = 5;
+        s.osc2Fil1Enum = 1;
+        s.osc3Fil2Enum = 1;
+        s.fil2TypeEnum = 2;
+        s.applyAllControls();
+        for (int v = 0; v < 5; ++v)
+            s.onNoteOn(0, 45 + 4 * v, 80);
+    }
+    if (frame == 3000)
+    {
+        s.osc3Cents = 30.0;
+        s.applyAllControls();
+    }
+    if (frame == 5000 || frame == 6500)
+    {
+        setRoute(s, frame == 5000 ? 0 : 1,
+                 frame == 5000 ? ModRoute{kLfo1, kOsc2Pitch, 0.3} : ModRoute{kLfo2, kOsc3Vol, 0.4});
+        s.applyAllControls();
+    }
+    if (frame == 8000)
+        s.onNoteOff(0, 0, 0, true);
+}
+
+// Five voices through both ladders; filter 1 loses its input while its cutoff glides (its
+// tails ring down to rest), its cutoff and resonance move while it rests, then it is fed
+// again; filter 2 loses filter 1 and rests, then takes it back while its cutoff glides.
+void restingLadders(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.fil2TypeEnum = 3;
+        s.fil1CutoffControl = 3000.0;
+        s.applyAllControls();
+        for (int v = 0; v < 5; ++v)
+            s.onNoteOn(0, 50 + 3 * v, 90);
+    }
+    if (frame == 2000 || frame == 8000)
+    {
+        s.osc1Fil1Enum = frame == 2000 ? 0 : 1;
+        s.fil1CutoffControl = frame == 2000 ? 6000.0 : s.fil1CutoffControl;
+        s.applyAllControls();
+    }
+    if (frame == 6000)
+    {
+        s.fil1CutoffControl = 200.0;
+        s.fil1Res = 0.5;
+        s.applyAllControls();
+    }
+    if (frame == 9000 || frame == 11000)
+    {
+        s.fil1Fil2Enum = frame == 9000 ? 0 : 1;
+        s.fil1AmpEnum = 1;
+        s.fil2CutoffControl = frame == 9000 ? 1000.0 : 4000.0;
+        s.applyAllControls();
+    }
+    if (frame == 12000)
+        s.onNoteOff(0, 0, 0, true);
+}
+
+// Notes whose ladders start at rest, fed by an FM slot alone (filter 1) and by filter 1 alone
+// (filter 2), their envelopes moving the cutoffs from the first frame on.
+void ladderFedFromRest(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.osc1TypeEnum = 4;
+        s.fil1EnvAmount = 0.6;
+        s.fil2TypeEnum = 2;
+        s.fil2EnvAmount = 0.5;
+        s.filEnvAtt = 0.01;
+        s.applyAllControls();
+    }
+    if (frame == 0 || frame == 3000)
+        for (int v = 0; v < 4; ++v)
+            s.onNoteOn(0, 48 + 5 * v + frame / 1000, 100);
+}
+
 struct Scenario
 {
     const char* name;
@@ -494,7 +611,11 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
                               {"heavy-chord", heavyChord, 9000, 0},
                               {"held-sustain", heldSustain, 8000, 0},
                               {"held-still-cutoff", heldStill<false>, 9000, 0},
-                              {"held-still-offset", heldStill<true>, 9000, 0}};
+                              {"held-still-offset", heldStill<true>, 9000, 0},
+                              {"settled-glides", settledGlides, 12000, 0},
+                              {"three-wave-slots", threeWaveSlots, 9000, 0},
+                              {"resting-ladders", restingLadders, 13000, 0},
+                              {"ladder-fed-from-rest", ladderFedFromRest, 5000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     for (const Scenario& c : cases)
