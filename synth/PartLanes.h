@@ -12,8 +12,8 @@ namespace zarn {
 
 using namespace render;
 
-// The lanes the parts take through a run of frames: four voices' wavetable slot 0 (plain
-// mode, no boost) and FM slot (see FmLanes), read in lanes in the frames with no update step
+// The lanes the parts take through a run of frames: four voices' wavetable slots (plain
+// mode) and FM slot (see FmLanes), read in lanes in the frames with no update step
 // in the slot while all four render; their LFOs while a route hears them, in the frames with
 // no update step in them where all four voices are active; the cutoff steps of filter slots
 // that hold ladders in all four voices; and the voices' outputs (OutputLanes) where filter 1
@@ -21,18 +21,18 @@ using namespace render;
 template <int kCount, bool kRouted>
 struct VoiceGroup<kCount, kRouted>::PartLanes
 {
-    WaveLanes waves;
+    WaveLanes waves[CSynthVoice::kOscSlots];
     FmLanes fms;
     WaveLanes lfos;
     OutputLanes outputs;
     bool outputsFit = false;
     bool outputsLoaded = false;
-    bool wavesFit = false;
+    unsigned waveSlots = 0; // bit s: slot s's wave lanes fit
     int fmSlot = -1;
     bool lfosFit = false;
     unsigned ladderSlots = 0;
     LadderPeriods periods[CSynthVoice::kFilterSlots];
-    bool wavesLoaded = false;
+    bool wavesLoaded[CSynthVoice::kOscSlots] = {};
     bool fmsLoaded = false;
     bool lfosLoaded = false;
     bool allLive = false; // this frame: all four voices render
@@ -42,14 +42,17 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     {
         if constexpr (kCount == kLaneCount)
         {
-            wavesFit = zarn::lanesSelected();
-            for (int i = 0; i < kLaneCount; ++i)
+            for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
             {
-                OscillatorSlot& slot = runs[i].voice->oscSlots[0];
-                waves.oscs[i] = &slot.waveTableOsc;
-                wavesFit = wavesFit && slot.type == zarn::kOscWaveTable && !slot.waveTableOsc.boostOn;
+                bool fits = zarn::lanesSelected();
+                for (int i = 0; i < kLaneCount; ++i)
+                {
+                    OscillatorSlot& slot = runs[i].voice->oscSlots[s];
+                    waves[s].oscs[i] = &slot.waveTableOsc;
+                    fits = fits && slot.type == zarn::kOscWaveTable;
+                }
+                waveSlots |= fits && waves[s].plain() ? 1u << s : 0u;
             }
-            wavesFit = wavesFit && waves.plain();
             for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected() && fmSlot < 0; ++s)
             {
                 bool all = true;
@@ -130,12 +133,14 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     [[gnu::always_inline]] unsigned readOscillators(VoiceRun* runs, const FrameInputs& inputs)
     {
         unsigned laneRead = 0;
-        if (frame(waves, wavesLoaded, wavesFit && allLive && inputs.oscStill[0]))
-        {
-            for (int i = 0; i < kCount; ++i)
-                runs[i].samples[0] = read[i];
-            laneRead |= 1u;
-        }
+#pragma GCC unroll 3
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            if (frame(waves[s], wavesLoaded[s], (waveSlots & (1u << s)) && allLive && inputs.oscStill[s]))
+            {
+                for (int i = 0; i < kCount; ++i)
+                    runs[i].samples[s] = read[i];
+                laneRead |= 1u << s;
+            }
         if (frame(fms, fmsLoaded, fmSlot >= 0 && allLive && inputs.oscStill[fmSlot]))
         {
             for (int i = 0; i < kCount; ++i)
@@ -190,8 +195,9 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     {
         if (outputsLoaded)
             storeGroupLanes(outputs);
-        if (wavesLoaded)
-            storeGroupLanes(waves);
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            if (wavesLoaded[s])
+                storeGroupLanes(waves[s]);
         if (fmsLoaded)
             storeGroupLanes(fms);
         if (lfosLoaded)

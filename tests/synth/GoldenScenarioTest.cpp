@@ -259,6 +259,39 @@ void heldSustain(CVelmorSynthi& s, int frame)
             s.onNoteOff(0, 48 + 5 * v, 0, false);
 }
 
+// Three wavetable slots heard in two groups of four voices through two ladders, the slots
+// read side by side; then routes into the second and third slots' volumes (each voice's own
+// source, its LFO and its amplitude envelope), some voices released, the routes gone again.
+void waveSlotsSideBySide(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.osc2TypeEnum = 1;
+        s.osc3TypeEnum = 1;
+        s.osc2Fil1Enum = 1;
+        s.osc3Fil1Enum = 1;
+        s.fil2TypeEnum = 2;
+        s.applyAllControls();
+        for (int v = 0; v < 8; ++v)
+            s.onNoteOn(0, 40 + 4 * v, 60 + 7 * v);
+    }
+    if (frame == 2000 || frame == 3500)
+    {
+        setRoute(s, frame == 2000 ? 0 : 1,
+                 frame == 2000 ? ModRoute{kLfo1, kOsc2Vol, 0.8} : ModRoute{kAmpEnv, kOsc3Vol, 0.6});
+        s.applyAllControls();
+    }
+    if (frame == 5000)
+        for (int v = 0; v < 8; v += 3)
+            s.onNoteOff(0, 40 + 4 * v, 0, false);
+    if (frame == 6500)
+    {
+        setRoute(s, 0, {kNoSource, kNoDestination, 0.8});
+        setRoute(s, 1, {kNoSource, kNoDestination, 0.6});
+        s.applyAllControls();
+    }
+}
+
 // The heavy sound's routes with more of each kind the sub-block call takes voice by voice
 // (a voice's own output into its own input, shared sources into the effects and the master
 // volume), notes apart, the pad moving; then routes it hands to the frame loop (a voice's
@@ -399,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(RenderPaths, GoldenScenario, ::testing::ValuesIn(zarn::
 // The sub-block call renders what the frame loop renders, bit for bit.
 TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
 {
-    const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
+    const Scenario extra[] = {{"wave-slots-side-by-side", waveSlotsSideBySide, 8000, 0},
+                              {"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
                               {"heavy-routes", heavyRoutes, 12000, 0},
                               {"held-sustain", heldSustain, 8000, 0}};
