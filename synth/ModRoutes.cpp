@@ -258,7 +258,8 @@ void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite&, int r, uin
     modMatrix.setRouteVoiceDestinations(row, r);
     modMatrix.enableRoute(r);
     modMatrix.setRouteSecondPass(r);
-    routeSteps[r] = kOscSteps[slot];
+    // Every generator takes its boost as it renders: a volume route feeds no update step.
+    routeSteps[r] = input == Input::kVolume ? RouteStep::kNone : kOscSteps[slot];
 }
 
 // Destinations 10..15 follow the filter slot's type (ladder for 1..6, comb for 7 and 8,
