@@ -58,14 +58,15 @@ VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, in
 {}
 
 // One frame of the group's voices that are live in it, part by part, after their sources.
-// lanes (null: none) reads the slots the group's lanes read this frame, once the routes are
-// fed and the ladders' lane steps begun. Bit k of ladderLanes: the four voices, all live,
-// hold ladders in filter slot k.
+// held: each voice's steps that would leave it as it stands (see heldSteps). lanes (null:
+// none) reads the slots the group's lanes read this frame, once the routes are fed and the
+// ladders' lane steps begun. Bit k of ladderLanes: the four voices, all live, hold ladders
+// in filter slot k.
 template <int kCount, bool kRouted>
 template <class Layout>
 [[gnu::always_inline]] inline void
-VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes,
-                                        const LadderPeriods* periods)
+VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned* held, PartLanes* lanes,
+                                        unsigned ladderLanes, const LadderPeriods* periods)
 {
     const FrameInputs& inputs = synth.block.inputs[f];
     if constexpr (kRouted)
@@ -99,7 +100,7 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lane
         }
         if (live[i])
             renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs, runs[i].samples,
-                                        runs[i].in1, runs[i].in2, laneRead, ladderLanes);
+                                        runs[i].in1, runs[i].in2, laneRead, ladderLanes | held[i]);
     }
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
         if (stepping & (1u << k))
@@ -182,8 +183,20 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     bool waveLadder = !kLanes;
     for (int i = 0; i < kCount && waveLadder; ++i)
         waveLadder = fitsLayout<WaveLadderLayout>(*runs[i].voice);
+    // The steps that would leave each voice as it stands: in the first frame, and after it.
+    const unsigned stillInputs = stillFrameInputs(synth.block.inputs, first, frames);
+    unsigned held[kCount];
+    unsigned heldAfter[kCount];
+    unsigned allHeldAfter = ~0u;
+    for (int i = 0; i < kCount; ++i)
+    {
+        held[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], stillInputs, false);
+        heldAfter[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], stillInputs, true);
+        allHeldAfter &= heldAfter[i];
+    }
     for (int f = first; f < frames; ++f)
     {
+        const unsigned* heldNow = f == first ? held : heldAfter;
         bool live[kCount];
         bool allLive = true;
         if (f == first && firstLive != nullptr)
@@ -211,15 +224,16 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         if constexpr (kLanes)
         {
             lanes.allLive = allLive;
-            frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u, lanes.periods);
+            const unsigned ladderSlots = lanes.ladderSlots & ~(f == first ? 0u : allHeldAfter);
+            frameParts<AnyLayout>(f, live, heldNow, &lanes, allLive ? ladderSlots : 0u, lanes.periods);
         }
         else if (waveLadder)
         {
-            frameParts<WaveLadderLayout>(f, live, nullptr);
+            frameParts<WaveLadderLayout>(f, live, heldNow, nullptr);
         }
         else
         {
-            frameParts<AnyLayout>(f, live, nullptr);
+            frameParts<AnyLayout>(f, live, heldNow, nullptr);
         }
     }
     if constexpr (kLanes)

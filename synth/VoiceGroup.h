@@ -73,7 +73,7 @@ private:
 
     [[gnu::noinline]] void runParts(int first, const bool* firstLive = nullptr);
     template <class Layout>
-    [[gnu::always_inline]] void frameParts(int f, const bool* live, PartLanes* lanes,
+    [[gnu::always_inline]] void frameParts(int f, const bool* live, const unsigned* held, PartLanes* lanes,
                                            unsigned ladderLanes = 0, const LadderPeriods* periods = nullptr);
     [[gnu::always_inline]] unsigned beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
                                                      const LadderPeriods* periods, CLadderLaneSteps* steps);

@@ -119,9 +119,13 @@ template <FilterKind kKind = FilterKind::kAny>
     return 0.0;
 }
 
+// A bit of modulateAndGlide's `modulated`: the glide step would give the pitch the voice holds.
+constexpr unsigned kPitchHeld = 4u;
+
 // Filter modulation and glide of a voice of the layout, ahead of its oscillator slots. True
 // when filter 1's ladder coefficients may have moved. Bit k of modulated: filter slot k was
-// modulated this frame by its group (modulateLadderLanes).
+// modulated this frame by its group (modulateLadderLanes), or its modulation would take what
+// it holds (see heldSteps); kPitchHeld: the glide step is left out.
 template <class Layout, class Inputs>
 [[gnu::always_inline]] inline bool modulateAndGlide(CSynthVoice& voice, double filterEnv, const Inputs& in,
                                                     unsigned modulated = 0)
@@ -136,12 +140,62 @@ template <class Layout, class Inputs>
                                            filterEnv * kEnvelopeSemitones * in.fil2EnvAmount, in.fil2Cutoff,
                                            in.filterStill[1]);
 
+    if (modulated & kPitchHeld)
+        return moved;
     if (in.gliding)
         voice.currentFrequency =
             in.glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
     else
         voice.currentFrequency = voice.targetFrequency;
     return moved;
+}
+
+// The filter slots whose inputs stand through frames (first, frames) of a sub-block as in
+// frame `first` (bit k: still, the same cutoff and envelope amount), and kPitchHeld where the
+// glide's inputs stand through [first, frames).
+template <class Inputs>
+inline unsigned stillFrameInputs(const Inputs* inputs, int first, int frames)
+{
+    const Inputs& at = inputs[first];
+    unsigned still = (1u << CSynthVoice::kFilterSlots) - 1u;
+    bool glide = true;
+    for (int f = first + 1; f < frames; ++f)
+    {
+        const Inputs& in = inputs[f];
+        if (!(in.filterStill[0] && sameBits(in.fil1Cutoff, at.fil1Cutoff) &&
+              sameBits(in.fil1EnvAmount, at.fil1EnvAmount)))
+            still &= ~1u;
+        if (!(in.filterStill[1] && sameBits(in.fil2Cutoff, at.fil2Cutoff) &&
+              sameBits(in.fil2EnvAmount, at.fil2EnvAmount)))
+            still &= ~2u;
+        glide = glide && in.gliding == at.gliding && sameBits(in.glide, at.glide);
+    }
+    return still | (glide ? kPitchHeld : 0u);
+}
+
+// The steps of a voice's modulateAndGlide that would leave it as it stands through a run of
+// frames from `first` on, as bits of its `modulated`; stillInputs from stillFrameInputs. A
+// filter slot (a ladder, or none) whose voice holds its filter envelope's sustain takes in
+// every frame after the first what it took in the first; a glide at its fixed point (or
+// none, at the target) keeps the pitch in every frame. filterBits: whether to give the
+// filter slots' bits.
+inline unsigned heldSteps(const CSynthVoice& voice, const FrameInputs& in, unsigned stillInputs,
+                          bool filterBits)
+{
+    unsigned held = 0;
+    if (filterBits && voice.filterEnvelope.holdsSustain())
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        {
+            const int type = voice.filterSlots[k].type;
+            if ((stillInputs & (1u << k)) && (isLadder(type) || type == zarn::kFilterBypass))
+                held |= 1u << k;
+        }
+    const double current = voice.currentFrequency;
+    const double target = voice.targetFrequency;
+    const double next = in.gliding ? in.glide * (current - target) + target : target;
+    if ((stillInputs & kPitchHeld) && sameBits(next, current))
+        held |= kPitchHeld;
+    return held;
 }
 
 // Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
@@ -176,13 +230,13 @@ template <class Layout, class Inputs>
         switch (type)
         {
         case zarn::kOscWaveTable:
-            slot.waveTableOsc.baseFrequency = voice.currentFrequency;
-            slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
             if (laneRead & (1u << s))
             {
                 sample = samples[s];
                 break;
             }
+            slot.waveTableOsc.baseFrequency = voice.currentFrequency;
+            slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
             if (!in.oscStill[s])
                 slot.waveTableOsc.updateTable();
             sample = slot.waveTableOsc.renderSample(nullptr);
