@@ -42,6 +42,20 @@ void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
 
 namespace zarn {
 
+namespace {
+
+// A voice's oscillators of a frame in parts (renderOscillatorsAs), out of line: the group's
+// frame holds the lanes' and the frame's state in its registers, a voice's steps their own.
+template <class Layout>
+[[gnu::noinline]] void renderVoicePart(VoiceRun& run, const FrameInputs& inputs, unsigned laneRead,
+                                       unsigned modulated)
+{
+    renderOscillatorsAs<Layout>(*run.voice, run.sources.filterEnv, inputs, run.samples, run.in1, run.in2,
+                                laneRead, modulated);
+}
+
+} // namespace
+
 template <int kCount, bool kRouted>
 VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, int frames, bool settledFirst,
                                         double* sumLeft, double* sumRight, bool* sounding,
@@ -99,8 +113,7 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
                 }
         }
         if (live[i])
-            renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs, runs[i].samples,
-                                        runs[i].in1, runs[i].in2, laneRead, ladderLanes | held[i]);
+            renderVoicePart<Layout>(runs[i], inputs, laneRead, ladderLanes | held[i]);
     }
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
         if (stepping & (1u << k))
