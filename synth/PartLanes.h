@@ -181,12 +181,18 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
                 }
             loadGroupLanes(outputs);
         }
+        // the sums in registers: sumLeft and sumRight may be one memory as far as the compiler
+        // knows, which would chain each add to the last through a store
+        double l = sumLeft;
+        double r = sumRight;
         for (int i = 0; i < kLaneCount; ++i)
             if (!(runaway & (1u << i)))
             {
-                sumLeft += left[i];
-                sumRight += right[i];
+                l += left[i];
+                r += right[i];
             }
+        sumLeft = l;
+        sumRight = r;
         return true;
     }
 
