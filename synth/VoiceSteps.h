@@ -121,6 +121,9 @@ template <FilterKind kKind = FilterKind::kAny>
 
 // A bit of modulateAndGlide's `modulated`: the glide step would give the pitch the voice holds.
 constexpr unsigned kPitchHeld = 4u;
+// kSlotHeld << s, of renderOscillatorsAs's `modulated`: wavetable or FM slot s holds the pitch
+// and (a wavetable) the second read's offset the frame would give it.
+constexpr unsigned kSlotHeld = 8u;
 
 // Filter modulation and glide of a voice of the layout, ahead of its oscillator slots. True
 // when filter 1's ladder coefficients may have moved. Bit k of modulated: filter slot k was
@@ -151,17 +154,23 @@ template <class Layout, class Inputs>
 }
 
 // The filter slots whose inputs stand through frames (first, frames) of a sub-block as in
-// frame `first` (bit k: still, the same cutoff and envelope amount), and kPitchHeld where the
-// glide's inputs stand through [first, frames).
+// frame `first` (bit k: still, the same cutoff and envelope amount), kPitchHeld where the
+// glide's inputs stand through [first, frames), and kSlotHeld << s where slot s's second
+// read's offset does.
 template <class Inputs>
 inline unsigned stillFrameInputs(const Inputs* inputs, int first, int frames)
 {
     const Inputs& at = inputs[first];
     unsigned still = (1u << CSynthVoice::kFilterSlots) - 1u;
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        still |= kSlotHeld << s;
     bool glide = true;
     for (int f = first + 1; f < frames; ++f)
     {
         const Inputs& in = inputs[f];
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            if (!sameBits(in.bipolar[s], at.bipolar[s]))
+                still &= ~(kSlotHeld << s);
         if (!(in.filterStill[0] && sameBits(in.fil1Cutoff, at.fil1Cutoff) &&
               sameBits(in.fil1EnvAmount, at.fil1EnvAmount)))
             still &= ~1u;
@@ -193,15 +202,27 @@ inline unsigned heldSteps(const CSynthVoice& voice, const FrameInputs& in, unsig
     const double current = voice.currentFrequency;
     const double target = voice.targetFrequency;
     const double next = in.gliding ? in.glide * (current - target) + target : target;
-    if ((stillInputs & kPitchHeld) && sameBits(next, current))
-        held |= kPitchHeld;
+    if (!((stillInputs & kPitchHeld) && sameBits(next, current)))
+        return held;
+    held |= kPitchHeld;
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        const OscillatorSlot& slot = voice.oscSlots[s];
+        const bool wave = slot.type == zarn::kOscWaveTable && (stillInputs & (kSlotHeld << s)) &&
+                          sameBits(slot.waveTableOsc.baseFrequency, current) &&
+                          sameBits(slot.waveTableOsc.secondReadOffset, in.bipolar[s]);
+        const bool fm = slot.type == zarn::kOscFM && sameBits(slot.fmOsc.carrier.baseFrequency, current);
+        if (wave || fm)
+            held |= kSlotHeld << s;
+    }
     return held;
 }
 
 // Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
 // the filters' inputs. True as modulateAndGlide. Bit s of laneRead: slot s (a wavetable or
 // FM slot with no update step this frame) was read by the group's lanes into samples[s];
-// filtersModulated as modulateAndGlide's.
+// filtersModulated as modulateAndGlide's, and kSlotHeld << s: slot s's pitch and offset
+// steps are left out.
 template <class Layout, class Inputs>
 [[gnu::always_inline]] inline bool renderOscillatorsAs(CSynthVoice& voice, double filterEnv, const Inputs& in,
                                                        double (&samples)[CSynthVoice::kOscSlots], double& in1,
@@ -230,13 +251,16 @@ template <class Layout, class Inputs>
         switch (type)
         {
         case zarn::kOscWaveTable:
+            if (!(filtersModulated & (kSlotHeld << s)))
+            {
+                slot.waveTableOsc.baseFrequency = voice.currentFrequency;
+                slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
+            }
             if (laneRead & (1u << s))
             {
                 sample = samples[s];
                 break;
             }
-            slot.waveTableOsc.baseFrequency = voice.currentFrequency;
-            slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
             if (!in.oscStill[s])
                 slot.waveTableOsc.updateTable();
             sample = slot.waveTableOsc.renderSample(nullptr);
@@ -254,7 +278,8 @@ template <class Layout, class Inputs>
             sample = slot.multiOsc.renderSample(nullptr);
             break;
         case zarn::kOscFM:
-            slot.fmOsc.setBaseFrequency(voice.currentFrequency);
+            if (!(filtersModulated & (kSlotHeld << s)))
+                slot.fmOsc.setBaseFrequency(voice.currentFrequency);
             if (laneRead & (1u << s))
             {
                 sample = samples[s];

@@ -260,7 +260,8 @@ void heldSustain(CVelmorSynthi& s, int frame)
 }
 
 // Three wavetable slots heard in two groups of four voices through two ladders, the slots
-// read side by side; then routes into the second and third slots' volumes (each voice's own
+// read side by side; the third turned to two reads, whose offset then follows a change of
+// its control; then routes into the second and third slots' volumes (each voice's own
 // source, its LFO and its amplitude envelope), some voices released, the routes gone again.
 void waveSlotsSideBySide(CVelmorSynthi& s, int frame)
 {
@@ -274,6 +275,12 @@ void waveSlotsSideBySide(CVelmorSynthi& s, int frame)
         s.applyAllControls();
         for (int v = 0; v < 8; ++v)
             s.onNoteOn(0, 40 + 4 * v, 60 + 7 * v);
+    }
+    if (frame == 700 || frame == 1500)
+    {
+        s.osc3TypeEnum = 2;
+        s.osc3ModBipolAmount = frame == 700 ? 0.5 : 0.9;
+        s.applyAllControls();
     }
     if (frame == 2000 || frame == 3500)
     {
