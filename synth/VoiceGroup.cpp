@@ -207,6 +207,14 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         heldAfter[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], stillInputs, true);
         allHeldAfter &= heldAfter[i];
     }
+    // Voices whose envelopes hold their sustain and whose LFOs only move on (nothing hears
+    // them, nothing feeds their update step) take the same sources in every frame after the
+    // first: the LFOs' read positions move on over the run at once (skipSamplesAgain).
+    bool sourcesHeld[kCount];
+    uint32_t lfoSkips[kCount] = {};
+    for (int i = 0; i < kCount; ++i)
+        sourcesHeld[i] = !lfo1Heard && !synth.routed.lfo1 && runs[i].voice->ampEnvelope.holdsSustain() &&
+                         runs[i].voice->filterEnvelope.holdsSustain();
     for (int f = first; f < frames; ++f)
     {
         const unsigned* heldNow = f == first ? held : heldAfter;
@@ -229,6 +237,14 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
 #pragma GCC unroll 4
             for (int i = 0; i < kCount; ++i)
             {
+                // after the first frame, its LFO's skip (run.skipped) only moves the position
+                if (f > first && sourcesHeld[i] && runs[i].skipped)
+                {
+                    ++lfoSkips[i];
+                    sounding[f] = true;
+                    live[i] = true;
+                    continue;
+                }
                 live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f],
                                                          lfosRead ? &lanes.read[i] : nullptr);
                 allLive = allLive && live[i];
@@ -251,6 +267,9 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     }
     if constexpr (kLanes)
         lanes.store();
+    for (int i = 0; i < kCount; ++i)
+        if (lfoSkips[i] > 0)
+            runs[i].voice->lfo1.skipSamplesAgain(lfoSkips[i]);
     for (int i = 0; i < kCount; ++i)
         for (OscillatorSlot& slot : runs[i].voice->oscSlots)
             if (slot.multiOsc.inLanes)
