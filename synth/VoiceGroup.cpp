@@ -267,13 +267,34 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     }
     if constexpr (kLanes)
         lanes.store();
-    for (int i = 0; i < kCount; ++i)
-        if (lfoSkips[i] > 0)
-            runs[i].voice->lfo1.skipSamplesAgain(lfoSkips[i]);
+    takeLfoSkips(lfoSkips);
     for (int i = 0; i < kCount; ++i)
         for (OscillatorSlot& slot : runs[i].voice->oscSlots)
             if (slot.multiOsc.inLanes)
                 slot.multiOsc.leaveLanes();
+}
+
+// The LFOs' skips that runParts counted, four voices' side by side where they took as many.
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::takeLfoSkips(const uint32_t (&lfoSkips)[kCount])
+{
+    if constexpr (kCount == kLaneCount)
+    {
+        bool same = zarn::lanesSelected();
+        for (int i = 1; i < kLaneCount; ++i)
+            same = same && lfoSkips[i] == lfoSkips[0];
+        if (same && lfoSkips[0] > 0)
+        {
+            CWaveTableOsc* lfos[kLaneCount];
+            for (int i = 0; i < kLaneCount; ++i)
+                lfos[i] = &runs[i].voice->lfo1;
+            skipSamplesAgain(lfos, lfoSkips[0]);
+            return;
+        }
+    }
+    for (int i = 0; i < kCount; ++i)
+        if (lfoSkips[i] > 0)
+            runs[i].voice->lfo1.skipSamplesAgain(lfoSkips[i]);
 }
 
 // Filter 1 and the amplifier of frame f in lanes, into the run's outputs; false where a

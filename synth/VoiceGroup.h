@@ -75,6 +75,7 @@ private:
     template <class Layout>
     [[gnu::always_inline]] void frameParts(int f, const bool* live, const unsigned* held, PartLanes* lanes,
                                            unsigned ladderLanes = 0, const LadderPeriods* periods = nullptr);
+    void takeLfoSkips(const uint32_t (&lfoSkips)[kCount]);
     [[gnu::always_inline]] unsigned beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
                                                      const LadderPeriods* periods, CLadderLaneSteps* steps);
     bool fitsLanes() const;
