@@ -258,7 +258,7 @@ void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite&, int r, uin
     modMatrix.setRouteVoiceDestinations(row, r);
     modMatrix.enableRoute(r);
     modMatrix.setRouteSecondPass(r);
-    // Every generator takes its boost as it renders: a volume route feeds no update step.
+    // A slot's volume (its boost) is read where the slot renders, never by its update step.
     routeSteps[r] = input == Input::kVolume ? RouteStep::kNone : kOscSteps[slot];
 }
 

@@ -27,7 +27,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     OutputLanes outputs;
     bool outputsFit = false;
     bool outputsLoaded = false;
-    unsigned waveSlots = 0; // bit s: slot s's wave lanes fit
+    bool wavesFit[CSynthVoice::kOscSlots] = {};
     int fmSlot = -1;
     bool lfosFit = false;
     unsigned ladderSlots = 0;
@@ -51,7 +51,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
                     waves[s].oscs[i] = &slot.waveTableOsc;
                     fits = fits && slot.type == zarn::kOscWaveTable;
                 }
-                waveSlots |= fits && waves[s].plain() ? 1u << s : 0u;
+                wavesFit[s] = fits && waves[s].plain();
             }
             for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected() && fmSlot < 0; ++s)
             {
@@ -133,9 +133,8 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     [[gnu::always_inline]] unsigned readOscillators(VoiceRun* runs, const FrameInputs& inputs)
     {
         unsigned laneRead = 0;
-#pragma GCC unroll 3
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            if (frame(waves[s], wavesLoaded[s], (waveSlots & (1u << s)) && allLive && inputs.oscStill[s]))
+            if (frame(waves[s], wavesLoaded[s], wavesFit[s] && allLive && inputs.oscStill[s]))
             {
                 for (int i = 0; i < kCount; ++i)
                     runs[i].samples[s] = read[i];

@@ -267,7 +267,6 @@ const RouteCase kRoutes[] = {
     {kOsc1Vol, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
     {kOsc2Vol, {kWave, kNoise, kWave}, {kLadder, kLadder}, RouteStep::kNone},
     {kOsc3Vol, {kWave, kWave, kMulti}, {kLadder, kLadder}, RouteStep::kNone},
-    {kOsc2Vol, {kWave, kFm, kWave}, {kLadder, kLadder}, RouteStep::kNone},
     {kFilter1Freq, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kFilter1},
     {kFilter2Freq, {kWave, kWave, kWave}, {kLadder, kComb}, RouteStep::kFilter2},
     {kFilter1Res, {kWave, kWave, kWave}, {kComb, kLadder}, RouteStep::kFilter1},
@@ -286,6 +285,7 @@ const RouteCase kRoutes[] = {
     {kMasterVol, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
     {kLfo1Rate, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kLfo1},
     {kLfo2Rate, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kLfo2},
+    {kOsc2Vol, {kWave, kFm, kWave}, {kLadder, kLadder}, RouteStep::kNone},
 };
 
 void setUpRoute(CVelmorSynthi& s, const RouteCase& c, ModSource source)
