@@ -260,9 +260,10 @@ void heldSustain(CVelmorSynthi& s, int frame)
 }
 
 // Three wavetable slots heard in two groups of four voices through two ladders, the slots
-// read side by side, the envelopes soon at their sustain and the LFOs unheard; the third turned to two reads, whose offset then follows a change of
-// its control; then routes into the second and third slots' volumes (each voice's own
-// source, its LFO and its amplitude envelope), some voices released, the routes gone again.
+// read side by side, the envelopes soon at their sustain and the LFOs unheard; the third
+// turned to two reads, whose offset then follows a change of its control; then routes into
+// the second and third slots' volumes (each voice's own source, its LFO and its amplitude
+// envelope), some voices released, the routes gone again.
 void waveSlotsSideBySide(CVelmorSynthi& s, int frame)
 {
     if (frame == 0)
