@@ -112,8 +112,12 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
                         steps[k].computeCoefficients();
                 }
         }
-        if (live[i])
-            renderVoicePart<Layout>(runs[i], inputs, laneRead, ladderLanes | held[i]);
+        const unsigned modulated = ladderLanes | held[i];
+        if (live[i] && laneRead == (1u << CSynthVoice::kOscSlots) - 1u &&
+            (modulated & kEveryStepHeld) == kEveryStepHeld)
+            sumFilterInputs(runs[i].samples, inputs, runs[i].in1, runs[i].in2);
+        else if (live[i])
+            renderVoicePart<Layout>(runs[i], inputs, laneRead, modulated);
     }
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
         if (stepping & (1u << k))

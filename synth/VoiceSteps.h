@@ -218,6 +218,30 @@ inline unsigned heldSteps(const CSynthVoice& voice, const FrameInputs& in, unsig
     return held;
 }
 
+// The filters' inputs from the slots' samples of the frame, in slot order. The sums start at
+// +0 and so never hold -0: a silent slot's +0 changes neither.
+template <class Inputs>
+[[gnu::always_inline]] inline void sumFilterInputs(const double (&samples)[CSynthVoice::kOscSlots],
+                                                   const Inputs& in, double& in1, double& in2)
+{
+    double sum1 = 0.0;
+    double sum2 = 0.0;
+#pragma GCC unroll 3
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        if (in.toFilter1[s])
+            sum1 += samples[s];
+        if (in.toFilter2[s])
+            sum2 += samples[s];
+    }
+    in1 = sum1;
+    in2 = sum2;
+}
+
+// renderOscillatorsAs's `filtersModulated` where every step but the slots' samples would leave
+// the voice as it stands: with every slot read by the lanes, only the sums remain.
+constexpr unsigned kEveryStepHeld = 3u | kPitchHeld | (kSlotHeld * 7u);
+
 // Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
 // the filters' inputs. True as modulateAndGlide. Bit s of laneRead: slot s (a wavetable or
 // FM slot with no update step this frame) was read by the group's lanes into samples[s];
@@ -231,10 +255,7 @@ template <class Layout, class Inputs>
 {
     const bool moved = modulateAndGlide<Layout>(voice, filterEnv, in, filtersModulated);
 
-    // Each slot's pitch, update and sample in turn: the slots share no state. The sums start
-    // at +0 and so never hold -0: a silent slot's +0 would change neither.
-    in1 = 0.0;
-    in2 = 0.0;
+    // Each slot's pitch, update and sample in turn: the slots share no state.
 #pragma GCC unroll 3
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
     {
@@ -297,11 +318,8 @@ template <class Layout, class Inputs>
             continue;
         }
         samples[s] = sample;
-        if (in.toFilter1[s])
-            in1 += sample;
-        if (in.toFilter2[s])
-            in2 += sample;
     }
+    sumFilterInputs(samples, in, in1, in2);
     return moved;
 }
 

@@ -272,6 +272,7 @@ void waveSlotsSideBySide(CVelmorSynthi& s, int frame)
         s.osc3TypeEnum = 1;
         s.osc2Fil1Enum = 1;
         s.osc3Fil1Enum = 1;
+        s.osc2Fil2Enum = 1;
         s.fil2TypeEnum = 2;
         s.ampEnvDec = 0.002;
         s.filEnvDec = 0.003;
@@ -279,10 +280,10 @@ void waveSlotsSideBySide(CVelmorSynthi& s, int frame)
         for (int v = 0; v < 8; ++v)
             s.onNoteOn(0, 40 + 4 * v, 60 + 7 * v);
     }
-    if (frame == 700 || frame == 1500)
+    if (frame == 2500 || frame == 3200)
     {
         s.osc3TypeEnum = 2;
-        s.osc3ModBipolAmount = frame == 700 ? 0.5 : 0.9;
+        s.osc3ModBipolAmount = frame == 2500 ? 0.5 : 0.9;
         s.applyAllControls();
     }
     if (frame == 4000 || frame == 5000)
