@@ -502,6 +502,7 @@ struct WaveLanes
     CWaveTableOsc* oscs[kLaneCount];
     const double* tables[kLaneCount];
     Lanes readPosition, phaseOffset, tableIncrement, amplitudeMod, level, boostGain;
+    bool boosted = false; // a route moves some lane's volume: its boost taken each frame
 
     // True when every lane runs in plain mode.
     bool plain() const
@@ -524,6 +525,9 @@ struct WaveLanes
         amplitudeMod = lanesOf(oscs, static_cast<double CWaveTableOsc::*>(&COscillator::amplitudeMod));
         level = lanesOf(oscs, &CWaveTableOsc::level);
         boostGain = lanesOf(oscs, &CWaveTableOsc::boostGain);
+        boosted = false;
+        for (const CWaveTableOsc* osc : oscs)
+            boosted = boosted || osc->boostOn;
     }
     [[gnu::always_inline]] void store() { storeLanes(oscs, &CWaveTableOsc::readPosition, readPosition); }
 
@@ -561,6 +565,9 @@ struct WaveLanes
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
+        if (boosted)
+            boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
+                              oscs[3]->refreshBoost()};
         Lanes at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
         wrap(at, readPosition);
         return CWaveTableOsc::outputSteps(read(tables, at), amplitudeMod, level, boostGain);

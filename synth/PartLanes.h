@@ -13,7 +13,7 @@ namespace zarn {
 using namespace render;
 
 // The lanes the parts take through a run of frames: four voices' wavetable slots (plain
-// mode, no boost) and FM slot (see FmLanes), read in lanes in the frames with no update step
+// mode) and FM slot (see FmLanes), read in lanes in the frames with no update step
 // in the slot while all four render; their LFOs while a route hears them, in the frames with
 // no update step in them where all four voices are active; the cutoff steps of filter slots
 // that hold ladders in all four voices; and the voices' outputs (OutputLanes) where filter 1
@@ -49,7 +49,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
                 {
                     OscillatorSlot& slot = runs[i].voice->oscSlots[s];
                     waves[s].oscs[i] = &slot.waveTableOsc;
-                    fits = fits && slot.type == zarn::kOscWaveTable && !slot.waveTableOsc.boostOn;
+                    fits = fits && slot.type == zarn::kOscWaveTable;
                 }
                 wavesFit[s] = fits && waves[s].plain();
             }
@@ -180,12 +180,18 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
                 }
             loadGroupLanes(outputs);
         }
+        // the sums in registers: sumLeft and sumRight may be one memory as far as the compiler
+        // knows, which would chain each add to the last through a store
+        double l = sumLeft;
+        double r = sumRight;
         for (int i = 0; i < kLaneCount; ++i)
             if (!(runaway & (1u << i)))
             {
-                sumLeft += left[i];
-                sumRight += right[i];
+                l += left[i];
+                r += right[i];
             }
+        sumLeft = l;
+        sumRight = r;
         return true;
     }
 

@@ -42,6 +42,20 @@ void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
 
 namespace zarn {
 
+namespace {
+
+// A voice's oscillators of a frame in parts (renderOscillatorsAs), out of line: the group's
+// frame holds the lanes' and the frame's state in its registers, a voice's steps their own.
+template <class Layout>
+[[gnu::noinline]] void renderVoicePart(VoiceRun& run, const FrameInputs& inputs, unsigned laneRead,
+                                       unsigned modulated)
+{
+    renderOscillatorsAs<Layout>(*run.voice, run.sources.filterEnv, inputs, run.samples, run.in1, run.in2,
+                                laneRead, modulated);
+}
+
+} // namespace
+
 template <int kCount, bool kRouted>
 VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, int frames, bool settledFirst,
                                         double* sumLeft, double* sumRight, bool* sounding,
@@ -58,13 +72,15 @@ VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, in
 {}
 
 // One frame of the group's voices that are live in it, part by part, after their sources.
-// lanes (null: none) reads the slots the group's lanes read this frame, once the routes are
-// fed and the ladders' lane steps begun. Bit k of ladderLanes: the four voices, all live,
-// hold ladders in filter slot k.
+// held: each voice's steps that would leave it as it stands (see heldSteps). lanes (null:
+// none) reads the slots the group's lanes read this frame, once the routes are fed and the
+// ladders' lane steps begun. Bit k of ladderLanes: the four voices, all live, hold ladders
+// in filter slot k.
 template <int kCount, bool kRouted>
 template <class Layout>
 [[gnu::always_inline]] inline void
-VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes)
+VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned* held, PartLanes* lanes,
+                                        unsigned ladderLanes)
 {
     const FrameInputs& inputs = synth.block.inputs[f];
     if constexpr (kRouted)
@@ -97,10 +113,12 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lane
                         steps[k].computeCoefficients();
                 }
         }
-        if (live[i])
-            renderOscillatorsAs<Layout>(*runs[i].voice, runs[i].sources.filterEnv, inputs, runs[i].samples,
-                                        runs[i].in1, runs[i].in2, laneRead,
-                                        ladderLanes | (runs[i].restingFilters & still));
+        const unsigned modulated = ladderLanes | held[i] | (runs[i].restingFilters & still);
+        if (live[i] && laneRead == (1u << CSynthVoice::kOscSlots) - 1u &&
+            (modulated & kEveryStepHeld) == kEveryStepHeld)
+            sumFilterInputs(runs[i].samples, inputs, runs[i].in1, runs[i].in2);
+        else if (live[i])
+            renderVoicePart<Layout>(runs[i], inputs, laneRead, modulated);
     }
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
         if (stepping & (1u << k))
@@ -196,8 +214,28 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     bool waveLadder = !kLanes;
     for (int i = 0; i < kCount && waveLadder; ++i)
         waveLadder = fitsLayout<WaveLadderLayout>(*runs[i].voice);
+    // The steps that would leave each voice as it stands: in the first frame, and after it.
+    const unsigned stillInputs = stillFrameInputs(synth.block.inputs, first, frames);
+    unsigned held[kCount];
+    unsigned heldAfter[kCount];
+    unsigned allHeldAfter = ~0u;
+    for (int i = 0; i < kCount; ++i)
+    {
+        held[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], stillInputs, false);
+        heldAfter[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], stillInputs, true);
+        allHeldAfter &= heldAfter[i];
+    }
+    // Voices whose envelopes hold their sustain and whose LFOs only move on (nothing hears
+    // them, nothing feeds their update step) take the same sources in every frame after the
+    // first: the LFOs' read positions move on over the run at once (skipSamplesAgain).
+    bool sourcesHeld[kCount];
+    uint32_t lfoSkips[kCount] = {};
+    for (int i = 0; i < kCount; ++i)
+        sourcesHeld[i] = !lfo1Heard && !synth.routed.lfo1 && runs[i].voice->ampEnvelope.holdsSustain() &&
+                         runs[i].voice->filterEnvelope.holdsSustain();
     for (int f = first; f < frames; ++f)
     {
+        const unsigned* heldNow = f == first ? held : heldAfter;
         bool live[kCount];
         bool allLive = true;
         if (f == first && firstLive != nullptr)
@@ -217,6 +255,14 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
 #pragma GCC unroll 4
             for (int i = 0; i < kCount; ++i)
             {
+                // after the first frame, its LFO's skip (run.skipped) only moves the position
+                if (f > first && sourcesHeld[i] && runs[i].skipped)
+                {
+                    ++lfoSkips[i];
+                    sounding[f] = true;
+                    live[i] = true;
+                    continue;
+                }
                 live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f],
                                                          lfosRead ? &lanes.read[i] : nullptr);
                 allLive = allLive && live[i];
@@ -225,23 +271,48 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         if constexpr (kLanes)
         {
             lanes.allLive = allLive;
-            frameParts<AnyLayout>(f, live, &lanes, allLive ? lanes.ladderSlots : 0u);
+            const unsigned ladderSlots = lanes.ladderSlots & ~(f == first ? 0u : allHeldAfter);
+            frameParts<AnyLayout>(f, live, heldNow, &lanes, allLive ? ladderSlots : 0u);
         }
         else if (waveLadder)
         {
-            frameParts<WaveLadderLayout>(f, live, nullptr);
+            frameParts<WaveLadderLayout>(f, live, heldNow, nullptr);
         }
         else
         {
-            frameParts<AnyLayout>(f, live, nullptr);
+            frameParts<AnyLayout>(f, live, heldNow, nullptr);
         }
     }
     if constexpr (kLanes)
         lanes.store();
+    takeLfoSkips(lfoSkips);
     for (int i = 0; i < kCount; ++i)
         for (OscillatorSlot& slot : runs[i].voice->oscSlots)
             if (slot.multiOsc.inLanes)
                 slot.multiOsc.leaveLanes();
+}
+
+// The LFOs' skips that runParts counted, four voices' side by side where they took as many.
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::takeLfoSkips(const uint32_t (&lfoSkips)[kCount])
+{
+    if constexpr (kCount == kLaneCount)
+    {
+        bool same = zarn::lanesSelected();
+        for (int i = 1; i < kLaneCount; ++i)
+            same = same && lfoSkips[i] == lfoSkips[0];
+        if (same && lfoSkips[0] > 0)
+        {
+            CWaveTableOsc* lfos[kLaneCount];
+            for (int i = 0; i < kLaneCount; ++i)
+                lfos[i] = &runs[i].voice->lfo1;
+            skipSamplesAgain(lfos, lfoSkips[0]);
+            return;
+        }
+    }
+    for (int i = 0; i < kCount; ++i)
+        if (lfoSkips[i] > 0)
+            runs[i].voice->lfo1.skipSamplesAgain(lfoSkips[i]);
 }
 
 // Filter 1 and the amplifier of frame f in lanes, into the run's outputs; false where a

@@ -73,8 +73,9 @@ private:
 
     [[gnu::noinline]] void runParts(int first, const bool* firstLive = nullptr);
     template <class Layout>
-    [[gnu::always_inline]] void frameParts(int f, const bool* live, PartLanes* lanes,
+    [[gnu::always_inline]] void frameParts(int f, const bool* live, const unsigned* held, PartLanes* lanes,
                                            unsigned ladderLanes = 0);
+    void takeLfoSkips(const uint32_t (&lfoSkips)[kCount]);
     [[gnu::always_inline]] unsigned beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
                                                      PartLanes& lanes, CLadderLaneSteps* steps);
     bool fitsLanes() const;

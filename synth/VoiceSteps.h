@@ -140,9 +140,16 @@ template <class Inputs>
     return resting;
 }
 
+// A bit of modulateAndGlide's `modulated`: the glide step would give the pitch the voice holds.
+constexpr unsigned kPitchHeld = 4u;
+// kSlotHeld << s, of renderOscillatorsAs's `modulated`: wavetable or FM slot s holds the pitch
+// and (a wavetable) the second read's offset the frame would give it.
+constexpr unsigned kSlotHeld = 8u;
+
 // Filter modulation and glide of a voice of the layout, ahead of its oscillator slots. True
 // when filter 1's ladder coefficients may have moved. Bit k of modulated: filter slot k was
-// modulated this frame by its group (modulateLadderLanes).
+// modulated this frame by its group (modulateLadderLanes), or its modulation would take what
+// it holds (see heldSteps); kPitchHeld: the glide step is left out.
 template <class Layout, class Inputs>
 [[gnu::always_inline]] inline bool modulateAndGlide(CSynthVoice& voice, double filterEnv, const Inputs& in,
                                                     unsigned modulated = 0)
@@ -157,6 +164,8 @@ template <class Layout, class Inputs>
                                            filterEnv * kEnvelopeSemitones * in.fil2EnvAmount, in.fil2Cutoff,
                                            in.filterStill[1]);
 
+    if (modulated & kPitchHeld)
+        return moved;
     if (in.gliding)
         voice.currentFrequency =
             in.glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency;
@@ -165,10 +174,100 @@ template <class Layout, class Inputs>
     return moved;
 }
 
+// The filter slots whose inputs stand through frames (first, frames) of a sub-block as in
+// frame `first` (bit k: still, the same cutoff and envelope amount), kPitchHeld where the
+// glide's inputs stand through [first, frames), and kSlotHeld << s where slot s's second
+// read's offset does.
+template <class Inputs>
+inline unsigned stillFrameInputs(const Inputs* inputs, int first, int frames)
+{
+    const Inputs& at = inputs[first];
+    unsigned still = (1u << CSynthVoice::kFilterSlots) - 1u;
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        still |= kSlotHeld << s;
+    bool glide = true;
+    for (int f = first + 1; f < frames; ++f)
+    {
+        const Inputs& in = inputs[f];
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            if (!sameBits(in.bipolar[s], at.bipolar[s]))
+                still &= ~(kSlotHeld << s);
+        if (!(in.filterStill[0] && sameBits(in.fil1Cutoff, at.fil1Cutoff) &&
+              sameBits(in.fil1EnvAmount, at.fil1EnvAmount)))
+            still &= ~1u;
+        if (!(in.filterStill[1] && sameBits(in.fil2Cutoff, at.fil2Cutoff) &&
+              sameBits(in.fil2EnvAmount, at.fil2EnvAmount)))
+            still &= ~2u;
+        glide = glide && in.gliding == at.gliding && sameBits(in.glide, at.glide);
+    }
+    return still | (glide ? kPitchHeld : 0u);
+}
+
+// The steps of a voice's modulateAndGlide that would leave it as it stands through a run of
+// frames from `first` on, as bits of its `modulated`; stillInputs from stillFrameInputs. A
+// filter slot (a ladder, or none) whose voice holds its filter envelope's sustain takes in
+// every frame after the first what it took in the first; a glide at its fixed point (or
+// none, at the target) keeps the pitch in every frame. filterBits: whether to give the
+// filter slots' bits.
+inline unsigned heldSteps(const CSynthVoice& voice, const FrameInputs& in, unsigned stillInputs,
+                          bool filterBits)
+{
+    unsigned held = 0;
+    if (filterBits && voice.filterEnvelope.holdsSustain())
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        {
+            const int type = voice.filterSlots[k].type;
+            if ((stillInputs & (1u << k)) && (isLadder(type) || type == zarn::kFilterBypass))
+                held |= 1u << k;
+        }
+    const double current = voice.currentFrequency;
+    const double target = voice.targetFrequency;
+    const double next = in.gliding ? in.glide * (current - target) + target : target;
+    if (!((stillInputs & kPitchHeld) && sameBits(next, current)))
+        return held;
+    held |= kPitchHeld;
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        const OscillatorSlot& slot = voice.oscSlots[s];
+        const bool wave = slot.type == zarn::kOscWaveTable && (stillInputs & (kSlotHeld << s)) &&
+                          sameBits(slot.waveTableOsc.baseFrequency, current) &&
+                          sameBits(slot.waveTableOsc.secondReadOffset, in.bipolar[s]);
+        const bool fm = slot.type == zarn::kOscFM && sameBits(slot.fmOsc.carrier.baseFrequency, current);
+        if (wave || fm)
+            held |= kSlotHeld << s;
+    }
+    return held;
+}
+
+// The filters' inputs from the slots' samples of the frame, in slot order. The sums start at
+// +0 and so never hold -0: a silent slot's +0 changes neither.
+template <class Inputs>
+[[gnu::always_inline]] inline void sumFilterInputs(const double (&samples)[CSynthVoice::kOscSlots],
+                                                   const Inputs& in, double& in1, double& in2)
+{
+    double sum1 = 0.0;
+    double sum2 = 0.0;
+#pragma GCC unroll 3
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        if (in.toFilter1[s])
+            sum1 += samples[s];
+        if (in.toFilter2[s])
+            sum2 += samples[s];
+    }
+    in1 = sum1;
+    in2 = sum2;
+}
+
+// renderOscillatorsAs's `filtersModulated` where every step but the slots' samples would leave
+// the voice as it stands: with every slot read by the lanes, only the sums remain.
+constexpr unsigned kEveryStepHeld = 3u | kPitchHeld | (kSlotHeld * 7u);
+
 // Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
 // the filters' inputs. True as modulateAndGlide. Bit s of laneRead: slot s (a wavetable or
 // FM slot with no update step this frame) was read by the group's lanes into samples[s];
-// filtersModulated as modulateAndGlide's.
+// filtersModulated as modulateAndGlide's, and kSlotHeld << s: slot s's pitch and offset
+// steps are left out.
 template <class Layout, class Inputs>
 [[gnu::always_inline]] inline bool renderOscillatorsAs(CSynthVoice& voice, double filterEnv, const Inputs& in,
                                                        double (&samples)[CSynthVoice::kOscSlots], double& in1,
@@ -177,10 +276,7 @@ template <class Layout, class Inputs>
 {
     const bool moved = modulateAndGlide<Layout>(voice, filterEnv, in, filtersModulated);
 
-    // Each slot's pitch, update and sample in turn: the slots share no state. The sums start
-    // at +0 and so never hold -0: a silent slot's +0 would change neither.
-    in1 = 0.0;
-    in2 = 0.0;
+    // Each slot's pitch, update and sample in turn: the slots share no state.
 #pragma GCC unroll 3
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
     {
@@ -197,8 +293,11 @@ template <class Layout, class Inputs>
         switch (type)
         {
         case zarn::kOscWaveTable:
-            slot.waveTableOsc.baseFrequency = voice.currentFrequency;
-            slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
+            if (!(filtersModulated & (kSlotHeld << s)))
+            {
+                slot.waveTableOsc.baseFrequency = voice.currentFrequency;
+                slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
+            }
             if (laneRead & (1u << s))
             {
                 sample = samples[s];
@@ -221,7 +320,8 @@ template <class Layout, class Inputs>
             sample = slot.multiOsc.renderSample(nullptr);
             break;
         case zarn::kOscFM:
-            slot.fmOsc.setBaseFrequency(voice.currentFrequency);
+            if (!(filtersModulated & (kSlotHeld << s)))
+                slot.fmOsc.setBaseFrequency(voice.currentFrequency);
             if (laneRead & (1u << s))
             {
                 sample = samples[s];
@@ -239,11 +339,8 @@ template <class Layout, class Inputs>
             continue;
         }
         samples[s] = sample;
-        if (in.toFilter1[s])
-            in1 += sample;
-        if (in.toFilter2[s])
-            in2 += sample;
     }
+    sumFilterInputs(samples, in, in1, in2);
     return moved;
 }
 

@@ -296,6 +296,50 @@ void heldStill(CVelmorSynthi& s, int frame)
     }
 }
 
+// Three wavetable slots heard in two groups of four voices through two ladders, the slots
+// read side by side, the envelopes soon at their sustain and the LFOs unheard; the third
+// turned to two reads, whose offset then follows a change of its control; then routes into
+// the second and third slots' volumes (each voice's own source, its LFO and its amplitude
+// envelope), some voices released, the routes gone again.
+void waveSlotsSideBySide(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.osc2TypeEnum = 1;
+        s.osc3TypeEnum = 1;
+        s.osc2Fil1Enum = 1;
+        s.osc3Fil1Enum = 1;
+        s.osc2Fil2Enum = 1;
+        s.fil2TypeEnum = 2;
+        s.ampEnvDec = 0.002;
+        s.filEnvDec = 0.003;
+        s.applyAllControls();
+        for (int v = 0; v < 8; ++v)
+            s.onNoteOn(0, 40 + 4 * v, 60 + 7 * v);
+    }
+    if (frame == 2500 || frame == 3200)
+    {
+        s.osc3TypeEnum = 2;
+        s.osc3ModBipolAmount = frame == 2500 ? 0.5 : 0.9;
+        s.applyAllControls();
+    }
+    if (frame == 4000 || frame == 5000)
+    {
+        setRoute(s, frame == 4000 ? 0 : 1,
+                 frame == 4000 ? ModRoute{kLfo1, kOsc2Vol, 0.8} : ModRoute{kAmpEnv, kOsc3Vol, 0.6});
+        s.applyAllControls();
+    }
+    if (frame == 6000)
+        for (int v = 0; v < 8; v += 3)
+            s.onNoteOff(0, 40 + 4 * v, 0, false);
+    if (frame == 7000)
+    {
+        setRoute(s, 0, {kNoSource, kNoDestination, 0.8});
+        setRoute(s, 1, {kNoSource, kNoDestination, 0.6});
+        s.applyAllControls();
+    }
+}
+
 // The heavy sound's routes with more of each kind the sub-block call takes voice by voice
 // (a voice's own output into its own input, shared sources into the effects and the master
 // volume), notes apart, the pad moving; then routes it hands to the frame loop (a voice's
@@ -605,7 +649,8 @@ INSTANTIATE_TEST_SUITE_P(RenderPaths, GoldenScenario, ::testing::ValuesIn(zarn::
 // sample).
 TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
 {
-    const Scenario extra[] = {{"glide-stack-blocks", glideStackBlocks, 20000, 0},
+    const Scenario extra[] = {{"wave-slots-side-by-side", waveSlotsSideBySide, 9000, 0},
+                              {"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
                               {"heavy-routes", heavyRoutes, 12000, 0},
                               {"heavy-chord", heavyChord, 9000, 0},

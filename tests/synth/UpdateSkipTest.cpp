@@ -285,6 +285,7 @@ const RouteCase kRoutes[] = {
     {kMasterVol, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
     {kLfo1Rate, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kLfo1},
     {kLfo2Rate, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kLfo2},
+    {kOsc2Vol, {kWave, kFm, kWave}, {kLadder, kLadder}, RouteStep::kNone},
 };
 
 void setUpRoute(CVelmorSynthi& s, const RouteCase& c, ModSource source)
