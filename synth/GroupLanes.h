@@ -542,6 +542,9 @@ struct WaveLanes
     const double* tables[kLaneCount];
     Lanes readPosition, phaseOffset, tableIncrement, amplitudeMod, level, boostGain;
     bool boosted = false; // a route moves some lane's volume: its boost taken each frame
+    // The last frame's read stepped over (skip): its wrapped position, its samples still owed.
+    Lanes skippedAt;
+    bool owed = false;
 
     // True when every lane runs in plain mode.
     bool plain() const
@@ -567,6 +570,7 @@ struct WaveLanes
         boosted = false;
         for (const CWaveTableOsc* osc : oscs)
             boosted = boosted || osc->boostOn;
+        owed = false;
     }
     [[gnu::always_inline]] void store() { storeLanes(oscs, &CWaveTableOsc::readPosition, readPosition); }
 
@@ -604,12 +608,26 @@ struct WaveLanes
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
+        skip();
+        owed = false;
+        return owedSamples();
+    }
+    // A frame whose samples nobody reads: render's steps up to the read, which waits until
+    // the samples are asked for (owedSamples), if they are.
+    [[gnu::target("avx2"), gnu::always_inline]] void skip()
+    {
         if (boosted)
             boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
                               oscs[3]->refreshBoost()};
-        Lanes at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
-        wrap(at, readPosition);
-        return CWaveTableOsc::outputSteps(read(tables, at), amplitudeMod, level, boostGain);
+        skippedAt = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
+        wrap(skippedAt, readPosition);
+        owed = true;
+    }
+    // The samples of the last frame skipped: nothing but the read positions moves in the
+    // frames the lanes take.
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes owedSamples() const
+    {
+        return CWaveTableOsc::outputSteps(read(tables, skippedAt), amplitudeMod, level, boostGain);
     }
 };
 
@@ -783,6 +801,17 @@ template <class Group>
 [[gnu::target("avx2"), gnu::noinline]] void renderGroupLanes(Group& group, double (&out)[kLaneCount])
 {
     renderLanesInto(group, out);
+}
+[[gnu::target("avx2"), gnu::noinline]] static void skipWaveLanes(WaveLanes& group)
+{
+    group.skip();
+}
+[[gnu::target("avx2"), gnu::noinline]] static void owedWaveSamples(const WaveLanes& group,
+                                                                   double (&out)[kLaneCount])
+{
+    const Lanes sample = group.owedSamples();
+    for (int i = 0; i < kLaneCount; ++i)
+        out[i] = sample[i];
 }
 [[gnu::target("avx2"), gnu::noinline]] static unsigned
 renderOutputLanes(OutputLanes& group, const FrameInputs& in, VoiceRun* runs, double (&left)[kLaneCount],

@@ -37,9 +37,14 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     bool lfosLoaded = false;
     bool allLive = false; // this frame: all four voices render
     double read[kLaneCount];
+    // Bit s: nothing reads wavetable slot s's samples through the run (no filter input, no
+    // route) but the run's end, which takes the last frame's: its lanes read the table only
+    // where its samples are asked for (payOwed).
+    unsigned unheard = 0;
 
-    [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard)
+    [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard, unsigned unheardSlots)
     {
+        unheard = unheardSlots;
         if constexpr (kCount == kLaneCount)
         {
             for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
@@ -134,12 +139,26 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     {
         unsigned laneRead = 0;
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            if (frame(waves[s], wavesLoaded[s], wavesFit[s] && allLive && inputs.oscStill[s]))
+        {
+            const bool used = wavesFit[s] && allLive && inputs.oscStill[s];
+            if (used && (unheard & (1u << s)))
+            {
+                if (!wavesLoaded[s])
+                    loadGroupLanes(waves[s]);
+                wavesLoaded[s] = true;
+                skipWaveLanes(waves[s]);
+                laneRead |= 1u << s;
+                continue;
+            }
+            if (!used)
+                payOwed(runs, s);
+            if (frame(waves[s], wavesLoaded[s], used))
             {
                 for (int i = 0; i < kCount; ++i)
                     runs[i].samples[s] = read[i];
                 laneRead |= 1u << s;
             }
+        }
         if (frame(fms, fmsLoaded, fmSlot >= 0 && allLive && inputs.oscStill[fmSlot]))
         {
             for (int i = 0; i < kCount; ++i)
@@ -147,6 +166,17 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
             laneRead |= 1u << fmSlot;
         }
         return laneRead;
+    }
+
+    // The samples of the last frame wavetable slot s's lanes stepped over, into the voices.
+    [[gnu::always_inline]] void payOwed(VoiceRun* runs, int s)
+    {
+        if (!waves[s].owed)
+            return;
+        waves[s].owed = false;
+        owedWaveSamples(waves[s], read);
+        for (int i = 0; i < kCount; ++i)
+            runs[i].samples[s] = read[i];
     }
 
     // Filter 1, filter 2 and the amplifier of the four voices in lanes where they fit and all
@@ -169,6 +199,8 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         const unsigned runaway = renderOutputLanes(outputs, inputs, runs, left, right);
         if (runaway != 0) [[unlikely]]
         {
+            for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+                payOwed(runs, s);
             storeGroupLanes(outputs);
             for (int i = 0; i < kLaneCount; ++i)
                 if (runaway & (1u << i))
@@ -196,14 +228,17 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     }
 
     // Everything back into the voices.
-    [[gnu::always_inline]] void store()
+    [[gnu::always_inline]] void store(VoiceRun* runs)
     {
         outputs.releaseAll();
         if (outputsLoaded)
             storeGroupLanes(outputs);
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
             if (wavesLoaded[s])
+            {
+                payOwed(runs, s);
                 storeGroupLanes(waves[s]);
+            }
         if (fmsLoaded)
             storeGroupLanes(fms);
         if (lfosLoaded)
