@@ -462,7 +462,8 @@ struct OutputLanes
         using Bits = int64_t __attribute__((vector_size(kLaneCount * sizeof(int64_t))));
         const auto differ = [](Lanes a, Lanes b) __attribute__((always_inline, target("avx2")))
         {
-            const __m256i bits = reinterpret_cast<__m256i>(reinterpret_cast<Bits>(a) ^ reinterpret_cast<Bits>(b));
+            const __m256i bits =
+                reinterpret_cast<__m256i>(reinterpret_cast<Bits>(a) ^ reinterpret_cast<Bits>(b));
             return _mm256_testz_si256(bits, bits) == 0;
         };
         const unsigned bit = 1u << k;
