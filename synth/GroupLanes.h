@@ -470,8 +470,8 @@ struct OutputLanes
         LadderLanes& filter = filters[k];
         if ((standing & bit) && !differ(x, standIn[k]))
             return standOut[k];
-        Lanes before[4];
-        std::copy(std::begin(filter.z1), std::end(filter.z1), before);
+        // copied lane by lane: a copy of the array may become a call
+        const Lanes before[4] = {filter.z1[0], filter.z1[1], filter.z1[2], filter.z1[3]};
         const Lanes y = filter.ladder(x);
         bool stands = true;
         for (int s = 0; s < 4; ++s)
