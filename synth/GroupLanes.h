@@ -607,28 +607,31 @@ struct WaveLanes
             x, __builtin_convertvector(k, Lanes), here, there);
         return reinterpret_cast<Lanes>(_mm256_cvtps_pd(reinterpret_cast<__m128>(value)));
     }
-    [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
-    {
-        skip();
-        owed = false;
-        return owedSamples();
-    }
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes render() { return samplesAt(step()); }
     // A frame whose samples nobody reads: render's steps up to the read, which waits until
     // the samples are asked for (owedSamples), if they are.
     [[gnu::target("avx2"), gnu::always_inline]] void skip()
     {
-        if (boosted)
-            boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
-                              oscs[3]->refreshBoost()};
-        skippedAt = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
-        wrap(skippedAt, readPosition);
+        skippedAt = step();
         owed = true;
     }
     // The samples of the last frame skipped: nothing but the read positions moves in the
     // frames the lanes take.
-    [[gnu::target("avx2"), gnu::always_inline]] Lanes owedSamples() const
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes owedSamples() const { return samplesAt(skippedAt); }
+
+    // The frame's boost and read positions one sample on: the wrapped position to read.
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes step()
     {
-        return CWaveTableOsc::outputSteps(read(tables, skippedAt), amplitudeMod, level, boostGain);
+        if (boosted)
+            boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
+                              oscs[3]->refreshBoost()};
+        Lanes at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
+        wrap(at, readPosition);
+        return at;
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes samplesAt(Lanes at) const
+    {
+        return CWaveTableOsc::outputSteps(read(tables, at), amplitudeMod, level, boostGain);
     }
 };
 
