@@ -543,9 +543,6 @@ struct WaveLanes
     const double* tables[kLaneCount];
     Lanes readPosition, phaseOffset, tableIncrement, amplitudeMod, level, boostGain;
     bool boosted = false; // a route moves some lane's volume: its boost taken each frame
-    // The last frame's read stepped over (skip): its wrapped position, its samples still owed.
-    Lanes skippedAt;
-    bool owed = false;
 
     // True when every lane runs in plain mode.
     bool plain() const
@@ -571,7 +568,6 @@ struct WaveLanes
         boosted = false;
         for (const CWaveTableOsc* osc : oscs)
             boosted = boosted || osc->boostOn;
-        owed = false;
     }
     [[gnu::always_inline]] void store() { storeLanes(oscs, &CWaveTableOsc::readPosition, readPosition); }
 
@@ -608,18 +604,10 @@ struct WaveLanes
         return reinterpret_cast<Lanes>(_mm256_cvtps_pd(reinterpret_cast<__m128>(value)));
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render() { return samplesAt(step()); }
-    // A frame whose samples nobody reads: render's steps up to the read, which waits until
-    // the samples are asked for (owedSamples), if they are.
-    [[gnu::target("avx2"), gnu::always_inline]] void skip()
-    {
-        skippedAt = step();
-        owed = true;
-    }
-    // The samples of the last frame skipped: nothing but the read positions moves in the
-    // frames the lanes take.
-    [[gnu::target("avx2"), gnu::always_inline]] Lanes owedSamples() const { return samplesAt(skippedAt); }
 
-    // The frame's boost and read positions one sample on: the wrapped position to read.
+    // The frame's boost and read positions one sample on: the wrapped position to read. A
+    // frame whose samples nobody reads takes this alone; its read may wait (samplesAt), as
+    // nothing but the read positions moves in the frames the lanes take.
     [[gnu::target("avx2"), gnu::always_inline]] Lanes step()
     {
         if (boosted)
@@ -806,14 +794,14 @@ template <class Group>
 {
     renderLanesInto(group, out);
 }
-[[gnu::target("avx2"), gnu::noinline]] static void skipWaveLanes(WaveLanes& group)
+[[gnu::target("avx2"), gnu::noinline]] static void skipWaveLanes(WaveLanes& group, Lanes& at)
 {
-    group.skip();
+    at = group.step();
 }
-[[gnu::target("avx2"), gnu::noinline]] static void owedWaveSamples(const WaveLanes& group,
+[[gnu::target("avx2"), gnu::noinline]] static void owedWaveSamples(const WaveLanes& group, const Lanes& at,
                                                                    double (&out)[kLaneCount])
 {
-    const Lanes sample = group.owedSamples();
+    const Lanes sample = group.samplesAt(at);
     for (int i = 0; i < kLaneCount; ++i)
         out[i] = sample[i];
 }

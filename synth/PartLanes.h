@@ -41,6 +41,10 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     // route) but the run's end, which takes the last frame's: its lanes read the table only
     // where its samples are asked for (payOwed).
     unsigned unheard = 0;
+    // Bit s: the samples of the last frame slot s's lanes stepped over, read at skippedAt[s],
+    // are still owed to the voices.
+    unsigned owed = 0;
+    Lanes skippedAt[CSynthVoice::kOscSlots];
 
     [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard, unsigned unheardSlots)
     {
@@ -146,7 +150,8 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
                 if (!wavesLoaded[s])
                     loadGroupLanes(waves[s]);
                 wavesLoaded[s] = true;
-                skipWaveLanes(waves[s]);
+                skipWaveLanes(waves[s], skippedAt[s]);
+                owed |= 1u << s;
                 laneRead |= 1u << s;
                 continue;
             }
@@ -171,10 +176,10 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     // The samples of the last frame wavetable slot s's lanes stepped over, into the voices.
     [[gnu::always_inline]] void payOwed(VoiceRun* runs, int s)
     {
-        if (!waves[s].owed)
+        if (!(owed & (1u << s)))
             return;
-        waves[s].owed = false;
-        owedWaveSamples(waves[s], read);
+        owed &= ~(1u << s);
+        owedWaveSamples(waves[s], skippedAt[s], read);
         for (int i = 0; i < kCount; ++i)
             runs[i].samples[s] = read[i];
     }
