@@ -46,6 +46,15 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     unsigned owed = 0;
     Lanes skippedAt[CSynthVoice::kOscSlots];
 
+    // The wavetable slots (bit s) whose samples nothing but the run's end reads.
+    static unsigned unheardSlots(const CVelmorSynthi& synth, const FrameInputs& inputs)
+    {
+        unsigned slots = 0;
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            if (!inputs.toFilter1[s] && !inputs.toFilter2[s] && !synth.modMatrix.reads(synth.oscOutputs[s]))
+                slots |= 1u << s;
+        return slots;
+    }
     [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard, unsigned unheardSlots)
     {
         unheard = unheardSlots;

@@ -214,15 +214,7 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     constexpr bool kLanes = kCount == kLaneCount;
     PartLanes lanes;
     if constexpr (kLanes)
-    {
-        // The wavetable slots whose samples nothing but the run's end reads.
-        const FrameInputs& inputs = synth.block.inputs[first];
-        unsigned unheard = 0;
-        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            if (!inputs.toFilter1[s] && !inputs.toFilter2[s] && !synth.modMatrix.reads(synth.oscOutputs[s]))
-                unheard |= 1u << s;
-        lanes.fit(runs, lfo1Heard, unheard);
-    }
+        lanes.fit(runs, lfo1Heard, PartLanes::unheardSlots(synth, synth.block.inputs[first]));
     // Start-up voices take only their layout's steps, with no type test per frame (four go
     // through the lanes where they can).
     bool waveLadder = !kLanes;
