@@ -794,17 +794,6 @@ template <class Group>
 {
     renderLanesInto(group, out);
 }
-[[gnu::target("avx2"), gnu::noinline]] static void skipWaveLanes(WaveLanes& group, Lanes& at)
-{
-    at = group.step();
-}
-[[gnu::target("avx2"), gnu::noinline]] static void owedWaveSamples(const WaveLanes& group, const Lanes& at,
-                                                                   double (&out)[kLaneCount])
-{
-    const Lanes sample = group.samplesAt(at);
-    for (int i = 0; i < kLaneCount; ++i)
-        out[i] = sample[i];
-}
 [[gnu::target("avx2"), gnu::noinline]] static unsigned
 renderOutputLanes(OutputLanes& group, const FrameInputs& in, VoiceRun* runs, double (&left)[kLaneCount],
                   double (&right)[kLaneCount])

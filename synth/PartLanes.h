@@ -12,6 +12,20 @@ namespace zarn {
 
 using namespace render;
 
+// A wave slot's lanes from the parts, which are not AVX2 code themselves: a frame's step
+// alone, and the samples of a frame stepped over.
+[[gnu::target("avx2"), gnu::noinline]] static void skipWaveLanes(WaveLanes& group, Lanes& at)
+{
+    at = group.step();
+}
+[[gnu::target("avx2"), gnu::noinline]] static void owedWaveSamples(const WaveLanes& group, const Lanes& at,
+                                                                   double (&out)[kLaneCount])
+{
+    const Lanes sample = group.samplesAt(at);
+    for (int i = 0; i < kLaneCount; ++i)
+        out[i] = sample[i];
+}
+
 // The lanes the parts take through a run of frames: four voices' wavetable slots (plain
 // mode) and FM slot (see FmLanes), read in lanes in the frames with no update step
 // in the slot while all four render; their LFOs while a route hears them, in the frames with
