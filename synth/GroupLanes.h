@@ -470,13 +470,17 @@ struct OutputLanes
         LadderLanes& filter = filters[k];
         if ((standing & bit) && !differ(x, standIn[k]))
             return standOut[k];
+        standing &= ~bit;
+        // Only ladders that nothing feeds (+0 in) are looked at: fed ones seldom stand.
+        if (differ(x, Lanes{}))
+            return filter.ladder(x);
         // copied lane by lane: a copy of the array may become a call
         const Lanes before[4] = {filter.z1[0], filter.z1[1], filter.z1[2], filter.z1[3]};
         const Lanes y = filter.ladder(x);
         bool stands = true;
         for (int s = 0; s < 4; ++s)
             stands = stands && !differ(filter.z1[s], before[s]);
-        standing = stands ? standing | bit : standing & ~bit;
+        standing |= stands ? bit : 0u;
         standIn[k] = x;
         standOut[k] = y;
         return y;
