@@ -294,6 +294,13 @@ struct OutputLanes
     // stop following (release). leadTaken: the lead's count of coefficients taken then.
     unsigned following = 0;
     uint32_t leadTaken[CSynthVoice::kFilterSlots];
+    // Bit k: filter slot k's ladders stand where their steps for input standIn[k] leave them
+    // (at rest, or with every stage too small for its next step to move it), and standOut[k]
+    // is what those steps gave with the coefficients the lanes hold: until the input or a
+    // coefficient moves, each frame gives it again (standingLadder).
+    unsigned standing = 0;
+    Lanes standIn[CSynthVoice::kFilterSlots];
+    Lanes standOut[CSynthVoice::kFilterSlots];
 
     static bool fit(CSynthVoice* const (&voices)[kLaneCount])
     {
@@ -361,6 +368,7 @@ struct OutputLanes
 
     [[gnu::always_inline]] void load()
     {
+        standing = 0;
         for (int k = 0; k < inLanes; ++k)
         {
             filters[k].load();
@@ -404,8 +412,13 @@ struct OutputLanes
             for (int i = 0; i < kLaneCount; ++i)
                 boosted |= !sameBits(filter.ladders[i]->refreshBoost(), filter.boostGain[i]);
             if (boosted)
+            {
                 filter.boostGain = lanesOf(filter.ladders, &CMoogLadder::boostGain);
+                standing &= ~(1u << k);
+            }
         }
+        if (moved != 0)
+            standing &= ~(1u << k);
         if (takers == 1)
         {
             if (moved != 0)
@@ -442,6 +455,37 @@ struct OutputLanes
         amps.retarget(in.ampGain, in.ampPan);
     }
 
+    // Filter slot k's ladders in lanes for input x. Ladders whose steps leave their stages as
+    // they are give the same output again for as long as the input and coefficients stand.
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes standingLadder(int k, Lanes x)
+    {
+        using Bits = int64_t __attribute__((vector_size(kLaneCount * sizeof(int64_t))));
+        const auto differ = [](Lanes a, Lanes b) __attribute__((always_inline, target("avx2")))
+        {
+            const __m256i bits =
+                reinterpret_cast<__m256i>(reinterpret_cast<Bits>(a) ^ reinterpret_cast<Bits>(b));
+            return _mm256_testz_si256(bits, bits) == 0;
+        };
+        const unsigned bit = 1u << k;
+        LadderLanes& filter = filters[k];
+        if ((standing & bit) && !differ(x, standIn[k]))
+            return standOut[k];
+        standing &= ~bit;
+        // Only ladders that nothing feeds (+0 in) are looked at: fed ones seldom stand.
+        if (differ(x, Lanes{}))
+            return filter.ladder(x);
+        // copied lane by lane: a copy of the array may become a call
+        const Lanes before[4] = {filter.z1[0], filter.z1[1], filter.z1[2], filter.z1[3]};
+        const Lanes y = filter.ladder(x);
+        bool stands = true;
+        for (int s = 0; s < 4; ++s)
+            stands = stands && !differ(filter.z1[s], before[s]);
+        standing |= stands ? bit : 0u;
+        standIn[k] = x;
+        standOut[k] = y;
+        return y;
+    }
+
     // One frame of the four voices from their filter inputs (runs' in1, in2) and amplitude
     // envelopes: filtered1 and filtered2 into the runs, the amplifier's sides into left and
     // right. Bit i of the result: voice i ran away (a side not finite).
@@ -459,12 +503,12 @@ struct OutputLanes
         const Lanes in2 = {runs[0].in2, runs[1].in2, runs[2].in2, runs[3].in2};
         const Lanes ampEnv = {runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
                               runs[3].sources.ampEnv};
-        const Lanes filtered1 = filters[0].ladder(in1);
+        const Lanes filtered1 = standingLadder(0, in1);
         const Lanes input2 = in.fil1ToFil2 ? in2 + filtered1 : in2;
         Lanes filtered2;
         if (inLanes == 2)
         {
-            filtered2 = filters[1].ladder(input2);
+            filtered2 = standingLadder(1, input2);
         }
         else
         {
@@ -563,13 +607,22 @@ struct WaveLanes
             x, __builtin_convertvector(k, Lanes), here, there);
         return reinterpret_cast<Lanes>(_mm256_cvtps_pd(reinterpret_cast<__m128>(value)));
     }
-    [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes render() { return samplesAt(step()); }
+
+    // The frame's boost and read positions one sample on: the wrapped position to read. A
+    // frame whose samples nobody reads takes this alone; its read may wait (samplesAt), as
+    // nothing but the read positions moves in the frames the lanes take.
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes step()
     {
         if (boosted)
             boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
                               oscs[3]->refreshBoost()};
         Lanes at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
         wrap(at, readPosition);
+        return at;
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes samplesAt(Lanes at) const
+    {
         return CWaveTableOsc::outputSteps(read(tables, at), amplitudeMod, level, boostGain);
     }
 };

@@ -12,6 +12,20 @@ namespace zarn {
 
 using namespace render;
 
+// A wave slot's lanes from the parts, which are not AVX2 code themselves: a frame's step
+// alone, and the samples of a frame stepped over.
+[[gnu::target("avx2"), gnu::noinline]] static void skipWaveLanes(WaveLanes& group, Lanes& at)
+{
+    at = group.step();
+}
+[[gnu::target("avx2"), gnu::noinline]] static void owedWaveSamples(const WaveLanes& group, const Lanes& at,
+                                                                   double (&out)[kLaneCount])
+{
+    const Lanes sample = group.samplesAt(at);
+    for (int i = 0; i < kLaneCount; ++i)
+        out[i] = sample[i];
+}
+
 // The lanes the parts take through a run of frames: four voices' wavetable slots (plain
 // mode) and FM slot (see FmLanes), read in lanes in the frames with no update step
 // in the slot while all four render; their LFOs while a route hears them, in the frames with
@@ -37,9 +51,27 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     bool lfosLoaded = false;
     bool allLive = false; // this frame: all four voices render
     double read[kLaneCount];
+    // Bit s: nothing reads wavetable slot s's samples through the run (no filter input, no
+    // route) but the run's end, which takes the last frame's: its lanes read the table only
+    // where its samples are asked for (payOwed).
+    unsigned unheard = 0;
+    // Bit s: the samples of the last frame slot s's lanes stepped over, read at skippedAt[s],
+    // are still owed to the voices.
+    unsigned owed = 0;
+    Lanes skippedAt[CSynthVoice::kOscSlots];
 
-    [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard)
+    // The wavetable slots (bit s) whose samples nothing but the run's end reads.
+    static unsigned unheardSlots(const CVelmorSynthi& synth, const FrameInputs& inputs)
     {
+        unsigned slots = 0;
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            if (!inputs.toFilter1[s] && !inputs.toFilter2[s] && !synth.modMatrix.reads(synth.oscOutputs[s]))
+                slots |= 1u << s;
+        return slots;
+    }
+    [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard, unsigned unheardSlots)
+    {
+        unheard = unheardSlots;
         if constexpr (kCount == kLaneCount)
         {
             for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
@@ -134,12 +166,27 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     {
         unsigned laneRead = 0;
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            if (frame(waves[s], wavesLoaded[s], wavesFit[s] && allLive && inputs.oscStill[s]))
+        {
+            const bool used = wavesFit[s] && allLive && inputs.oscStill[s];
+            if (used && (unheard & (1u << s)))
+            {
+                if (!wavesLoaded[s])
+                    loadGroupLanes(waves[s]);
+                wavesLoaded[s] = true;
+                skipWaveLanes(waves[s], skippedAt[s]);
+                owed |= 1u << s;
+                laneRead |= 1u << s;
+                continue;
+            }
+            if (!used)
+                payOwed(runs, s);
+            if (frame(waves[s], wavesLoaded[s], used))
             {
                 for (int i = 0; i < kCount; ++i)
                     runs[i].samples[s] = read[i];
                 laneRead |= 1u << s;
             }
+        }
         if (frame(fms, fmsLoaded, fmSlot >= 0 && allLive && inputs.oscStill[fmSlot]))
         {
             for (int i = 0; i < kCount; ++i)
@@ -147,6 +194,17 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
             laneRead |= 1u << fmSlot;
         }
         return laneRead;
+    }
+
+    // The samples of the last frame wavetable slot s's lanes stepped over, into the voices.
+    [[gnu::always_inline]] void payOwed(VoiceRun* runs, int s)
+    {
+        if (!(owed & (1u << s)))
+            return;
+        owed &= ~(1u << s);
+        owedWaveSamples(waves[s], skippedAt[s], read);
+        for (int i = 0; i < kCount; ++i)
+            runs[i].samples[s] = read[i];
     }
 
     // Filter 1, filter 2 and the amplifier of the four voices in lanes where they fit and all
@@ -169,6 +227,8 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         const unsigned runaway = renderOutputLanes(outputs, inputs, runs, left, right);
         if (runaway != 0) [[unlikely]]
         {
+            for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+                payOwed(runs, s);
             storeGroupLanes(outputs);
             for (int i = 0; i < kLaneCount; ++i)
                 if (runaway & (1u << i))
@@ -196,14 +256,17 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     }
 
     // Everything back into the voices.
-    [[gnu::always_inline]] void store()
+    [[gnu::always_inline]] void store(VoiceRun* runs)
     {
         outputs.releaseAll();
         if (outputsLoaded)
             storeGroupLanes(outputs);
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
             if (wavesLoaded[s])
+            {
+                payOwed(runs, s);
                 storeGroupLanes(waves[s]);
+            }
         if (fmsLoaded)
             storeGroupLanes(fms);
         if (lfosLoaded)

@@ -202,13 +202,19 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
             for (OscillatorSlot& slot : runs[i].voice->oscSlots)
                 if (slot.type == zarn::kOscMulti)
                     slot.multiOsc.enterLanes();
+    // Filter slots whose ladders rest in every voice: while their inputs stand, the lanes
+    // leave their modulation to wait as each voice's steps do.
+    unsigned allResting = ~0u;
     for (int i = 0; i < kCount; ++i)
+    {
         runs[i].restingFilters = restingFilters(*runs[i].voice, synth.block.inputs[first]);
+        allResting &= runs[i].restingFilters;
+    }
     // Fewer than four voices take no lanes: none to test for in their frames.
     constexpr bool kLanes = kCount == kLaneCount;
     PartLanes lanes;
     if constexpr (kLanes)
-        lanes.fit(runs, lfo1Heard);
+        lanes.fit(runs, lfo1Heard, PartLanes::unheardSlots(synth, synth.block.inputs[first]));
     // Start-up voices take only their layout's steps, with no type test per frame (four go
     // through the lanes where they can).
     bool waveLadder = !kLanes;
@@ -271,7 +277,10 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         if constexpr (kLanes)
         {
             lanes.allLive = allLive;
-            const unsigned ladderSlots = lanes.ladderSlots & ~(f == first ? 0u : allHeldAfter);
+            const FrameInputs& inputs = synth.block.inputs[f];
+            const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
+            const unsigned ladderSlots =
+                lanes.ladderSlots & ~(f == first ? 0u : allHeldAfter) & ~(allResting & still);
             frameParts<AnyLayout>(f, live, heldNow, &lanes, allLive ? ladderSlots : 0u);
         }
         else if (waveLadder)
@@ -284,7 +293,7 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         }
     }
     if constexpr (kLanes)
-        lanes.store();
+        lanes.store(runs);
     takeLfoSkips(lfoSkips);
     for (int i = 0; i < kCount; ++i)
         for (OscillatorSlot& slot : runs[i].voice->oscSlots)

@@ -542,6 +542,41 @@ void restingLadders(CVelmorSynthi& s, int frame)
         s.onNoteOff(0, 0, 0, true);
 }
 
+// Twelve voices whose wavetable slots 2 and 3 feed no filter and no route, until a route
+// reads slot 2 (from its last frame before the route on) and later slot 3, with some notes
+// ending in between and new ones taking their voices.
+void unheardWaveSlots(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.osc2TypeEnum = 1;
+        s.osc3TypeEnum = 1;
+        s.osc3WaveEnum = 4;
+        s.osc2Fil1Enum = 0;
+        s.osc3Fil1Enum = 0;
+        s.osc2Fil2Enum = 0;
+        s.osc3Fil2Enum = 0;
+        s.ampEnvRel = 0.01;
+        s.applyAllControls();
+        for (int v = 0; v < 12; ++v)
+            s.onNoteOn(0, 43 + 5 * v, 70 + 4 * v);
+    }
+    if (frame == 3000 || frame == 4500 || frame == 6000)
+    {
+        setRoute(s, 0,
+                 frame == 3000   ? ModRoute{kOsc2, kFilter1Freq, 0.5}
+                 : frame == 4500 ? ModRoute{kNoSource, kNoDestination, 0.5}
+                                 : ModRoute{kOsc3, kFilter1Freq, 0.5});
+        s.applyAllControls();
+    }
+    if (frame == 5200)
+        for (int v = 0; v < 12; v += 2)
+            s.onNoteOff(0, 43 + 5 * v, 0, false);
+    if (frame == 6000)
+        for (int v = 0; v < 4; ++v)
+            s.onNoteOn(0, 50 + 7 * v, 90); // in the voices that ended
+}
+
 // Notes whose ladders start at rest, fed by an FM slot alone (filter 1) and by filter 1 alone
 // (filter 2), their envelopes moving the cutoffs from the first frame on.
 void ladderFedFromRest(CVelmorSynthi& s, int frame)
@@ -660,7 +695,8 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
                               {"settled-glides", settledGlides, 12000, 0},
                               {"three-wave-slots", threeWaveSlots, 9000, 0},
                               {"resting-ladders", restingLadders, 13000, 0},
-                              {"ladder-fed-from-rest", ladderFedFromRest, 5000, 0}};
+                              {"ladder-fed-from-rest", ladderFedFromRest, 5000, 0},
+                              {"unheard-wave-slots", unheardWaveSlots, 8000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     for (const Scenario& c : cases)
