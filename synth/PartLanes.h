@@ -4,7 +4,7 @@
 // Lanes.h).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-#include "synth/GroupLanes.h"
+#include "synth/OutputLanes.h"
 #include "synth/RenderPath.h"
 #include "synth/VoiceGroup.h"
 
