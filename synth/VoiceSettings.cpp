@@ -60,6 +60,95 @@ const LevelRanges& levelRanges()
     return ranges;
 }
 
+// A generator slot of the given type from its controls; its level only with `level` (the
+// level control's range), where the level moved.
+void applySlot(OscillatorSlot& slot, int type, const OscControls& c, double carrier, double modulator,
+               const zarn::StatedRange* level)
+{
+    // The oscillators keep whole cents: truncate toward zero.
+    const int32_t cents = static_cast<int32_t>(c.cents);
+    switch (type)
+    {
+    case zarn::kOscWaveTable:
+        slot.waveTableOsc.tableNumber = c.tableRow;
+        slot.waveTableOsc.cents = cents;
+        slot.waveTableOsc.octave = c.octave;
+        slot.waveTableOsc.semitones = c.semitones;
+        slot.waveTableOsc.update();
+        if (level != nullptr)
+        {
+            slot.waveTableOsc.setLevelDb(c.levelDb);
+            slot.waveTableOsc.holdModulatedLevel(c.levelDb, level->lowest, level->highest);
+        }
+        break;
+    case zarn::kOscMulti:
+        slot.multiOsc.tableNumber = c.tableRow;
+        slot.multiOsc.cents = cents;
+        slot.multiOsc.octave = c.octave;
+        slot.multiOsc.semitones = c.semitones;
+        slot.multiOsc.setSpread(c.modAmount);
+        slot.multiOsc.update();
+        if (level != nullptr)
+        {
+            slot.multiOsc.setVolumeDb(c.levelDb);
+            slot.multiOsc.holdModulatedLevel(c.levelDb, level->lowest, level->highest);
+        }
+        break;
+    case zarn::kOscFM:
+        slot.fmOsc.cents = cents;
+        slot.fmOsc.octave = c.octave;
+        slot.fmOsc.semitones = c.semitones;
+        slot.fmOsc.setRatioDenominator(carrier);
+        slot.fmOsc.setRatioNumerator(modulator);
+        slot.fmOsc.setIndexAmount(c.modAmount);
+        slot.fmOsc.update();
+        if (level != nullptr)
+        {
+            slot.fmOsc.setVolumeDb(c.levelDb);
+            slot.fmOsc.holdModulatedLevel(c.levelDb, level->lowest, level->highest);
+        }
+        break;
+    case zarn::kOscNoise:
+        slot.noise.setColor(c.bipolarAmount);
+        if (level != nullptr)
+        {
+            slot.noise.setLevelDb(c.levelDb);
+            slot.noise.holdModulatedLevel(c.levelDb, level->lowest, level->highest);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// A filter slot of the given type from its controls; its drive only with `drive` (the drive
+// control's range), where the drive moved.
+void applyFilter(FilterSlot& slot, int type, const FilterControls& c, const zarn::StatedRange* drive)
+{
+    if (type >= zarn::kFilterLadderFirst && type <= zarn::kFilterLadderLast)
+    {
+        slot.ladder.filterType = type - 1;
+        // K stays below 4: the ladder self-oscillates without bound at 4.
+        slot.ladder.setResonance(c.resonance > 0.99 ? 0.99 : c.resonance);
+        if (drive != nullptr)
+        {
+            slot.ladder.setGainDb(c.driveDb);
+            slot.ladder.holdModulatedLevel(c.driveDb, drive->lowest, drive->highest);
+        }
+    }
+    else if (type == zarn::kFilterCombPlus || type == zarn::kFilterCombMinus)
+    {
+        slot.comb.setFrequency(c.cutoff);
+        slot.comb.setFeedback(c.resonance);
+        slot.comb.setFeedbackSign(type == zarn::kFilterCombPlus ? 1 : -1);
+        if (drive != nullptr)
+        {
+            slot.comb.setGainDb(c.driveDb);
+            slot.comb.holdModulatedLevel(c.driveDb, drive->lowest, drive->highest);
+        }
+    }
+}
+
 } // namespace
 
 void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite&, const FmRatios& ratios)
@@ -124,65 +213,8 @@ void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite&, const FmRati
             voice.filterSlots[f].type = filterTypes[f];
 
         for (int k = 0; k < CSynthVoice::kOscSlots; ++k)
-        {
-            OscillatorSlot& slot = voice.oscSlots[k];
-            const OscControls& c = osc[k];
-            // The oscillators keep whole cents: truncate toward zero.
-            const int32_t cents = static_cast<int32_t>(c.cents);
-            switch (slotTypes[k])
-            {
-            case zarn::kOscWaveTable:
-                slot.waveTableOsc.tableNumber = c.tableRow;
-                slot.waveTableOsc.cents = cents;
-                slot.waveTableOsc.octave = c.octave;
-                slot.waveTableOsc.semitones = c.semitones;
-                slot.waveTableOsc.update();
-                if (setLevel[k])
-                {
-                    slot.waveTableOsc.setLevelDb(c.levelDb);
-                    slot.waveTableOsc.holdModulatedLevel(c.levelDb, levelRange[k].lowest,
-                                                         levelRange[k].highest);
-                }
-                break;
-            case zarn::kOscMulti:
-                slot.multiOsc.tableNumber = c.tableRow;
-                slot.multiOsc.cents = cents;
-                slot.multiOsc.octave = c.octave;
-                slot.multiOsc.semitones = c.semitones;
-                slot.multiOsc.setSpread(c.modAmount);
-                slot.multiOsc.update();
-                if (setLevel[k])
-                {
-                    slot.multiOsc.setVolumeDb(c.levelDb);
-                    slot.multiOsc.holdModulatedLevel(c.levelDb, levelRange[k].lowest, levelRange[k].highest);
-                }
-                break;
-            case zarn::kOscFM:
-                slot.fmOsc.cents = cents;
-                slot.fmOsc.octave = c.octave;
-                slot.fmOsc.semitones = c.semitones;
-                slot.fmOsc.setRatioDenominator(ratios.carrier[k]);
-                slot.fmOsc.setRatioNumerator(ratios.modulator[k]);
-                slot.fmOsc.setIndexAmount(c.modAmount);
-                slot.fmOsc.update();
-                if (setLevel[k])
-                {
-                    slot.fmOsc.setVolumeDb(c.levelDb);
-                    slot.fmOsc.holdModulatedLevel(c.levelDb, levelRange[k].lowest, levelRange[k].highest);
-                }
-                break;
-            case zarn::kOscNoise:
-                slot.noise.setColor(c.bipolarAmount);
-                if (setLevel[k])
-                {
-                    slot.noise.setLevelDb(c.levelDb);
-                    slot.noise.holdModulatedLevel(c.levelDb, levelRange[k].lowest, levelRange[k].highest);
-                }
-                break;
-            default:
-                break;
-            }
-        }
+            applySlot(voice.oscSlots[k], slotTypes[k], osc[k], ratios.carrier[k], ratios.modulator[k],
+                      setLevel[k] ? &levelRange[k] : nullptr);
 
         voice.lfo1.tableNumber = lfo1Waveform;
         voice.lfo1.baseFrequency = lfo1Rate;
@@ -213,33 +245,8 @@ void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite&, const FmRati
         }
 
         for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
-        {
-            FilterSlot& slot = voice.filterSlots[f];
-            const FilterControls& c = filter[f];
-            const int t = filterTypes[f];
-            if (t >= zarn::kFilterLadderFirst && t <= zarn::kFilterLadderLast)
-            {
-                slot.ladder.filterType = t - 1;
-                // K stays below 4: the ladder self-oscillates without bound at 4.
-                slot.ladder.setResonance(c.resonance > 0.99 ? 0.99 : c.resonance);
-                if (setFilterGain[f])
-                {
-                    slot.ladder.setGainDb(c.driveDb);
-                    slot.ladder.holdModulatedLevel(c.driveDb, driveRange[f].lowest, driveRange[f].highest);
-                }
-            }
-            else if (t == zarn::kFilterCombPlus || t == zarn::kFilterCombMinus)
-            {
-                slot.comb.setFrequency(c.cutoff);
-                slot.comb.setFeedback(c.resonance);
-                slot.comb.setFeedbackSign(t == zarn::kFilterCombPlus ? 1 : -1);
-                if (setFilterGain[f])
-                {
-                    slot.comb.setGainDb(c.driveDb);
-                    slot.comb.holdModulatedLevel(c.driveDb, driveRange[f].lowest, driveRange[f].highest);
-                }
-            }
-        }
+            applyFilter(voice.filterSlots[f], filterTypes[f], filter[f],
+                        setFilterGain[f] ? &driveRange[f] : nullptr);
 
         if (setAmpGain)
         {
