@@ -22,6 +22,15 @@ using enum zarn::synthtest::ModSource;
 using enum ModDest;
 
 // Peak of each second of a held note.
+// The sub-block call's samples are the frame loop's, bit for bit, and all finite.
+void expectSubBlocksAsFrames(const std::vector<float>& frames, const std::vector<float>& blocks)
+{
+    ASSERT_EQ(frames.size(), blocks.size());
+    EXPECT_EQ(0, std::memcmp(frames.data(), blocks.data(), frames.size() * sizeof(float)));
+    for (float x : blocks)
+        EXPECT_TRUE(std::isfinite(x));
+}
+
 std::vector<double> peaksPerSecond(CVelmorSynthi& synth, int seconds)
 {
     std::vector<double> peaks;
@@ -277,11 +286,7 @@ TEST(Runaway, LadderBendInSubBlocksAsInFrames)
         return samples;
     };
     const std::vector<float> frames = play(false);
-    const std::vector<float> blocks = play(true);
-    ASSERT_EQ(frames.size(), blocks.size());
-    EXPECT_EQ(0, std::memcmp(frames.data(), blocks.data(), frames.size() * sizeof(float)));
-    for (float x : blocks)
-        ASSERT_TRUE(std::isfinite(x));
+    expectSubBlocksAsFrames(frames, play(true));
 }
 
 using RunawayOnEveryPath = zarn::synthtest::RenderPathTest;
@@ -380,10 +385,7 @@ TEST_P(RunawayOnEveryPath, SumBeyondFloatsInSubBlocksAsInFrames)
     };
     const std::vector<float> frames = play(false);
     const std::vector<float> blocks = play(true);
-    ASSERT_EQ(frames.size(), blocks.size());
-    EXPECT_EQ(0, std::memcmp(frames.data(), blocks.data(), frames.size() * sizeof(float)));
-    for (float x : blocks)
-        EXPECT_TRUE(std::isfinite(x));
+    expectSubBlocksAsFrames(frames, blocks);
     EXPECT_GT(zarn::synthtest::peak(blocks), 0.01);
 }
 
