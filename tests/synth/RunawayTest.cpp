@@ -21,7 +21,6 @@ using zarn::synthtest::setRoutes;
 using enum zarn::synthtest::ModSource;
 using enum ModDest;
 
-// Peak of each second of a held note.
 // The sub-block call's samples are the frame loop's, bit for bit, and all finite.
 void expectSubBlocksAsFrames(const std::vector<float>& frames, const std::vector<float>& blocks)
 {
@@ -31,6 +30,20 @@ void expectSubBlocksAsFrames(const std::vector<float>& frames, const std::vector
         EXPECT_TRUE(std::isfinite(x));
 }
 
+// n frames through the sub-block call (subBlocks) or the frame loop, appended to samples: the
+// left channel, then the right.
+void appendRendered(CVelmorSynthi& synth, bool subBlocks, int n, std::vector<float>& samples)
+{
+    std::vector<float> left(static_cast<size_t>(n)), right(static_cast<size_t>(n));
+    if (subBlocks)
+        synth.processFrames(left.data(), right.data(), static_cast<uint32_t>(n));
+    else
+        zarn::synthtest::renderFrames(synth, left.data(), right.data(), n);
+    samples.insert(samples.end(), left.begin(), left.end());
+    samples.insert(samples.end(), right.begin(), right.end());
+}
+
+// Peak of each second of a held note.
 std::vector<double> peaksPerSecond(CVelmorSynthi& synth, int seconds)
 {
     std::vector<double> peaks;
@@ -275,13 +288,7 @@ TEST(Runaway, LadderBendInSubBlocksAsInFrames)
                 for (CSynthVoice& voice : synth->voices)
                     if (voice.isActive())
                         voice.filterSlots[0].ladder.stage4.z1 = 1e5;
-            float left[32], right[32];
-            if (subBlocks)
-                synth->processFrames(left, right, 32);
-            else
-                zarn::synthtest::renderFrames(*synth, left, right, 32);
-            samples.insert(samples.end(), std::begin(left), std::end(left));
-            samples.insert(samples.end(), std::begin(right), std::end(right));
+            appendRendered(*synth, subBlocks, 32, samples);
         }
         return samples;
     };
@@ -325,14 +332,7 @@ TEST_P(RunawayOnEveryPath, RunawayVoiceInSubBlocksAsInFrames)
                 synth->voices[sounding[2]].filterSlots[0].ladder.stage2.z1 = std::nan("");
             if (k == 7)
                 synth->voices[sounding[0]].filterSlots[0].ladder.stage1.z1 = -HUGE_VAL;
-            const int n = lengths[k];
-            std::vector<float> left(n), right(n);
-            if (subBlocks)
-                synth->processFrames(left.data(), right.data(), static_cast<uint32_t>(n));
-            else
-                zarn::synthtest::renderFrames(*synth, left.data(), right.data(), n);
-            played.samples.insert(played.samples.end(), left.begin(), left.end());
-            played.samples.insert(played.samples.end(), right.begin(), right.end());
+            appendRendered(*synth, subBlocks, lengths[k], played.samples);
             for (int v : sounding)
                 played.voiceOutputs.insert(played.voiceOutputs.end(),
                                            {synth->osc1Out[v], synth->fil1Out[v], synth->fil2Out[v]});
@@ -372,14 +372,7 @@ TEST_P(RunawayOnEveryPath, SumBeyondFloatsInSubBlocksAsInFrames)
             if (k == 2)
                 for (CSynthVoice& voice : synth->voices)
                     voice.amp.velocityGain = 1e300;
-            const int n = lengths[k];
-            std::vector<float> left(n), right(n);
-            if (subBlocks)
-                synth->processFrames(left.data(), right.data(), static_cast<uint32_t>(n));
-            else
-                zarn::synthtest::renderFrames(*synth, left.data(), right.data(), n);
-            samples.insert(samples.end(), left.begin(), left.end());
-            samples.insert(samples.end(), right.begin(), right.end());
+            appendRendered(*synth, subBlocks, lengths[k], samples);
         }
         return samples;
     };
