@@ -55,6 +55,12 @@
 namespace zarn {
 template <int kCount, bool kRouted>
 class VoiceGroup;
+struct LadderAmpBatch;
+struct LadderAmpBatchDelete
+{
+    void operator()(LadderAmpBatch* batch) const;
+};
+LadderAmpBatch* newLadderAmpBatch();
 } // namespace zarn
 
 class CVelmorSynthi : public CPlugIn, public zarn::CSynthControls
@@ -378,6 +384,10 @@ private:
     bool voiceMajorSafe(uint32_t frames) const;
     // processFrames' per-frame inputs, one sub-block long, and each route's products.
     zarn::render::SubBlock block;
+    // The groups' lane runs of a sub-block (VoiceGroup::renderBatched): several sub-blocks'
+    // worth of frames, more than an audio thread's stack should carry.
+    std::unique_ptr<zarn::LadderAmpBatch, zarn::LadderAmpBatchDelete> ladderAmpBatch{
+        zarn::newLadderAmpBatch()};
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
     double glideAtRate(double factor);
