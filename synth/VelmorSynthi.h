@@ -7,8 +7,9 @@
 //   -> the voice gets its pitch, glide start, oscillator resets/starts, envelope starts
 //      (a voice that still sounds first fades its old note out over 3 ms; the new note
 //      starts after the fade's last frame, per frame)
-//   -> processFrames (RenderBlock.cpp), once per sub-block of up to 32 frames: voice by voice
-//      where nothing couples the voices within a frame, else processFrame once per frame:
+//   -> processFrames (RenderBlock.cpp), once per sub-block (up to 128 frames with no event
+//      inside): voice by voice where nothing couples the voices within a frame, else
+//      processFrame once per frame:
 //      modulation matrix pass 0 -> envelopes and LFOs -> matrix pass 1 -> per voice:
 //      glide -> oscillator slots (wavetable / multi / FM / noise)
 //      -> filter slot 1 -> filter slot 2 (routing switches) -> amplifier and pan
