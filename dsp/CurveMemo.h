@@ -17,12 +17,13 @@ namespace zarn {
 // The memos' store: the last key and result, and the last kLength computed ones in the order
 // they were computed. The sub-block render takes a group of voices through a run of frames,
 // then the next group through the same frames: the next group asks for the same keys in the
-// same order, so the entry after the last one replayed is the one to try.
+// same order, so the entry after the last one replayed is the one to try. The ring holds the
+// longest run of frames (a sub-block, see CVelmorSynthi::processFrames).
 template <class Key>
 class CReplayStore
 {
 public:
-    static constexpr int kLength = 32;
+    static constexpr int kLength = 128;
     static_assert((kLength & (kLength - 1)) == 0, "the ring wraps by masking");
 
     // empty: a key no request equals (a NaN).

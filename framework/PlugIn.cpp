@@ -121,10 +121,12 @@ void storeValue(const CControlDescriptor& record, double exact, double whole)
 // ---- audio thread: no allocation, no lock, no I/O ----
 void CPlugIn::processFrames(float* left, float* right, uint32_t frames)
 {
-    // The plug-in may use its input frame as scratch: each sub-block starts silent.
+    // The plug-in may use its input frame as scratch: each grid step starts silent.
     float inFrame[2] = {0.0f, 0.0f};
     for (uint32_t i = 0; i < frames; ++i)
     {
+        if (i % kGridFrames == 0)
+            inFrame[0] = inFrame[1] = 0.0f;
         float outFrame[2] = {0.0f, 0.0f};
         processFrame(inFrame, outFrame, 2, 2);
         left[i] = outFrame[0];

@@ -31,8 +31,11 @@ class CPlugIn
 {
 public:
     static constexpr int kPresetSlots = 16;
-    static constexpr uint32_t kMaxSubBlockFrames = 32; // the most processFrames is asked for
-    static constexpr int kNoteFrequencyCount = 127;    // notes 0..126
+    // Events reach the plug-in between steps of this grid; processFrames may take several
+    // steps with no event between them at once, up to kMaxSubBlockFrames.
+    static constexpr uint32_t kGridFrames = 32;
+    static constexpr uint32_t kMaxSubBlockFrames = 4 * kGridFrames; // the most processFrames is asked for
+    static constexpr int kNoteFrequencyCount = 127;                 // notes 0..126
     static constexpr int kSpareValueCount = 112;
     // onControlChange ids of the three assign buttons.
     static constexpr int32_t kAssignButtonIds[3] = {50, 51, 52};
@@ -111,9 +114,10 @@ public:
 
     // ---- adapter hooks beyond the classic interface ----
     // Audio thread: one instrument sub-block of `frames` consecutive frames (at most
-    // kMaxSubBlockFrames), no event inside it, audioLock held by the caller throughout. Writes
-    // left[0..frames) and, unless right is null, right[0..frames). The default renders frame
-    // by frame through processFrame, the input frame silent at the start of the sub-block.
+    // kMaxSubBlockFrames), starting on a grid step, no event inside it, audioLock held by the
+    // caller throughout. Writes left[0..frames) and, unless right is null, right[0..frames).
+    // The default renders frame by frame through processFrame, the input frame silent at the
+    // start of every grid step.
     virtual void processFrames(float* left, float* right, uint32_t frames);
     // Audio thread, start of every block with a valid host tempo (> 0, finite).
     virtual bool setHostTempo(float bpm)

@@ -78,7 +78,7 @@ constexpr std::array<ParamID, 14> kStoredPseudoIds = {
     kPitchBendId,     kModWheelId,        kMidiVolumeId,  kMidiPanId,       kMidiExpressionId,
     kSustainPedalId,  kChannelPressureId, kAllNotesOffId, kAssignButton1Id, kAssignButton2Id,
     kAssignButton3Id, kAlphaWheelId,      kJoystickXId,   kJoystickYId};
-constexpr int32 kSubBlockFrames = 32;
+constexpr int32 kSubBlockFrames = static_cast<int32>(CPlugIn::kGridFrames);
 
 class Processor : public SingleComponentEffect,
                   public IMidiMapping,

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Steinberg::Vst::Mesk2VST3 {
 
@@ -679,12 +680,42 @@ tresult Processor::processInstrument(ProcessData& data)
             std::memset(right, 0, sizeof(float) * static_cast<size_t>(frames));
     }
 
+    // The offset of the next thing dispatchUntil would hand over: the current event, or the
+    // earliest parameter point still waiting.
+    auto nextOffset = [&]() {
+        int64 next = haveEvent ? event.sampleOffset : std::numeric_limits<int64>::max();
+        for (int32 q = firstLive; q < queueCount; ++q)
+        {
+            const QueueCursor& cursor = queueCursors[static_cast<size_t>(q)];
+            if (cursor.next < cursor.count && cursor.offset < next)
+                next = cursor.offset;
+        }
+        return next;
+    };
+
     // Changes and events take effect at the start of the sub-block that holds their offset:
-    // the same grid whatever the host's block length.
+    // the same grid whatever the host's block length. Grid steps with nothing to dispatch
+    // render in one call with the step before (the plug-in's per-call work once for them):
+    // frame by frame as the grid's calls would, while no bypass fade or buffer call counts
+    // the steps.
+    const bool joinSteps = !plugIn->wantsBufferCalls;
     for (int32 done = 0; done < frames;)
     {
-        const int32 n = frames - done < kSubBlockFrames ? frames - done : kSubBlockFrames;
+        int32 n = frames - done < kSubBlockFrames ? frames - done : kSubBlockFrames;
         dispatchUntil(done + n);
+        if (joinSteps && !bypass.load() && bypassFadeGain == 1.0 && bypassFadeStage == 1.0)
+        {
+            const int64 next = nextOffset();
+            while (done + n < frames &&
+                   n + kSubBlockFrames <= static_cast<int32>(CPlugIn::kMaxSubBlockFrames))
+            {
+                const int32 step = frames - done - n < kSubBlockFrames ? frames - done - n : kSubBlockFrames;
+                if (next < done + n + step)
+                    break;
+                n += step;
+                dispatchUntil(done + n); // hands over nothing; the grid moves on
+            }
+        }
         renderSubBlock(left + done, right != nullptr ? right + done : nullptr, n);
         done += n;
     }

@@ -13,6 +13,9 @@
 
 using namespace zarn::render;
 
+static_assert(zarn::CReplayStore<double>::kLength >= CPlugIn::kMaxSubBlockFrames,
+              "the shared memos replay a whole sub-block for the next voice group");
+
 namespace {
 
 // Every sounding voice's glide at its fixed point: the glide's step gives each voice the

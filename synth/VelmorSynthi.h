@@ -7,8 +7,9 @@
 //   -> the voice gets its pitch, glide start, oscillator resets/starts, envelope starts
 //      (a voice that still sounds first fades its old note out over 3 ms; the new note
 //      starts after the fade's last frame, per frame)
-//   -> processFrames (RenderBlock.cpp), once per sub-block of up to 32 frames: voice by voice
-//      where nothing couples the voices within a frame, else processFrame once per frame:
+//   -> processFrames (RenderBlock.cpp), once per sub-block (up to 128 frames with no event
+//      inside): voice by voice where nothing couples the voices within a frame, else
+//      processFrame once per frame:
 //      modulation matrix pass 0 -> envelopes and LFOs -> matrix pass 1 -> per voice:
 //      glide -> oscillator slots (wavetable / multi / FM / noise)
 //      -> filter slot 1 -> filter slot 2 (routing switches) -> amplifier and pan
@@ -55,6 +56,12 @@
 namespace zarn {
 template <int kCount, bool kRouted>
 class VoiceGroup;
+struct LadderAmpBatch;
+struct LadderAmpBatchDelete
+{
+    void operator()(LadderAmpBatch* batch) const;
+};
+LadderAmpBatch* newLadderAmpBatch();
 } // namespace zarn
 
 class CVelmorSynthi : public CPlugIn, public zarn::CSynthControls
@@ -378,6 +385,10 @@ private:
     bool voiceMajorSafe(uint32_t frames) const;
     // processFrames' per-frame inputs, one sub-block long, and each route's products.
     zarn::render::SubBlock block;
+    // The groups' lane runs of a sub-block (VoiceGroup::renderBatched): several sub-blocks'
+    // worth of frames, more than an audio thread's stack should carry.
+    std::unique_ptr<zarn::LadderAmpBatch, zarn::LadderAmpBatchDelete> ladderAmpBatch{
+        zarn::newLadderAmpBatch()};
     void silenceRunawayState(CSynthVoice& voice);
     void silenceEffects();
     double glideAtRate(double factor);

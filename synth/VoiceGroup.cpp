@@ -442,7 +442,8 @@ void VoiceGroup<kCount, kRouted>::renderBatched(CVelmorSynthi& synth, const int*
                                                 int soundingCount, int frames, bool settledFirst,
                                                 double* sumLeft, double* sumRight, bool* sounding)
 {
-    LadderAmpBatch batch;
+    LadderAmpBatch& batch = *synth.ladderAmpBatch;
+    batch.count = 0;
     VoiceRun runs[CVelmorSynthi::kVoiceCount];
     for (int first = 0; first < soundingCount; first += kLaneCount)
     {
@@ -479,6 +480,16 @@ void VoiceGroup<kCount, kRouted>::renderBatched(CVelmorSynthi& synth, const int*
     finishBatch(synth, batch, frames, sumLeft, sumRight);
     for (int i = 0; i < soundingCount; ++i)
         finishVoiceRun(synth, runs[i]);
+}
+
+LadderAmpBatch* newLadderAmpBatch()
+{
+    return new LadderAmpBatch;
+}
+
+void LadderAmpBatchDelete::operator()(LadderAmpBatch* batch) const
+{
+    delete batch;
 }
 
 } // namespace zarn

@@ -530,6 +530,82 @@ TEST_F(ProcessorTest, DenormalModeIsScopedToProcess)
     probeProcessor->release();
 }
 
+// Grid steps with nothing to dispatch between them render in one call, up to the longest the
+// plug-in takes; an event, a parameter point or a bypass fade keeps the steps apart.
+TEST_F(ProcessorTest, StepsWithNothingBetweenThemRenderInOneCall)
+{
+    struct Recorder : CFakePlugIn
+    {
+        void processFrames(float* left, float* right, uint32_t frames) override
+        {
+            lengths.push_back(static_cast<int>(frames));
+            CFakePlugIn::processFrames(left, right, frames);
+        }
+        bool processChannelBuffers(float** in, float** out, uint32_t channels, uint32_t frames) override
+        {
+            lengths.push_back(static_cast<int>(frames));
+            return CFakePlugIn::processChannelBuffers(in, out, channels, frames);
+        }
+        std::vector<int> lengths;
+    };
+    static_assert(CPlugIn::kMaxSubBlockFrames == 4 * CPlugIn::kGridFrames, "the lengths below");
+    struct Case
+    {
+        const char* name;
+        int32 frames;
+        int32 eventAt; // -1: none
+        int32 pointAt; // -1: none
+        bool buffers;  // the plug-in takes buffer calls
+        bool bypass;   // bypass switched on at the block's start
+        std::vector<int> lengths;
+    };
+    const Case cases[] = {
+        {"no event", 300, -1, -1, false, false, {128, 128, 44}},
+        {"an event at 100", 300, 100, -1, false, false, {96, 128, 76}},
+        {"an event at 0 and a point at 40", 100, 0, 40, false, false, {32, 68}},
+        {"a short block", 20, -1, -1, false, false, {20}},
+        {"buffer calls", 100, -1, -1, true, false, {32, 32, 32, 4}},
+        {"a bypass fading out", 100, -1, -1, false, true, {32}}, // then silence, no call
+    };
+    static bool buffers = false;
+    for (const Case& c : cases)
+    {
+        buffers = c.buffers;
+        makeTestPlugIn = [] {
+            auto* p = new Recorder;
+            p->isInstrument = true;
+            p->wantsBufferCalls = buffers;
+            p->addControl(zarn::kControlFloat, 0.0f, 1.0f, "Level");
+            return static_cast<CPlugIn*>(p);
+        };
+        auto* recorded = new Processor;
+        recorded->initialize(nullptr);
+        EventList events;
+        if (c.eventAt >= 0)
+            events.noteOn(c.eventAt, 60, 1.0f);
+        ParameterChanges changes;
+        int32 index = 0;
+        int32 point = 0;
+        if (c.pointAt >= 0)
+            changes.addParameterData(0, index)->addPoint(c.pointAt, 0.5, point);
+        if (c.bypass)
+            changes.addParameterData(kBypassId, index)->addPoint(0, 1.0, point);
+        StereoBlock block(c.frames);
+        block.data.inputEvents = &events;
+        block.data.inputParameterChanges = &changes;
+        recorded->process(block.data);
+        auto* recorder = static_cast<Recorder*>(recorded->getPlugIn());
+        EXPECT_EQ(recorder->lengths, c.lengths) << c.name;
+        if (c.eventAt >= 0)
+        {
+            ASSERT_NE(recorder->firstOf(HookCall::kNoteOn), nullptr) << c.name;
+            EXPECT_EQ(recorder->firstOf(HookCall::kNoteOn)->frame, static_cast<uint32_t>(c.eventAt / 32 * 32))
+                << c.name;
+        }
+        recorded->release();
+    }
+}
+
 TEST_F(ProcessorTest, InstrumentInputFrameIsSilentAtEverySubBlock)
 {
     // A plug-in that scribbles on its input frame sees silence again at each sub-block.

@@ -643,13 +643,19 @@ const Scenario kScenarios[] = {
     {"silence-and-wake", silenceAndWake, 180000, 0xe85dcc7f549b6df1ull},
 };
 
-// Renders in sub-blocks of uneven lengths, each scenario's events applied at the start of
+// Sub-block lengths, repeated: grid steps, shorter ones and several steps joined.
+constexpr int kGridLengths[] = {32, 32, 17, 32, 1, 32, 9, 32, 32, 26, 32, 5};
+constexpr int kJoinedLengths[] = {128, 33, 96, 7, 128, 64, 128, 1, 127, 48};
+static_assert(*std::max_element(std::begin(kJoinedLengths), std::end(kJoinedLengths)) ==
+              static_cast<int>(CPlugIn::kMaxSubBlockFrames));
+
+// Renders in sub-blocks of the given lengths, each scenario's events applied at the start of
 // the sub-block that holds their frame: frame by frame, or through the sub-block call.
 // lfoPositions (null: none) takes each voice LFO's read position at the end.
-std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall,
+template <size_t kCount>
+std::vector<float> renderSubBlocks(const Scenario& c, const int (&kLengths)[kCount], bool subBlockCall,
                                    std::vector<double>* lfoPositions = nullptr)
 {
-    static constexpr int kLengths[] = {32, 32, 17, 32, 1, 32, 9, 32, 32, 26, 32, 5};
     const zarn::ScopedDenormalsOff flush;
     zarn::pinRandomSeed(kSeed);
     auto synth = zarn::synthtest::makePreparedSynth();
@@ -657,7 +663,7 @@ std::vector<float> renderSubBlocks(const Scenario& c, bool subBlockCall,
     std::vector<float> out(2 * static_cast<size_t>(c.frames));
     for (int done = 0, k = 0; done < c.frames; ++k)
     {
-        const int n = std::min(kLengths[k % std::size(kLengths)], c.frames - done);
+        const int n = std::min(kLengths[k % kCount], c.frames - done);
         for (int i = done; i < done + n; ++i)
             c.events(*synth, i);
         float* left = &out[static_cast<size_t>(done)];
@@ -699,20 +705,25 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
                               {"unheard-wave-slots", unheardWaveSlots, 8000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
-    for (const Scenario& c : cases)
-    {
+    auto compare = [](const Scenario& c, const auto& lengths, const char* cut) {
         std::vector<double> frameLfos;
         std::vector<double> blockLfos;
-        const std::vector<float> frames = renderSubBlocks(c, false, &frameLfos);
-        const std::vector<float> blocks = renderSubBlocks(c, true, &blockLfos);
+        const std::vector<float> frames = renderSubBlocks(c, lengths, false, &frameLfos);
+        const std::vector<float> blocks = renderSubBlocks(c, lengths, true, &blockLfos);
         ASSERT_EQ(frames.size(), blocks.size());
         size_t first = 0;
         while (first < frames.size() && std::memcmp(&frames[first], &blocks[first], sizeof(float)) == 0)
             ++first;
-        EXPECT_EQ(first, frames.size()) << c.name << ": first difference at sample " << first;
+        EXPECT_EQ(first, frames.size()) << c.name << " (" << cut << "): first difference at sample " << first;
         for (size_t v = 0; v < frameLfos.size(); ++v)
             EXPECT_EQ(std::memcmp(&frameLfos[v], &blockLfos[v], sizeof(double)), 0)
-                << c.name << ": voice " << v << "'s LFO at " << blockLfos[v] << ", not " << frameLfos[v];
+                << c.name << " (" << cut << "): voice " << v << "'s LFO at " << blockLfos[v] << ", not "
+                << frameLfos[v];
+    };
+    for (const Scenario& c : cases)
+    {
+        compare(c, kGridLengths, "grid steps");
+        compare(c, kJoinedLengths, "joined steps");
     }
 }
 
