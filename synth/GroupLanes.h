@@ -81,7 +81,7 @@ struct AmpLanes
         storeLanes(amps, &CVoiceAmp::pan, pan);
         storeLanes(amps, &CVoiceAmp::gain, gain);
     }
-    [[gnu::target("avx2"), gnu::always_inline]] void process(Lanes x, Lanes& left, Lanes& right)
+    [[gnu::always_inline]] void process(const Lanes& x, Lanes& left, Lanes& right)
     {
         if (unitVelocity)
             CVoiceAmp::processSteps<Lanes, true>(x, pan, gain, panTarget, gainTarget, smoothing, panMod,
@@ -194,14 +194,19 @@ struct LadderLanes
 
     [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x)
     {
-        Lanes feedback = CMoogLadder::feedbackSteps(z1, beta, resonanceK);
-        const Lanes from = splat<Lanes>(CMoogLadder::kSoftFrom);
+        Lanes feedback;
+        runShared([&] { feedback = CMoogLadder::feedbackSteps(z1, beta, resonanceK); });
+        const Lanes from = everyLane(CMoogLadder::kSoftFrom);
         const auto inside = (feedback <= from) & (feedback >= -from);
         if (_mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) != 0xF) [[unlikely]]
             for (int i = 0; i < kLaneCount; ++i)
                 feedback[i] = CMoogLadder::soften(feedback[i]);
-        return CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE,
-                                       outputGain, boostGain);
+        Lanes y;
+        runShared([&] {
+            y = CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE,
+                                        outputGain, boostGain);
+        });
+        return y;
     }
 };
 
@@ -231,14 +236,14 @@ struct LadderAmpLanes : LadderLanes
         amps.store();
     }
 
-    [[gnu::target("avx2"), gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
+    [[gnu::always_inline]] void amp(const Lanes& x, Lanes& left, Lanes& right)
     {
         amps.process(x, left, right);
     }
 
     // ampsHeld where frames [from, to) follow one gain and pan that the followers stand at
     // already: their steps would leave them as they are, bit for bit, in every such frame.
-    [[gnu::target("avx2"), gnu::always_inline]] void holdAmps(const FrameInputs* inputs, int from, int to)
+    [[gnu::always_inline]] void holdAmps(const FrameInputs* inputs, int from, int to)
     {
         ampsHeld = false;
         if (from >= to)
@@ -261,7 +266,7 @@ struct LadderAmpLanes : LadderLanes
         ampsHeld = true;
     }
     // The amplifiers' frame while held (holdAmps).
-    [[gnu::target("avx2"), gnu::always_inline]] void heldAmp(Lanes x, Lanes& left, Lanes& right)
+    [[gnu::always_inline]] void heldAmp(const Lanes& x, Lanes& left, Lanes& right)
     {
         if (amps.unitVelocity)
             CVoiceAmp::sideSteps<Lanes, true>(x, rightPan, leftPan, amps.gain, amps.modGain,
@@ -339,9 +344,11 @@ struct WaveLanes
         __m256d there;
         zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
                                there);
+        const Lanes whole = __builtin_convertvector(k, Lanes);
         // widened here: the generic conversion of four floats goes through the stack
-        const FloatLanes value = CWaveTableOsc::interpolateSingle<Lanes, FloatLanes>(
-            x, __builtin_convertvector(k, Lanes), here, there);
+        FloatLanes value;
+        runShared(
+            [&] { value = CWaveTableOsc::interpolateSingle<Lanes, FloatLanes>(x, whole, here, there); });
         return reinterpret_cast<Lanes>(_mm256_cvtps_pd(reinterpret_cast<__m128>(value)));
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render() { return samplesAt(step()); }
@@ -354,13 +361,17 @@ struct WaveLanes
         if (boosted)
             boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
                               oscs[3]->refreshBoost()};
-        Lanes at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
+        Lanes at;
+        runShared([&] { at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement); });
         wrap(at, readPosition);
         return at;
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes samplesAt(Lanes at) const
     {
-        return CWaveTableOsc::outputSteps(read(tables, at), amplitudeMod, level, boostGain);
+        const Lanes value = read(tables, at);
+        Lanes sample;
+        runShared([&] { sample = CWaveTableOsc::outputSteps(value, amplitudeMod, level, boostGain); });
+        return sample;
     }
 };
 
@@ -422,14 +433,23 @@ struct FmLanes
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
-        const Lanes depth = CFMOsc::indexSteps(smoothedIndex, indexTarget, indexModulation);
-        Lanes at = CWaveTableOsc::stepPosition(modulatorPosition, modulatorOffset, modulatorIncrement);
+        Lanes depth;
+        Lanes at;
+        runShared([&] {
+            depth = CFMOsc::indexSteps(smoothedIndex, indexTarget, indexModulation);
+            at = CWaveTableOsc::stepPosition(modulatorPosition, modulatorOffset, modulatorIncrement);
+        });
         WaveLanes::wrap(at, modulatorPosition);
         const Lanes m = WaveLanes::read(modulatorTables, at);
-        carrierOffset = CWaveTableOsc::phaseOffsetFor(m, depth);
-        at = CWaveTableOsc::stepPosition(carrierPosition, carrierOffset, carrierIncrement);
+        runShared([&] {
+            carrierOffset = CWaveTableOsc::phaseOffsetFor(m, depth);
+            at = CWaveTableOsc::stepPosition(carrierPosition, carrierOffset, carrierIncrement);
+        });
         WaveLanes::wrap(at, carrierPosition);
-        return CFMOsc::outputSteps(WaveLanes::read(carrierTables, at), volume, boostGain);
+        const Lanes carrier = WaveLanes::read(carrierTables, at);
+        Lanes sample;
+        runShared([&] { sample = CFMOsc::outputSteps(carrier, volume, boostGain); });
+        return sample;
     }
 };
 
@@ -485,15 +505,17 @@ template <size_t kOscs>
     {
         CWaveTableOsc* group[kLaneCount];
         std::copy_n(oscs + g * kLaneCount, kLaneCount, group);
-        p.groups[g] = lanesOf(group, &CWaveTableOsc::readPosition);
-        increment.groups[g] = lanesOf(group, &CWaveTableOsc::tableIncrement);
+        runShared([&] {
+            p.groups[g] = lanesOf(group, &CWaveTableOsc::readPosition);
+            increment.groups[g] = lanesOf(group, &CWaveTableOsc::tableIncrement);
+        });
     }
     // Each lane's positions run one way (a fixed increment, each sum rounded the same way), so
     // with the first and the last inside, so is every one between and no step wraps: the
     // steps without the wraps' tests give the same positions.
     const auto allInside = [](const Positions& x) __attribute__((always_inline, target("avx2")))
     {
-        const Lanes size = splat<Lanes>(CWaveTableOsc::kTableSize);
+        const Lanes size = everyLane(CWaveTableOsc::kTableSize);
         auto inside = (x.groups[0] >= Lanes{}) & (x.groups[0] < size);
         for (size_t g = 1; g < kGroups; ++g)
             inside &= (x.groups[g] >= Lanes{}) & (x.groups[g] < size);
