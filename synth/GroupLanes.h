@@ -195,14 +195,16 @@ struct LadderLanes
     [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x)
     {
         Lanes feedback;
-        runShared([&] { feedback = CMoogLadder::feedbackSteps(z1, beta, resonanceK); });
+        runShared([&]() __attribute__((always_inline)) {
+            feedback = CMoogLadder::feedbackSteps(z1, beta, resonanceK);
+        });
         const Lanes from = everyLane(CMoogLadder::kSoftFrom);
         const auto inside = (feedback <= from) & (feedback >= -from);
         if (_mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) != 0xF) [[unlikely]]
             for (int i = 0; i < kLaneCount; ++i)
                 feedback[i] = CMoogLadder::soften(feedback[i]);
         Lanes y;
-        runShared([&] {
+        runShared([&]() __attribute__((always_inline)) {
             y = CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE,
                                         outputGain, boostGain);
         });
@@ -347,8 +349,9 @@ struct WaveLanes
         const Lanes whole = __builtin_convertvector(k, Lanes);
         // widened here: the generic conversion of four floats goes through the stack
         FloatLanes value;
-        runShared(
-            [&] { value = CWaveTableOsc::interpolateSingle<Lanes, FloatLanes>(x, whole, here, there); });
+        runShared([&]() __attribute__((always_inline)) {
+            value = CWaveTableOsc::interpolateSingle<Lanes, FloatLanes>(x, whole, here, there);
+        });
         return reinterpret_cast<Lanes>(_mm256_cvtps_pd(reinterpret_cast<__m128>(value)));
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render() { return samplesAt(step()); }
@@ -362,15 +365,21 @@ struct WaveLanes
             boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
                               oscs[3]->refreshBoost()};
         Lanes at;
-        runShared([&] { at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement); });
+        runShared([&]() __attribute__((always_inline)) {
+            at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
+        });
         wrap(at, readPosition);
         return at;
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes samplesAt(Lanes at) const
     {
+        // the gains loaded ahead of the table read: ready when its value is
+        const Lanes gains[3] = {amplitudeMod, level, boostGain};
         const Lanes value = read(tables, at);
         Lanes sample;
-        runShared([&] { sample = CWaveTableOsc::outputSteps(value, amplitudeMod, level, boostGain); });
+        runShared([&]() __attribute__((always_inline)) {
+            sample = CWaveTableOsc::outputSteps(value, gains[0], gains[1], gains[2]);
+        });
         return sample;
     }
 };
@@ -435,20 +444,23 @@ struct FmLanes
     {
         Lanes depth;
         Lanes at;
-        runShared([&] {
+        runShared([&]() __attribute__((always_inline)) {
             depth = CFMOsc::indexSteps(smoothedIndex, indexTarget, indexModulation);
             at = CWaveTableOsc::stepPosition(modulatorPosition, modulatorOffset, modulatorIncrement);
         });
         WaveLanes::wrap(at, modulatorPosition);
         const Lanes m = WaveLanes::read(modulatorTables, at);
-        runShared([&] {
+        runShared([&]() __attribute__((always_inline)) {
             carrierOffset = CWaveTableOsc::phaseOffsetFor(m, depth);
             at = CWaveTableOsc::stepPosition(carrierPosition, carrierOffset, carrierIncrement);
         });
         WaveLanes::wrap(at, carrierPosition);
+        const Lanes gains[2] = {volume, boostGain}; // ahead of the read, as WaveLanes::samplesAt
         const Lanes carrier = WaveLanes::read(carrierTables, at);
         Lanes sample;
-        runShared([&] { sample = CFMOsc::outputSteps(carrier, volume, boostGain); });
+        runShared([&]() __attribute__((always_inline)) {
+            sample = CFMOsc::outputSteps(carrier, gains[0], gains[1]);
+        });
         return sample;
     }
 };
@@ -505,7 +517,7 @@ template <size_t kOscs>
     {
         CWaveTableOsc* group[kLaneCount];
         std::copy_n(oscs + g * kLaneCount, kLaneCount, group);
-        runShared([&] {
+        runShared([&]() __attribute__((always_inline)) {
             p.groups[g] = lanesOf(group, &CWaveTableOsc::readPosition);
             increment.groups[g] = lanesOf(group, &CWaveTableOsc::tableIncrement);
         });

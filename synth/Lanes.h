@@ -19,10 +19,10 @@ using Lanes = double __attribute__((vector_size(kLaneCount * sizeof(double))));
 using FloatLanes = float __attribute__((vector_size(kLaneCount * sizeof(float))));
 using IndexLanes = int32_t __attribute__((vector_size(kLaneCount * sizeof(int32_t))));
 
-// Runs `steps`, a lambda with no target that calls steps shared with the scalar code, from
-// AVX2 code: its captures hand the lanes over by reference, and it is inlined with all it calls.
+// Runs `steps` from AVX2 code: a lambda with no target, marked always_inline, that calls steps
+// shared with the scalar code; its captures hand the lanes over by reference.
 template <class Steps>
-[[gnu::always_inline, gnu::flatten]] inline void runShared(const Steps& steps)
+[[gnu::always_inline]] inline void runShared(const Steps& steps)
 {
     steps();
 }
