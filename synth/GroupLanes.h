@@ -24,7 +24,7 @@ namespace zarn::render {
 // the stage states and the amplifier's followers; the rest are inputs that stay still while
 // no route runs (coefficients excepted: loadCoefficients() takes them again when a cutoff
 // moved). Everything here is inlined into AVX2 callers, so the vector ABI of a call never
-// applies.
+// applies; the shared kernels take the lanes from AVX2 code by reference (see Lanes.h).
 
 template <class T>
 [[gnu::always_inline]] inline Lanes lanesOf(T* const (&objects)[kLaneCount], double T::*member)
