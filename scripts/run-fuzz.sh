@@ -15,14 +15,9 @@ seconds=${ZARN_FUZZ_SECONDS:-60}
 seed=${ZARN_FUZZ_SEED:-1}
 targets=(set_state patch_load process vst2_dispatch ui_description)
 
-# The lane kernels hand four-double vectors between functions, which clang refuses across
-# target attributes: this build takes AVX2 throughout, on a processor that has it.
-if ! grep -qw avx2 /proc/cpuinfo; then
-  echo "fuzz: not run: the clang build of the lane kernels needs a processor with AVX2"
-  exit 0
-fi
+# The compiler flags are the environment's, never what an earlier configure of this tree kept.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 \
-  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-mavx2 -DZARN_FUZZ=ON -DZARN_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_COMPILER=clang++-14 "-DCMAKE_CXX_FLAGS=${CXXFLAGS:-}" -DZARN_FUZZ=ON -DZARN_BUILD_TESTS=OFF \
   -DZARN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]/#/fuzz_}" --parallel "$(nproc)"
 

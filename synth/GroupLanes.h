@@ -24,7 +24,7 @@ namespace zarn::render {
 // the stage states and the amplifier's followers; the rest are inputs that stay still while
 // no route runs (coefficients excepted: loadCoefficients() takes them again when a cutoff
 // moved). Everything here is inlined into AVX2 callers, so the vector ABI of a call never
-// applies.
+// applies; the shared kernels take the lanes from AVX2 code by reference (see Lanes.h).
 
 template <class T>
 [[gnu::always_inline]] inline Lanes lanesOf(T* const (&objects)[kLaneCount], double T::*member)
@@ -81,7 +81,7 @@ struct AmpLanes
         storeLanes(amps, &CVoiceAmp::pan, pan);
         storeLanes(amps, &CVoiceAmp::gain, gain);
     }
-    [[gnu::target("avx2"), gnu::always_inline]] void process(Lanes x, Lanes& left, Lanes& right)
+    [[gnu::always_inline]] void process(const Lanes& x, Lanes& left, Lanes& right)
     {
         if (unitVelocity)
             CVoiceAmp::processSteps<Lanes, true>(x, pan, gain, panTarget, gainTarget, smoothing, panMod,
@@ -194,14 +194,21 @@ struct LadderLanes
 
     [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x)
     {
-        Lanes feedback = CMoogLadder::feedbackSteps(z1, beta, resonanceK);
-        const Lanes from = splat<Lanes>(CMoogLadder::kSoftFrom);
+        Lanes feedback;
+        runShared([&]() __attribute__((always_inline)) {
+            feedback = CMoogLadder::feedbackSteps(z1, beta, resonanceK);
+        });
+        const Lanes from = everyLane(CMoogLadder::kSoftFrom);
         const auto inside = (feedback <= from) & (feedback >= -from);
         if (_mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) != 0xF) [[unlikely]]
             for (int i = 0; i < kLaneCount; ++i)
                 feedback[i] = CMoogLadder::soften(feedback[i]);
-        return CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE,
-                                       outputGain, boostGain);
+        Lanes y;
+        runShared([&]() __attribute__((always_inline)) {
+            y = CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE,
+                                        outputGain, boostGain);
+        });
+        return y;
     }
 };
 
@@ -231,14 +238,14 @@ struct LadderAmpLanes : LadderLanes
         amps.store();
     }
 
-    [[gnu::target("avx2"), gnu::always_inline]] void amp(Lanes x, Lanes& left, Lanes& right)
+    [[gnu::always_inline]] void amp(const Lanes& x, Lanes& left, Lanes& right)
     {
         amps.process(x, left, right);
     }
 
     // ampsHeld where frames [from, to) follow one gain and pan that the followers stand at
     // already: their steps would leave them as they are, bit for bit, in every such frame.
-    [[gnu::target("avx2"), gnu::always_inline]] void holdAmps(const FrameInputs* inputs, int from, int to)
+    [[gnu::always_inline]] void holdAmps(const FrameInputs* inputs, int from, int to)
     {
         ampsHeld = false;
         if (from >= to)
@@ -261,7 +268,7 @@ struct LadderAmpLanes : LadderLanes
         ampsHeld = true;
     }
     // The amplifiers' frame while held (holdAmps).
-    [[gnu::target("avx2"), gnu::always_inline]] void heldAmp(Lanes x, Lanes& left, Lanes& right)
+    [[gnu::always_inline]] void heldAmp(const Lanes& x, Lanes& left, Lanes& right)
     {
         if (amps.unitVelocity)
             CVoiceAmp::sideSteps<Lanes, true>(x, rightPan, leftPan, amps.gain, amps.modGain,
@@ -339,9 +346,12 @@ struct WaveLanes
         __m256d there;
         zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
                                there);
+        const Lanes whole = __builtin_convertvector(k, Lanes);
         // widened here: the generic conversion of four floats goes through the stack
-        const FloatLanes value = CWaveTableOsc::interpolateSingle<Lanes, FloatLanes>(
-            x, __builtin_convertvector(k, Lanes), here, there);
+        FloatLanes value;
+        runShared([&]() __attribute__((always_inline)) {
+            value = CWaveTableOsc::interpolateSingle<Lanes, FloatLanes>(x, whole, here, there);
+        });
         return reinterpret_cast<Lanes>(_mm256_cvtps_pd(reinterpret_cast<__m128>(value)));
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render() { return samplesAt(step()); }
@@ -354,13 +364,23 @@ struct WaveLanes
         if (boosted)
             boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
                               oscs[3]->refreshBoost()};
-        Lanes at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
+        Lanes at;
+        runShared([&]() __attribute__((always_inline)) {
+            at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
+        });
         wrap(at, readPosition);
         return at;
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes samplesAt(Lanes at) const
     {
-        return CWaveTableOsc::outputSteps(read(tables, at), amplitudeMod, level, boostGain);
+        // the gains loaded ahead of the table read: ready when its value is
+        const Lanes gains[3] = {amplitudeMod, level, boostGain};
+        const Lanes value = read(tables, at);
+        Lanes sample;
+        runShared([&]() __attribute__((always_inline)) {
+            sample = CWaveTableOsc::outputSteps(value, gains[0], gains[1], gains[2]);
+        });
+        return sample;
     }
 };
 
@@ -422,14 +442,26 @@ struct FmLanes
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
-        const Lanes depth = CFMOsc::indexSteps(smoothedIndex, indexTarget, indexModulation);
-        Lanes at = CWaveTableOsc::stepPosition(modulatorPosition, modulatorOffset, modulatorIncrement);
+        Lanes depth;
+        Lanes at;
+        runShared([&]() __attribute__((always_inline)) {
+            depth = CFMOsc::indexSteps(smoothedIndex, indexTarget, indexModulation);
+            at = CWaveTableOsc::stepPosition(modulatorPosition, modulatorOffset, modulatorIncrement);
+        });
         WaveLanes::wrap(at, modulatorPosition);
         const Lanes m = WaveLanes::read(modulatorTables, at);
-        carrierOffset = CWaveTableOsc::phaseOffsetFor(m, depth);
-        at = CWaveTableOsc::stepPosition(carrierPosition, carrierOffset, carrierIncrement);
+        runShared([&]() __attribute__((always_inline)) {
+            carrierOffset = CWaveTableOsc::phaseOffsetFor(m, depth);
+            at = CWaveTableOsc::stepPosition(carrierPosition, carrierOffset, carrierIncrement);
+        });
         WaveLanes::wrap(at, carrierPosition);
-        return CFMOsc::outputSteps(WaveLanes::read(carrierTables, at), volume, boostGain);
+        const Lanes gains[2] = {volume, boostGain}; // ahead of the read, as WaveLanes::samplesAt
+        const Lanes carrier = WaveLanes::read(carrierTables, at);
+        Lanes sample;
+        runShared([&]() __attribute__((always_inline)) {
+            sample = CFMOsc::outputSteps(carrier, gains[0], gains[1]);
+        });
+        return sample;
     }
 };
 
@@ -485,15 +517,17 @@ template <size_t kOscs>
     {
         CWaveTableOsc* group[kLaneCount];
         std::copy_n(oscs + g * kLaneCount, kLaneCount, group);
-        p.groups[g] = lanesOf(group, &CWaveTableOsc::readPosition);
-        increment.groups[g] = lanesOf(group, &CWaveTableOsc::tableIncrement);
+        runShared([&]() __attribute__((always_inline)) {
+            p.groups[g] = lanesOf(group, &CWaveTableOsc::readPosition);
+            increment.groups[g] = lanesOf(group, &CWaveTableOsc::tableIncrement);
+        });
     }
     // Each lane's positions run one way (a fixed increment, each sum rounded the same way), so
     // with the first and the last inside, so is every one between and no step wraps: the
     // steps without the wraps' tests give the same positions.
     const auto allInside = [](const Positions& x) __attribute__((always_inline, target("avx2")))
     {
-        const Lanes size = splat<Lanes>(CWaveTableOsc::kTableSize);
+        const Lanes size = everyLane(CWaveTableOsc::kTableSize);
         auto inside = (x.groups[0] >= Lanes{}) & (x.groups[0] < size);
         for (size_t g = 1; g < kGroups; ++g)
             inside &= (x.groups[g] >= Lanes{}) & (x.groups[g] < size);

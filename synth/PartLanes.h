@@ -1,7 +1,7 @@
 #pragma once
 // The lanes of a voice group's parts path (VoiceGroup::runParts): only VoiceGroup.cpp
-// includes it, after VoiceGroup.h. Lane vectors pass only between AVX2 functions here (see
-// Lanes.h).
+// includes it, after VoiceGroup.h. Lane vectors pass by value only between AVX2 functions
+// here (see Lanes.h).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "synth/OutputLanes.h"

@@ -1,7 +1,7 @@
 // The voice groups of processFrames (see VoiceGroup.h): the groups formed and their parts;
-// the start-up lanes and their batch in VoiceGroupLanes.cpp. Lane vectors pass only between
-// AVX2 functions here, all inlined into one another (see Lanes.h); the DSP headers' kernels
-// take them too.
+// the start-up lanes and their batch in VoiceGroupLanes.cpp. Lane vectors pass by value only
+// between AVX2 functions here, all inlined into one another, and within the DSP headers'
+// kernels, which AVX2 code hands them by reference (see Lanes.h).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "synth/VoiceGroup.h"

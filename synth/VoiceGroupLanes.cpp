@@ -1,6 +1,6 @@
 // The voice groups' start-up lanes (VoiceGroup::runLanes) and the batch that runs the last
-// lane runs of up to three groups side by side (see VoiceGroup.h). Lane vectors pass only
-// between AVX2 functions here, all inlined into one another (see Lanes.h).
+// lane runs of up to three groups side by side (see VoiceGroup.h). Lane vectors pass by value
+// only between AVX2 functions here, all inlined into one another (see Lanes.h).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "synth/VoiceGroup.h"
