@@ -232,14 +232,19 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         heldAfter[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], stillInputs, true);
         allHeldAfter &= heldAfter[i];
     }
-    // Voices whose envelopes hold their sustain and whose LFOs only move on (nothing hears
-    // them, nothing feeds their update step) take the same sources in every frame after the
-    // first: the LFOs' read positions move on over the run at once (skipSamplesAgain).
+    // Voices whose envelopes hold their sustain take the same envelope samples in every frame
+    // after the first. Where their LFOs only move on (nothing hears them, nothing feeds their
+    // update step), the same sources: the LFOs' read positions move on over the run at once
+    // (skipSamplesAgain); where the lanes read their LFOs, only the LFO's sample is new.
     bool sourcesHeld[kCount];
+    bool envelopesHeld[kCount];
     uint32_t lfoSkips[kCount] = {};
     for (int i = 0; i < kCount; ++i)
-        sourcesHeld[i] = !lfo1Heard && !synth.routed.lfo1 && runs[i].voice->ampEnvelope.holdsSustain() &&
-                         runs[i].voice->filterEnvelope.holdsSustain();
+    {
+        envelopesHeld[i] =
+            runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
+        sourcesHeld[i] = !lfo1Heard && !synth.routed.lfo1 && envelopesHeld[i];
+    }
     for (int f = first; f < frames; ++f)
     {
         const unsigned* heldNow = f == first ? held : heldAfter;
@@ -266,6 +271,14 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
                 if (f > first && sourcesHeld[i] && runs[i].skipped)
                 {
                     ++lfoSkips[i];
+                    sounding[f] = true;
+                    live[i] = true;
+                    continue;
+                }
+                if (f > first && lfosRead && envelopesHeld[i])
+                {
+                    // the envelopes' steps would give the sustain levels they gave before
+                    runs[i].sources.lfo1 = lanes.read[i];
                     sounding[f] = true;
                     live[i] = true;
                     continue;

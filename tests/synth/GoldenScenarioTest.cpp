@@ -296,6 +296,23 @@ void heldStill(CVelmorSynthi& s, int frame)
     }
 }
 
+// Four notes heard through a ladder that LFO 1 moves, their amplitude envelopes soon at their
+// sustain while the filter envelopes fall slowly towards theirs and move the cutoff, until
+// they too hold it.
+void heldAmplitudes(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.ampEnvDec = 0.002;
+        s.filEnvDec = 0.05;
+        s.fil1EnvAmount = 0.6;
+        setRoute(s, 0, {kLfo1, kFilter1Freq, 0.5});
+        s.applyAllControls();
+        for (int v = 0; v < 4; ++v)
+            s.onNoteOn(0, 48 + 7 * v, 70 + 9 * v);
+    }
+}
+
 // Three wavetable slots heard in two groups of four voices through two ladders, the slots
 // read side by side, the envelopes soon at their sustain and the LFOs unheard; the third
 // turned to two reads, whose offset then follows a change of its control; then routes into
@@ -696,6 +713,7 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
                               {"heavy-routes", heavyRoutes, 12000, 0},
                               {"heavy-chord", heavyChord, 9000, 0},
                               {"held-sustain", heldSustain, 8000, 0},
+                              {"held-amplitudes", heldAmplitudes, 9000, 0},
                               {"held-still-cutoff", heldStill<false>, 9000, 0},
                               {"held-still-offset", heldStill<true>, 9000, 0},
                               {"settled-glides", settledGlides, 12000, 0},
