@@ -8,10 +8,12 @@
 
 #include "dsp/LFO.h"
 #include "dsp/SmoothingTime.h"
+#include "dsp/UnitRange.h"
 #include "dsp/ZeroBits.h"
 #include "dsp/ZeroedDoubles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 class CFourTapChorus
@@ -33,7 +35,62 @@ public:
     void setDelay(double /*seconds*/) {}
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    double process(double x);
+    double process(double x)
+    {
+        Frames frames(*this);
+        const double y = frames.process(x);
+        frames.end();
+        return y;
+    }
+
+    // A run of process() calls: the state the frames move stays in locals between them (the
+    // ring's writes would send it back to memory at every frame) until end(). The settings
+    // stand through the run; the modulations are read at each frame.
+    class Frames
+    {
+    public:
+        explicit Frames(CFourTapChorus& chorus)
+            : c(chorus)
+            , ring(chorus.ring.data())
+            , depth(chorus.depthSmoothed)
+            , mix(chorus.mixSmoothed)
+            , phase(chorus.lfo.phase)
+            , writeIndex(chorus.writeIndex)
+            , zeroRun(chorus.zeroRun)
+            , sine(chorus.lfo.sineRuns())
+        {}
+        [[gnu::always_inline]] double process(double x);
+        void end()
+        {
+            c.depthSmoothed = depth;
+            c.mixSmoothed = mix;
+            if (sine)
+                c.lfo.phase = phase;
+            c.writeIndex = writeIndex;
+            c.zeroRun = zeroRun;
+            c.ringWritten = c.ringWritten || wrote;
+            for (int tap = 0; tap < 4; ++tap)
+            {
+                c.tapIndex[tap] = tapIndex[tap];
+                c.tapFraction[tap] = tapFraction[tap];
+            }
+        }
+
+    private:
+        double readTap(int tap, double delay);
+
+        CFourTapChorus& c;
+        double* ring;
+        double depth;
+        double mix;
+        double phase;
+        int32_t writeIndex;
+        int32_t zeroRun;
+        bool sine; // the LFO's steps on the phase here, else its own render
+        bool wrote = false;
+        int32_t tapIndex[4] = {};
+        double tapFraction[4] = {};
+    };
     // True when process(+0) would return +0 and change nothing but the LFO phase, the
     // write position and the smoothed depth and mix, for as long as the input stays +0 and
     // the settings stand: the ring holds only +0 (so every tap reads +0 wherever it sits),
@@ -108,7 +165,7 @@ public:
     double mixGlide = kMixGlide;
 
 private:
-    double readTap(int tap, double delay);
+    void followRate();
 
     double cachedRateModulation = 0.0;
     double cachedRateFactor = 1.0;
@@ -116,3 +173,57 @@ private:
     // Anything that writes the ring from outside must clear it (and set ringWritten first).
     int32_t zeroRun = 0;
 };
+
+// A tap may reach back at most to the oldest slot; a NaN delay reads the base instead.
+[[gnu::always_inline]] inline double clampChorusTap(double delay, double base)
+{
+    constexpr double kLongest = CFourTapChorus::kRingSize - 1;
+    if (delay > kLongest)
+        return kLongest;
+    if (delay >= 0.0)
+        return delay;
+    return (delay != delay && base >= 0.0 && base <= kLongest) ? base : 0.0;
+}
+
+[[gnu::always_inline]] inline double CFourTapChorus::Frames::readTap(int tap, double delay)
+{
+    int n = static_cast<int>(delay);
+    int index = writeIndex - n;
+    if (index < 0)
+        index += kRingSize;
+    tapIndex[tap] = index;
+    tapFraction[tap] = delay - n;
+    int before = (index == 0) ? kRingSize - 1 : index - 1;
+    return (1.0 - tapFraction[tap]) * ring[index] + tapFraction[tap] * ring[before];
+}
+
+[[gnu::always_inline]] inline double CFourTapChorus::Frames::process(double x)
+{
+    if (c.rateModulated)
+        c.followRate(); // the LFO's increment; its phase stays here
+
+    depth = (depth - c.depthTarget) * c.depthGlide + c.depthTarget;
+    mix = (mix - c.mixTarget) * c.mixGlide + c.mixTarget;
+
+    double q = 0.0;
+    double m = sine ? c.lfo.sineStep(phase, q) : c.lfo.render(&q);
+    double u = 0.5 * m + 0.5;
+    double v = 0.5 * q + 0.5;
+
+    double d = std::fabs(c.depthModulation + depth) * 500.0 * c.frameScale;
+    double b = (c.baseDelay + c.delayOffset) * c.frameScale;
+
+    double tap1 = readTap(0, clampChorusTap(b + d * u, b));
+    double tap2 = readTap(1, clampChorusTap(b + d * v, b));
+    double tap3 = readTap(2, clampChorusTap(b + d * (1.0 - u), b));
+    double tap4 = readTap(3, clampChorusTap(b + d * (1.0 - v), b));
+
+    ring[writeIndex] = x;
+    wrote = true;
+    if (++writeIndex >= kRingSize)
+        writeIndex = 0;
+    zeroRun = isPositiveZero(x) ? (zeroRun < kRingSize ? zeroRun + 1 : kRingSize) : 0;
+
+    double w = zarn::clampUnit(c.mixModulation + mix);
+    return (tap1 + tap2 + tap3 + tap4) * w * 0.25 + (1.0 - w) * x;
+}

@@ -10,6 +10,8 @@
 // the circulating repeats.
 
 #include "dsp/SmoothingTime.h"
+#include "dsp/SoftCeiling.h"
+#include "dsp/UnitRange.h"
 #include "dsp/VAOnePoleFilter.h"
 #include "dsp/ZeroBits.h"
 #include "dsp/ZeroedDoubles.h"
@@ -55,7 +57,52 @@ public:
     int32_t ringSize() const { return ringLength; }
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    double process(double x);
+    double process(double x)
+    {
+        Frames frames(*this);
+        const double y = frames.process(x);
+        frames.end();
+        return y;
+    }
+
+    // A run of process() calls: the state the frames move stays in locals between them (the
+    // ring's writes would send it back to memory at every frame) until end(). The settings
+    // stand through the run; the modulations are read at each frame.
+    class Frames
+    {
+    public:
+        explicit Frames(CHighPassDelay& delay)
+            : c(delay)
+            , ring(delay.ring.data())
+            , length(delay.ringLength)
+            , position(delay.delaySmoothed)
+            , readIndex(delay.readIndex)
+            , writeIndex(delay.writeIndex)
+            , zeroRun(delay.zeroRun)
+            , readFraction(delay.readFraction)
+        {}
+        [[gnu::always_inline]] double process(double x);
+        void end()
+        {
+            c.delaySmoothed = position;
+            c.readIndex = readIndex;
+            c.writeIndex = writeIndex;
+            c.zeroRun = zeroRun;
+            c.readFraction = readFraction;
+            c.ringWritten = c.ringWritten || wrote;
+        }
+
+    private:
+        CHighPassDelay& c;
+        double* ring;
+        int32_t length;
+        double position;
+        int32_t readIndex;
+        int32_t writeIndex;
+        int32_t zeroRun;
+        double readFraction;
+        bool wrote = false;
+    };
     // True when process(+0) would return what it returned last and change nothing but the
     // write position and the glide (and the read position it derives afresh each sample),
     // for as long as the input stays +0 and the settings stand: the ring holds only +0,
@@ -101,6 +148,9 @@ public:
     CVAOnePoleFilter highPass;
 
 private:
+    double timeFactor(); // the time modulation's factor, 10 semitones per unit
+    void followHighPass();
+
     double cachedTimeModulation = 0.0;
     double cachedTimeFactor = 1.0;
     double cachedHighPassModulation = 0.0;
@@ -109,3 +159,44 @@ private:
     // Anything that writes the ring from outside must clear it (and set ringWritten first).
     int32_t zeroRun = 0;
 };
+
+[[gnu::always_inline]] inline double CHighPassDelay::Frames::process(double x)
+{
+    double ft = 1.0;
+    if (c.timeModulated && 10.0 * c.timeModulation != 0.0)
+        ft = c.timeFactor();
+
+    position = (position - c.delayTarget) * c.glide + c.delayTarget;
+
+    double D = position * ft;
+    if (D > length - 1)
+        D = length - 1;
+    else if (!(D >= 0.0))
+        D = 0.0; // NaN or negative: never read outside the ring
+
+    int n = static_cast<int>(D);
+    readIndex = writeIndex - n;
+    if (readIndex < 0)
+        readIndex += length;
+    readFraction = D - n;
+    int before = (readIndex == 0) ? length - 1 : readIndex - 1;
+    double tap = (1.0 - readFraction) * ring[readIndex] + readFraction * ring[before];
+
+    double g = zarn::clampUnit(c.feedbackModulation + c.feedback);
+    double echo = g * tap;
+    if (!(echo <= kSoftFrom && echo >= -kSoftFrom))
+        echo = zarn::softCeiling(echo, kSoftFrom, kSoftCeiling);
+    const double written = echo + x;
+    ring[writeIndex] = written;
+    wrote = true;
+    if (++writeIndex >= length)
+        writeIndex = 0;
+    zeroRun = isPositiveZero(written) ? (zeroRun < length ? zeroRun + 1 : length) : 0;
+
+    if (c.highPassModulated)
+        c.followHighPass();
+
+    double y = c.highPass.process(tap);
+    double w = zarn::clampUnit(c.dryWetModulation + c.dryWet);
+    return (1.0 - w) * x + w * y;
+}

@@ -137,11 +137,15 @@ inline double CVelmorSynthi::masterVolFactor() const
     return std::pow(10.0, units * zarn::render::kMasterVolRangeDb / 20.0);
 }
 
-// The sum of the voices through the effects and the master gain; a runaway (true) silences
-// the effects and the frame.
-[[gnu::always_inline]] inline bool CVelmorSynthi::frameOutput(double left, double right, double gain,
-                                                              double volFactor, float& outLeft,
-                                                              float& outRight)
+namespace zarn::render {
+
+// The sum of the voices through the effects that are on (the objects themselves or their
+// runs' frames) and the gains; a runaway gives true and silent outputs.
+template <class Chorus, class Delay>
+[[gnu::always_inline]] inline bool effectsOutput(bool chorusOn, bool delayOn, Chorus& chorusLeft,
+                                                 Chorus& chorusRight, Delay& delayLeft, Delay& delayRight,
+                                                 double left, double right, double gain, double volFactor,
+                                                 float& outLeft, float& outRight)
 {
     if (chorusOn)
     {
@@ -161,10 +165,25 @@ inline double CVelmorSynthi::masterVolFactor() const
     const bool runaway = !std::isfinite(outLeft) || !std::isfinite(outRight);
     if (runaway)
     {
-        silenceEffects();
         outLeft = 0.0f;
         outRight = 0.0f;
     }
+    return runaway;
+}
+
+} // namespace zarn::render
+
+// The sum of the voices through the effects and the master gain; a runaway (true) silences
+// the effects and the frame.
+[[gnu::always_inline]] inline bool CVelmorSynthi::frameOutput(double left, double right, double gain,
+                                                              double volFactor, float& outLeft,
+                                                              float& outRight)
+{
+    const bool runaway =
+        zarn::render::effectsOutput(chorusOn, delayOn, chorusLeft, chorusRight, delayLeft, delayRight, left,
+                                    right, gain, volFactor, outLeft, outRight);
+    if (runaway)
+        silenceEffects();
     return runaway;
 }
 

@@ -252,12 +252,15 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     else
         runVoices<false>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
 
-    bool allSounding = !routesLive;
+    bool allSounding = true;
     for (int f = 0; f < n && allSounding; ++f)
         allSounding = sounding[f];
     if (allSounding)
     {
-        finishSoundingFrames(left, right, n, settledFirst, sumLeft, sumRight);
+        if (routesLive)
+            finishRoutedFrames(left, right, n, sumLeft, sumRight);
+        else
+            finishSoundingFrames(left, right, n, settledFirst, sumLeft, sumRight);
         followTo(n - 1);
         return;
     }
@@ -361,6 +364,50 @@ void CVelmorSynthi::finishSoundingFrames(float* left, float* right, int frames, 
             if (right != nullptr)
                 right[f] = outRight;
         }
+    }
+    // What each frame's finishFrame leaves: no frame began quiet.
+    quietBefore = false;
+    quietSerial = settingsSerial;
+}
+
+// Frames at whose start some voice sounds, with routes running: none can go quiet (so none
+// idle) and no frame's bookkeeping reads the followers. The running mark and a publish the
+// editor asked for take the run at its start; the effects take it as runs of frames (see
+// CFourTapChorus::Frames), split where a frame runs away and silences them.
+void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, const double* sumLeft,
+                                       const double* sumRight)
+{
+    beginFrames(frames);
+    double volFactor = masterVolFactor();
+    int f = 0;
+    while (f < frames)
+    {
+        CFourTapChorus::Frames chorusLeftRun(chorusLeft);
+        CFourTapChorus::Frames chorusRightRun(chorusRight);
+        CHighPassDelay::Frames delayLeftRun(delayLeft);
+        CHighPassDelay::Frames delayRightRun(delayRight);
+        bool runaway = false;
+        for (; f < frames && !runaway; ++f)
+        {
+            feedEngineRoutes(f);
+            if (masterVolIsDestination)
+                volFactor = masterVolFactor();
+            float outLeft = 0.0f;
+            float outRight = 0.0f;
+            runaway = effectsOutput(chorusOn, delayOn, chorusLeftRun, chorusRightRun, delayLeftRun,
+                                    delayRightRun, sumLeft[f], sumRight[f], block.inputs[f].masterGain,
+                                    volFactor, outLeft, outRight);
+            left[f] = outLeft;
+            if (right != nullptr)
+                right[f] = outRight;
+            modMatrix.zeroDestinations(kSecondPass, false);
+        }
+        chorusLeftRun.end();
+        chorusRightRun.end();
+        delayLeftRun.end();
+        delayRightRun.end();
+        if (runaway)
+            silenceEffects();
     }
     // What each frame's finishFrame leaves: no frame began quiet.
     quietBefore = false;
