@@ -378,6 +378,23 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
                                        const double* sumRight)
 {
     beginFrames(frames);
+    // The routes into the engine's inputs, in route order (feedEngineRoutes' and the frames'
+    // zeroDestinations' routes), found once for the run.
+    struct Feed
+    {
+        const double* shares;
+        double* first;
+        double* second;
+    };
+    Feed feeds[kRouteCount];
+    int feedCount = 0;
+    for (int r = 0; r < kRouteCount; ++r)
+    {
+        const CModRoute& route = modMatrix.routes[r];
+        if (route.active && route.enabled && (!route.voiceDestinations || route.destinationPair))
+            feeds[feedCount++] = {block.shares[r], route.destinations[0],
+                                  route.destinationPair ? route.destinations[1] : nullptr};
+    }
     double volFactor = masterVolFactor();
     int f = 0;
     while (f < frames)
@@ -389,7 +406,13 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
         bool runaway = false;
         for (; f < frames && !runaway; ++f)
         {
-            feedEngineRoutes(f);
+            for (int i = 0; i < feedCount; ++i)
+            {
+                const double c = feeds[i].shares[f];
+                *feeds[i].first += c;
+                if (feeds[i].second != nullptr)
+                    *feeds[i].second += c;
+            }
             if (masterVolIsDestination)
                 volFactor = masterVolFactor();
             float outLeft = 0.0f;
@@ -400,7 +423,12 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
             left[f] = outLeft;
             if (right != nullptr)
                 right[f] = outRight;
-            modMatrix.zeroDestinations(kSecondPass, false);
+            for (int i = 0; i < feedCount; ++i)
+            {
+                *feeds[i].first = 0.0;
+                if (feeds[i].second != nullptr)
+                    *feeds[i].second = 0.0;
+            }
         }
         chorusLeftRun.end();
         chorusRightRun.end();
