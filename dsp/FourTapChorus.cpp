@@ -1,5 +1,7 @@
 #include "dsp/FourTapChorus.h"
 
+#include "dsp/ZeroBits.h"
+
 #include <cmath>
 
 CFourTapChorus::CFourTapChorus()
@@ -29,6 +31,21 @@ void CFourTapChorus::setRate(double hz)
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
+bool CFourTapChorus::sweepsMatch(const CFourTapChorus& a, const CFourTapChorus& b)
+{
+    const CLFO& la = a.lfo;
+    const CLFO& lb = b.lfo;
+    return !a.rateModulated && !b.rateModulated && la.sineRuns() && lb.sineRuns() &&
+           sameBits(la.phase, lb.phase) && sameBits(la.phaseIncrement, lb.phaseIncrement) &&
+           sameBits(la.amplitude, lb.amplitude) && sameBits(la.amplitudeMod, lb.amplitudeMod) &&
+           a.writeIndex == b.writeIndex && a.baseDelay == b.baseDelay &&
+           sameBits(a.delayOffset, b.delayOffset) && sameBits(a.frameScale, b.frameScale) &&
+           sameBits(a.depthSmoothed, b.depthSmoothed) && sameBits(a.depthTarget, b.depthTarget) &&
+           sameBits(a.depthGlide, b.depthGlide) && sameBits(a.mixSmoothed, b.mixSmoothed) &&
+           sameBits(a.mixTarget, b.mixTarget) && sameBits(a.mixGlide, b.mixGlide) &&
+           sameBits(a.depthModulation, b.depthModulation) && sameBits(a.mixModulation, b.mixModulation);
+}
+
 // The rate modulation's step of process(): 48 semitones per unit.
 void CFourTapChorus::followRate()
 {

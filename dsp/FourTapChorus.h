@@ -59,7 +59,23 @@ public:
             , zeroRun(chorus.zeroRun)
             , sine(chorus.lfo.sineRuns())
         {}
-        [[gnu::always_inline]] double process(double x);
+        [[gnu::always_inline]] double process(double x) { return mixInto(sweep(), x); }
+        // The two sides of a stereo pair whose sweeps match (sweepsMatch) at the run's start:
+        // this side's sweep serves both. Their modulation inputs take the same values at each
+        // frame, as the routes feed the pair, so the sweeps stay the same.
+        [[gnu::always_inline]] void processPair(Frames& other, double& x, double& otherX)
+        {
+            const Sweep shared = sweep();
+            x = mixInto(shared, x);
+            otherX = other.mixInto(shared, otherX);
+        }
+        // The other side of a pair takes the sweep's state this side moved, before its end().
+        void takeSweep(const Frames& lead)
+        {
+            depth = lead.depth;
+            mix = lead.mix;
+            phase = lead.phase;
+        }
         void end()
         {
             c.depthSmoothed = depth;
@@ -77,6 +93,14 @@ public:
         }
 
     private:
+        // A frame's tap delays and wet share.
+        struct Sweep
+        {
+            double delays[4];
+            double wet;
+        };
+        [[gnu::always_inline]] Sweep sweep();
+        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x);
         double readTap(int tap, double delay);
 
         CFourTapChorus& c;
@@ -96,6 +120,10 @@ public:
     // the settings stand: the ring holds only +0 (so every tap reads +0 wherever it sits),
     // the rate is not modulated and the LFO only steps its phase. The tap scratch
     // (tapIndex, tapFraction) is left as it was.
+    // True when two choruses' sweeps (their taps' delays and wet shares) are the same at
+    // every frame of a run: the same state and settings, the LFO a sine without rate
+    // modulation, and the same modulation inputs.
+    static bool sweepsMatch(const CFourTapChorus& a, const CFourTapChorus& b);
     bool silent() const { return zeroRun >= kRingSize && !rateModulated && lfo.phaseOnly(); }
     // process(+0) in that state, `frames` times, whose output is +0; with the smoothed depth
     // and mix at their fixed points (smoothersStill) they need no step.
@@ -197,7 +225,7 @@ private:
     return (1.0 - tapFraction[tap]) * ring[index] + tapFraction[tap] * ring[before];
 }
 
-[[gnu::always_inline]] inline double CFourTapChorus::Frames::process(double x)
+[[gnu::always_inline]] inline CFourTapChorus::Frames::Sweep CFourTapChorus::Frames::sweep()
 {
     if (c.rateModulated)
         c.followRate(); // the LFO's increment; its phase stays here
@@ -213,10 +241,17 @@ private:
     double d = std::fabs(c.depthModulation + depth) * 500.0 * c.frameScale;
     double b = (c.baseDelay + c.delayOffset) * c.frameScale;
 
-    double tap1 = readTap(0, clampChorusTap(b + d * u, b));
-    double tap2 = readTap(1, clampChorusTap(b + d * v, b));
-    double tap3 = readTap(2, clampChorusTap(b + d * (1.0 - u), b));
-    double tap4 = readTap(3, clampChorusTap(b + d * (1.0 - v), b));
+    return {{clampChorusTap(b + d * u, b), clampChorusTap(b + d * v, b), clampChorusTap(b + d * (1.0 - u), b),
+             clampChorusTap(b + d * (1.0 - v), b)},
+            zarn::clampUnit(c.mixModulation + mix)};
+}
+
+[[gnu::always_inline]] inline double CFourTapChorus::Frames::mixInto(const Sweep& sweep, double x)
+{
+    double tap1 = readTap(0, sweep.delays[0]);
+    double tap2 = readTap(1, sweep.delays[1]);
+    double tap3 = readTap(2, sweep.delays[2]);
+    double tap4 = readTap(3, sweep.delays[3]);
 
     ring[writeIndex] = x;
     wrote = true;
@@ -224,6 +259,6 @@ private:
         writeIndex = 0;
     zeroRun = isPositiveZero(x) ? (zeroRun < kRingSize ? zeroRun + 1 : kRingSize) : 0;
 
-    double w = zarn::clampUnit(c.mixModulation + mix);
+    const double w = sweep.wet;
     return (tap1 + tap2 + tap3 + tap4) * w * 0.25 + (1.0 - w) * x;
 }

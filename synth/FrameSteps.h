@@ -139,24 +139,31 @@ inline double CVelmorSynthi::masterVolFactor() const
 
 namespace zarn::render {
 
-// The sum of the voices through the effects that are on (the objects themselves or their
-// runs' frames) and the gains; a runaway gives true and silent outputs.
-template <class Chorus, class Delay>
-[[gnu::always_inline]] inline bool effectsOutput(bool chorusOn, bool delayOn, Chorus& chorusLeft,
-                                                 Chorus& chorusRight, Delay& delayLeft, Delay& delayRight,
-                                                 double left, double right, double gain, double volFactor,
-                                                 float& outLeft, float& outRight)
+// Each side through an effect of its own (the objects themselves or their runs' frames).
+template <class Effect>
+struct BothSides
+{
+    Effect& left;
+    Effect& right;
+
+    [[gnu::always_inline]] void process(double& l, double& r)
+    {
+        l = left.process(l);
+        r = right.process(r);
+    }
+};
+
+// The sum of the voices through the effects that are on and the gains; a runaway gives true
+// and silent outputs.
+template <class Choruses, class Delays>
+[[gnu::always_inline]] inline bool effectsOutput(bool chorusOn, bool delayOn, Choruses&& choruses,
+                                                 Delays&& delays, double left, double right, double gain,
+                                                 double volFactor, float& outLeft, float& outRight)
 {
     if (chorusOn)
-    {
-        left = chorusLeft.process(left);
-        right = chorusRight.process(right);
-    }
+        choruses.process(left, right);
     if (delayOn)
-    {
-        left = delayLeft.process(left);
-        right = delayRight.process(right);
-    }
+        delays.process(left, right);
 
     // Checked in the width the host receives: a finite double beyond the float range
     // would reach it as an infinity.
@@ -179,9 +186,10 @@ template <class Chorus, class Delay>
                                                               double volFactor, float& outLeft,
                                                               float& outRight)
 {
-    const bool runaway =
-        zarn::render::effectsOutput(chorusOn, delayOn, chorusLeft, chorusRight, delayLeft, delayRight, left,
-                                    right, gain, volFactor, outLeft, outRight);
+    const bool runaway = zarn::render::effectsOutput(
+        chorusOn, delayOn, zarn::render::BothSides<CFourTapChorus>{chorusLeft, chorusRight},
+        zarn::render::BothSides<CHighPassDelay>{delayLeft, delayRight}, left, right, gain, volFactor, outLeft,
+        outRight);
     if (runaway)
         silenceEffects();
     return runaway;

@@ -48,6 +48,27 @@ void holdStillGlides(const CSynthVoice* voices, int count, const bool (&routedOs
     }
 }
 
+// The two choruses' frames, on one sweep where they match.
+struct ChorusPair
+{
+    CFourTapChorus::Frames& left;
+    CFourTapChorus::Frames& right;
+    bool paired;
+
+    [[gnu::always_inline]] void process(double& l, double& r)
+    {
+        if (paired)
+        {
+            left.processPair(right, l, r);
+        }
+        else
+        {
+            l = left.process(l);
+            r = right.process(r);
+        }
+    }
+};
+
 } // namespace
 
 // ---- audio thread: no allocation, no lock, no I/O ----
@@ -403,6 +424,7 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
         CFourTapChorus::Frames chorusRightRun(chorusRight);
         CHighPassDelay::Frames delayLeftRun(delayLeft);
         CHighPassDelay::Frames delayRightRun(delayRight);
+        const bool pairedChoruses = chorusOn && CFourTapChorus::sweepsMatch(chorusLeft, chorusRight);
         bool runaway = false;
         for (; f < frames && !runaway; ++f)
         {
@@ -417,9 +439,10 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
                 volFactor = masterVolFactor();
             float outLeft = 0.0f;
             float outRight = 0.0f;
-            runaway = effectsOutput(chorusOn, delayOn, chorusLeftRun, chorusRightRun, delayLeftRun,
-                                    delayRightRun, sumLeft[f], sumRight[f], block.inputs[f].masterGain,
-                                    volFactor, outLeft, outRight);
+            runaway =
+                effectsOutput(chorusOn, delayOn, ChorusPair{chorusLeftRun, chorusRightRun, pairedChoruses},
+                              BothSides<CHighPassDelay::Frames>{delayLeftRun, delayRightRun}, sumLeft[f],
+                              sumRight[f], block.inputs[f].masterGain, volFactor, outLeft, outRight);
             left[f] = outLeft;
             if (right != nullptr)
                 right[f] = outRight;
@@ -430,6 +453,8 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
                     *feeds[i].second = 0.0;
             }
         }
+        if (pairedChoruses)
+            chorusRightRun.takeSweep(chorusLeftRun);
         chorusLeftRun.end();
         chorusRightRun.end();
         delayLeftRun.end();
