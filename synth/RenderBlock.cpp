@@ -399,23 +399,6 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
                                        const double* sumRight)
 {
     beginFrames(frames);
-    // The routes into the engine's inputs, in route order (feedEngineRoutes' and the frames'
-    // zeroDestinations' routes), found once for the run.
-    struct Feed
-    {
-        const double* shares;
-        double* first;
-        double* second;
-    };
-    Feed feeds[kRouteCount];
-    int feedCount = 0;
-    for (int r = 0; r < kRouteCount; ++r)
-    {
-        const CModRoute& route = modMatrix.routes[r];
-        if (route.active && route.enabled && (!route.voiceDestinations || route.destinationPair))
-            feeds[feedCount++] = {block.shares[r], route.destinations[0],
-                                  route.destinationPair ? route.destinations[1] : nullptr};
-    }
     double volFactor = masterVolFactor();
     int f = 0;
     while (f < frames)
@@ -428,13 +411,7 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
         bool runaway = false;
         for (; f < frames && !runaway; ++f)
         {
-            for (int i = 0; i < feedCount; ++i)
-            {
-                const double c = feeds[i].shares[f];
-                *feeds[i].first += c;
-                if (feeds[i].second != nullptr)
-                    *feeds[i].second += c;
-            }
+            feedEngineRoutes(f);
             if (masterVolIsDestination)
                 volFactor = masterVolFactor();
             float outLeft = 0.0f;
@@ -446,12 +423,7 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
             left[f] = outLeft;
             if (right != nullptr)
                 right[f] = outRight;
-            for (int i = 0; i < feedCount; ++i)
-            {
-                *feeds[i].first = 0.0;
-                if (feeds[i].second != nullptr)
-                    *feeds[i].second = 0.0;
-            }
+            modMatrix.zeroDestinations(kSecondPass, false);
         }
         if (pairedChoruses)
             chorusRightRun.takeSweep(chorusLeftRun);
