@@ -60,15 +60,17 @@ public:
             , sine(chorus.lfo.sineRuns())
         {}
         [[gnu::always_inline]] double process(double x) { return mixInto(sweep(), x); }
-        // The two sides of a stereo pair whose sweeps match (sweepsMatch) at the run's start:
-        // this side's sweep serves both. Their modulation inputs take the same values at each
-        // frame, as the routes feed the pair, so the sweeps stay the same.
-        [[gnu::always_inline]] void processPair(Frames& other, double& x, double& otherX)
+        // A frame's tap delays and wet share, which the frames' inputs do not move: a run
+        // may take them ahead of its samples, and the two sides of a stereo pair whose sweeps
+        // match (sweepsMatch) at the run's start may take one side's for both (their
+        // modulation inputs take the same values at each frame, as the routes feed the pair).
+        struct Sweep
         {
-            const Sweep shared = sweep();
-            x = mixInto(shared, x);
-            otherX = other.mixInto(shared, otherX);
-        }
+            double delays[4];
+            double wet;
+        };
+        [[gnu::always_inline]] Sweep sweep();
+        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x);
         // The other side of a pair takes the sweep's state this side moved, before its end().
         void takeSweep(const Frames& lead)
         {
@@ -93,14 +95,6 @@ public:
         }
 
     private:
-        // A frame's tap delays and wet share.
-        struct Sweep
-        {
-            double delays[4];
-            double wet;
-        };
-        [[gnu::always_inline]] Sweep sweep();
-        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x);
         double readTap(int tap, double delay);
 
         CFourTapChorus& c;

@@ -81,7 +81,22 @@ public:
             , zeroRun(delay.zeroRun)
             , readFraction(delay.readFraction)
         {}
-        [[gnu::always_inline]] double process(double x);
+        [[gnu::always_inline]] double process(double x) { return mixInto(sweep(), x); }
+
+        // A frame's read position and shares, which the frames' inputs do not move: a run
+        // may take them ahead of its samples. The high-pass cutoff's step stays with the
+        // samples, on the modulation the sweep found.
+        struct Sweep
+        {
+            int32_t back; // whole samples
+            double fraction;
+            double feedback;
+            double wet;
+            double highPass; // the cutoff's modulation input
+        };
+        [[gnu::always_inline]] Sweep sweep();
+        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x);
+
         void end()
         {
             c.delaySmoothed = position;
@@ -160,7 +175,7 @@ private:
     int32_t zeroRun = 0;
 };
 
-[[gnu::always_inline]] inline double CHighPassDelay::Frames::process(double x)
+[[gnu::always_inline]] inline CHighPassDelay::Frames::Sweep CHighPassDelay::Frames::sweep()
 {
     double ft = 1.0;
     if (c.timeModulated && 10.0 * c.timeModulation != 0.0)
@@ -175,15 +190,20 @@ private:
         D = 0.0; // NaN or negative: never read outside the ring
 
     int n = static_cast<int>(D);
-    readIndex = writeIndex - n;
+    return {n, D - n, zarn::clampUnit(c.feedbackModulation + c.feedback),
+            zarn::clampUnit(c.dryWetModulation + c.dryWet), c.highPassModulation};
+}
+
+[[gnu::always_inline]] inline double CHighPassDelay::Frames::mixInto(const Sweep& sweep, double x)
+{
+    readIndex = writeIndex - sweep.back;
     if (readIndex < 0)
         readIndex += length;
-    readFraction = D - n;
+    readFraction = sweep.fraction;
     int before = (readIndex == 0) ? length - 1 : readIndex - 1;
     double tap = (1.0 - readFraction) * ring[readIndex] + readFraction * ring[before];
 
-    double g = zarn::clampUnit(c.feedbackModulation + c.feedback);
-    double echo = g * tap;
+    double echo = sweep.feedback * tap;
     if (!(echo <= kSoftFrom && echo >= -kSoftFrom))
         echo = zarn::softCeiling(echo, kSoftFrom, kSoftCeiling);
     const double written = echo + x;
@@ -194,9 +214,12 @@ private:
     zeroRun = isPositiveZero(written) ? (zeroRun < length ? zeroRun + 1 : length) : 0;
 
     if (c.highPassModulated)
+    {
+        c.highPassModulation = sweep.highPass;
         c.followHighPass();
+    }
 
     double y = c.highPass.process(tap);
-    double w = zarn::clampUnit(c.dryWetModulation + c.dryWet);
+    const double w = sweep.wet;
     return (1.0 - w) * x + w * y;
 }

@@ -196,7 +196,9 @@ TEST(FourTapChorus, PairedSidesRunAsTheirOwnFrames)
         {
             double l = input(i);
             double r = input(i + 50);
-            left.processPair(right, l, r);
+            const CFourTapChorus::Frames::Sweep shared = left.sweep();
+            l = left.mixInto(shared, l);
+            r = right.mixInto(shared, r);
             ASSERT_EQ(l, ownLeft->process(input(i))) << i;
             ASSERT_EQ(r, ownRight->process(input(i + 50))) << i;
         }
