@@ -31,6 +31,14 @@ void CFourTapChorus::setRate(double hz)
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
+double CFourTapChorus::process(double x)
+{
+    Frames frames(*this);
+    const double y = frames.process(x);
+    frames.end();
+    return y;
+}
+
 bool CFourTapChorus::sweepsMatch(const CFourTapChorus& a, const CFourTapChorus& b)
 {
     const CLFO& la = a.lfo;

@@ -95,6 +95,14 @@ void CHighPassDelay::clear()
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
+double CHighPassDelay::process(double x)
+{
+    Frames frames(*this);
+    const double y = frames.process(x);
+    frames.end();
+    return y;
+}
+
 bool CHighPassDelay::silent() const
 {
     // A +0 ring gives a +0 tap wherever the glide puts it, the feedback (held to 0..1)

@@ -57,13 +57,7 @@ public:
     int32_t ringSize() const { return ringLength; }
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    double process(double x)
-    {
-        Frames frames(*this);
-        const double y = frames.process(x);
-        frames.end();
-        return y;
-    }
+    double process(double x); // a run of one frame
 
     // A run of process() calls: the state the frames move stays in locals between them (the
     // ring's writes would send it back to memory at every frame) until end(). The settings
