@@ -8,10 +8,12 @@
 
 #include "dsp/LFO.h"
 #include "dsp/SmoothingTime.h"
+#include "dsp/UnitRange.h"
 #include "dsp/ZeroBits.h"
 #include "dsp/ZeroedDoubles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 class CFourTapChorus
@@ -33,12 +35,83 @@ public:
     void setDelay(double /*seconds*/) {}
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    double process(double x);
+    double process(double x); // a run of one frame
+
+    // A run of process() calls: the state the frames move stays in locals between them (the
+    // ring's writes would send it back to memory at every frame) until end(). The settings
+    // stand through the run; the modulations are read at each frame.
+    class Frames
+    {
+    public:
+        explicit Frames(CFourTapChorus& chorus)
+            : c(chorus)
+            , ring(chorus.ring.data())
+            , depth(chorus.depthSmoothed)
+            , mix(chorus.mixSmoothed)
+            , phase(chorus.lfo.phase)
+            , writeIndex(chorus.writeIndex)
+            , zeroRun(chorus.zeroRun)
+            , sine(chorus.lfo.sineRuns())
+        {}
+        [[gnu::always_inline]] double process(double x) { return mixInto(sweep(), x); }
+        // A frame's tap delays and wet share, which the frames' inputs do not move: a run
+        // may take them ahead of its samples, and the two sides of a stereo pair whose sweeps
+        // match (sweepsMatch) at the run's start may take one side's for both (their
+        // modulation inputs take the same values at each frame, as the routes feed the pair).
+        struct Sweep
+        {
+            double delays[4];
+            double wet;
+        };
+        [[gnu::always_inline]] Sweep sweep();
+        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x);
+        // The other side of a pair takes the sweep's state this side moved, before its end().
+        void takeSweep(const Frames& lead)
+        {
+            depth = lead.depth;
+            mix = lead.mix;
+            phase = lead.phase;
+        }
+        void end()
+        {
+            c.depthSmoothed = depth;
+            c.mixSmoothed = mix;
+            if (sine)
+                c.lfo.phase = phase;
+            c.writeIndex = writeIndex;
+            c.zeroRun = zeroRun;
+            c.ringWritten = c.ringWritten || wrote;
+            for (int tap = 0; tap < 4; ++tap)
+            {
+                c.tapIndex[tap] = tapIndex[tap];
+                c.tapFraction[tap] = tapFraction[tap];
+            }
+        }
+
+    private:
+        double readTap(int tap, double delay);
+
+        CFourTapChorus& c;
+        double* ring;
+        double depth;
+        double mix;
+        double phase;
+        int32_t writeIndex;
+        int32_t zeroRun;
+        bool sine; // the LFO's steps on the phase here, else its own render
+        bool wrote = false;
+        int32_t tapIndex[4] = {};
+        double tapFraction[4] = {};
+    };
     // True when process(+0) would return +0 and change nothing but the LFO phase, the
     // write position and the smoothed depth and mix, for as long as the input stays +0 and
     // the settings stand: the ring holds only +0 (so every tap reads +0 wherever it sits),
     // the rate is not modulated and the LFO only steps its phase. The tap scratch
     // (tapIndex, tapFraction) is left as it was.
+    // True when two choruses' sweeps (their taps' delays and wet shares) are the same at
+    // every frame of a run: the same state and settings, the LFO a sine without rate
+    // modulation, and the same modulation inputs.
+    static bool sweepsMatch(const CFourTapChorus& a, const CFourTapChorus& b);
     bool silent() const { return zeroRun >= kRingSize && !rateModulated && lfo.phaseOnly(); }
     // process(+0) in that state, `frames` times, whose output is +0; with the smoothed depth
     // and mix at their fixed points (smoothersStill) they need no step.
@@ -108,7 +181,7 @@ public:
     double mixGlide = kMixGlide;
 
 private:
-    double readTap(int tap, double delay);
+    void followRate();
 
     double cachedRateModulation = 0.0;
     double cachedRateFactor = 1.0;
@@ -116,3 +189,64 @@ private:
     // Anything that writes the ring from outside must clear it (and set ringWritten first).
     int32_t zeroRun = 0;
 };
+
+// A tap may reach back at most to the oldest slot; a NaN delay reads the base instead.
+[[gnu::always_inline]] inline double clampChorusTap(double delay, double base)
+{
+    constexpr double kLongest = CFourTapChorus::kRingSize - 1;
+    if (delay > kLongest)
+        return kLongest;
+    if (delay >= 0.0)
+        return delay;
+    return (delay != delay && base >= 0.0 && base <= kLongest) ? base : 0.0;
+}
+
+[[gnu::always_inline]] inline double CFourTapChorus::Frames::readTap(int tap, double delay)
+{
+    int n = static_cast<int>(delay);
+    int index = writeIndex - n;
+    if (index < 0)
+        index += kRingSize;
+    tapIndex[tap] = index;
+    tapFraction[tap] = delay - n;
+    int before = (index == 0) ? kRingSize - 1 : index - 1;
+    return (1.0 - tapFraction[tap]) * ring[index] + tapFraction[tap] * ring[before];
+}
+
+[[gnu::always_inline]] inline CFourTapChorus::Frames::Sweep CFourTapChorus::Frames::sweep()
+{
+    if (c.rateModulated)
+        c.followRate(); // the LFO's increment; its phase stays here
+
+    depth = (depth - c.depthTarget) * c.depthGlide + c.depthTarget;
+    mix = (mix - c.mixTarget) * c.mixGlide + c.mixTarget;
+
+    double q = 0.0;
+    double m = sine ? c.lfo.sineStep(phase, q) : c.lfo.render(&q);
+    double u = 0.5 * m + 0.5;
+    double v = 0.5 * q + 0.5;
+
+    double d = std::fabs(c.depthModulation + depth) * 500.0 * c.frameScale;
+    double b = (c.baseDelay + c.delayOffset) * c.frameScale;
+
+    return {{clampChorusTap(b + d * u, b), clampChorusTap(b + d * v, b), clampChorusTap(b + d * (1.0 - u), b),
+             clampChorusTap(b + d * (1.0 - v), b)},
+            zarn::clampUnit(c.mixModulation + mix)};
+}
+
+[[gnu::always_inline]] inline double CFourTapChorus::Frames::mixInto(const Sweep& sweep, double x)
+{
+    double tap1 = readTap(0, sweep.delays[0]);
+    double tap2 = readTap(1, sweep.delays[1]);
+    double tap3 = readTap(2, sweep.delays[2]);
+    double tap4 = readTap(3, sweep.delays[3]);
+
+    ring[writeIndex] = x;
+    wrote = true;
+    if (++writeIndex >= kRingSize)
+        writeIndex = 0;
+    zeroRun = isPositiveZero(x) ? (zeroRun < kRingSize ? zeroRun + 1 : kRingSize) : 0;
+
+    const double w = sweep.wet;
+    return (tap1 + tap2 + tap3 + tap4) * w * 0.25 + (1.0 - w) * x;
+}

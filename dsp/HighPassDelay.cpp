@@ -95,6 +95,14 @@ void CHighPassDelay::clear()
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
+double CHighPassDelay::process(double x)
+{
+    Frames frames(*this);
+    const double y = frames.process(x);
+    frames.end();
+    return y;
+}
+
 bool CHighPassDelay::silent() const
 {
     // A +0 ring gives a +0 tap wherever the glide puts it, the feedback (held to 0..1)
@@ -108,59 +116,25 @@ bool CHighPassDelay::silent() const
     return sameBits(lp + v, z1);
 }
 
-double CHighPassDelay::process(double x)
+double CHighPassDelay::timeFactor()
 {
-    double ft = 1.0;
-    if (timeModulated && 10.0 * timeModulation != 0.0)
+    if (timeModulation != cachedTimeModulation)
     {
-        if (timeModulation != cachedTimeModulation)
-        {
-            cachedTimeModulation = timeModulation;
-            cachedTimeFactor = std::pow(2.0, 10.0 * timeModulation / 12.0);
-        }
-        ft = cachedTimeFactor;
+        cachedTimeModulation = timeModulation;
+        cachedTimeFactor = std::pow(2.0, 10.0 * timeModulation / 12.0);
     }
+    return cachedTimeFactor;
+}
 
-    delaySmoothed = (delaySmoothed - delayTarget) * glide + delayTarget;
-
-    double D = delaySmoothed * ft;
-    if (D > ringLength - 1)
-        D = ringLength - 1;
-    else if (!(D >= 0.0))
-        D = 0.0; // NaN or negative: never read outside the ring
-
-    int n = static_cast<int>(D);
-    readIndex = writeIndex - n;
-    if (readIndex < 0)
-        readIndex += ringLength;
-    readFraction = D - n;
-    int before = (readIndex == 0) ? ringLength - 1 : readIndex - 1;
-    double tap = (1.0 - readFraction) * ring[readIndex] + readFraction * ring[before];
-
-    double g = zarn::clampUnit(feedbackModulation + feedback);
-    double echo = g * tap;
-    if (!(echo <= kSoftFrom && echo >= -kSoftFrom))
-        echo = zarn::softCeiling(echo, kSoftFrom, kSoftCeiling);
-    const double written = echo + x;
-    ring[writeIndex] = written;
-    ringWritten = true;
-    if (++writeIndex >= ringLength)
-        writeIndex = 0;
-    zeroRun = isPositiveZero(written) ? (zeroRun < ringLength ? zeroRun + 1 : ringLength) : 0;
-
-    if (highPassModulated)
+// The high-pass modulation's step of process(): 96 semitones per unit.
+void CHighPassDelay::followHighPass()
+{
+    double semitones = 96.0 * highPassModulation;
+    if (highPassModulation != cachedHighPassModulation)
     {
-        double semitones = 96.0 * highPassModulation;
-        if (highPassModulation != cachedHighPassModulation)
-        {
-            cachedHighPassModulation = highPassModulation;
-            cachedHighPassFactor = (semitones == 0.0) ? 1.0 : std::pow(2.0, semitones / 12.0);
-        }
-        highPass.cutoffControl = highPassCutoff * cachedHighPassFactor;
-        highPass.update();
+        cachedHighPassModulation = highPassModulation;
+        cachedHighPassFactor = (semitones == 0.0) ? 1.0 : std::pow(2.0, semitones / 12.0);
     }
-
-    double y = highPass.process(tap);
-    double w = zarn::clampUnit(dryWetModulation + dryWet);
-    return (1.0 - w) * x + w * y;
+    highPass.cutoffControl = highPassCutoff * cachedHighPassFactor;
+    highPass.update();
 }

@@ -10,6 +10,8 @@
 // the circulating repeats.
 
 #include "dsp/SmoothingTime.h"
+#include "dsp/SoftCeiling.h"
+#include "dsp/UnitRange.h"
 #include "dsp/VAOnePoleFilter.h"
 #include "dsp/ZeroBits.h"
 #include "dsp/ZeroedDoubles.h"
@@ -55,7 +57,61 @@ public:
     int32_t ringSize() const { return ringLength; }
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    double process(double x);
+    double process(double x); // a run of one frame
+
+    // A run of process() calls: the state the frames move stays in locals between them (the
+    // ring's writes would send it back to memory at every frame) until end(). The settings
+    // stand through the run; the modulations are read at each frame.
+    class Frames
+    {
+    public:
+        explicit Frames(CHighPassDelay& delay)
+            : c(delay)
+            , ring(delay.ring.data())
+            , length(delay.ringLength)
+            , position(delay.delaySmoothed)
+            , readIndex(delay.readIndex)
+            , writeIndex(delay.writeIndex)
+            , zeroRun(delay.zeroRun)
+            , readFraction(delay.readFraction)
+        {}
+        [[gnu::always_inline]] double process(double x) { return mixInto(sweep(), x); }
+
+        // A frame's read position and shares, which the frames' inputs do not move: a run
+        // may take them ahead of its samples. The high-pass cutoff's step stays with the
+        // samples, on the modulation the sweep found.
+        struct Sweep
+        {
+            int32_t back; // whole samples
+            double fraction;
+            double feedback;
+            double wet;
+            double highPass; // the cutoff's modulation input
+        };
+        [[gnu::always_inline]] Sweep sweep();
+        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x);
+
+        void end()
+        {
+            c.delaySmoothed = position;
+            c.readIndex = readIndex;
+            c.writeIndex = writeIndex;
+            c.zeroRun = zeroRun;
+            c.readFraction = readFraction;
+            c.ringWritten = c.ringWritten || wrote;
+        }
+
+    private:
+        CHighPassDelay& c;
+        double* ring;
+        int32_t length;
+        double position;
+        int32_t readIndex;
+        int32_t writeIndex;
+        int32_t zeroRun;
+        double readFraction;
+        bool wrote = false;
+    };
     // True when process(+0) would return what it returned last and change nothing but the
     // write position and the glide (and the read position it derives afresh each sample),
     // for as long as the input stays +0 and the settings stand: the ring holds only +0,
@@ -101,6 +157,9 @@ public:
     CVAOnePoleFilter highPass;
 
 private:
+    double timeFactor(); // the time modulation's factor, 10 semitones per unit
+    void followHighPass();
+
     double cachedTimeModulation = 0.0;
     double cachedTimeFactor = 1.0;
     double cachedHighPassModulation = 0.0;
@@ -109,3 +168,52 @@ private:
     // Anything that writes the ring from outside must clear it (and set ringWritten first).
     int32_t zeroRun = 0;
 };
+
+[[gnu::always_inline]] inline CHighPassDelay::Frames::Sweep CHighPassDelay::Frames::sweep()
+{
+    double ft = 1.0;
+    if (c.timeModulated && 10.0 * c.timeModulation != 0.0)
+        ft = c.timeFactor();
+
+    position = (position - c.delayTarget) * c.glide + c.delayTarget;
+
+    double D = position * ft;
+    if (D > length - 1)
+        D = length - 1;
+    else if (!(D >= 0.0))
+        D = 0.0; // NaN or negative: never read outside the ring
+
+    int n = static_cast<int>(D);
+    return {n, D - n, zarn::clampUnit(c.feedbackModulation + c.feedback),
+            zarn::clampUnit(c.dryWetModulation + c.dryWet), c.highPassModulation};
+}
+
+[[gnu::always_inline]] inline double CHighPassDelay::Frames::mixInto(const Sweep& sweep, double x)
+{
+    readIndex = writeIndex - sweep.back;
+    if (readIndex < 0)
+        readIndex += length;
+    readFraction = sweep.fraction;
+    int before = (readIndex == 0) ? length - 1 : readIndex - 1;
+    double tap = (1.0 - readFraction) * ring[readIndex] + readFraction * ring[before];
+
+    double echo = sweep.feedback * tap;
+    if (!(echo <= kSoftFrom && echo >= -kSoftFrom))
+        echo = zarn::softCeiling(echo, kSoftFrom, kSoftCeiling);
+    const double written = echo + x;
+    ring[writeIndex] = written;
+    wrote = true;
+    if (++writeIndex >= length)
+        writeIndex = 0;
+    zeroRun = isPositiveZero(written) ? (zeroRun < length ? zeroRun + 1 : length) : 0;
+
+    if (c.highPassModulated)
+    {
+        c.highPassModulation = sweep.highPass;
+        c.followHighPass();
+    }
+
+    double y = c.highPass.process(tap);
+    const double w = sweep.wet;
+    return (1.0 - w) * x + w * y;
+}

@@ -17,14 +17,6 @@ void CLFO::start()
     running = true;
 }
 
-double CLFO::sineApprox(double x)
-{
-    constexpr double kPi = 3.141592653589793;
-    double t = -(2.0 * x * kPi - kPi);
-    double y = 1.2732395093040454 * t - 0.40528470733153665 * t * std::fabs(t);
-    return y + 0.225 * (y * std::fabs(y) - y);
-}
-
 double CLFO::shapeValue(double x) const
 {
     bool oneShot = (mode == 1);
@@ -103,23 +95,7 @@ double CLFO::render(double* quadrature)
         return 0.0;
     }
 
-    // wrap (once per sample; the extra step only matters for increments above a cycle)
-    bool wrapped = false;
-    if (phaseIncrement > 0.0 && phase >= 1.0)
-    {
-        phase = phase - 1.0;
-        if (phase >= 1.0)
-            phase -= std::floor(phase);
-        wrapped = true;
-    }
-    else if (phaseIncrement < 0.0 && phase <= 0.0)
-    {
-        phase = phase + 1.0;
-        if (phase <= 0.0)
-            phase -= std::floor(phase);
-        wrapped = true;
-    }
-
+    const bool wrapped = wrapPhase(phase, phaseIncrement);
     if (mode == 1 && wrapped)
     {
         running = false;
@@ -128,26 +104,13 @@ double CLFO::render(double* quadrature)
         return 0.0;
     }
 
-    double q = phase + 0.25;
-    if (q >= 1.0)
-        q = q - 1.0;
-
-    double mainValue;
-    double quadValue;
     if (waveform == 6 || waveform == 7)
     {
         sampleAndHold();
-        mainValue = quadValue = sampleHoldValue;
+        phase = phase + phaseIncrement;
+        if (quadrature)
+            *quadrature = sampleHoldValue * amplitude * amplitudeMod;
+        return sampleHoldValue * amplitude * amplitudeMod;
     }
-    else
-    {
-        mainValue = shapeValue(phase);
-        quadValue = shapeValue(q);
-    }
-
-    phase = phase + phaseIncrement;
-
-    if (quadrature)
-        *quadrature = quadValue * amplitude * amplitudeMod;
-    return mainValue * amplitude * amplitudeMod;
+    return shapeStep(phase, quadrature, [this](double x) { return shapeValue(x); });
 }

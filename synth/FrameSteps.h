@@ -137,22 +137,33 @@ inline double CVelmorSynthi::masterVolFactor() const
     return std::pow(10.0, units * zarn::render::kMasterVolRangeDb / 20.0);
 }
 
-// The sum of the voices through the effects and the master gain; a runaway (true) silences
-// the effects and the frame.
-[[gnu::always_inline]] inline bool CVelmorSynthi::frameOutput(double left, double right, double gain,
-                                                              double volFactor, float& outLeft,
-                                                              float& outRight)
+namespace zarn::render {
+
+// Each side through an effect of its own (the objects themselves or their runs' frames).
+template <class Effect>
+struct BothSides
+{
+    Effect& left;
+    Effect& right;
+
+    [[gnu::always_inline]] void process(double& l, double& r)
+    {
+        l = left.process(l);
+        r = right.process(r);
+    }
+};
+
+// The sum of the voices through the effects that are on and the gains; a runaway gives true
+// and silent outputs.
+template <class Choruses, class Delays>
+[[gnu::always_inline]] inline bool effectsOutput(bool chorusOn, bool delayOn, Choruses&& choruses,
+                                                 Delays&& delays, double left, double right, double gain,
+                                                 double volFactor, float& outLeft, float& outRight)
 {
     if (chorusOn)
-    {
-        left = chorusLeft.process(left);
-        right = chorusRight.process(right);
-    }
+        choruses.process(left, right);
     if (delayOn)
-    {
-        left = delayLeft.process(left);
-        right = delayRight.process(right);
-    }
+        delays.process(left, right);
 
     // Checked in the width the host receives: a finite double beyond the float range
     // would reach it as an infinity.
@@ -161,10 +172,26 @@ inline double CVelmorSynthi::masterVolFactor() const
     const bool runaway = !std::isfinite(outLeft) || !std::isfinite(outRight);
     if (runaway)
     {
-        silenceEffects();
         outLeft = 0.0f;
         outRight = 0.0f;
     }
+    return runaway;
+}
+
+} // namespace zarn::render
+
+// The sum of the voices through the effects and the master gain; a runaway (true) silences
+// the effects and the frame.
+[[gnu::always_inline]] inline bool CVelmorSynthi::frameOutput(double left, double right, double gain,
+                                                              double volFactor, float& outLeft,
+                                                              float& outRight)
+{
+    const bool runaway = zarn::render::effectsOutput(
+        chorusOn, delayOn, zarn::render::BothSides<CFourTapChorus>{chorusLeft, chorusRight},
+        zarn::render::BothSides<CHighPassDelay>{delayLeft, delayRight}, left, right, gain, volFactor, outLeft,
+        outRight);
+    if (runaway)
+        silenceEffects();
     return runaway;
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 using namespace zarn::render;
 
@@ -47,6 +48,22 @@ void holdStillGlides(const CSynthVoice* voices, int count, const bool (&routedOs
         later.oscStill[s] = !routedOsc[s];
     }
 }
+
+// Both sides' effects on the sweeps a run took ahead.
+template <class Run>
+struct Swept
+{
+    Run& left;
+    Run& right;
+    const typename Run::Sweep& leftSweep;
+    const typename Run::Sweep& rightSweep;
+
+    [[gnu::always_inline]] void process(double& l, double& r)
+    {
+        l = left.mixInto(leftSweep, l);
+        r = right.mixInto(rightSweep, r);
+    }
+};
 
 } // namespace
 
@@ -252,12 +269,15 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     else
         runVoices<false>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
 
-    bool allSounding = !routesLive;
+    bool allSounding = true;
     for (int f = 0; f < n && allSounding; ++f)
         allSounding = sounding[f];
     if (allSounding)
     {
-        finishSoundingFrames(left, right, n, settledFirst, sumLeft, sumRight);
+        if (routesLive)
+            finishRoutedFrames(left, right, n, sumLeft, sumRight);
+        else
+            finishSoundingFrames(left, right, n, settledFirst, sumLeft, sumRight);
         followTo(n - 1);
         return;
     }
@@ -361,6 +381,119 @@ void CVelmorSynthi::finishSoundingFrames(float* left, float* right, int frames, 
             if (right != nullptr)
                 right[f] = outRight;
         }
+    }
+    // What each frame's finishFrame leaves: no frame began quiet.
+    quietBefore = false;
+    quietSerial = settingsSerial;
+}
+
+// Frames at whose start some voice sounds, with routes running: none can go quiet (so none
+// idle) and no frame's bookkeeping reads the followers. The running mark and a publish the
+// editor asked for take the run at its start. The effects take it as runs of frames (see
+// CFourTapChorus::Frames): first every frame's sweeps, which the routes move and the samples
+// do not (the two choruses share theirs where they match), then the samples, split where a
+// frame runs away and silences the effects.
+void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, const double* sumLeft,
+                                       const double* sumRight)
+{
+    using ChorusRun = CFourTapChorus::Frames;
+    using DelayRun = CHighPassDelay::Frames;
+    beginFrames(frames);
+    ChorusRun choruses[2] = {ChorusRun(chorusLeft), ChorusRun(chorusRight)};
+    DelayRun delays[2] = {DelayRun(delayLeft), DelayRun(delayRight)};
+    const bool paired = chorusOn && CFourTapChorus::sweepsMatch(chorusLeft, chorusRight);
+    ChorusRun::Sweep chorusSweeps[2][kMaxSubBlockFrames];
+    DelayRun::Sweep delaySweeps[2][kMaxSubBlockFrames];
+    double volFactors[kMaxSubBlockFrames];
+    // The routes into the engine's inputs, in route order (feedEngineRoutes' and the frames'
+    // zeroDestinations' routes), found once for the run.
+    struct Feed
+    {
+        const double* shares;
+        double* first;
+        double* second;
+    };
+    Feed feeds[kRouteCount];
+    int feedCount = 0;
+    for (int r = 0; r < kRouteCount; ++r)
+    {
+        const CModRoute& route = modMatrix.routes[r];
+        if (route.active && route.enabled && (!route.voiceDestinations || route.destinationPair))
+            feeds[feedCount++] = {block.shares[r], route.destinations[0],
+                                  route.destinationPair ? route.destinations[1] : nullptr};
+    }
+    double volFactor = masterVolFactor();
+    for (int f = 0; f < frames; ++f)
+    {
+        for (int i = 0; i < feedCount; ++i)
+        {
+            const double c = feeds[i].shares[f];
+            *feeds[i].first += c;
+            if (feeds[i].second != nullptr)
+                *feeds[i].second += c;
+        }
+        if (masterVolIsDestination)
+            volFactor = masterVolFactor();
+        volFactors[f] = volFactor;
+        if (chorusOn)
+        {
+            chorusSweeps[0][f] = choruses[0].sweep();
+            if (!paired)
+                chorusSweeps[1][f] = choruses[1].sweep();
+        }
+        if (delayOn)
+        {
+            delaySweeps[0][f] = delays[0].sweep();
+            delaySweeps[1][f] = delays[1].sweep();
+        }
+        for (int i = 0; i < feedCount; ++i)
+        {
+            *feeds[i].first = 0.0;
+            if (feeds[i].second != nullptr)
+                *feeds[i].second = 0.0;
+        }
+    }
+    if (paired)
+        choruses[1].takeSweep(choruses[0]);
+    const ChorusRun::Sweep* rightChorusSweeps = chorusSweeps[paired ? 0 : 1];
+
+    for (int f = 0; f < frames; ++f)
+    {
+        float outLeft = 0.0f;
+        float outRight = 0.0f;
+        const bool runaway = effectsOutput(
+            chorusOn, delayOn,
+            Swept<ChorusRun>{choruses[0], choruses[1], chorusSweeps[0][f], rightChorusSweeps[f]},
+            Swept<DelayRun>{delays[0], delays[1], delaySweeps[0][f], delaySweeps[1][f]}, sumLeft[f],
+            sumRight[f], block.inputs[f].masterGain, volFactors[f], outLeft, outRight);
+        left[f] = outLeft;
+        if (right != nullptr)
+            right[f] = outRight;
+        if (runaway) // the runs' state back, the effects silenced, the runs on from there
+        {
+            for (int side = 0; side < 2; ++side)
+            {
+                choruses[side].end();
+                delays[side].end();
+            }
+            silenceEffects();
+            std::construct_at(&choruses[0], chorusLeft);
+            std::construct_at(&choruses[1], chorusRight);
+            std::construct_at(&delays[0], delayLeft);
+            std::construct_at(&delays[1], delayRight);
+        }
+    }
+    for (int side = 0; side < 2; ++side)
+    {
+        choruses[side].end();
+        delays[side].end();
+    }
+    // The high-pass modulation the samples' steps took back.
+    for (int i = 0; i < feedCount; ++i)
+    {
+        *feeds[i].first = 0.0;
+        if (feeds[i].second != nullptr)
+            *feeds[i].second = 0.0;
     }
     // What each frame's finishFrame leaves: no frame began quiet.
     quietBefore = false;

@@ -366,6 +366,9 @@ private:
     // The end of a sub-block whose every frame some voice sounds at, with no route running.
     void finishSoundingFrames(float* left, float* right, int frames, bool settledFirst, const double* sumLeft,
                               const double* sumRight);
+    // The same with routes running (their products in block.shares).
+    void finishRoutedFrames(float* left, float* right, int frames, const double* sumLeft,
+                            const double* sumRight);
     void storeVoiceSources(int v, const VoiceSources& sources);
     // lfo1Read: the voice's LFO sample as a group's lanes read it (null: the voice steps it).
     static bool startVoiceFrame(VoiceRun& run, bool lfo1Still, bool lfo1Heard, bool& sounding,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -169,6 +170,106 @@ TEST(FourTapChorus, SilentRunEqualsSingleSteps)
         EXPECT_EQ(run->lfo.phase, steps->lfo.phase) << c.writeIndex << " + " << c.frames;
         EXPECT_EQ(run->depthSmoothed, steps->depthSmoothed) << c.writeIndex << " + " << c.frames;
         EXPECT_EQ(run->mixSmoothed, steps->mixSmoothed) << c.writeIndex << " + " << c.frames;
+    }
+}
+
+// Two sides on one sweep give what each side's own frames give, and leave each side's state
+// as those do; a side that differs in any input to the sweep is not paired.
+TEST(FourTapChorus, PairedSidesRunAsTheirOwnFrames)
+{
+    auto makeSide = [] {
+        auto side = makeChorus(3.0, 0.4, 0.6);
+        side->lfo.phase = 0.93;
+        side->writeIndex = CFourTapChorus::kRingSize - 20;
+        side->depthModulation = 0.1;
+        return side;
+    };
+    auto pairLeft = makeSide();
+    auto pairRight = makeSide();
+    auto ownLeft = makeSide();
+    auto ownRight = makeSide();
+    ASSERT_TRUE(CFourTapChorus::sweepsMatch(*pairLeft, *pairRight));
+    {
+        CFourTapChorus::Frames left(*pairLeft);
+        CFourTapChorus::Frames right(*pairRight);
+        for (int i = 0; i < 600; ++i)
+        {
+            double l = input(i);
+            double r = input(i + 50);
+            const CFourTapChorus::Frames::Sweep shared = left.sweep();
+            l = left.mixInto(shared, l);
+            r = right.mixInto(shared, r);
+            ASSERT_EQ(l, ownLeft->process(input(i))) << i;
+            ASSERT_EQ(r, ownRight->process(input(i + 50))) << i;
+        }
+        right.takeSweep(left);
+        left.end();
+        right.end();
+    }
+    for (const auto& [pair, own] :
+         {std::pair{pairLeft.get(), ownLeft.get()}, std::pair{pairRight.get(), ownRight.get()}})
+    {
+        EXPECT_EQ(pair->lfo.phase, own->lfo.phase);
+        EXPECT_EQ(pair->depthSmoothed, own->depthSmoothed);
+        EXPECT_EQ(pair->mixSmoothed, own->mixSmoothed);
+        EXPECT_EQ(pair->writeIndex, own->writeIndex);
+        EXPECT_TRUE(std::equal(pair->ring.begin(), pair->ring.begin() + CFourTapChorus::kRingSize,
+                               own->ring.begin()));
+    }
+
+    struct Case
+    {
+        const char* name;
+        void (*change)(CFourTapChorus&);
+    };
+    const Case cases[] = {
+        {"phase",
+         [](CFourTapChorus& c) {
+             c.lfo.phase = 0.5;
+         }},
+        {"rate",
+         [](CFourTapChorus& c) {
+             c.setRate(3.5);
+         }},
+        {"write index",
+         [](CFourTapChorus& c) {
+             ++c.writeIndex;
+         }},
+        {"depth",
+         [](CFourTapChorus& c) {
+             c.depthSmoothed = 0.2;
+         }},
+        {"mix",
+         [](CFourTapChorus& c) {
+             c.mixTarget = 0.2;
+         }},
+        {"depth input",
+         [](CFourTapChorus& c) {
+             c.depthModulation = 0.3;
+         }},
+        {"mix input",
+         [](CFourTapChorus& c) {
+             c.mixModulation = 0.3;
+         }},
+        {"offset",
+         [](CFourTapChorus& c) {
+             c.delayOffset = 2.0;
+         }},
+        {"rate input",
+         [](CFourTapChorus& c) {
+             c.rateModulated = true;
+         }},
+        {"sample and hold",
+         [](CFourTapChorus& c) {
+             c.lfo.waveform = 6;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        auto a = makeSide();
+        auto b = makeSide();
+        c.change(*b);
+        EXPECT_FALSE(CFourTapChorus::sweepsMatch(*a, *b)) << c.name;
     }
 }
 

@@ -407,6 +407,41 @@ void heavyChord(CVelmorSynthi& s, int frame)
         s.onNoteOff(0, 48 + 3 * ((frame - 6000) / 300), 0, false);
 }
 
+// A held chord through the heavy sound while routes from shared sources move the effects'
+// inputs: the delay's high-pass and time, the chorus rate (each side then sweeps alone) and
+// both dry/wet shares, while the pad moves the chorus depth.
+void effectRoutes(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        zarn::synthtest::setHeavySound(s);
+        setRoute(s, 2, {kLfo2, kDelayHPFreq, 0.8});
+        setRoute(s, 3, {kPadX, kDelayFeedback, 0.6});
+        s.delayTime = 0.05; // echoes within the render, from the start
+        s.delayHPCutoff = 400.0;
+        s.applyAllControls();
+        s.delayLeft.settleGlide();
+        s.delayRight.settleGlide();
+        for (int n = 0; n < 5; ++n)
+            s.onNoteOn(0, 50 + 4 * n, 90);
+    }
+    if (frame % 900 == 10)
+        s.xModControl = (frame / 900) % 2 == 0 ? 0.95 : 0.05;
+    const int changes[] = {3000, 6000, 9000};
+    const ModRoute routes[] = {
+        {kPadX, kChorusRate, 0.6}, {kLfo2, kDelayTime, 0.5}, {kLfo2, kChorusDryWet, 0.7}};
+    for (int k = 0; k < 3; ++k)
+    {
+        if (frame == changes[k])
+        {
+            setRoute(s, 2, routes[k]);
+            if (k == 2)
+                setRoute(s, 3, {kPadX, kDelayDryWet, 0.8});
+            s.applyAllControls();
+        }
+    }
+}
+
 void heavyRoutes(CVelmorSynthi& s, int frame)
 {
     if (frame == 0)
@@ -711,6 +746,7 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
                               {"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
                               {"heavy-routes", heavyRoutes, 12000, 0},
+                              {"effect-routes", effectRoutes, 12000, 0},
                               {"heavy-chord", heavyChord, 9000, 0},
                               {"held-sustain", heldSustain, 8000, 0},
                               {"held-amplitudes", heldAmplitudes, 9000, 0},

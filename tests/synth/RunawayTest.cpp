@@ -382,4 +382,37 @@ TEST_P(RunawayOnEveryPath, SumBeyondFloatsInSubBlocksAsInFrames)
     EXPECT_GT(zarn::synthtest::peak(blocks), 0.01);
 }
 
+// A chorus slot beyond the float range, met by the taps within a sub-block while routes
+// run: each frame that reads it is a runaway that silences the effects from there on,
+// exactly as frame by frame.
+TEST_P(RunawayOnEveryPath, EffectsRunawayMidSubBlockAsInFrames)
+{
+    auto play = [](bool subBlocks) {
+        auto synth = zarn::synthtest::makePreparedSynth();
+        zarn::synthtest::setHeavySound(*synth);
+        for (int n = 0; n < 4; ++n)
+            synth->onNoteOn(0, 48 + 5 * n, 100);
+        std::vector<float> samples;
+        const int lengths[] = {32, 32, 128, 128, 128, 128, 128};
+        for (int k = 0; k < static_cast<int>(std::size(lengths)); ++k)
+        {
+            if (k == 2)
+            {
+                // written 300 frames ago: the taps, 400 frames back and more, reach it later
+                CFourTapChorus& chorus = synth->chorusLeft;
+                chorus
+                    .ring[(chorus.writeIndex + CFourTapChorus::kRingSize - 300) % CFourTapChorus::kRingSize] =
+                    1e300;
+                chorus.ringWritten = true;
+            }
+            appendRendered(*synth, subBlocks, lengths[k], samples);
+        }
+        return samples;
+    };
+    const std::vector<float> frames = play(false);
+    const std::vector<float> blocks = play(true);
+    expectSubBlocksAsFrames(frames, blocks);
+    EXPECT_GT(zarn::synthtest::peak(blocks), 0.01);
+}
+
 } // namespace
