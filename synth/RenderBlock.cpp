@@ -125,7 +125,8 @@ static bool sameInputs(const FrameInputs& a, const FrameInputs& b)
 // run); no noise slot sounds (the random generator's draws must keep the voice order of
 // every frame), no note waits for its voice's fade (it starts between two frames) and the
 // engine is not idle (its frames are cheap already). Envelopes, the shared memos (pure
-// caches) and a runaway voice touch only the voice's own state.
+// caches) and a runaway voice touch only the voice's own state. With no voice sounding (the
+// effects' tails) the block path takes only the effects and the bookkeeping per frame.
 bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
 {
     if (idle || frames == 0 || frames > kMaxSubBlockFrames)
@@ -140,19 +141,17 @@ bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
         if (!intoVoice && route.voiceSources)
             return false;
     }
-    bool sounding = false;
     for (const CSynthVoice& voice : voices)
     {
         if (voice.pending.waiting)
             return false;
         if (!voice.isActive())
             continue;
-        sounding = true;
         for (const OscillatorSlot& slot : voice.oscSlots)
             if (slot.type == zarn::kOscNoise)
                 return false;
     }
-    return sounding;
+    return true;
 }
 
 // The sub-block's engine-wide inputs first (LFO 2 and the followers with the shared sources'
