@@ -103,15 +103,15 @@ public:
         int32_t tapIndex[4] = {};
         double tapFraction[4] = {};
     };
+    // True when two choruses' sweeps (their taps' delays and wet shares) are the same at
+    // every frame of a run: the same state and settings, the LFO a sine without rate
+    // modulation, and the same modulation inputs.
+    static bool sweepsMatch(const CFourTapChorus& a, const CFourTapChorus& b);
     // True when process(+0) would return +0 and change nothing but the LFO phase, the
     // write position and the smoothed depth and mix, for as long as the input stays +0 and
     // the settings stand: the ring holds only +0 (so every tap reads +0 wherever it sits),
     // the rate is not modulated and the LFO only steps its phase. The tap scratch
     // (tapIndex, tapFraction) is left as it was.
-    // True when two choruses' sweeps (their taps' delays and wet shares) are the same at
-    // every frame of a run: the same state and settings, the LFO a sine without rate
-    // modulation, and the same modulation inputs.
-    static bool sweepsMatch(const CFourTapChorus& a, const CFourTapChorus& b);
     bool silent() const { return zeroRun >= kRingSize && !rateModulated && lfo.phaseOnly(); }
     // process(+0) in that state, `frames` times, whose output is +0; with the smoothed depth
     // and mix at their fixed points (smoothersStill) they need no step.
@@ -182,6 +182,7 @@ public:
 
 private:
     void followRate();
+    static double clampTap(double delay, double base);
 
     double cachedRateModulation = 0.0;
     double cachedRateFactor = 1.0;
@@ -191,7 +192,7 @@ private:
 };
 
 // A tap may reach back at most to the oldest slot; a NaN delay reads the base instead.
-[[gnu::always_inline]] inline double clampChorusTap(double delay, double base)
+[[gnu::always_inline]] inline double CFourTapChorus::clampTap(double delay, double base)
 {
     constexpr double kLongest = CFourTapChorus::kRingSize - 1;
     if (delay > kLongest)
@@ -229,8 +230,8 @@ private:
     double d = std::fabs(c.depthModulation + depth) * 500.0 * c.frameScale;
     double b = (c.baseDelay + c.delayOffset) * c.frameScale;
 
-    return {{clampChorusTap(b + d * u, b), clampChorusTap(b + d * v, b), clampChorusTap(b + d * (1.0 - u), b),
-             clampChorusTap(b + d * (1.0 - v), b)},
+    return {{clampTap(b + d * u, b), clampTap(b + d * v, b), clampTap(b + d * (1.0 - u), b),
+             clampTap(b + d * (1.0 - v), b)},
             zarn::clampUnit(c.mixModulation + mix)};
 }
 
