@@ -15,11 +15,13 @@
 
 namespace zarn {
 
-// Takes steps p <- fl(p + increment) while each result stays below `bound` (a power of
-// two), at most `steps` of them, and returns how many it took; p is then where they leave
+// Takes steps p <- fl(p + increment) while each result stays below `bound`, at most
+// `steps` of them, and returns how many it took; p is then where they leave
 // it. A step it leaves (a result at or above the bound, or a case it does not run: an
 // increment that is not positive, normal and finite, p not a normal number in
-// [2^-960, bound)) is the caller's own, after which it may ask again.
+// [2^-960, bound)) is the caller's own, after which it may ask again. The bound is a power
+// of two, so a binade that starts below it ends at or below it: a run kept inside its binade
+// stays below the bound.
 [[gnu::noinline]] inline uint32_t stepsBelow(double& p, double increment, uint32_t steps, double bound)
 {
     constexpr uint64_t kMantissa = (uint64_t{1} << 52) - 1;

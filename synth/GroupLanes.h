@@ -489,9 +489,9 @@ template <size_t kOscs>
 {
     constexpr size_t kGroups = kOscs / kLaneCount;
     static_assert(kGroups * kLaneCount == kOscs);
-    // Over longer runs each oscillator's own, a binade at a time (CWaveTableOsc::advancePosition),
-    // beats the lanes' chains of steps: measured even at about 40 frames for one group, 90
-    // for three.
+    // Over longer runs each oscillator's own run, a binade at a time
+    // (CWaveTableOsc::advancePosition), beats the lanes' chains of steps: measured from about
+    // 40 frames on for one group, 90 for three.
     constexpr uint32_t kLaneFramesBelow = 24 * (kGroups + 1);
     bool byPosition = frames > 0 && frames < kLaneFramesBelow;
     for (const CWaveTableOsc* osc : oscs)
