@@ -5,6 +5,7 @@
 // Its only user is the chorus, which runs the sine in mode 0.
 
 #include "dsp/Oscillator.h"
+#include "dsp/StepRuns.h"
 
 #include <cmath>
 
@@ -28,13 +29,17 @@ public:
     {
         if (!running)
             return;
-        // the phase in a register across the run: each step waits on the last one only
+        // runs of steps below 1.0 (no wrap) a binade at a time; the steps between, one by one
         const double increment = phaseIncrement;
         double p = phase;
-        for (uint32_t f = 0; f < frames; ++f)
+        while (frames > 0)
         {
+            frames -= zarn::stepsBelow(p, increment, frames, 1.0);
+            if (frames == 0)
+                break;
             wrapPhase(p, increment);
             p = p + increment;
+            --frames;
         }
         phase = p;
     }

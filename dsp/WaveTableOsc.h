@@ -11,6 +11,7 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/ExpGain.h"
 #include "dsp/Oscillator.h"
+#include "dsp/StepRuns.h"
 
 #include <memory>
 
@@ -145,7 +146,7 @@ public:
         if (f == frames)
             return;
         // Only the last step's read is held: the positions before it are never formed.
-        finishSkips(advancePosition(readPosition, tableIncrement, frames - f - 1, wrapPosition));
+        finishSkips(advancePosition(readPosition, tableIncrement, frames - f - 1));
     }
     // For an owner that moves the read positions of skipSamplesAgain's run itself (several
     // oscillators side by side): true when the run is nothing but the position's steps.
@@ -157,6 +158,20 @@ public:
     {
         for (uint32_t k = 0; k < steps; ++k)
             p = wrap(p + increment);
+        return p;
+    }
+    // The same for one double and wrapPosition: the steps that stay inside the table (no
+    // wrap) a binade at a time, the steps between one by one.
+    static double advancePosition(double p, double increment, uint32_t steps)
+    {
+        while (steps > 0)
+        {
+            steps -= zarn::stepsBelow(p, increment, steps, kTableSize);
+            if (steps == 0)
+                break;
+            p = wrapPosition(p + increment);
+            --steps;
+        }
         return p;
     }
     // The run's last step, from the position before it.

@@ -101,20 +101,31 @@ void clearOutputs(ProcessData& data)
 // every other one: hosts skip work downstream of a silent channel, and a mark left from
 // an earlier block must not hide sound.
 // Whether every sample is +0 or -0. A sounding channel shows at its first sample most
-// often; a silent one is read whole, in one pass without a branch per sample (the sign bits
-// masked and the rest or-ed), which the compiler widens.
+// often; a silent one is read whole without a branch per sample: the bits or-ed eight
+// samples at a time (GCC at -O2 leaves a loop of single floats scalar), the sign bits
+// masked at the end.
 bool allZero(const float* samples, int32 count)
 {
     if (count > 0 && samples[0] != 0.0f)
         return false;
-    uint32 bits = 0;
-    for (int32 i = 0; i < count; ++i)
+    uint64 bits = 0;
+    int32 i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        uint64 a = 0, b = 0, c = 0, d = 0;
+        std::memcpy(&a, samples + i, sizeof a);
+        std::memcpy(&b, samples + i + 2, sizeof b);
+        std::memcpy(&c, samples + i + 4, sizeof c);
+        std::memcpy(&d, samples + i + 6, sizeof d);
+        bits |= (a | b) | (c | d);
+    }
+    for (; i < count; ++i)
     {
         uint32 word = 0;
         std::memcpy(&word, samples + i, sizeof word);
-        bits |= word & 0x7fffffffu;
+        bits |= word;
     }
-    return bits == 0;
+    return (bits & 0x7fffffff7fffffffull) == 0;
 }
 
 void markSilentOutputs(ProcessData& data)

@@ -481,13 +481,19 @@ struct GroupsLanes
 };
 
 // Oscillators' skipSamplesAgain over `frames` frames, their read positions stepped in lanes
-// where all skip by position alone: four (one group's), or the groups of a batch side by
-// side, whose chains of steps then overlap.
+// where all skip by position alone over a short run: four (one group's), or the groups of a
+// batch side by side, whose chains of steps then overlap.
 template <size_t kOscs>
 [[gnu::target("avx2"), gnu::noinline]] static void skipSamplesAgain(CWaveTableOsc* const (&oscs)[kOscs],
                                                                     uint32_t frames)
 {
-    bool byPosition = frames > 0;
+    constexpr size_t kGroups = kOscs / kLaneCount;
+    static_assert(kGroups * kLaneCount == kOscs);
+    // Over longer runs each oscillator's own run, a binade at a time
+    // (CWaveTableOsc::advancePosition), beats the lanes' chains of steps: measured from about
+    // 40 frames on for one group, 90 for three.
+    constexpr uint32_t kLaneFramesBelow = 24 * (kGroups + 1);
+    bool byPosition = frames > 0 && frames < kLaneFramesBelow;
     for (const CWaveTableOsc* osc : oscs)
         byPosition = byPosition && osc->skipsByPosition();
     if (!byPosition)
@@ -496,8 +502,6 @@ template <size_t kOscs>
             osc->skipSamplesAgain(frames);
         return;
     }
-    constexpr size_t kGroups = kOscs / kLaneCount;
-    static_assert(kGroups * kLaneCount == kOscs);
     using Positions = GroupsLanes<kGroups>;
     // CWaveTableOsc::wrapPosition per lane; inlined into this AVX2 function.
     const auto wrap = [](Positions x) __attribute__((always_inline))

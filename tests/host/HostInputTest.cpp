@@ -60,8 +60,8 @@ TEST(HostInput, SilenceFlagsMarkExactlyTheSilentChannels)
 {
     Instance instance;
     // The host's buffers come with whatever mark they had: every block sets or clears it.
-    auto render = [&](test::EventList* events, uint64 staleFlags) {
-        test::StereoBlock block(kBlock);
+    auto render = [&](test::EventList* events, uint64 staleFlags, int32 frames = kBlock) {
+        test::StereoBlock block(frames);
         block.bus.silenceFlags = staleFlags;
         block.data.inputEvents = events;
         EXPECT_EQ(instance.processor->process(block.data), kResultOk);
@@ -74,6 +74,11 @@ TEST(HostInput, SilenceFlagsMarkExactlyTheSilentChannels)
         return silent;
     };
     EXPECT_EQ(render(nullptr, 0), 3u) << "nothing played yet";
+    // Sound only in the frames after the last whole eight of the block.
+    test::EventList lastThree;
+    lastThree.noteOn(kBlock, 67, 1.0f);
+    EXPECT_EQ(render(&lastThree, ~uint64(0), kBlock + 3), 0u)
+        << "a note in the last three frames of an odd block";
     test::EventList late;
     late.noteOn(kBlock - 16, 60, 1.0f);
     EXPECT_EQ(render(&late, ~uint64(0)), 0u) << "a note in the block's last frames";
@@ -82,6 +87,7 @@ TEST(HostInput, SilenceFlagsMarkExactlyTheSilentChannels)
     EXPECT_EQ(render(&on, ~uint64(0)), 0u) << "a note";
     test::EventList off;
     off.noteOff(0, 60);
+    off.noteOff(0, 67);
     render(&off, ~uint64(0));
     // The release and the delay's echoes die away; then the output is exactly zero again.
     uint64 last = 0;
