@@ -211,7 +211,7 @@ void CSevenOsc::leaveLanes()
     inLanes = false;
 }
 
-[[gnu::target("avx2")]] double CSevenOsc::renderLaneFrame(bool retune, bool baseMoved)
+[[gnu::target("avx2")]] double CSevenOsc::renderLanes(bool retune, bool baseMoved)
 {
     LaneBlock& b = lanes;
     if (baseMoved)
@@ -220,14 +220,8 @@ void CSevenOsc::leaveLanes()
 
     if (retune)
     {
-        // updateInner(): the pitch sum in its order, then retuneInnersByRatio() and
-        // settleTable() lane by lane
-        const double s = 60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + b.octaveTerm +
-                         b.semitoneTerm + b.centsTerm;
-        const double factor = pitchFactor(s);
-        b.factor = factor;
-        b.retuned = true;
-        __m256d f = _mm256_mul_pd(_mm256_load_pd(b.scaledBase), _mm256_set1_pd(factor));
+        // updateInner()'s retuneInnersByRatio() and settleTable() lane by lane
+        __m256d f = _mm256_mul_pd(_mm256_load_pd(b.scaledBase), _mm256_set1_pd(b.factor));
         f = _mm256_add_pd(f, _mm256_load_pd(b.linearFm));
         f = _mm256_max_pd(_mm256_set1_pd(-kMaxFrequency), _mm256_min_pd(_mm256_set1_pd(kMaxFrequency), f));
         f = _mm256_and_pd(_mm256_cmp_pd(f, f, _CMP_ORD_Q), f);
@@ -248,31 +242,33 @@ void CSevenOsc::leaveLanes()
             rechooseBands(settled);
     }
 
-    // renderSample(): the stack's boost, then renderInnersPlain() lane by lane
-    boostGain = boost.gainFor(boostOn, boostAmount);
-    b.rendered = true;
+    // renderSample(): renderInnersPlain() lane by lane
     const __m256d size = _mm256_set1_pd(CWaveTableOsc::kTableSize);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d p = _mm256_load_pd(b.position);
     const __m256d x = _mm256_add_pd(p, _mm256_load_pd(b.phaseOffset));
+    // below the last entry, so that no entry after it wraps to the first
     const __m256d inside =
-        _mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_GE_OQ), _mm256_cmp_pd(x, size, _CMP_LT_OQ));
+        _mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_GE_OQ),
+                      _mm256_cmp_pd(x, _mm256_set1_pd(CWaveTableOsc::kTableSize - 1), _CMP_LT_OQ));
     if (_mm256_movemask_pd(inside) != 15)
         return renderOutsideTable(); // the scalar reads wrap it
 
-    // step the read positions (wrapped at the end, as the scalar read wraps them, so that only
-    // the finished sample waits across that rare call)
+    // step the read positions, wrapped as the scalar read wraps them: a step past the end
+    // goes one table back (exactly), any other step outside the table out of line at the end,
+    // so that only the finished sample waits across that rare call
     const __m256d n = _mm256_add_pd(p, _mm256_load_pd(b.tableIncrement));
-    _mm256_store_pd(b.position, n);
+    const __m256d back = _mm256_sub_pd(n, _mm256_and_pd(_mm256_cmp_pd(n, size, _CMP_GE_OQ), size));
+    _mm256_store_pd(b.position, back);
     const int stepInside = _mm256_movemask_pd(
-        _mm256_and_pd(_mm256_cmp_pd(n, zero, _CMP_GE_OQ), _mm256_cmp_pd(n, size, _CMP_LT_OQ)));
+        _mm256_and_pd(_mm256_cmp_pd(back, zero, _CMP_GE_OQ), _mm256_cmp_pd(back, size, _CMP_LT_OQ)));
 
-    // k = (int)x; next = k + 1, 0 past the end; frac = (float)(x - k)
+    // k = (int)x, below the last entry; next = k + 1; frac = (float)(x - k)
     const __m128i k = _mm256_cvttpd_epi32(x);
     const __m128 frac = _mm256_cvtpd_ps(_mm256_sub_pd(x, _mm256_cvtepi32_pd(k)));
     __m256d atK;
     __m256d atNext;
-    zarn::readTableEntries(b.table, k, CWaveTableOsc::kTableSize - 1, atK, atNext);
+    zarn::readTableEntriesBelowLast(b.table, k, atK, atNext);
     const __m128 here = _mm256_cvtpd_ps(atK);
     const __m128 there = _mm256_cvtpd_ps(atNext);
     // value = table[next] * frac + (1 - frac) * table[k], in single precision
@@ -290,7 +286,10 @@ void CSevenOsc::leaveLanes()
     const double out = (s1 + s0 + s2 + s3) * volume * boostGain * 0.25;
 
     if (stepInside != 15)
+    {
+        _mm256_store_pd(b.position, n);
         wrapLanePositions();
+    }
     return out;
 }
 

@@ -59,7 +59,7 @@ public:
     // the glide's setFrequencyAndSpread(), followed by a frame with baseMoved.
     bool enterLanes();
     void leaveLanes();
-    [[gnu::target("avx2")]] double renderLaneFrame(bool retune, bool baseMoved);
+    double renderLaneFrame(bool retune, bool baseMoved);
     bool inLanes = false;
 
     double spread = 0.0;
@@ -86,6 +86,8 @@ private:
     [[gnu::noinline, gnu::cold]] void wrapLanePositions();
     [[gnu::noinline, gnu::cold]] void rechooseBands(int settled);
     [[gnu::noinline, gnu::cold]] double renderOutsideTable();
+    // renderLaneFrame()'s steps in lanes, after its scalar ones.
+    [[gnu::target("avx2")]] double renderLanes(bool retune, bool baseMoved);
     void loadLaneBand(int lane);
     void storeLanes(int lane);
     void reloadLanes(int lane);
@@ -198,6 +200,26 @@ inline double CSevenOsc::renderSample(double* quadrature)
     double s3 = inner3.renderSample(nullptr);
     double s4 = inner4.renderSample(nullptr);
     return (s2 + s1 + s3 + s4) * volume * boostGain * 0.25;
+}
+
+// The frame's scalar steps ahead of the lanes: their rare calls (the pitch memo's miss, the
+// boost's power) then leave the lanes' function no call on its common path, and so no frame
+// to set up (an AVX2 function with a call realigns its stack).
+inline double CSevenOsc::renderLaneFrame(bool retune, bool baseMoved)
+{
+    if (retune)
+    {
+        // updateInner()'s pitch sum in its order; the voices' shared memo straight away, as
+        // each voice's own cache misses in every frame the pitch moves
+        const double s = 60.0 * pitchMod + pitchModSemitones2 + pitchModSemitones + lanes.octaveTerm +
+                         lanes.semitoneTerm + lanes.centsTerm;
+        lanes.factor = sharedPitch ? sharedPitch->factor(s) : pitchFactor(s);
+        lanes.retuned = true;
+    }
+    // renderSample(): the stack's boost
+    boostGain = boost.gainFor(boostOn, boostAmount);
+    lanes.rendered = true;
+    return renderLanes(retune, baseMoved);
 }
 
 // The inner oscillators' frequency step two by two in SSE2 lanes, for inners in ratio mode

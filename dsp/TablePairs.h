@@ -21,6 +21,21 @@ namespace zarn {
     }
 }
 
+// For a caller that knows every k lies below the last entry.
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+readTableEntriesBelowLast(const double* const* tables, __m128i k, __m256d& here, __m256d& next)
+{
+    // k is not negative: the indices widen as unsigned, with no sign extension
+    const __m128d a = _mm_loadu_pd(tables[0] + static_cast<uint32_t>(_mm_cvtsi128_si32(k)));
+    const __m128d b = _mm_loadu_pd(tables[1] + static_cast<uint32_t>(_mm_extract_epi32(k, 1)));
+    const __m128d c = _mm_loadu_pd(tables[2] + static_cast<uint32_t>(_mm_extract_epi32(k, 2)));
+    const __m128d d = _mm_loadu_pd(tables[3] + static_cast<uint32_t>(_mm_extract_epi32(k, 3)));
+    const __m256d ac = _mm256_insertf128_pd(_mm256_castpd128_pd256(a), c, 1);
+    const __m256d bd = _mm256_insertf128_pd(_mm256_castpd128_pd256(b), d, 1);
+    here = _mm256_unpacklo_pd(ac, bd);
+    next = _mm256_unpackhi_pd(ac, bd);
+}
+
 [[gnu::target("avx2"), gnu::always_inline]] inline void
 readTableEntries(const double* const* tables, __m128i k, int32_t last, __m256d& here, __m256d& next)
 {
@@ -33,15 +48,7 @@ readTableEntries(const double* const* tables, __m128i k, int32_t last, __m256d& 
         next = _mm256_loadu_pd(atNext);
         return;
     }
-    // k is not negative: the indices widen as unsigned, with no sign extension
-    const __m128d a = _mm_loadu_pd(tables[0] + static_cast<uint32_t>(_mm_cvtsi128_si32(k)));
-    const __m128d b = _mm_loadu_pd(tables[1] + static_cast<uint32_t>(_mm_extract_epi32(k, 1)));
-    const __m128d c = _mm_loadu_pd(tables[2] + static_cast<uint32_t>(_mm_extract_epi32(k, 2)));
-    const __m128d d = _mm_loadu_pd(tables[3] + static_cast<uint32_t>(_mm_extract_epi32(k, 3)));
-    const __m256d ac = _mm256_insertf128_pd(_mm256_castpd128_pd256(a), c, 1);
-    const __m256d bd = _mm256_insertf128_pd(_mm256_castpd128_pd256(b), d, 1);
-    here = _mm256_unpacklo_pd(ac, bd);
-    next = _mm256_unpackhi_pd(ac, bd);
+    readTableEntriesBelowLast(tables, k, here, next);
 }
 
 } // namespace zarn

@@ -319,15 +319,36 @@ struct WaveLanes
     }
     [[gnu::always_inline]] void store() { storeLanes(oscs, &CWaveTableOsc::readPosition, readPosition); }
 
-    // CWaveTableOsc::wrapPosition lane by lane on two sets of positions, in place; the lanes
-    // outside 0..512 take its slow way, out of line.
-    [[gnu::target("avx2"), gnu::always_inline]] static void wrap(Lanes& a, Lanes& b)
+    // CWaveTableOsc::wrapPosition lane by lane on two sets of positions, in place: a lane of b
+    // a step past the end goes one table back (exactly, as wrapPosition takes it), the other
+    // lanes outside 0..512 take its slow way, out of line, on copies (so that the usual way
+    // keeps the lanes in registers). True when every lane of a lies below the table's last
+    // entry too: a read there (read's belowLast) takes no entry past the last.
+    [[gnu::target("avx2"), gnu::always_inline]] static bool wrap(Lanes& a, Lanes& b)
+    {
+        if (wrapUsual(a, b)) [[likely]]
+            return true;
+        Lanes wrappedA = a;
+        Lanes wrappedB = b;
+        wrapOutside(wrappedA, wrappedB);
+        a = wrappedA;
+        b = wrappedB;
+        return false;
+    }
+    // wrap()'s usual way alone: false, with nothing changed, where a lane needs the slow way
+    // or a lies at the table's last entry.
+    [[gnu::target("avx2"), gnu::always_inline]] static bool wrapUsual(const Lanes& a, Lanes& b)
     {
         const Lanes zero = {};
         const Lanes size = {512.0, 512.0, 512.0, 512.0};
-        const auto inside = (a >= zero) & (a < size) & (b >= zero) & (b < size);
+        const Lanes last = {511.0, 511.0, 511.0, 511.0};
+        const Lanes back = b - reinterpret_cast<Lanes>(_mm256_and_pd(reinterpret_cast<__m256d>(b >= size),
+                                                                     reinterpret_cast<__m256d>(size)));
+        const auto inside = (a >= zero) & (a < last) & (back >= zero) & (back < size);
         if (_mm256_movemask_pd(reinterpret_cast<__m256d>(inside)) != 0xf)
-            wrapOutside(a, b);
+            return false;
+        b = back;
+        return true;
     }
     [[gnu::noinline, gnu::cold]] static void wrapOutside(Lanes& a, Lanes& b)
     {
@@ -337,15 +358,19 @@ struct WaveLanes
             b[i] = CWaveTableOsc::wrapPosition(b[i]);
         }
     }
-    // CWaveTableOsc::readTable in lanes, at wrapped positions.
+    // CWaveTableOsc::readTable in lanes, at wrapped positions (below the last entry where
+    // belowLast).
     [[gnu::target("avx2"), gnu::always_inline]] static Lanes read(const double* const (&tables)[kLaneCount],
-                                                                  Lanes x)
+                                                                  Lanes x, bool belowLast = false)
     {
         const IndexLanes k = __builtin_convertvector(x, IndexLanes);
         __m256d here;
         __m256d there;
-        zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
-                               there);
+        if (belowLast)
+            zarn::readTableEntriesBelowLast(tables, reinterpret_cast<__m128i>(k), here, there);
+        else
+            zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
+                                   there);
         const Lanes whole = __builtin_convertvector(k, Lanes);
         // widened here: the generic conversion of four floats goes through the stack
         FloatLanes value;
@@ -354,28 +379,70 @@ struct WaveLanes
         });
         return reinterpret_cast<Lanes>(_mm256_cvtps_pd(reinterpret_cast<__m128>(value)));
     }
-    [[gnu::target("avx2"), gnu::always_inline]] Lanes render() { return samplesAt(step()); }
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
+    {
+        Lanes sample;
+        renderAs<false>(sample);
+        return sample;
+    }
+    // The frame's samples; kUsual: its usual way alone (no boost to take, every position
+    // inside the table after its step, the read below the last entry), false with nothing
+    // changed where the frame takes another (see renderGroupLanes).
+    template <bool kUsual>
+    [[gnu::target("avx2"), gnu::always_inline]] bool renderAs(Lanes& sample)
+    {
+        Lanes at;
+        bool belowLast;
+        if (!stepAs<kUsual>(at, belowLast))
+            return false;
+        sample = samplesAt(at, belowLast);
+        return true;
+    }
 
     // The frame's boost and read positions one sample on: the wrapped position to read. A
     // frame whose samples nobody reads takes this alone; its read may wait (samplesAt), as
     // nothing but the read positions moves in the frames the lanes take.
     [[gnu::target("avx2"), gnu::always_inline]] Lanes step()
     {
-        if (boosted)
-            boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
-                              oscs[3]->refreshBoost()};
         Lanes at;
-        runShared([&]() __attribute__((always_inline)) {
-            at = CWaveTableOsc::stepPosition(readPosition, phaseOffset, tableIncrement);
-        });
-        wrap(at, readPosition);
+        bool belowLast;
+        stepAs<false>(at, belowLast);
         return at;
     }
-    [[gnu::target("avx2"), gnu::always_inline]] Lanes samplesAt(Lanes at) const
+    // step() into at, and whether the position lies below the table's last entry (see wrap);
+    // kUsual as renderAs.
+    template <bool kUsual>
+    [[gnu::target("avx2"), gnu::always_inline]] bool stepAs(Lanes& at, bool& belowLast)
+    {
+        if (boosted)
+        {
+            if constexpr (kUsual)
+                return false;
+            boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
+                              oscs[3]->refreshBoost()};
+        }
+        Lanes position = readPosition;
+        runShared([&]() __attribute__((always_inline)) {
+            at = CWaveTableOsc::stepPosition(position, phaseOffset, tableIncrement);
+        });
+        if constexpr (kUsual)
+        {
+            if (!wrapUsual(at, position))
+                return false;
+            belowLast = true;
+        }
+        else
+        {
+            belowLast = wrap(at, position);
+        }
+        readPosition = position;
+        return true;
+    }
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes samplesAt(Lanes at, bool belowLast = false) const
     {
         // the gains loaded ahead of the table read: ready when its value is
         const Lanes gains[3] = {amplitudeMod, level, boostGain};
-        const Lanes value = read(tables, at);
+        const Lanes value = read(tables, at, belowLast);
         Lanes sample;
         runShared([&]() __attribute__((always_inline)) {
             sample = CWaveTableOsc::outputSteps(value, gains[0], gains[1], gains[2]);
@@ -442,26 +509,53 @@ struct FmLanes
     }
     [[gnu::target("avx2"), gnu::always_inline]] Lanes render()
     {
+        Lanes sample;
+        renderAs<false>(sample);
+        return sample;
+    }
+    // The frame's samples; kUsual: its usual way alone (both operators' positions inside the
+    // table after their steps, their reads below the last entry), false with nothing changed
+    // where the frame takes another (see renderGroupLanes).
+    template <bool kUsual>
+    [[gnu::target("avx2"), gnu::always_inline]] bool renderAs(Lanes& sample)
+    {
+        // wrap()'s way, or its usual way alone
+        const auto wrap =
+            [](Lanes & a, Lanes & b, bool& belowLast) __attribute__((always_inline, target("avx2")))
+        {
+            belowLast = kUsual ? WaveLanes::wrapUsual(a, b) : WaveLanes::wrap(a, b);
+            return !kUsual || belowLast;
+        };
+        Lanes index = smoothedIndex;
+        Lanes modulatorAt = modulatorPosition;
+        Lanes carrierAt = carrierPosition;
+        Lanes offset;
         Lanes depth;
         Lanes at;
         runShared([&]() __attribute__((always_inline)) {
-            depth = CFMOsc::indexSteps(smoothedIndex, indexTarget, indexModulation);
-            at = CWaveTableOsc::stepPosition(modulatorPosition, modulatorOffset, modulatorIncrement);
+            depth = CFMOsc::indexSteps(index, indexTarget, indexModulation);
+            at = CWaveTableOsc::stepPosition(modulatorAt, modulatorOffset, modulatorIncrement);
         });
-        WaveLanes::wrap(at, modulatorPosition);
-        const Lanes m = WaveLanes::read(modulatorTables, at);
+        bool belowLast;
+        if (!wrap(at, modulatorAt, belowLast))
+            return false;
+        const Lanes m = WaveLanes::read(modulatorTables, at, belowLast);
         runShared([&]() __attribute__((always_inline)) {
-            carrierOffset = CWaveTableOsc::phaseOffsetFor(m, depth);
-            at = CWaveTableOsc::stepPosition(carrierPosition, carrierOffset, carrierIncrement);
+            offset = CWaveTableOsc::phaseOffsetFor(m, depth);
+            at = CWaveTableOsc::stepPosition(carrierAt, offset, carrierIncrement);
         });
-        WaveLanes::wrap(at, carrierPosition);
+        if (!wrap(at, carrierAt, belowLast))
+            return false;
+        smoothedIndex = index;
+        modulatorPosition = modulatorAt;
+        carrierPosition = carrierAt;
+        carrierOffset = offset;
         const Lanes gains[2] = {volume, boostGain}; // ahead of the read, as WaveLanes::samplesAt
-        const Lanes carrier = WaveLanes::read(carrierTables, at);
-        Lanes sample;
+        const Lanes carrier = WaveLanes::read(carrierTables, at, belowLast);
         runShared([&]() __attribute__((always_inline)) {
             sample = CFMOsc::outputSteps(carrier, gains[0], gains[1]);
         });
-        return sample;
+        return true;
     }
 };
 
@@ -569,9 +663,20 @@ template <class Group>
         out[i] = sample[i];
 }
 template <class Group>
-[[gnu::target("avx2"), gnu::noinline]] void renderGroupLanes(Group& group, double (&out)[kLaneCount])
+[[gnu::target("avx2"), gnu::noinline]] void renderGroupLanesAnyWay(Group& group, double (&out)[kLaneCount])
 {
     renderLanesInto(group, out);
+}
+// The frame's usual way first (the group's renderAs<true>), in a function that then makes no
+// call and so sets up no frame; the others go on to renderGroupLanesAnyWay.
+template <class Group>
+[[gnu::target("avx2"), gnu::noinline]] void renderGroupLanes(Group& group, double (&out)[kLaneCount])
+{
+    Lanes sample;
+    if (!group.template renderAs<true>(sample)) [[unlikely]]
+        return renderGroupLanesAnyWay(group, out);
+    for (int i = 0; i < kLaneCount; ++i)
+        out[i] = sample[i];
 }
 
 // Whether the four voices bring one cutoff offset to their ladders in filter slot `slot`.

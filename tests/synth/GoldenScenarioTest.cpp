@@ -629,6 +629,29 @@ void unheardWaveSlots(CVelmorSynthi& s, int frame)
             s.onNoteOn(0, 50 + 7 * v, 90); // in the voices that ended
 }
 
+// Eight voices whose three wavetable slots and heard LFO 1 read tables that do not start
+// where they end, so that a lane's read in the table's last step must take the entry after
+// it from the table's start, not from the memory that follows the table.
+void readsAtTableEnds(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        s.osc2TypeEnum = 1;
+        s.osc3TypeEnum = 1;
+        s.osc1WaveEnum = 6;
+        s.osc2WaveEnum = 7;
+        s.osc3WaveEnum = 12;
+        s.osc2Fil1Enum = 1;
+        s.osc3Fil2Enum = 1;
+        s.fil2TypeEnum = 2;
+        s.LFO1WaveEnum = 4;
+        setRoute(s, 0, {kLfo1, kFilter1Freq, 0.3});
+        s.applyAllControls();
+        for (int v = 0; v < 8; ++v)
+            s.onNoteOn(0, 31 + 6 * v, 90);
+    }
+}
+
 // Notes whose ladders start at rest, fed by an FM slot alone (filter 1) and by filter 1 alone
 // (filter 2), their envelopes moving the cutoffs from the first frame on.
 void ladderFedFromRest(CVelmorSynthi& s, int frame)
@@ -756,7 +779,8 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
                               {"three-wave-slots", threeWaveSlots, 9000, 0},
                               {"resting-ladders", restingLadders, 13000, 0},
                               {"ladder-fed-from-rest", ladderFedFromRest, 5000, 0},
-                              {"unheard-wave-slots", unheardWaveSlots, 8000, 0}};
+                              {"unheard-wave-slots", unheardWaveSlots, 8000, 0},
+                              {"reads-at-table-ends", readsAtTableEnds, 9000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     auto compare = [](const Scenario& c, const auto& lengths, const char* cut) {
