@@ -115,9 +115,9 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
                 }
         }
         const unsigned modulated = ladderLanes | held[i] | (runs[i].restingFilters & still);
-        if (live[i] && laneRead == (1u << CSynthVoice::kOscSlots) - 1u &&
-            (modulated & kEveryStepHeld) == kEveryStepHeld)
-            sumFilterInputs(runs[i].samples, inputs, runs[i].in1, runs[i].in2);
+        if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, modulated, inputs))
+            renderSamplesAlone(*runs[i].voice, runs[i].laneStacks, inputs, runs[i].samples, runs[i].in1,
+                               runs[i].in2);
         else if (live[i])
             renderVoicePart<Layout>(runs[i], inputs, laneRead, modulated);
     }
@@ -198,11 +198,16 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
 {
     // The stacks hold their inner oscillators in lanes over the run: nothing but their own
     // frames touches the inners within a sub-block.
-    if (zarn::lanesSelected())
-        for (int i = 0; i < kCount; ++i)
-            for (OscillatorSlot& slot : runs[i].voice->oscSlots)
-                if (slot.type == zarn::kOscMulti)
-                    slot.multiOsc.enterLanes();
+    for (int i = 0; i < kCount; ++i)
+    {
+        runs[i].laneStacks = 0;
+        for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected(); ++s)
+        {
+            OscillatorSlot& slot = runs[i].voice->oscSlots[s];
+            if (slot.type == zarn::kOscMulti && slot.multiOsc.enterLanes())
+                runs[i].laneStacks |= 1u << s;
+        }
+    }
     // Filter slots whose ladders rest in every voice: while their inputs stand, the lanes
     // leave their modulation to wait as each voice's steps do.
     unsigned allResting = ~0u;

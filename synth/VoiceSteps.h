@@ -263,6 +263,38 @@ template <class Inputs>
 // the voice as it stands: with every slot read by the lanes, only the sums remain.
 constexpr unsigned kEveryStepHeld = 3u | kPitchHeld | (kSlotHeld * 7u);
 
+// A stack slot's frame while its inner oscillators are in lanes (CSevenOsc::enterLanes), after
+// the glide's retune of it.
+template <class Inputs>
+[[gnu::always_inline]] inline double renderLaneStack(OscillatorSlot& slot, const Inputs& in, int s)
+{
+    return slot.multiOsc.renderLaneFrame(!in.oscStill[s], in.gliding);
+}
+
+// Whether a voice's frame is its slots' samples and their sums alone: every slot read by the
+// lanes (laneRead) or a stack in lanes (laneStacks, which no glide retunes this frame), and
+// every other step of renderOscillatorsAs would leave the voice as it stands (`modulated`).
+template <class Inputs>
+[[gnu::always_inline]] inline bool samplesAlone(unsigned laneRead, unsigned laneStacks, unsigned modulated,
+                                                const Inputs& in)
+{
+    const unsigned needed = kEveryStepHeld & ~(kSlotHeld * laneStacks);
+    return (laneRead | laneStacks) == (1u << CSynthVoice::kOscSlots) - 1u && (modulated & needed) == needed &&
+           (laneStacks == 0 || !in.gliding);
+}
+
+// The frame samplesAlone allows: the stacks' samples, then the filters' inputs.
+template <class Inputs>
+[[gnu::always_inline]] inline void renderSamplesAlone(CSynthVoice& voice, unsigned laneStacks,
+                                                      const Inputs& in, double (&samples)[CSynthVoice::kOscSlots],
+                                                      double& in1, double& in2)
+{
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        if (laneStacks & (1u << s))
+            samples[s] = renderLaneStack(voice.oscSlots[s], in, s);
+    sumFilterInputs(samples, in, in1, in2);
+}
+
 // Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
 // the filters' inputs. True as modulateAndGlide. Bit s of laneRead: slot s (a wavetable or
 // FM slot with no update step this frame) was read by the group's lanes into samples[s];
@@ -312,7 +344,7 @@ template <class Layout, class Inputs>
                 slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), in.spread[s]);
             if (slot.multiOsc.inLanes)
             {
-                sample = slot.multiOsc.renderLaneFrame(!in.oscStill[s], in.gliding);
+                sample = renderLaneStack(slot, in, s);
                 break;
             }
             if (!in.oscStill[s])
