@@ -86,10 +86,19 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
     const FrameInputs& inputs = synth.block.inputs[f];
     if constexpr (kRouted)
     {
+        if (lanes != nullptr && lanes->routesFit && lanes->allLive)
+        {
+            for (int i = 0; i < kCount; ++i)
+                synth.storeVoiceSources(runs[i].index, runs[i].sources);
+            feedRouteLanes(lanes->routes, f);
+        }
+        else
+        {
 #pragma GCC unroll 4
-        for (int i = 0; i < kCount; ++i)
-            if (live[i])
-                synth.feedVoiceRoutes(runs[i], f);
+            for (int i = 0; i < kCount; ++i)
+                if (live[i])
+                    synth.feedVoiceRoutes(runs[i], f);
+        }
     }
     // The ladders' lane steps, their stages spread among the lane reads and the voices'
     // oscillators (see CLadderLaneSteps): bit k, filter slot k's.
