@@ -124,7 +124,7 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
                 }
         }
         const unsigned modulated = ladderLanes | held[i] | (runs[i].restingFilters & still);
-        if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, modulated))
+        if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, modulated, inputs))
             renderSamplesAlone(*runs[i].voice, runs[i].laneStacks, inputs, runs[i].samples, runs[i].in1,
                                runs[i].in2);
         else if (live[i])

@@ -263,24 +263,24 @@ template <class Inputs>
 // the voice as it stands: with every slot read by the lanes, only the sums remain.
 constexpr unsigned kEveryStepHeld = 3u | kPitchHeld | (kSlotHeld * 7u);
 
-// A stack slot's frame while its inner oscillators are in lanes (CSevenOsc::enterLanes): the
-// glide's retune, then the lanes' frame.
+// A stack slot's frame while its inner oscillators are in lanes (CSevenOsc::enterLanes), after
+// the glide's retune of it.
 template <class Inputs>
-[[gnu::always_inline]] inline double renderLaneStack(const CSynthVoice& voice, OscillatorSlot& slot,
-                                                     const Inputs& in, int s)
+[[gnu::always_inline]] inline double renderLaneStack(OscillatorSlot& slot, const Inputs& in, int s)
 {
-    if (in.gliding)
-        slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), in.spread[s]);
     return slot.multiOsc.renderLaneFrame(!in.oscStill[s], in.gliding);
 }
 
 // Whether a voice's frame is its slots' samples and their sums alone: every slot read by the
-// lanes (laneRead) or a stack in lanes (laneStacks), and every other step of
-// renderOscillatorsAs would leave the voice as it stands (`modulated`).
-inline bool samplesAlone(unsigned laneRead, unsigned laneStacks, unsigned modulated)
+// lanes (laneRead) or a stack in lanes (laneStacks, which no glide retunes this frame), and
+// every other step of renderOscillatorsAs would leave the voice as it stands (`modulated`).
+template <class Inputs>
+[[gnu::always_inline]] inline bool samplesAlone(unsigned laneRead, unsigned laneStacks, unsigned modulated,
+                                                const Inputs& in)
 {
     const unsigned needed = kEveryStepHeld & ~(kSlotHeld * laneStacks);
-    return (laneRead | laneStacks) == (1u << CSynthVoice::kOscSlots) - 1u && (modulated & needed) == needed;
+    return (laneRead | laneStacks) == (1u << CSynthVoice::kOscSlots) - 1u && (modulated & needed) == needed &&
+           (laneStacks == 0 || !in.gliding);
 }
 
 // The frame samplesAlone allows: the stacks' samples, then the filters' inputs.
@@ -291,7 +291,7 @@ template <class Inputs>
 {
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
         if (laneStacks & (1u << s))
-            samples[s] = renderLaneStack(voice, voice.oscSlots[s], in, s);
+            samples[s] = renderLaneStack(voice.oscSlots[s], in, s);
     sumFilterInputs(samples, in, in1, in2);
 }
 
@@ -340,13 +340,13 @@ template <class Layout, class Inputs>
             sample = slot.waveTableOsc.renderSample(nullptr);
             break;
         case zarn::kOscMulti:
-            if (slot.multiOsc.inLanes)
-            {
-                sample = renderLaneStack(voice, slot, in, s);
-                break;
-            }
             if (in.gliding)
                 slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), in.spread[s]);
+            if (slot.multiOsc.inLanes)
+            {
+                sample = renderLaneStack(slot, in, s);
+                break;
+            }
             if (!in.oscStill[s])
                 slot.multiOsc.updateInner();
             sample = slot.multiOsc.renderSample(nullptr);
