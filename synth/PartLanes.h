@@ -271,7 +271,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     // Filter 1, filter 2 and the amplifier of the four voices in lanes where they fit and all
     // four render, as finishVoiceFrame takes each: true when taken.
     [[gnu::always_inline]] bool finishVoices(CVelmorSynthi& synth, VoiceRun* runs, const FrameInputs& inputs,
-                                             double& sumLeft, double& sumRight)
+                                             double& sumLeft, double& sumRight, bool sumsInLanes)
     {
         if (!(outputsFit && allLive))
         {
@@ -285,7 +285,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         outputsLoaded = true;
         double left[kLaneCount];
         double right[kLaneCount];
-        const unsigned runaway = renderOutputLanes(outputs, inputs, runs, left, right);
+        const unsigned runaway = renderOutputLanes(outputs, inputs, runs, sumsInLanes, left, right);
         if (runaway != 0) [[unlikely]]
         {
             for (int s = 0; s < CSynthVoice::kOscSlots; ++s)

@@ -109,6 +109,7 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
             stepping = beginLadderLanes(inputs, ladderLanes, *lanes, steps);
     const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
     const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
+    unsigned alone = 0; // bit i: voice i's frame is its samples alone (samplesAlone)
 #pragma GCC unroll 4
     for (int i = 0; i < kCount; ++i)
     {
@@ -125,15 +126,30 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
         }
         const unsigned modulated = ladderLanes | held[i] | (runs[i].restingFilters & still);
         if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, modulated, inputs))
-            renderSamplesAlone(*runs[i].voice, runs[i].laneStacks, inputs, runs[i].samples, runs[i].in1,
-                               runs[i].in2);
+        {
+            renderStacksAlone(*runs[i].voice, runs[i].laneStacks, inputs, runs[i].samples);
+            alone |= 1u << i;
+        }
         else if (live[i])
+        {
             renderVoicePart<Layout>(runs[i], inputs, laneRead, modulated);
+        }
     }
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
         if (stepping & (1u << k))
             steps[k].finish();
-    if (lanes == nullptr || !lanes->finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f]))
+    // Where the output lanes take all four voices, they sum the filters' inputs in lanes.
+    bool sumsInLanes = false;
+    if constexpr (kCount == kLaneCount)
+        sumsInLanes = lanes != nullptr && lanes->outputsFit && lanes->allLive && alone == 0xFu;
+    if (!sumsInLanes)
+    {
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (alone & (1u << i))
+                sumFilterInputs(runs[i].samples, inputs, runs[i].in1, runs[i].in2);
+    }
+    if (lanes == nullptr || !lanes->finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f], sumsInLanes))
     {
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)

@@ -241,12 +241,13 @@ inline unsigned heldSteps(const CSynthVoice& voice, const FrameInputs& in, unsig
 
 // The filters' inputs from the slots' samples of the frame, in slot order. The sums start at
 // +0 and so never hold -0: a silent slot's +0 changes neither.
-template <class Inputs>
-[[gnu::always_inline]] inline void sumFilterInputs(const double (&samples)[CSynthVoice::kOscSlots],
-                                                   const Inputs& in, double& in1, double& in2)
+// For a double or lanes of them (four voices' samples; the frame's routing is every voice's).
+template <class V, class Inputs>
+[[gnu::always_inline]] inline void sumFilterInputs(const V (&samples)[CSynthVoice::kOscSlots], const Inputs& in,
+                                                   V& in1, V& in2)
 {
-    double sum1 = 0.0;
-    double sum2 = 0.0;
+    V sum1 = V{};
+    V sum2 = V{};
 #pragma GCC unroll 3
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
     {
@@ -283,16 +284,14 @@ template <class Inputs>
            (laneStacks == 0 || !in.gliding);
 }
 
-// The frame samplesAlone allows: the stacks' samples, then the filters' inputs.
+// The frame samplesAlone allows, up to the filters' inputs (sumFilterInputs): the stacks' samples.
 template <class Inputs>
-[[gnu::always_inline]] inline void renderSamplesAlone(CSynthVoice& voice, unsigned laneStacks,
-                                                      const Inputs& in, double (&samples)[CSynthVoice::kOscSlots],
-                                                      double& in1, double& in2)
+[[gnu::always_inline]] inline void renderStacksAlone(CSynthVoice& voice, unsigned laneStacks, const Inputs& in,
+                                                     double (&samples)[CSynthVoice::kOscSlots])
 {
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
         if (laneStacks & (1u << s))
             samples[s] = renderLaneStack(voice.oscSlots[s], in, s);
-    sumFilterInputs(samples, in, in1, in2);
 }
 
 // Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
