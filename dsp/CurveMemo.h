@@ -55,6 +55,9 @@ public:
         return true;
     }
 
+    // The last result alone, for a request no replay will follow.
+    void keepLast(const Key& key, const Value& value) { last = {key, value}; }
+
     void add(const Key& key, const Value& value)
     {
         last = {key, value};

@@ -27,8 +27,10 @@ inline constexpr CLadderMix kLadderMixes[6] = {
 
 // The cutoff step's results (effective cutoff and prewarped gain) for its inputs: offset in
 // semitones, unmodulated cutoff and rate, bit for bit. The next voice that brings the inputs
-// the last one brought, or the next group that brings those of the last group's frames in
-// their order (see CReplayStore), skips the step. The same ladder of every voice shares one.
+// the last one brought, or (while replaying) the next group that brings those of the last
+// group's frames in their order (see CReplayStore), skips the step. The same ladder of every
+// voice shares one. The owner turns replaying on where a later group may follow: without one,
+// the ring's keeping would cost each step for nothing.
 class CLadderStepMemo
 {
 public:
@@ -50,8 +52,19 @@ public:
         double gain;
     };
 
-    bool find(const Key& key, Step& step) { return store.findLast(key, step) || store.findNext(key, step); }
-    void add(const Key& key, const Step& step) { store.add(key, step); }
+    bool find(const Key& key, Step& step)
+    {
+        return store.findLast(key, step) || (replaying && store.findNext(key, step));
+    }
+    void add(const Key& key, const Step& step)
+    {
+        if (replaying)
+            store.add(key, step);
+        else
+            store.keepLast(key, step);
+    }
+
+    bool replaying = false;
 
 private:
     CReplayStore<Key, Step> store{Key{0.0, 0.0, 0.0, false}};
