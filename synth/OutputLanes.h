@@ -241,7 +241,8 @@ struct OutputLanes
         {
             Lanes samples[CSynthVoice::kOscSlots];
             for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-                samples[s] = Lanes{runs[0].samples[s], runs[1].samples[s], runs[2].samples[s], runs[3].samples[s]};
+                samples[s] =
+                    Lanes{runs[0].samples[s], runs[1].samples[s], runs[2].samples[s], runs[3].samples[s]};
             runShared([&]() __attribute__((always_inline)) { sumFilterInputs(samples, in, in1, in2); });
         }
         else

@@ -243,8 +243,8 @@ inline unsigned heldSteps(const CSynthVoice& voice, const FrameInputs& in, unsig
 // +0 and so never hold -0: a silent slot's +0 changes neither.
 // For a double or lanes of them (four voices' samples; the frame's routing is every voice's).
 template <class V, class Inputs>
-[[gnu::always_inline]] inline void sumFilterInputs(const V (&samples)[CSynthVoice::kOscSlots], const Inputs& in,
-                                                   V& in1, V& in2)
+[[gnu::always_inline]] inline void sumFilterInputs(const V (&samples)[CSynthVoice::kOscSlots],
+                                                   const Inputs& in, V& in1, V& in2)
 {
     V sum1 = V{};
     V sum2 = V{};
@@ -286,7 +286,8 @@ template <class Inputs>
 
 // The frame samplesAlone allows, up to the filters' inputs (sumFilterInputs): the stacks' samples.
 template <class Inputs>
-[[gnu::always_inline]] inline void renderStacksAlone(CSynthVoice& voice, unsigned laneStacks, const Inputs& in,
+[[gnu::always_inline]] inline void renderStacksAlone(CSynthVoice& voice, unsigned laneStacks,
+                                                     const Inputs& in,
                                                      double (&samples)[CSynthVoice::kOscSlots])
 {
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
