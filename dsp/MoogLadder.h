@@ -27,10 +27,10 @@ inline constexpr CLadderMix kLadderMixes[6] = {
 
 // The cutoff step's results (effective cutoff and prewarped gain) for its inputs: offset in
 // semitones, unmodulated cutoff and rate, bit for bit. The next voice that brings the inputs
-// the last one brought, or (while replaying) the next group that brings those of the last
-// group's frames in their order (see CReplayStore), skips the step. The same ladder of every
-// voice shares one. The owner turns replaying on where a later group may follow: without one,
-// the ring's keeping would cost each step for nothing.
+// the last one brought skips the step; so does the next voice group's lead (the ladder its
+// others follow, one step a frame) that brings those of the last group's lead frame by frame,
+// replayed through a ring (see CReplayStore). Other steps keep no ring: theirs would cost each
+// step for nothing. The same ladder of every voice shares one.
 class CLadderStepMemo
 {
 public:
@@ -52,19 +52,18 @@ public:
         double gain;
     };
 
-    bool find(const Key& key, Step& step)
+    // replay: a group lead's step (see above).
+    bool find(const Key& key, Step& step, bool replay)
     {
-        return store.findLast(key, step) || (replaying && store.findNext(key, step));
+        return store.findLast(key, step) || (replay && store.findNext(key, step));
     }
-    void add(const Key& key, const Step& step)
+    void add(const Key& key, const Step& step, bool replay)
     {
-        if (replaying)
+        if (replay)
             store.add(key, step);
         else
             store.keepLast(key, step);
     }
-
-    bool replaying = false;
 
 private:
     CReplayStore<Key, Step> store{Key{0.0, 0.0, 0.0, false}};
@@ -156,10 +155,11 @@ public:
             K = 0.0; // also a NaN resonance
         resonanceK = K;
     }
-    [[gnu::always_inline]] void updateFromInputs()
+    // replay: this ladder leads a voice group's (see zarn::CLadderStepMemo).
+    [[gnu::always_inline]] void updateFromInputs(bool replay = false)
     {
         const double K = resonanceK;
-        double g = cutoffStep();
+        double g = cutoffStep(replay);
         if (g == coefficientsGain && K == coefficientsK && filterType == coefficientsType)
             return;
         rebuildCoefficients(g);
@@ -271,12 +271,12 @@ private:
     // Effective cutoff and prewarped gain for the inputs; a function of cutoffModSemitones,
     // cutoffControl and sampleRate alone, so a voice that brings the inputs an earlier voice
     // brought takes its results (CLadderStepMemo).
-    [[gnu::always_inline]] double cutoffStep()
+    [[gnu::always_inline]] double cutoffStep(bool replay)
     {
         zarn::CLadderStepMemo* steps = sharedCoefficients ? sharedCoefficients->steps : nullptr;
         const zarn::CLadderStepMemo::Key key{cutoffModSemitones, cutoffControl, sampleRate, true};
         zarn::CLadderStepMemo::Step step;
-        if (steps && steps->find(key, step))
+        if (steps && steps->find(key, step, replay))
         {
             cutoff = step.cutoff;
             return step.gain;
@@ -284,7 +284,7 @@ private:
         updateCutoff();
         const double g = prewarpedGain();
         if (steps)
-            steps->add(key, {cutoff, g});
+            steps->add(key, {cutoff, g}, replay);
         return g;
     }
     // Inline: a modulated ladder takes it every sample, mostly copying shared coefficients.

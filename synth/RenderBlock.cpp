@@ -4,7 +4,6 @@
 
 #include "dsp/ZeroBits.h"
 #include "synth/FrameSteps.h"
-#include "synth/Lanes.h"
 #include "synth/VoiceSteps.h"
 
 #include <algorithm>
@@ -264,8 +263,6 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         stepVoiceSources(voices[v], true, false, lfo1Skipped[v], sources);
         storeVoiceSources(v, sources);
     }
-    // a second voice group may replay the first one's cutoff steps
-    voiceMemos.replayLadderSteps(soundingCount > zarn::kLaneCount);
     if (routesLive)
         runVoices<true>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
     else

@@ -137,12 +137,6 @@ public:
             }
         }
     }
-    // Whether the ladders' cutoff steps keep their ring for a later voice group to replay.
-    void replayLadderSteps(bool on)
-    {
-        for (CLadderStepMemo& steps : ladderSteps)
-            steps.replaying = on;
-    }
     CVoiceMemos(const CVoiceMemos&) = delete;
     CVoiceMemos& operator=(const CVoiceMemos&) = delete;
 

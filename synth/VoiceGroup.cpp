@@ -201,8 +201,9 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
         const bool same = (ladderLanes & bit) && sameOffsets(voices, k, semitones[k]);
         if (same && lanes.outputsFit && lanes.outputs.lead(k))
         {
+            // the next group's lead replays this one's cutoff steps (CLadderStepMemo)
             modulateFilter<FilterKind::kLadder>(voices[0]->filterSlots[k], semitones[k][0], cutoffs[k],
-                                                inputs.filterStill[k]);
+                                                inputs.filterStill[k], true);
             continue;
         }
         lanes.outputs.release(k);

@@ -84,16 +84,17 @@ bool fitsLayout(const CSynthVoice& voice)
 }
 
 // One filter slot's modulation for this frame: envelope offset, cutoff, coefficients.
-// True when a ladder's coefficients may have moved.
+// True when a ladder's coefficients may have moved. leads: the ladder leads its voice
+// group's (CMoogLadder::updateFromInputs).
 template <FilterKind kKind = FilterKind::kAny>
 [[gnu::always_inline]] inline bool modulateFilter(FilterSlot& slot, double semitones, double cutoff,
-                                                  bool still)
+                                                  bool still, bool leads = false)
 {
     if (kKind == FilterKind::kLadder || (kKind == FilterKind::kAny && isLadder(slot.type)))
     {
         if (!takeLadderInputs(slot.ladder, semitones, cutoff, still))
             return false;
-        slot.ladder.updateFromInputs();
+        slot.ladder.updateFromInputs(leads);
         return true;
     }
     if (kKind == FilterKind::kAny &&
