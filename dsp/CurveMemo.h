@@ -19,7 +19,7 @@ namespace zarn {
 // then the next group through the same frames: the next group asks for the same keys in the
 // same order, so the entry after the last one replayed is the one to try. The ring holds the
 // longest run of frames (a sub-block, see CVelmorSynthi::processFrames).
-template <class Key>
+template <class Key, class Value = double>
 class CReplayStore
 {
 public:
@@ -29,13 +29,13 @@ public:
     // empty: a key no request equals (a NaN).
     explicit CReplayStore(const Key& empty)
     {
-        last = {empty, 0.0};
+        last = {empty, Value{}};
         for (Entry& entry : ring)
             entry = last;
     }
 
     // The last result, when key is the last key.
-    bool findLast(const Key& key, double& value) const
+    bool findLast(const Key& key, Value& value) const
     {
         if (!(key == last.key))
             return false;
@@ -44,7 +44,7 @@ public:
     }
 
     // The next result of a replay, when key is its key.
-    bool findNext(const Key& key, double& value)
+    bool findNext(const Key& key, Value& value)
     {
         const Entry& next = ring[replay];
         if (!(key == next.key))
@@ -55,7 +55,10 @@ public:
         return true;
     }
 
-    void add(const Key& key, double value)
+    // The last result alone, for a request no replay will follow.
+    void keepLast(const Key& key, const Value& value) { last = {key, value}; }
+
+    void add(const Key& key, const Value& value)
     {
         last = {key, value};
         ring[head] = last;
@@ -67,7 +70,7 @@ private:
     struct Entry
     {
         Key key;
-        double value;
+        Value value;
     };
     Entry last;
     Entry ring[kLength];

@@ -6,6 +6,7 @@
 // no saturation at any steady level: only a loud feedback term K sigma loses level (soften).
 
 #include "dsp/CurveKernels.h"
+#include "dsp/CurveMemo.h"
 #include "dsp/ExpGain.h"
 #include "dsp/Filter.h"
 #include "dsp/VAOnePoleFilter.h"
@@ -22,6 +23,50 @@ struct CLadderMix
 };
 inline constexpr CLadderMix kLadderMixes[6] = {
     {0, 0, 0, 0, 1}, {0, 0, 1, 0, 0}, {0, 0, 4, -8, 4}, {0, 2, -2, 0, 0}, {1, -4, 6, -4, 1}, {1, -2, 1, 0, 0},
+};
+
+// The cutoff step's results (effective cutoff and prewarped gain) for its inputs: offset in
+// semitones, unmodulated cutoff and rate, bit for bit. The next voice that brings the inputs
+// the last one brought skips the step; so does the next voice group's lead (the ladder its
+// others follow, one step a frame) that brings those of the last group's lead frame by frame,
+// replayed through a ring (see CReplayStore). Other steps keep no ring: theirs would cost each
+// step for nothing. The same ladder of every voice shares one.
+class CLadderStepMemo
+{
+public:
+    struct Key
+    {
+        double semitones;
+        double control;
+        double rate;
+        bool keyed; // false: the empty entries, which no request meets
+        bool operator==(const Key& other) const
+        {
+            return keyed == other.keyed && sameBits(semitones, other.semitones) &&
+                   sameBits(control, other.control) && sameBits(rate, other.rate);
+        }
+    };
+    struct Step
+    {
+        double cutoff;
+        double gain;
+    };
+
+    // replay: a group lead's step (see above).
+    bool find(const Key& key, Step& step, bool replay)
+    {
+        return store.findLast(key, step) || (replay && store.findNext(key, step));
+    }
+    void add(const Key& key, const Step& step, bool replay)
+    {
+        if (replay)
+            store.add(key, step);
+        else
+            store.keepLast(key, step);
+    }
+
+private:
+    CReplayStore<Key, Step> store{Key{0.0, 0.0, 0.0, false}};
 };
 
 // Stage gains and feedback normalisation for one prewarped gain g and resonance K; the
@@ -50,14 +95,8 @@ struct CLadderCoefficients
         alpha0 = one / (one + K * G * G * G * G);
     }
 
-    // The cutoff step's last inputs (offset in semitones, unmodulated cutoff, rate; bit for
-    // bit) and what they gave: the next voice that brings the same skips the step.
-    bool stepKeyed = false;
-    double stepSemitones = 0.0;
-    double stepControl = 0.0;
-    double stepRate = 0.0;
-    double stepCutoff = 0.0;
-    double stepGain = 0.0;
+    // The shared cutoff steps of the ladders that share these (null: none).
+    CLadderStepMemo* steps = nullptr;
 };
 
 } // namespace zarn
@@ -116,10 +155,11 @@ public:
             K = 0.0; // also a NaN resonance
         resonanceK = K;
     }
-    [[gnu::always_inline]] void updateFromInputs()
+    // replay: this ladder leads a voice group's (see zarn::CLadderStepMemo).
+    [[gnu::always_inline]] void updateFromInputs(bool replay = false)
     {
         const double K = resonanceK;
-        double g = cutoffStep();
+        double g = cutoffStep(replay);
         if (g == coefficientsGain && K == coefficientsK && filterType == coefficientsType)
             return;
         rebuildCoefficients(g);
@@ -145,7 +185,7 @@ public:
     }
     // Whether this ladder holds, bit for bit, `lead`'s modulation inputs and what its cutoff
     // and coefficient steps left, on the same memos: then the same modulation leaves both the
-    // same, and this one takes the shared cutoff step (cutoffStep) that lead's left, never
+    // same, and this one takes the shared steps (CLadderStepMemo) that lead's left, never
     // its own caches.
     bool modulatesAs(const CMoogLadder& lead) const;
     // What lead's modulation left since its count of coefficients taken was leadTaken, for a
@@ -229,28 +269,22 @@ public:
 
 private:
     // Effective cutoff and prewarped gain for the inputs; a function of cutoffModSemitones,
-    // cutoffControl and sampleRate alone, so a voice that brings the inputs the last voice
-    // brought takes its results.
-    [[gnu::always_inline]] double cutoffStep()
+    // cutoffControl and sampleRate alone, so a voice that brings the inputs an earlier voice
+    // brought takes its results (CLadderStepMemo).
+    [[gnu::always_inline]] double cutoffStep(bool replay)
     {
-        zarn::CLadderCoefficients* c = sharedCoefficients;
-        if (c && c->stepKeyed && sameBits(c->stepSemitones, cutoffModSemitones) &&
-            sameBits(c->stepControl, cutoffControl) && sameBits(c->stepRate, sampleRate))
+        zarn::CLadderStepMemo* steps = sharedCoefficients ? sharedCoefficients->steps : nullptr;
+        const zarn::CLadderStepMemo::Key key{cutoffModSemitones, cutoffControl, sampleRate, true};
+        zarn::CLadderStepMemo::Step step;
+        if (steps && steps->find(key, step, replay))
         {
-            cutoff = c->stepCutoff;
-            return c->stepGain;
+            cutoff = step.cutoff;
+            return step.gain;
         }
         updateCutoff();
-        double g = prewarpedGain();
-        if (c)
-        {
-            c->stepKeyed = true;
-            c->stepSemitones = cutoffModSemitones;
-            c->stepControl = cutoffControl;
-            c->stepRate = sampleRate;
-            c->stepCutoff = cutoff;
-            c->stepGain = g;
-        }
+        const double g = prewarpedGain();
+        if (steps)
+            steps->add(key, {cutoff, g}, replay);
         return g;
     }
     // Inline: a modulated ladder takes it every sample, mostly copying shared coefficients.

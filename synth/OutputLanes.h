@@ -220,11 +220,13 @@ struct OutputLanes
         return y;
     }
 
-    // One frame of the four voices from their filter inputs (runs' in1, in2) and amplitude
-    // envelopes: filtered1 and filtered2 into the runs, the amplifier's sides into left and
-    // right. Bit i of the result: voice i ran away (a side not finite).
-    [[gnu::target("avx2"), gnu::always_inline]] unsigned
-    render(const FrameInputs& in, VoiceRun* runs, double (&left)[kLaneCount], double (&right)[kLaneCount])
+    // One frame of the four voices from their filter inputs (runs' in1, in2, or with
+    // sumsInLanes their sums of the runs' samples) and amplitude envelopes: filtered1 and
+    // filtered2 into the runs, the amplifier's sides into left and right. Bit i of the result:
+    // voice i ran away (a side not finite).
+    [[gnu::target("avx2"), gnu::always_inline]] unsigned render(const FrameInputs& in, VoiceRun* runs,
+                                                                bool sumsInLanes, double (&left)[kLaneCount],
+                                                                double (&right)[kLaneCount])
     {
         // What processSample and process take afresh each sample, each vector formed again only
         // where a lane moved: a wide read of narrow writes waits for them to reach the cache.
@@ -233,8 +235,21 @@ struct OutputLanes
         takeAmps(in);
 
         const Lanes zero = {};
-        const Lanes in1 = {runs[0].in1, runs[1].in1, runs[2].in1, runs[3].in1};
-        const Lanes in2 = {runs[0].in2, runs[1].in2, runs[2].in2, runs[3].in2};
+        Lanes in1;
+        Lanes in2;
+        if (sumsInLanes)
+        {
+            Lanes samples[CSynthVoice::kOscSlots];
+            for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+                samples[s] =
+                    Lanes{runs[0].samples[s], runs[1].samples[s], runs[2].samples[s], runs[3].samples[s]};
+            runShared([&]() __attribute__((always_inline)) { sumFilterInputs(samples, in, in1, in2); });
+        }
+        else
+        {
+            in1 = Lanes{runs[0].in1, runs[1].in1, runs[2].in1, runs[3].in1};
+            in2 = Lanes{runs[0].in2, runs[1].in2, runs[2].in2, runs[3].in2};
+        }
         const Lanes ampEnv = {runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
                               runs[3].sources.ampEnv};
         const Lanes filtered1 = standingLadder(0, in1);
@@ -270,10 +285,10 @@ struct OutputLanes
 };
 
 [[gnu::target("avx2"), gnu::noinline]] static unsigned
-renderOutputLanes(OutputLanes& group, const FrameInputs& in, VoiceRun* runs, double (&left)[kLaneCount],
-                  double (&right)[kLaneCount])
+renderOutputLanes(OutputLanes& group, const FrameInputs& in, VoiceRun* runs, bool sumsInLanes,
+                  double (&left)[kLaneCount], double (&right)[kLaneCount])
 {
-    return group.render(in, runs, left, right);
+    return group.render(in, runs, sumsInLanes, left, right);
 }
 
 } // namespace zarn::render

@@ -26,6 +26,64 @@ using namespace render;
         out[i] = sample[i];
 }
 
+// The per-voice routes of four voices that run the same routes, each into an input of its
+// own (distinctInputs), fed side by side: each route's values of the four voices as
+// feedVoiceRoutes takes them, route after route.
+struct RouteLanes
+{
+    int count = 0;
+    double amounts[CModMatrix::kRoutes];
+    const double* shares[CModMatrix::kRoutes]; // null: the voices' own sources
+    const double* sources[CModMatrix::kRoutes][kLaneCount];
+    double* destinations[CModMatrix::kRoutes][kLaneCount];
+
+    // Whether the four runs' routes fit; if so they are taken.
+    bool fit(const VoiceRun* runs)
+    {
+        count = runs[0].routeCount;
+        bool fits = zarn::lanesSelected();
+        for (int i = 0; i < kLaneCount; ++i)
+            fits = fits && runs[i].distinctInputs && runs[i].routeCount == count;
+        for (int k = 0; k < count && fits; ++k)
+        {
+            const VoiceRoute& first = runs[0].routes[k];
+            amounts[k] = first.amount;
+            shares[k] = first.source == nullptr ? first.shares : nullptr;
+            for (int i = 0; i < kLaneCount; ++i)
+            {
+                const VoiceRoute& route = runs[i].routes[k];
+                fits = fits && sameBits(route.amount, first.amount) &&
+                       (route.source == nullptr) == (first.source == nullptr) &&
+                       (route.source != nullptr || route.shares == first.shares);
+                sources[k][i] = route.source;
+                destinations[k][i] = route.destination;
+            }
+        }
+        return fits;
+    }
+};
+[[gnu::target("avx2"), gnu::noinline]] static void feedRouteLanes(const RouteLanes& routes, int frame)
+{
+    for (int k = 0; k < routes.count; ++k)
+    {
+        Lanes value;
+        if (routes.shares[k] != nullptr)
+        {
+            value = everyLane(routes.shares[k][frame]);
+        }
+        else
+        {
+            const Lanes a = everyLane(routes.amounts[k]);
+            const double* const(&from)[kLaneCount] = routes.sources[k];
+            const Lanes source = {*from[0], *from[1], *from[2], *from[3]};
+            value = ((a * source) * a) * a;
+        }
+        value = Lanes{} + value; // what adding to the cleared input gives
+        for (int i = 0; i < kLaneCount; ++i)
+            *routes.destinations[k][i] = value[i];
+    }
+}
+
 // The lanes the parts take through a run of frames: four voices' wavetable slots (plain
 // mode) and FM slot (see FmLanes), read in lanes in the frames with no update step
 // in the slot while all four render; their LFOs while a route hears them, in the frames with
@@ -39,6 +97,8 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     FmLanes fms;
     WaveLanes lfos;
     OutputLanes outputs;
+    RouteLanes routes;
+    bool routesFit = false;
     bool outputsFit = false;
     bool outputsLoaded = false;
     bool wavesFit[CSynthVoice::kOscSlots] = {};
@@ -113,6 +173,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         }
         if constexpr (kRouted && kCount == kLaneCount)
         {
+            routesFit = routes.fit(runs);
             for (int k = 0; k < CSynthVoice::kFilterSlots && zarn::lanesSelected(); ++k)
             {
                 bool all = true;
@@ -210,7 +271,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     // Filter 1, filter 2 and the amplifier of the four voices in lanes where they fit and all
     // four render, as finishVoiceFrame takes each: true when taken.
     [[gnu::always_inline]] bool finishVoices(CVelmorSynthi& synth, VoiceRun* runs, const FrameInputs& inputs,
-                                             double& sumLeft, double& sumRight)
+                                             double& sumLeft, double& sumRight, bool sumsInLanes)
     {
         if (!(outputsFit && allLive))
         {
@@ -224,7 +285,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         outputsLoaded = true;
         double left[kLaneCount];
         double right[kLaneCount];
-        const unsigned runaway = renderOutputLanes(outputs, inputs, runs, left, right);
+        const unsigned runaway = renderOutputLanes(outputs, inputs, runs, sumsInLanes, left, right);
         if (runaway != 0) [[unlikely]]
         {
             for (int s = 0; s < CSynthVoice::kOscSlots; ++s)

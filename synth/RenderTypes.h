@@ -78,6 +78,8 @@ struct VoiceRun
     double samples[CSynthVoice::kOscSlots] = {};
     // Bit k: filter slot k holds a ladder at rest that nothing feeds in the run (restingFilters).
     unsigned restingFilters = 0;
+    // Bit s: slot s is a stack whose inner oscillators the run holds in lanes (runParts).
+    unsigned laneStacks = 0;
     double filtered1 = 0.0;
     double filtered2 = 0.0;
     double in1 = 0.0; // this frame's filter inputs

@@ -132,6 +132,7 @@ public:
                 slot.ladder.sharedModFactor = &ladderCutoff[f];
                 slot.ladder.sharedPrewarp = &ladderPrewarp[f];
                 slot.ladder.sharedCoefficients = &ladderCoefficients[f];
+                ladderCoefficients[f].steps = &ladderSteps[f];
                 slot.comb.sharedPitch = &combPitch[f];
             }
         }
@@ -147,6 +148,7 @@ private:
     CCutoffMemo ladderCutoff[CSynthVoice::kFilterSlots];
     CPrewarpMemo ladderPrewarp[CSynthVoice::kFilterSlots];
     CLadderCoefficients ladderCoefficients[CSynthVoice::kFilterSlots];
+    CLadderStepMemo ladderSteps[CSynthVoice::kFilterSlots];
     CSemitoneMemo combPitch[CSynthVoice::kFilterSlots];
 };
 

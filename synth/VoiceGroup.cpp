@@ -86,10 +86,19 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
     const FrameInputs& inputs = synth.block.inputs[f];
     if constexpr (kRouted)
     {
+        if (lanes != nullptr && lanes->routesFit && lanes->allLive)
+        {
+            for (int i = 0; i < kCount; ++i)
+                synth.storeVoiceSources(runs[i].index, runs[i].sources);
+            feedRouteLanes(lanes->routes, f);
+        }
+        else
+        {
 #pragma GCC unroll 4
-        for (int i = 0; i < kCount; ++i)
-            if (live[i])
-                synth.feedVoiceRoutes(runs[i], f);
+            for (int i = 0; i < kCount; ++i)
+                if (live[i])
+                    synth.feedVoiceRoutes(runs[i], f);
+        }
     }
     // The ladders' lane steps, their stages spread among the lane reads and the voices'
     // oscillators (see CLadderLaneSteps): bit k, filter slot k's.
@@ -100,6 +109,7 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
             stepping = beginLadderLanes(inputs, ladderLanes, *lanes, steps);
     const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
     const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
+    unsigned alone = 0; // bit i: voice i's frame is its samples alone (samplesAlone)
 #pragma GCC unroll 4
     for (int i = 0; i < kCount; ++i)
     {
@@ -115,16 +125,31 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
                 }
         }
         const unsigned modulated = ladderLanes | held[i] | (runs[i].restingFilters & still);
-        if (live[i] && laneRead == (1u << CSynthVoice::kOscSlots) - 1u &&
-            (modulated & kEveryStepHeld) == kEveryStepHeld)
-            sumFilterInputs(runs[i].samples, inputs, runs[i].in1, runs[i].in2);
+        if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, modulated, inputs))
+        {
+            renderStacksAlone(*runs[i].voice, runs[i].laneStacks, inputs, runs[i].samples);
+            alone |= 1u << i;
+        }
         else if (live[i])
+        {
             renderVoicePart<Layout>(runs[i], inputs, laneRead, modulated);
+        }
     }
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
         if (stepping & (1u << k))
             steps[k].finish();
-    if (lanes == nullptr || !lanes->finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f]))
+    // Where the output lanes take all four voices, they sum the filters' inputs in lanes.
+    bool sumsInLanes = false;
+    if constexpr (kCount == kLaneCount)
+        sumsInLanes = lanes != nullptr && lanes->outputsFit && lanes->allLive && alone == 0xFu;
+    if (!sumsInLanes)
+    {
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (alone & (1u << i))
+                sumFilterInputs(runs[i].samples, inputs, runs[i].in1, runs[i].in2);
+    }
+    if (lanes == nullptr || !lanes->finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f], sumsInLanes))
     {
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
@@ -176,8 +201,9 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
         const bool same = (ladderLanes & bit) && sameOffsets(voices, k, semitones[k]);
         if (same && lanes.outputsFit && lanes.outputs.lead(k))
         {
+            // the next group's lead replays this one's cutoff steps (CLadderStepMemo)
             modulateFilter<FilterKind::kLadder>(voices[0]->filterSlots[k], semitones[k][0], cutoffs[k],
-                                                inputs.filterStill[k]);
+                                                inputs.filterStill[k], true);
             continue;
         }
         lanes.outputs.release(k);
@@ -198,11 +224,16 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
 {
     // The stacks hold their inner oscillators in lanes over the run: nothing but their own
     // frames touches the inners within a sub-block.
-    if (zarn::lanesSelected())
-        for (int i = 0; i < kCount; ++i)
-            for (OscillatorSlot& slot : runs[i].voice->oscSlots)
-                if (slot.type == zarn::kOscMulti)
-                    slot.multiOsc.enterLanes();
+    for (int i = 0; i < kCount; ++i)
+    {
+        runs[i].laneStacks = 0;
+        for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected(); ++s)
+        {
+            OscillatorSlot& slot = runs[i].voice->oscSlots[s];
+            if (slot.type == zarn::kOscMulti && slot.multiOsc.enterLanes())
+                runs[i].laneStacks |= 1u << s;
+        }
+    }
     // Filter slots whose ladders rest in every voice: while their inputs stand, the lanes
     // leave their modulation to wait as each voice's steps do.
     unsigned allResting = ~0u;

@@ -84,16 +84,17 @@ bool fitsLayout(const CSynthVoice& voice)
 }
 
 // One filter slot's modulation for this frame: envelope offset, cutoff, coefficients.
-// True when a ladder's coefficients may have moved.
+// True when a ladder's coefficients may have moved. leads: the ladder leads its voice
+// group's (CMoogLadder::updateFromInputs).
 template <FilterKind kKind = FilterKind::kAny>
 [[gnu::always_inline]] inline bool modulateFilter(FilterSlot& slot, double semitones, double cutoff,
-                                                  bool still)
+                                                  bool still, bool leads = false)
 {
     if (kKind == FilterKind::kLadder || (kKind == FilterKind::kAny && isLadder(slot.type)))
     {
         if (!takeLadderInputs(slot.ladder, semitones, cutoff, still))
             return false;
-        slot.ladder.updateFromInputs();
+        slot.ladder.updateFromInputs(leads);
         return true;
     }
     if (kKind == FilterKind::kAny &&
@@ -241,12 +242,13 @@ inline unsigned heldSteps(const CSynthVoice& voice, const FrameInputs& in, unsig
 
 // The filters' inputs from the slots' samples of the frame, in slot order. The sums start at
 // +0 and so never hold -0: a silent slot's +0 changes neither.
-template <class Inputs>
-[[gnu::always_inline]] inline void sumFilterInputs(const double (&samples)[CSynthVoice::kOscSlots],
-                                                   const Inputs& in, double& in1, double& in2)
+// For a double or lanes of them (four voices' samples; the frame's routing is every voice's).
+template <class V, class Inputs>
+[[gnu::always_inline]] inline void sumFilterInputs(const V (&samples)[CSynthVoice::kOscSlots],
+                                                   const Inputs& in, V& in1, V& in2)
 {
-    double sum1 = 0.0;
-    double sum2 = 0.0;
+    V sum1 = V{};
+    V sum2 = V{};
 #pragma GCC unroll 3
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
     {
@@ -262,6 +264,37 @@ template <class Inputs>
 // renderOscillatorsAs's `filtersModulated` where every step but the slots' samples would leave
 // the voice as it stands: with every slot read by the lanes, only the sums remain.
 constexpr unsigned kEveryStepHeld = 3u | kPitchHeld | (kSlotHeld * 7u);
+
+// A stack slot's frame while its inner oscillators are in lanes (CSevenOsc::enterLanes), after
+// the glide's retune of it.
+template <class Inputs>
+[[gnu::always_inline]] inline double renderLaneStack(OscillatorSlot& slot, const Inputs& in, int s)
+{
+    return slot.multiOsc.renderLaneFrame(!in.oscStill[s], in.gliding);
+}
+
+// Whether a voice's frame is its slots' samples and their sums alone: every slot read by the
+// lanes (laneRead) or a stack in lanes (laneStacks, which no glide retunes this frame), and
+// every other step of renderOscillatorsAs would leave the voice as it stands (`modulated`).
+template <class Inputs>
+[[gnu::always_inline]] inline bool samplesAlone(unsigned laneRead, unsigned laneStacks, unsigned modulated,
+                                                const Inputs& in)
+{
+    const unsigned needed = kEveryStepHeld & ~(kSlotHeld * laneStacks);
+    return (laneRead | laneStacks) == (1u << CSynthVoice::kOscSlots) - 1u && (modulated & needed) == needed &&
+           (laneStacks == 0 || !in.gliding);
+}
+
+// The frame samplesAlone allows, up to the filters' inputs (sumFilterInputs): the stacks' samples.
+template <class Inputs>
+[[gnu::always_inline]] inline void renderStacksAlone(CSynthVoice& voice, unsigned laneStacks,
+                                                     const Inputs& in,
+                                                     double (&samples)[CSynthVoice::kOscSlots])
+{
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+        if (laneStacks & (1u << s))
+            samples[s] = renderLaneStack(voice.oscSlots[s], in, s);
+}
 
 // Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
 // the filters' inputs. True as modulateAndGlide. Bit s of laneRead: slot s (a wavetable or
@@ -312,7 +345,7 @@ template <class Layout, class Inputs>
                 slot.multiOsc.setFrequencyAndSpread(static_cast<float>(voice.currentFrequency), in.spread[s]);
             if (slot.multiOsc.inLanes)
             {
-                sample = slot.multiOsc.renderLaneFrame(!in.oscStill[s], in.gliding);
+                sample = renderLaneStack(slot, in, s);
                 break;
             }
             if (!in.oscStill[s])
