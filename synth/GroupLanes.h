@@ -371,7 +371,8 @@ struct WaveLanes
         else
             zarn::readTableEntries(tables, reinterpret_cast<__m128i>(k), CWaveTableOsc::kTableSize - 1, here,
                                    there);
-        const Lanes whole = __builtin_convertvector(k, Lanes);
+        // widened in one instruction: the generic conversion takes four
+        const Lanes whole = reinterpret_cast<Lanes>(_mm256_cvtepi32_pd(reinterpret_cast<__m128i>(k)));
         // widened here: the generic conversion of four floats goes through the stack
         FloatLanes value;
         runShared([&]() __attribute__((always_inline)) {
