@@ -43,6 +43,32 @@ void appendRendered(CVelmorSynthi& synth, bool subBlocks, int n, std::vector<flo
     samples.insert(samples.end(), right.begin(), right.end());
 }
 
+// Four held notes (the heavy sound or the start-up one) through blocks of the given lengths,
+// fault() put into the engine before the third, by both ways: the sub-blocks' samples are the
+// frame loop's, all finite, and the notes are still heard somewhere.
+template <class Fault>
+void expectFaultHeardAsInFrames(bool heavy, const std::vector<int>& lengths, Fault fault)
+{
+    auto play = [&](bool subBlocks) {
+        auto synth = zarn::synthtest::makePreparedSynth();
+        if (heavy)
+            zarn::synthtest::setHeavySound(*synth);
+        for (int n = 0; n < 4; ++n)
+            synth->onNoteOn(0, 48 + 5 * n, 100);
+        std::vector<float> samples;
+        for (size_t k = 0; k < lengths.size(); ++k)
+        {
+            if (k == 2)
+                fault(*synth);
+            appendRendered(*synth, subBlocks, lengths[k], samples);
+        }
+        return samples;
+    };
+    const std::vector<float> blocks = play(true);
+    expectSubBlocksAsFrames(play(false), blocks);
+    EXPECT_GT(zarn::synthtest::peak(blocks), 0.01);
+}
+
 // Peak of each second of a held note.
 std::vector<double> peaksPerSecond(CVelmorSynthi& synth, int seconds)
 {
@@ -361,25 +387,10 @@ TEST_P(RunawayOnEveryPath, RunawayVoiceInSubBlocksAsInFrames)
 // effect on.
 TEST_P(RunawayOnEveryPath, SumBeyondFloatsInSubBlocksAsInFrames)
 {
-    auto play = [](bool subBlocks) {
-        auto synth = zarn::synthtest::makePreparedSynth();
-        for (int n = 0; n < 4; ++n)
-            synth->onNoteOn(0, 48 + 5 * n, 100);
-        std::vector<float> samples;
-        const int lengths[] = {32, 32, 1, 32, 5, 17};
-        for (int k = 0; k < static_cast<int>(std::size(lengths)); ++k)
-        {
-            if (k == 2)
-                for (CSynthVoice& voice : synth->voices)
-                    voice.amp.velocityGain = 1e300;
-            appendRendered(*synth, subBlocks, lengths[k], samples);
-        }
-        return samples;
-    };
-    const std::vector<float> frames = play(false);
-    const std::vector<float> blocks = play(true);
-    expectSubBlocksAsFrames(frames, blocks);
-    EXPECT_GT(zarn::synthtest::peak(blocks), 0.01);
+    expectFaultHeardAsInFrames(false, {32, 32, 1, 32, 5, 17}, [](CVelmorSynthi& synth) {
+        for (CSynthVoice& voice : synth.voices)
+            voice.amp.velocityGain = 1e300;
+    });
 }
 
 // A chorus slot beyond the float range, met by the taps within a sub-block while routes
@@ -387,32 +398,13 @@ TEST_P(RunawayOnEveryPath, SumBeyondFloatsInSubBlocksAsInFrames)
 // exactly as frame by frame.
 TEST_P(RunawayOnEveryPath, EffectsRunawayMidSubBlockAsInFrames)
 {
-    auto play = [](bool subBlocks) {
-        auto synth = zarn::synthtest::makePreparedSynth();
-        zarn::synthtest::setHeavySound(*synth);
-        for (int n = 0; n < 4; ++n)
-            synth->onNoteOn(0, 48 + 5 * n, 100);
-        std::vector<float> samples;
-        const int lengths[] = {32, 32, 128, 128, 128, 128, 128};
-        for (int k = 0; k < static_cast<int>(std::size(lengths)); ++k)
-        {
-            if (k == 2)
-            {
-                // written 300 frames ago: the taps, 400 frames back and more, reach it later
-                CFourTapChorus& chorus = synth->chorusLeft;
-                chorus
-                    .ring[(chorus.writeIndex + CFourTapChorus::kRingSize - 300) % CFourTapChorus::kRingSize] =
-                    1e300;
-                chorus.ringWritten = true;
-            }
-            appendRendered(*synth, subBlocks, lengths[k], samples);
-        }
-        return samples;
-    };
-    const std::vector<float> frames = play(false);
-    const std::vector<float> blocks = play(true);
-    expectSubBlocksAsFrames(frames, blocks);
-    EXPECT_GT(zarn::synthtest::peak(blocks), 0.01);
+    expectFaultHeardAsInFrames(true, {32, 32, 128, 128, 128, 128, 128}, [](CVelmorSynthi& synth) {
+        // written 300 frames ago: the taps, 400 frames back and more, reach it later
+        CFourTapChorus& chorus = synth.chorusLeft;
+        chorus.ring[(chorus.writeIndex + CFourTapChorus::kRingSize - 300) % CFourTapChorus::kRingSize] =
+            1e300;
+        chorus.ringWritten = true;
+    });
 }
 
 } // namespace
