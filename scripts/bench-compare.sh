@@ -31,7 +31,7 @@ out=$root/build-compare
 old_tree=$out/$rev
 if [ ! -d "$old_tree/src" ]; then
   mkdir -p "$old_tree"
-  git worktree add --detach "$old_tree/src" "$rev" >/dev/null
+  git worktree add --quiet --detach "$old_tree/src" "$rev"
 fi
 configure_and_build "$old_tree/src" "$old_tree/build"
 configure_and_build "$root" "$out/now"
