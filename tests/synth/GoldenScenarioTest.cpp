@@ -442,6 +442,23 @@ void effectRoutes(CVelmorSynthi& s, int frame)
     }
 }
 
+// Four notes begun together, so that each filter slot's ladders follow their first voice's,
+// with LFO 1 on both ladders' resonance: the followers take the lead's moving K.
+void followingResonance(CVelmorSynthi& s, int frame)
+{
+    if (frame == 0)
+    {
+        zarn::synthtest::setHeavySound(s);
+        setRoute(s, 3, {kLfo1, kFilter1Res, 0.6});
+        setRoute(s, 4, {kLfo1, kFilter2Res, -0.4});
+        s.fil1Res = 0.4;
+        s.fil2Res = 0.5;
+        s.applyAllControls();
+        for (int n = 0; n < 4; ++n)
+            s.onNoteOn(0, 50 + 7 * n, 100);
+    }
+}
+
 void heavyRoutes(CVelmorSynthi& s, int frame)
 {
     if (frame == 0)
@@ -780,7 +797,8 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
                               {"resting-ladders", restingLadders, 13000, 0},
                               {"ladder-fed-from-rest", ladderFedFromRest, 5000, 0},
                               {"unheard-wave-slots", unheardWaveSlots, 8000, 0},
-                              {"reads-at-table-ends", readsAtTableEnds, 9000, 0}};
+                              {"reads-at-table-ends", readsAtTableEnds, 9000, 0},
+                              {"following-resonance", followingResonance, 6000, 0}};
     std::vector<Scenario> cases(std::begin(kScenarios), std::end(kScenarios));
     cases.insert(cases.end(), std::begin(extra), std::end(extra));
     auto compare = [](const Scenario& c, const auto& lengths, const char* cut) {
