@@ -139,11 +139,18 @@ inline double lastBlockPeak(Instance& instance, int blocks)
     return peakOf(block);
 }
 
-// Keeps note-on reseeding on one sequence for the test's duration.
+// Keeps note-on reseeding on one sequence for the test's duration (an oscillator's reset
+// reseeds from the clock: two renders a second apart would draw apart).
 struct PinnedRandom
 {
-    PinnedRandom() { zarn::pinRandomSeed(12345); }
+    explicit PinnedRandom(unsigned seed = 12345)
+    {
+        zarn::pinRandomSeed(seed);
+        zarn::seedRandom(seed);
+    }
     ~PinnedRandom() { zarn::unpinRandomSeed(); }
+    PinnedRandom(const PinnedRandom&) = delete;
+    PinnedRandom& operator=(const PinnedRandom&) = delete;
 };
 
 } // namespace zarn::hosttest

@@ -189,7 +189,7 @@ Outcome eachChangeAlone(Prepare setup, unsigned seed, const Block& block)
 {
     Instance instance;
     setup(instance);
-    seedRandom(seed);
+    const PinnedRandom pinned(seed);
     Outcome outcome;
     std::vector<float> left;
     std::vector<float> right;
@@ -227,7 +227,7 @@ Outcome oneBlock(Prepare setup, unsigned seed, Block& block)
 {
     Instance instance;
     setup(instance);
-    seedRandom(seed);
+    const PinnedRandom pinned(seed);
     Outcome outcome;
     append(outcome.samples, instance.render(kBlock, &block.events, &block.changes));
     finish(instance, outcome);
