@@ -107,6 +107,19 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
     if constexpr (kRouted && kCount == kLaneCount)
         if (lanes != nullptr && (ladderLanes | lanes->outputs.following) != 0)
             stepping = beginLadderLanes(inputs, ladderLanes, *lanes, steps);
+    frameAfterLadders<Layout>(f, live, held, lanes, ladderLanes, stepping, steps);
+}
+
+// frameParts once the routes are fed and the ladders' lane steps begun (stepping, bit k:
+// steps[k] holds filter slot k's).
+template <int kCount, bool kRouted>
+template <class Layout>
+[[gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::frameAfterLadders(int f, const bool* live, const unsigned* held,
+                                               PartLanes* lanes, unsigned ladderLanes, unsigned stepping,
+                                               CLadderLaneSteps* steps)
+{
+    const FrameInputs& inputs = synth.block.inputs[f];
     const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
     const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
     unsigned alone = 0; // bit i: voice i's frame is its samples alone (samplesAlone)
@@ -216,6 +229,127 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
     return stepping;
 }
 
+// What the steady frames of a run of four voices take (runSteady), fixed for the run: every
+// voice renders, its LFO is read in lanes, its routes are fed and its outputs taken in lanes,
+// and every slot is read in lanes (readSlots) or a stack in lanes (stacks) whose pitch and
+// read offsets the frames after the first leave as they stand (heldAfter).
+template <int kCount, bool kRouted>
+struct VoiceGroup<kCount, kRouted>::SteadyRun
+{
+    bool fits = false;
+    unsigned readSlots = 0;
+    unsigned stacks = 0;
+    bool outputsRead = false; // some route reads the voices' outputs: each frame stores them
+    const unsigned* heldAfter = nullptr;
+    unsigned allHeldAfter = 0;
+    unsigned allResting = 0;
+    const bool* envelopesHeld = nullptr;
+    // For each set of still filter slots (bit k, filterStill[k]): the filter slots whose
+    // modulation every voice's frame leaves out (held after the first, or resting).
+    unsigned filtersHeld[1u << CSynthVoice::kFilterSlots];
+
+    void take(const VoiceRun* runs, const PartLanes& lanes, bool lfo1Routed)
+    {
+        fits = lanes.outputsFit && (!kRouted || lanes.routesFit) && lanes.lfosFit && !lfo1Routed;
+        readSlots = lanes.fmSlot >= 0 ? 1u << lanes.fmSlot : 0u;
+        stacks = ~0u;
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            readSlots |= lanes.wavesFit[s] ? 1u << s : 0u;
+        for (int i = 0; i < kCount; ++i)
+            stacks &= runs[i].laneStacks;
+        fits = fits && (readSlots | stacks) == (1u << CSynthVoice::kOscSlots) - 1u;
+        const unsigned needed = kPitchHeld | kSlotHeld * readSlots;
+        for (int i = 0; i < kCount; ++i)
+        {
+            fits = fits && (heldAfter[i] & needed) == needed;
+            outputsRead = outputsRead || runs[i].outputsRead;
+        }
+        for (unsigned still = 0; still < std::size(filtersHeld); ++still)
+        {
+            filtersHeld[still] = ~0u;
+            for (int i = 0; i < kCount; ++i)
+                filtersHeld[still] &= heldAfter[i] | (runs[i].restingFilters & still);
+        }
+    }
+};
+
+// Frames from f on (f past the run's first, every voice rendered in frame f - 1) while they
+// are steady: the run's conditions (SteadyRun) hold and the frame's inputs leave every
+// voice's frame its samples alone (see samplesAlone). Each such frame takes frameParts'
+// steps for that case, with none of its tests; a frame whose voice ends or whose ladders
+// take steps of their own goes on in the parts from where it stands. Gives the first frame
+// it did not take, which the parts take.
+template <int kCount, bool kRouted>
+int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartLanes& lanes)
+{
+    for (; f < frames; ++f)
+    {
+        const FrameInputs& inputs = synth.block.inputs[f];
+        unsigned stillSlots = 0;
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            stillSlots |= inputs.oscStill[s] ? 1u << s : 0u;
+        if ((steady.readSlots & ~stillSlots) != 0 || (steady.stacks != 0 && inputs.gliding))
+            return f;
+        // Every voice rendered the last frame, so each is active: the LFOs are read in lanes,
+        // and the sources take startVoiceFrame's steps but its tests (lfo1Skipped stays false,
+        // rendered true).
+        lanes.frame(lanes.lfos, lanes.lfosLoaded, true);
+        bool live[kCount];
+        bool allLive = true;
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+        {
+            VoiceSources& sources = runs[i].sources;
+            sources.lfo1 = lanes.read[i];
+            live[i] = true;
+            if (steady.envelopesHeld[i])
+                continue;
+            CSynthVoice& voice = *runs[i].voice;
+            sources.ampEnv = voice.ampEnvelope.process();
+            sources.filterEnv = voice.filterEnvelope.process();
+            live[i] = voice.isActive();
+            allLive = allLive && live[i];
+        }
+        sounding[f] = true;
+        lanes.allLive = allLive;
+        if (!allLive)
+        {
+            // the voice's LFO is no longer read in lanes: the parts take the next frames
+            frameParts<AnyLayout>(f, live, steady.heldAfter, &lanes, 0u);
+            return f + 1;
+        }
+        if constexpr (kRouted)
+        {
+            for (int i = 0; i < kCount; ++i)
+                synth.storeVoiceSources(runs[i].index, runs[i].sources);
+            feedRouteLanes(lanes.routes, f);
+        }
+        const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
+        unsigned ladderLanes = lanes.ladderSlots & ~steady.allHeldAfter & ~(steady.allResting & still);
+        CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
+        unsigned stepping = 0;
+        if constexpr (kRouted)
+            if ((ladderLanes | lanes.outputs.following) != 0)
+                stepping = beginLadderLanes(inputs, ladderLanes, lanes, steps);
+        const unsigned filters = (1u << CSynthVoice::kFilterSlots) - 1u;
+        if (stepping != 0 || ((ladderLanes | steady.filtersHeld[still]) & filters) != filters)
+        {
+            frameAfterLadders<AnyLayout>(f, live, steady.heldAfter, &lanes, ladderLanes, stepping, steps);
+            continue;
+        }
+        lanes.readSlots(runs, steady.readSlots);
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            renderStacksAlone(*runs[i].voice, steady.stacks, inputs, runs[i].samples);
+        lanes.finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f], true);
+        if constexpr (kRouted)
+            if (steady.outputsRead)
+                for (int i = 0; i < kCount; ++i)
+                    synth.endVoiceRoutes(runs[i]);
+    }
+    return f;
+}
+
 // The parts from frame `first` to the sub-block's end, in the general layout. firstLive
 // (null: none): the voices live in frame `first`, whose sources have run already (the
 // lanes stopped there, see runLanes).
@@ -276,8 +410,24 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
             runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
         sourcesHeld[i] = !lfo1Heard && !synth.routed.lfo1 && envelopesHeld[i];
     }
+    SteadyRun steady;
+    if constexpr (kLanes)
+    {
+        steady.heldAfter = heldAfter;
+        steady.allHeldAfter = allHeldAfter;
+        steady.allResting = allResting;
+        steady.envelopesHeld = envelopesHeld;
+        steady.take(runs, lanes, synth.routed.lfo1);
+    }
     for (int f = first; f < frames; ++f)
     {
+        if constexpr (kLanes)
+            if (steady.fits && f > first && lanes.allLive)
+            {
+                f = runSteady(f, steady, lanes);
+                if (f == frames)
+                    break;
+            }
         const unsigned* heldNow = f == first ? held : heldAfter;
         bool live[kCount];
         bool allLive = true;
