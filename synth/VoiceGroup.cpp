@@ -276,9 +276,9 @@ struct VoiceGroup<kCount, kRouted>::SteadyRun
 // Frames from f on (f past the run's first, every voice rendered in frame f - 1) while they
 // are steady: the run's conditions (SteadyRun) hold and the frame's inputs leave every
 // voice's frame its samples alone (see samplesAlone). Each such frame takes frameParts'
-// steps for that case, with none of its tests; a frame whose voice ends or whose ladders
-// take steps of their own goes on in the parts from where it stands. Gives the first frame
-// it did not take, which the parts take.
+// steps for that case, with none of its tests; a frame whose voice ends or whose filter
+// slot some voice modulates alone goes on in the parts from where it stands. Gives the
+// first frame it did not take, which the parts take.
 template <int kCount, bool kRouted>
 int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartLanes& lanes)
 {
@@ -332,15 +332,32 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
             if ((ladderLanes | lanes.outputs.following) != 0)
                 stepping = beginLadderLanes(inputs, ladderLanes, lanes, steps);
         const unsigned filters = (1u << CSynthVoice::kFilterSlots) - 1u;
-        if (stepping != 0 || ((ladderLanes | steady.filtersHeld[still]) & filters) != filters)
+        if (((ladderLanes | steady.filtersHeld[still]) & filters) != filters)
         {
             frameAfterLadders<AnyLayout>(f, live, steady.heldAfter, &lanes, ladderLanes, stepping, steps);
             continue;
         }
         lanes.readSlots(runs, steady.readSlots);
+        // the ladders' lane steps spread among the stacks, as frameParts spreads them
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
+        {
+            if constexpr (kRouted)
+            {
+                for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+                    if (stepping & (1u << k))
+                    {
+                        if (i == 2)
+                            steps[k].prewarp();
+                        else if (i == 3)
+                            steps[k].computeCoefficients();
+                    }
+            }
             renderStacksAlone(*runs[i].voice, steady.stacks, inputs, runs[i].samples);
+        }
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+            if (stepping & (1u << k))
+                steps[k].finish();
         lanes.finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f], true);
         if constexpr (kRouted)
             if (steady.outputsRead)
