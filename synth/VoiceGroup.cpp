@@ -248,8 +248,13 @@ struct VoiceGroup<kCount, kRouted>::SteadyRun
     // modulation every voice's frame leaves out (held after the first, or resting).
     unsigned filtersHeld[1u << CSynthVoice::kFilterSlots];
 
-    void take(const VoiceRun* runs, const PartLanes& lanes, bool lfo1Routed)
+    void take(const VoiceRun* runs, const PartLanes& lanes, bool lfo1Routed, const unsigned* held,
+              unsigned allHeld, unsigned resting, const bool* envelopes)
     {
+        heldAfter = held;
+        allHeldAfter = allHeld;
+        allResting = resting;
+        envelopesHeld = envelopes;
         fits = lanes.outputsFit && (!kRouted || lanes.routesFit) && lanes.lfosFit && !lfo1Routed;
         readSlots = lanes.fmSlot >= 0 ? 1u << lanes.fmSlot : 0u;
         stacks = ~0u;
@@ -429,13 +434,7 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     }
     SteadyRun steady;
     if constexpr (kLanes)
-    {
-        steady.heldAfter = heldAfter;
-        steady.allHeldAfter = allHeldAfter;
-        steady.allResting = allResting;
-        steady.envelopesHeld = envelopesHeld;
-        steady.take(runs, lanes, synth.routed.lfo1);
-    }
+        steady.take(runs, lanes, synth.routed.lfo1, heldAfter, allHeldAfter, allResting, envelopesHeld);
     for (int f = first; f < frames; ++f)
     {
         if constexpr (kLanes)
