@@ -107,19 +107,6 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
     if constexpr (kRouted && kCount == kLaneCount)
         if (lanes != nullptr && (ladderLanes | lanes->outputs.following) != 0)
             stepping = beginLadderLanes(inputs, ladderLanes, *lanes, steps);
-    frameAfterLadders<Layout>(f, live, held, lanes, ladderLanes, stepping, steps);
-}
-
-// frameParts once the routes are fed and the ladders' lane steps begun (stepping, bit k:
-// steps[k] holds filter slot k's).
-template <int kCount, bool kRouted>
-template <class Layout>
-[[gnu::always_inline]] inline void
-VoiceGroup<kCount, kRouted>::frameAfterLadders(int f, const bool* live, const unsigned* held,
-                                               PartLanes* lanes, unsigned ladderLanes, unsigned stepping,
-                                               CLadderLaneSteps* steps)
-{
-    const FrameInputs& inputs = synth.block.inputs[f];
     const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
     const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
     unsigned alone = 0; // bit i: voice i's frame is its samples alone (samplesAlone)
@@ -244,8 +231,8 @@ struct VoiceGroup<kCount, kRouted>::SteadyRun
     unsigned allHeldAfter = 0;
     unsigned allResting = 0;
     const bool* envelopesHeld = nullptr;
-    // For each set of still filter slots (bit k, filterStill[k]): the filter slots whose
-    // modulation every voice's frame leaves out (held after the first, or resting).
+    // For each set of still filter slots (bit k, filterStill[k]): the filter slots that every
+    // voice's held steps leave out (held after the first frame, or resting).
     unsigned filtersHeld[1u << CSynthVoice::kFilterSlots];
 
     void take(const VoiceRun* runs, const PartLanes& lanes, bool lfo1Routed, const unsigned* held,
@@ -280,10 +267,10 @@ struct VoiceGroup<kCount, kRouted>::SteadyRun
 
 // Frames from f on (f past the run's first, every voice rendered in frame f - 1) while they
 // are steady: the run's conditions (SteadyRun) hold and the frame's inputs leave every
-// voice's frame its samples alone (see samplesAlone). Each such frame takes frameParts'
-// steps for that case, with none of its tests; a frame whose voice ends or whose filter
-// slot some voice modulates alone goes on in the parts from where it stands. Gives the
-// first frame it did not take, which the parts take.
+// voice's frame its samples alone (see samplesAlone) but for its filter slots' modulation.
+// Each such frame takes frameParts' steps for that case, with none of its tests, the filter
+// inputs summed in lanes; a frame whose voice ends goes on in the parts from where it
+// stands. Gives the first frame it did not take, which the parts take.
 template <int kCount, bool kRouted>
 int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartLanes& lanes)
 {
@@ -336,14 +323,19 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
         if constexpr (kRouted)
             if ((ladderLanes | lanes.outputs.following) != 0)
                 stepping = beginLadderLanes(inputs, ladderLanes, lanes, steps);
-        const unsigned filters = (1u << CSynthVoice::kFilterSlots) - 1u;
-        if (((ladderLanes | steady.filtersHeld[still]) & filters) != filters)
-        {
-            frameAfterLadders<AnyLayout>(f, live, steady.heldAfter, &lanes, ladderLanes, stepping, steps);
-            continue;
-        }
         lanes.readSlots(runs, steady.readSlots);
-        // the ladders' lane steps spread among the stacks, as frameParts spreads them
+        // Each voice's filter slots that neither the lanes nor its held steps take (see
+        // renderOscillatorsAs): their states and memos are apart from the stacks' and the lane
+        // steps', so they go first.
+        constexpr unsigned kFilters = (1u << CSynthVoice::kFilterSlots) - 1u;
+        if (((ladderLanes | steady.filtersHeld[still]) & kFilters) != kFilters)
+            for (int i = 0; i < kCount; ++i)
+            {
+                const unsigned kept = ladderLanes | steady.heldAfter[i] | (runs[i].restingFilters & still);
+                if ((kept & kFilters) != kFilters)
+                    modulateAndGlide<AnyLayout>(*runs[i].voice, runs[i].sources.filterEnv, inputs, kept);
+            }
+            // the ladders' lane steps spread among the stacks, as frameParts spreads them
 #pragma GCC unroll 4
         for (int i = 0; i < kCount; ++i)
         {

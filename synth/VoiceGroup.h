@@ -78,10 +78,6 @@ private:
     template <class Layout>
     [[gnu::always_inline]] void frameParts(int f, const bool* live, const unsigned* held, PartLanes* lanes,
                                            unsigned ladderLanes = 0);
-    template <class Layout>
-    [[gnu::always_inline]] void frameAfterLadders(int f, const bool* live, const unsigned* held,
-                                                  PartLanes* lanes, unsigned ladderLanes, unsigned stepping,
-                                                  CLadderLaneSteps* steps);
     [[gnu::noinline]] int runSteady(int f, const SteadyRun& steady, PartLanes& lanes);
     void takeLfoSkips(const uint32_t (&lfoSkips)[kCount]);
     [[gnu::always_inline]] unsigned beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,

@@ -445,7 +445,8 @@ void effectRoutes(CVelmorSynthi& s, int frame)
 // Four heavy voices whose frames run steadily through a sub-block until something breaks
 // that: a voice's release ending within it; filter 2's ladders moving apart (a route from
 // each voice's own oscillator into its resonance); notes begun apart, whose ladders take
-// cutoff steps of their own. A route reads the voices' outputs in every frame before that.
+// cutoff steps of their own; filter 2 a comb. A route reads the voices' outputs in every
+// frame before that.
 void heavyBreaks(CVelmorSynthi& s, int frame)
 {
     constexpr int kNotes = 4;
@@ -473,6 +474,11 @@ void heavyBreaks(CVelmorSynthi& s, int frame)
     for (int n = 0; n < kNotes; ++n)
         if (frame == 3000 + 37 * n)
             s.onNoteOn(0, 48 + 7 * n, 110 - 15 * n);
+    if (frame == 4500)
+    {
+        s.fil2TypeEnum = 7; // a comb, whose pitch follows the filter envelope in every frame
+        s.applyAllControls();
+    }
 }
 
 void heavyRoutes(CVelmorSynthi& s, int frame)
