@@ -218,8 +218,8 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
 
 // What the steady frames of a run of four voices take (runSteady), fixed for the run: every
 // voice renders, its LFO is read in lanes, its routes are fed and its outputs taken in lanes,
-// and every slot is read in lanes (readSlots) or a stack in lanes (stacks) whose pitch and
-// read offsets the frames after the first leave as they stand (heldAfter).
+// its pitch stands after the first frame (heldAfter), and every slot is a stack in lanes
+// (stacks) or read in lanes (readSlots) with its pitch and second read's offset standing.
 template <int kCount, bool kRouted>
 struct VoiceGroup<kCount, kRouted>::SteadyRun
 {

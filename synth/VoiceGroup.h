@@ -19,8 +19,8 @@
 //   (routes fed, oscillators, filter 1, filter 2 and amplifier), for any slot and filter
 //   types; where four voices hold the same kind of wavetable or FM slot, their LFOs are heard
 //   or their ladders' cutoffs move apart, those parts run in lanes; the steady frames, whose
-//   every part runs in lanes, take a loop of their own with the run's tests taken once
-//   (runSteady);
+//   oscillators, routes and outputs all run in lanes, take a loop of their own with the
+//   run's tests taken once (runSteady);
 // - the lanes (runLanes): four start-up voices (WaveLadderLayout) with no route: their
 //   sources and oscillators frame after frame, then filter 1 and the amplifier in lanes over
 //   those frames, until a cutoff moves or a voice stops rendering (the parts take the rest).
