@@ -228,33 +228,59 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         unsigned laneRead = 0;
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
         {
-            const bool used = wavesFit[s] && allLive && inputs.oscStill[s];
-            if (used && (unheard & (1u << s)))
+            if (wavesFit[s] && allLive && inputs.oscStill[s])
             {
-                if (!wavesLoaded[s])
-                    loadGroupLanes(waves[s]);
-                wavesLoaded[s] = true;
-                skipWaveLanes(waves[s], skippedAt[s]);
-                owed |= 1u << s;
+                readWaveSlot(runs, s);
                 laneRead |= 1u << s;
                 continue;
             }
-            if (!used)
-                payOwed(runs, s);
-            if (frame(waves[s], wavesLoaded[s], used))
-            {
-                for (int i = 0; i < kCount; ++i)
-                    runs[i].samples[s] = read[i];
-                laneRead |= 1u << s;
-            }
+            payOwed(runs, s);
+            frame(waves[s], wavesLoaded[s], false);
         }
-        if (frame(fms, fmsLoaded, fmSlot >= 0 && allLive && inputs.oscStill[fmSlot]))
+        if (fmSlot >= 0 && allLive && inputs.oscStill[fmSlot])
         {
-            for (int i = 0; i < kCount; ++i)
-                runs[i].samples[fmSlot] = read[i];
+            readFmSlot(runs);
             laneRead |= 1u << fmSlot;
         }
+        else
+        {
+            frame(fms, fmsLoaded, false);
+        }
         return laneRead;
+    }
+
+    // Wavetable slot s (wavesFit) read in lanes this frame, or only stepped where unheard.
+    [[gnu::always_inline]] void readWaveSlot(VoiceRun* runs, int s)
+    {
+        if (unheard & (1u << s))
+        {
+            if (!wavesLoaded[s])
+                loadGroupLanes(waves[s]);
+            wavesLoaded[s] = true;
+            skipWaveLanes(waves[s], skippedAt[s]);
+            owed |= 1u << s;
+            return;
+        }
+        frame(waves[s], wavesLoaded[s], true);
+        for (int i = 0; i < kCount; ++i)
+            runs[i].samples[s] = read[i];
+    }
+    [[gnu::always_inline]] void readFmSlot(VoiceRun* runs)
+    {
+        frame(fms, fmsLoaded, true);
+        for (int i = 0; i < kCount; ++i)
+            runs[i].samples[fmSlot] = read[i];
+    }
+    // The slots (bit s) of a frame that readOscillators would read all of (every voice
+    // renders, each slot still): readOscillators with none of its tests.
+    [[gnu::always_inline]] void readSlots(VoiceRun* runs, unsigned slots)
+    {
+#pragma GCC unroll 3
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            if ((slots & (1u << s)) && s != fmSlot)
+                readWaveSlot(runs, s);
+        if (fmSlot >= 0 && (slots & (1u << fmSlot)))
+            readFmSlot(runs);
     }
 
     // The samples of the last frame wavetable slot s's lanes stepped over, into the voices.

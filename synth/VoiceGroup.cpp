@@ -216,6 +216,154 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
     return stepping;
 }
 
+// What the steady frames of a run of four voices take (runSteady), fixed for the run: every
+// voice renders, its LFO is read in lanes, its routes are fed and its outputs taken in lanes,
+// its pitch stands after the first frame (heldAfter), and every slot is a stack in lanes
+// (stacks) or read in lanes (readSlots) with its pitch and second read's offset standing.
+template <int kCount, bool kRouted>
+struct VoiceGroup<kCount, kRouted>::SteadyRun
+{
+    bool fits = false;
+    unsigned readSlots = 0;
+    unsigned stacks = 0;
+    bool outputsRead = false; // some route reads the voices' outputs: each frame stores them
+    const unsigned* heldAfter = nullptr;
+    unsigned allHeldAfter = 0;
+    unsigned allResting = 0;
+    const bool* envelopesHeld = nullptr;
+    // For each set of still filter slots (bit k, filterStill[k]): the filter slots that every
+    // voice's held steps leave out (held after the first frame, or resting).
+    unsigned filtersHeld[1u << CSynthVoice::kFilterSlots];
+
+    void take(const VoiceRun* runs, const PartLanes& lanes, bool lfo1Routed, const unsigned* held,
+              unsigned allHeld, unsigned resting, const bool* envelopes)
+    {
+        heldAfter = held;
+        allHeldAfter = allHeld;
+        allResting = resting;
+        envelopesHeld = envelopes;
+        fits = lanes.outputsFit && (!kRouted || lanes.routesFit) && lanes.lfosFit && !lfo1Routed;
+        readSlots = lanes.fmSlot >= 0 ? 1u << lanes.fmSlot : 0u;
+        stacks = ~0u;
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            readSlots |= lanes.wavesFit[s] ? 1u << s : 0u;
+        for (int i = 0; i < kCount; ++i)
+            stacks &= runs[i].laneStacks;
+        fits = fits && (readSlots | stacks) == (1u << CSynthVoice::kOscSlots) - 1u;
+        const unsigned needed = kPitchHeld | kSlotHeld * readSlots;
+        for (int i = 0; i < kCount; ++i)
+        {
+            fits = fits && (heldAfter[i] & needed) == needed;
+            outputsRead = outputsRead || runs[i].outputsRead;
+        }
+        for (unsigned still = 0; still < std::size(filtersHeld); ++still)
+        {
+            filtersHeld[still] = ~0u;
+            for (int i = 0; i < kCount; ++i)
+                filtersHeld[still] &= heldAfter[i] | (runs[i].restingFilters & still);
+        }
+    }
+};
+
+// Frames from f on (f past the run's first, every voice rendered in frame f - 1) while they
+// are steady: the run's conditions (SteadyRun) hold and the frame's inputs leave every
+// voice's frame its samples alone (see samplesAlone) but for its filter slots' modulation.
+// Each such frame takes frameParts' steps for that case, with none of its tests, the filter
+// inputs summed in lanes; a frame whose voice ends goes on in the parts from where it
+// stands. Gives the first frame it did not take, which the parts take.
+template <int kCount, bool kRouted>
+int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartLanes& lanes)
+{
+    for (; f < frames; ++f)
+    {
+        const FrameInputs& inputs = synth.block.inputs[f];
+        unsigned stillSlots = 0;
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            stillSlots |= inputs.oscStill[s] ? 1u << s : 0u;
+        if ((steady.readSlots & ~stillSlots) != 0 || (steady.stacks != 0 && inputs.gliding))
+            return f;
+        // Every voice rendered the last frame, so each is active: the LFOs are read in lanes,
+        // and the sources take startVoiceFrame's steps but its tests (lfo1Skipped stays false,
+        // rendered true).
+        lanes.frame(lanes.lfos, lanes.lfosLoaded, true);
+        bool live[kCount];
+        bool allLive = true;
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+        {
+            VoiceSources& sources = runs[i].sources;
+            sources.lfo1 = lanes.read[i];
+            live[i] = true;
+            if (steady.envelopesHeld[i])
+                continue;
+            CSynthVoice& voice = *runs[i].voice;
+            sources.ampEnv = voice.ampEnvelope.process();
+            sources.filterEnv = voice.filterEnvelope.process();
+            live[i] = voice.isActive();
+            allLive = allLive && live[i];
+        }
+        sounding[f] = true;
+        lanes.allLive = allLive;
+        if (!allLive)
+        {
+            // the voice's LFO is no longer read in lanes: the parts take the next frames
+            frameParts<AnyLayout>(f, live, steady.heldAfter, &lanes, 0u);
+            return f + 1;
+        }
+        if constexpr (kRouted)
+        {
+            for (int i = 0; i < kCount; ++i)
+                synth.storeVoiceSources(runs[i].index, runs[i].sources);
+            feedRouteLanes(lanes.routes, f);
+        }
+        const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
+        unsigned ladderLanes = lanes.ladderSlots & ~steady.allHeldAfter & ~(steady.allResting & still);
+        CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
+        unsigned stepping = 0;
+        if constexpr (kRouted)
+            if ((ladderLanes | lanes.outputs.following) != 0)
+                stepping = beginLadderLanes(inputs, ladderLanes, lanes, steps);
+        lanes.readSlots(runs, steady.readSlots);
+        // Each voice's filter slots that neither the lanes nor its held steps take (see
+        // renderOscillatorsAs): their states and memos are apart from the stacks' and the lane
+        // steps', so they go first.
+        constexpr unsigned kFilters = (1u << CSynthVoice::kFilterSlots) - 1u;
+        if (((ladderLanes | steady.filtersHeld[still]) & kFilters) != kFilters)
+            for (int i = 0; i < kCount; ++i)
+            {
+                const unsigned kept = ladderLanes | steady.heldAfter[i] | (runs[i].restingFilters & still);
+                if ((kept & kFilters) != kFilters)
+                    modulateAndGlide<AnyLayout>(*runs[i].voice, runs[i].sources.filterEnv, inputs, kept);
+            }
+            // the ladders' lane steps spread among the stacks, as frameParts spreads them
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+        {
+            if constexpr (kRouted)
+            {
+                for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+                    if (stepping & (1u << k))
+                    {
+                        if (i == 2)
+                            steps[k].prewarp();
+                        else if (i == 3)
+                            steps[k].computeCoefficients();
+                    }
+            }
+            renderStacksAlone(*runs[i].voice, steady.stacks, inputs, runs[i].samples);
+        }
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+            if (stepping & (1u << k))
+                steps[k].finish();
+        lanes.finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f], true);
+        if constexpr (kRouted)
+            if (steady.outputsRead)
+                for (int i = 0; i < kCount; ++i)
+                    synth.endVoiceRoutes(runs[i]);
+    }
+    return f;
+}
+
 // The parts from frame `first` to the sub-block's end, in the general layout. firstLive
 // (null: none): the voices live in frame `first`, whose sources have run already (the
 // lanes stopped there, see runLanes).
@@ -276,8 +424,18 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
             runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
         sourcesHeld[i] = !lfo1Heard && !synth.routed.lfo1 && envelopesHeld[i];
     }
+    SteadyRun steady;
+    if constexpr (kLanes)
+        steady.take(runs, lanes, synth.routed.lfo1, heldAfter, allHeldAfter, allResting, envelopesHeld);
     for (int f = first; f < frames; ++f)
     {
+        if constexpr (kLanes)
+            if (steady.fits && f > first && lanes.allLive)
+            {
+                f = runSteady(f, steady, lanes);
+                if (f == frames)
+                    break;
+            }
         const unsigned* heldNow = f == first ? held : heldAfter;
         bool live[kCount];
         bool allLive = true;

@@ -18,7 +18,9 @@
 // - the parts (runParts): frame by frame, each frame part by part for all the voices
 //   (routes fed, oscillators, filter 1, filter 2 and amplifier), for any slot and filter
 //   types; where four voices hold the same kind of wavetable or FM slot, their LFOs are heard
-//   or their ladders' cutoffs move apart, those parts run in lanes;
+//   or their ladders' cutoffs move apart, those parts run in lanes; the steady frames, whose
+//   oscillators, routes and outputs all run in lanes, take a loop of their own with the
+//   run's tests taken once (runSteady);
 // - the lanes (runLanes): four start-up voices (WaveLadderLayout) with no route: their
 //   sources and oscillators frame after frame, then filter 1 and the amplifier in lanes over
 //   those frames, until a cutoff moves or a voice stops rendering (the parts take the rest).
@@ -70,11 +72,13 @@ public:
 
 private:
     struct PartLanes;
+    struct SteadyRun;
 
     [[gnu::noinline]] void runParts(int first, const bool* firstLive = nullptr);
     template <class Layout>
     [[gnu::always_inline]] void frameParts(int f, const bool* live, const unsigned* held, PartLanes* lanes,
                                            unsigned ladderLanes = 0);
+    [[gnu::noinline]] int runSteady(int f, const SteadyRun& steady, PartLanes& lanes);
     void takeLfoSkips(const uint32_t (&lfoSkips)[kCount]);
     [[gnu::always_inline]] unsigned beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
                                                      PartLanes& lanes, CLadderLaneSteps* steps);

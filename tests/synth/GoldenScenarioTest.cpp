@@ -459,6 +459,45 @@ void followingResonance(CVelmorSynthi& s, int frame)
     }
 }
 
+// Four heavy voices whose frames run steadily through a sub-block until something breaks
+// that: a voice's release ending within it; filter 2's ladders moving apart (a route from
+// each voice's own oscillator into its resonance); notes begun apart, whose ladders take
+// cutoff steps of their own; filter 2 a comb. A route reads the voices' outputs in every
+// frame before that.
+void heavyBreaks(CVelmorSynthi& s, int frame)
+{
+    constexpr int kNotes = 4;
+    if (frame == 0)
+    {
+        zarn::synthtest::setHeavySound(s);
+        s.ampEnvRel = 0.002;
+        s.filEnvDec = 0.8;
+        setRoute(s, 3, {kOsc1, kAmpGain, 0.5});
+        s.applyAllControls();
+        for (int n = 0; n < kNotes; ++n)
+            s.onNoteOn(0, 50 + 5 * n, 100 - 10 * n);
+    }
+    if (frame == 1000 || frame == 3000)
+    {
+        setRoute(s, 3,
+                 frame == 1000 ? ModRoute{kOsc1, kFilter2Res, 0.4} : ModRoute{kVelocity, kAmpGain, 0.5});
+        s.applyAllControls();
+    }
+    if (frame == 1500)
+        s.onNoteOff(0, 55, 0, false);
+    if (frame == 2500)
+        for (int n = 0; n < kNotes; ++n)
+            s.onNoteOff(0, 50 + 5 * n, 0, false);
+    for (int n = 0; n < kNotes; ++n)
+        if (frame == 3000 + 37 * n)
+            s.onNoteOn(0, 48 + 7 * n, 110 - 15 * n);
+    if (frame == 4500)
+    {
+        s.fil2TypeEnum = 7; // a comb, whose pitch follows the filter envelope in every frame
+        s.applyAllControls();
+    }
+}
+
 void heavyRoutes(CVelmorSynthi& s, int frame)
 {
     if (frame == 0)
@@ -786,6 +825,7 @@ TEST_P(GoldenScenario, SubBlocksRenderAsFrames)
                               {"glide-stack-blocks", glideStackBlocks, 20000, 0},
                               {"idle-while-following", idleWhileFollowing, 9000, 0},
                               {"heavy-routes", heavyRoutes, 12000, 0},
+                              {"heavy-breaks", heavyBreaks, 6000, 0},
                               {"effect-routes", effectRoutes, 12000, 0},
                               {"heavy-chord", heavyChord, 9000, 0},
                               {"held-sustain", heldSustain, 8000, 0},
