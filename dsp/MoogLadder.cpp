@@ -76,6 +76,17 @@ void CMoogLadder::followModulation(const CMoogLadder& lead, uint32_t leadTaken)
     coefficientsTaken += lead.coefficientsTaken - leadTaken;
 }
 
+void CMoogLadder::takeLeadStep(double stepCutoff, double g, double G, double beta1, double beta2,
+                               double beta3, double beta4, double newAlpha0)
+{
+    cutoff = stepCutoff;
+    if (sharedCoefficients != nullptr && sharedCoefficients->steps != nullptr)
+        sharedCoefficients->steps->add(stepKey(), {cutoff, g}, true);
+    if (g == coefficientsGain && resonanceK == coefficientsK && filterType == coefficientsType)
+        return;
+    takeCoefficients(g, G, beta1, beta2, beta3, beta4, newAlpha0);
+}
+
 void zarn::CLadderCoefficients::compute(double gIn, double KIn)
 {
     g = gIn;

@@ -156,14 +156,24 @@ public:
         resonanceK = K;
     }
     // replay: this ladder leads a voice group's (see zarn::CLadderStepMemo).
-    [[gnu::always_inline]] void updateFromInputs(bool replay = false)
+    [[gnu::always_inline]] void updateFromInputs(bool replay = false) { takeGain(cutoffStep(replay)); }
+    // A group lead's updateFromInputs(true) where the shared steps hold its cutoff step;
+    // false, with nothing taken, where they miss: the group's lanes then take the step
+    // (zarn::CLadderLaneSteps) and hand it to takeLeadStep.
+    [[gnu::always_inline]] bool updateFromSharedSteps()
     {
-        const double K = resonanceK;
-        double g = cutoffStep(replay);
-        if (g == coefficientsGain && K == coefficientsK && filterType == coefficientsType)
-            return;
-        rebuildCoefficients(g);
+        zarn::CLadderStepMemo::Step step;
+        if (sharedCoefficients == nullptr || sharedCoefficients->steps == nullptr ||
+            !sharedCoefficients->steps->find(stepKey(), step, true))
+            return false;
+        cutoff = step.cutoff;
+        takeGain(step.gain);
+        return true;
     }
+    // The rest of a lead's updateFromInputs(true) for the cutoff step and the coefficients
+    // its lanes took, which the shared steps keep for the next group's lead.
+    void takeLeadStep(double stepCutoff, double g, double G, double beta1, double beta2, double beta3,
+                      double beta4, double newAlpha0);
     // The coefficients for the prewarped gain g and this ladder's K (resonanceK), from its own
     // rebuild or from a group's lanes (CLadderCoefficients::computeSteps).
     [[gnu::always_inline]] void takeCoefficients(double g, double G, double beta1, double beta2, double beta3,
@@ -271,10 +281,14 @@ private:
     // Effective cutoff and prewarped gain for the inputs; a function of cutoffModSemitones,
     // cutoffControl and sampleRate alone, so a voice that brings the inputs an earlier voice
     // brought takes its results (CLadderStepMemo).
+    [[gnu::always_inline]] zarn::CLadderStepMemo::Key stepKey() const
+    {
+        return {cutoffModSemitones, cutoffControl, sampleRate, true};
+    }
     [[gnu::always_inline]] double cutoffStep(bool replay)
     {
         zarn::CLadderStepMemo* steps = sharedCoefficients ? sharedCoefficients->steps : nullptr;
-        const zarn::CLadderStepMemo::Key key{cutoffModSemitones, cutoffControl, sampleRate, true};
+        const zarn::CLadderStepMemo::Key key = stepKey();
         zarn::CLadderStepMemo::Step step;
         if (steps && steps->find(key, step, replay))
         {
@@ -286,6 +300,13 @@ private:
         if (steps)
             steps->add(key, {cutoff, g}, replay);
         return g;
+    }
+    // The coefficients for the prewarped gain g, unless they stand.
+    [[gnu::always_inline]] void takeGain(double g)
+    {
+        if (g == coefficientsGain && resonanceK == coefficientsK && filterType == coefficientsType)
+            return;
+        rebuildCoefficients(g);
     }
     // Inline: a modulated ladder takes it every sample, mostly copying shared coefficients.
     void rebuildCoefficients(double g);

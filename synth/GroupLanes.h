@@ -730,6 +730,23 @@ template <class Group>
     return apart;
 }
 
+// A group lead's modulation (modulateFilter with leads): true where the shared steps miss its
+// cutoff step, which then begins in lanes (the others, its followers, ride along unwritten),
+// its stages spread as modulateLadderLanes's are.
+[[gnu::always_inline]] inline bool modulateLeadLanes(CSynthVoice* const (&voices)[kLaneCount], int slot,
+                                                     double semitones, double cutoff, bool still,
+                                                     const zarn::LadderPeriods& periods,
+                                                     zarn::CLadderLaneSteps& steps)
+{
+    CMoogLadder& lead = voices[0]->filterSlots[slot].ladder;
+    if (!takeLadderInputs(lead, semitones, cutoff, still) || lead.updateFromSharedSteps())
+        return false;
+    for (int i = 0; i < kLaneCount; ++i)
+        steps.ladders[i] = &voices[i]->filterSlots[slot].ladder;
+    steps.beginLead(periods);
+    return true;
+}
+
 // Each frame's lanes added into its sums in voice order, sums[f] + lane 0 + lane 1 + ..., four
 // frames at a time: the lanes of four frames turned into each voice's four frames.
 [[gnu::target("avx2"), gnu::always_inline]] inline void addToSums(double* sums, const Lanes* lanes,

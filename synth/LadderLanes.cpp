@@ -40,6 +40,7 @@ void LadderPeriods::take(CMoogLadder* const (&group)[kLaneCount])
 void CLadderLaneSteps::begin(unsigned lanes, const LadderPeriods& periods)
 {
     written = lanes;
+    leading = false;
     period = &periods;
     Lanes semitones, control;
     for (int i = 0; i < kLaneCount; ++i)
@@ -51,6 +52,12 @@ void CLadderLaneSteps::begin(unsigned lanes, const LadderPeriods& periods)
         K[i] = ladder->resonanceK;
     }
     store(cutoff, Cfilter::limitCutoff(control * SemitoneCurve::compute(semitones), load(rate)));
+}
+
+void CLadderLaneSteps::beginLead(const LadderPeriods& periods)
+{
+    begin(1u, periods);
+    leading = true;
 }
 
 void CLadderLaneSteps::prewarp()
@@ -72,6 +79,11 @@ void CLadderLaneSteps::computeCoefficients()
 
 void CLadderLaneSteps::finish()
 {
+    if (leading)
+    {
+        ladders[0]->takeLeadStep(cutoff[0], g[0], G[0], beta1[0], beta2[0], beta3[0], beta4[0], alpha0[0]);
+        return;
+    }
     for (int i = 0; i < kLaneCount; ++i)
         if (written & (1u << i))
         {

@@ -34,12 +34,16 @@ public:
     CMoogLadder* ladders[4];
 
     void begin(unsigned lanes, const LadderPeriods& periods); // the cutoffs
-    void prewarp();                                           // their gains
+    // The step of ladder 0 alone, a group's lead whose shared steps missed it
+    // (CMoogLadder::updateFromSharedSteps): finish() hands it to takeLeadStep.
+    void beginLead(const LadderPeriods& periods);
+    void prewarp(); // their gains
     void computeCoefficients();
     void finish(); // into the ladders
 
 private:
     unsigned written;
+    bool leading;
     alignas(32) double cutoff[4];
     alignas(32) double rate[4];
     const LadderPeriods* period;

@@ -202,8 +202,9 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
         if (same && lanes.outputsFit && lanes.outputs.lead(k))
         {
             // the next group's lead replays this one's cutoff steps (CLadderStepMemo)
-            modulateFilter<FilterKind::kLadder>(voices[0]->filterSlots[k], semitones[k][0], cutoffs[k],
-                                                inputs.filterStill[k], true);
+            if (modulateLeadLanes(voices, k, semitones[k][0], cutoffs[k], inputs.filterStill[k], periods[k],
+                                  steps[k]))
+                stepping |= bit;
             continue;
         }
         lanes.outputs.release(k);
