@@ -45,6 +45,21 @@ namespace zarn {
 
 namespace {
 
+// The ladders' lane steps (bit k of stepping: steps[k]) spread among a frame's four voices,
+// taken before voice i's oscillators: the prewarp before voice 2's, the coefficients before
+// voice 3's, so that each chain overlaps a voice's work.
+[[gnu::always_inline]] inline void spreadLadderSteps(CLadderLaneSteps* steps, unsigned stepping, int i)
+{
+    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        if (stepping & (1u << k))
+        {
+            if (i == 2)
+                steps[k].prewarp();
+            else if (i == 3)
+                steps[k].computeCoefficients();
+        }
+}
+
 // A voice's oscillators of a frame in parts (renderOscillatorsAs), out of line: the group's
 // frame holds the lanes' and the frame's state in its registers, a voice's steps their own.
 template <class Layout>
@@ -114,16 +129,7 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
     for (int i = 0; i < kCount; ++i)
     {
         if constexpr (kRouted && kCount == kLaneCount)
-        {
-            for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-                if (stepping & (1u << k))
-                {
-                    if (i == 2)
-                        steps[k].prewarp();
-                    else if (i == 3)
-                        steps[k].computeCoefficients();
-                }
-        }
+            spreadLadderSteps(steps, stepping, i);
         const unsigned modulated = ladderLanes | held[i] | (runs[i].restingFilters & still);
         if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, modulated, inputs))
         {
@@ -341,16 +347,7 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
         for (int i = 0; i < kCount; ++i)
         {
             if constexpr (kRouted)
-            {
-                for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-                    if (stepping & (1u << k))
-                    {
-                        if (i == 2)
-                            steps[k].prewarp();
-                        else if (i == 3)
-                            steps[k].computeCoefficients();
-                    }
-            }
+                spreadLadderSteps(steps, stepping, i);
             renderStacksAlone(*runs[i].voice, steady.stacks, inputs, runs[i].samples);
         }
         for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
