@@ -42,7 +42,7 @@ out=$(PATH="$work/bin:$PATH" "$host" "$bundle" --audio --expect-size 810x560 --o
   --param 48=0.2 --param 94=1 --param 52=0.125 --param 53=0.875 \
   --count-colour 270,0,540,180,6E6E7D --count-colour 270,0,540,180,BB0000 \
   --param 93=0.8 \
-  --count-colour 270,0,540,180,BB0000 \
+  --await-colour 270,0,540,180,BB0000 \
   --screenshot "$work/editor.png" \
   --count-colour 0,0,270,180,2DA5D2 --count-colour 540,0,810,180,5772CB \
   --count-colour 0,180,212,369,2DA5D2 --count-colour 597,180,809,369,17C58B \

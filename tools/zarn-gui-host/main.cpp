@@ -483,6 +483,7 @@ struct Action
         Param,
         Wait,
         CountColour,
+        AwaitColour,
         Key,
         MoveWindow,
         Popups
@@ -530,9 +531,20 @@ int playActions(const std::vector<Action>& actions, const TopLevel& top, int wid
             pump(std::atoi(action.path.c_str()));
             continue;
         }
-        if (action.kind == Action::CountColour)
+        if (action.kind == Action::CountColour || action.kind == Action::AwaitColour)
         {
-            const int count = countColour(top, action.points, static_cast<uint32_t>(action.points[4]), 24);
+            // A change from the host reaches the editor on its timer, later on a loaded
+            // machine: awaiting runs the loop until the colour shows or a deadline passes.
+            constexpr int kAwaitMs = 5000;
+            constexpr int kAwaitStepMs = 20;
+            const auto colour = static_cast<uint32_t>(action.points[4]);
+            int count = countColour(top, action.points, colour, 24);
+            for (int waited = 0; action.kind == Action::AwaitColour && count == 0 && waited < kAwaitMs;
+                 waited += kAwaitStepMs)
+            {
+                pump(kAwaitStepMs);
+                count = countColour(top, action.points, colour, 24);
+            }
             std::printf("count-colour %s: %d\n", action.path.c_str(), count);
             continue;
         }
@@ -758,6 +770,8 @@ int main(int argc, char** argv)
     app.add_option("--wait", unusedScript, "run the loop for MS milliseconds");
     app.add_option("--count-colour", unusedScript,
                    "count the pixels of X1,Y1,X2,Y2 within 24 of the colour RRGGBB: X1,Y1,X2,Y2,RRGGBB");
+    app.add_option("--await-colour", unusedScript,
+                   "as --count-colour, after running the loop until one such pixel shows (at most 5 s)");
     app.add_option("--key", unusedScript,
                    "press and release a key: an X keysym name, NAME*COUNT for COUNT times");
     app.add_option("--move-window", unusedScript, "move the host's window to X,Y on the screen");
@@ -786,7 +800,8 @@ int main(int argc, char** argv)
               std::pair{"--screenshot", Action::Screenshot}, std::pair{"--press", Action::Press},
               std::pair{"--move", Action::Move}, std::pair{"--param", Action::Param},
               std::pair{"--wait", Action::Wait}, std::pair{"--count-colour", Action::CountColour},
-              std::pair{"--key", Action::Key}, std::pair{"--move-window", Action::MoveWindow}})
+              std::pair{"--await-colour", Action::AwaitColour}, std::pair{"--key", Action::Key},
+              std::pair{"--move-window", Action::MoveWindow}})
         {
             const std::string prefix = std::string(flag) + "=";
             if (arg == flag && i + 1 < argc)
@@ -802,7 +817,7 @@ int main(int argc, char** argv)
             action.kind == Action::Param || action.kind == Action::Wait || action.kind == Action::Key ||
             action.kind == Action::Popups)
             continue;
-        if (action.kind == Action::CountColour)
+        if (action.kind == Action::CountColour || action.kind == Action::AwaitColour)
         {
             const size_t comma = action.path.rfind(',');
             std::vector<int> box;
