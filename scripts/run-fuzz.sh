@@ -13,7 +13,7 @@ build=build-fuzz
 seconds=${ZARN_FUZZ_SECONDS:-60}
 # A fixed seed makes a run repeatable: a slower machine runs a prefix of the same inputs.
 seed=${ZARN_FUZZ_SEED:-1}
-targets=(set_state patch_load process vst2_dispatch ui_description)
+targets=(set_state patch_load process render_equivalence vst2_dispatch ui_description)
 
 # The compiler flags are the environment's, never what an earlier configure of this tree kept.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 \
