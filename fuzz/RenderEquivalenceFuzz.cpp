@@ -1,9 +1,12 @@
 // One run of engine calls drawn from the bytes (notes, control changes, MIDI messages, tempo,
-// runs of frames) played twice on fresh engines: once on the lanes in sub-blocks of drawn
-// sizes, as a host's blocks arrive, once on the scalar path frame by frame with a settings
-// write before every frame, so that no frame skips an update step. The two must give the
-// same samples bit for bit: a path that changes settings without a write plays a stale
-// pitch or cutoff in the first, and a lane step that parts from the scalar one any sample.
+// runs of frames) played twice on fresh engines: once as a host's blocks arrive, on the lanes
+// in sub-blocks of drawn sizes with a run of control changes taken as the host adapter takes
+// them (one update for the writes that need only their values), once on the scalar parts
+// frame by frame with a settings write before every frame, so that no frame skips an update
+// step, and an update after every change. The two must give the same samples bit for bit: a
+// path that changes settings without a write plays a stale pitch or cutoff in the first, a
+// write that acts but is taken by value alone loses its action, and a lane step that parts
+// from the scalar one any sample.
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/Random.h"
@@ -68,6 +71,42 @@ void renderRun(CVelmorSynthi& synth, Play play, ByteReader& in, uint32_t frames,
     }
 }
 
+// The update the control writes that wait are owed: the last such control's id.
+struct Owed
+{
+    bool any = false;
+    int32_t controlId = 0;
+};
+
+void settle(CVelmorSynthi& synth, Owed& owed)
+{
+    if (owed.any)
+        synth.onControlChange(owed.controlId);
+    owed.any = false;
+}
+
+// As the host adapter takes a step's changes: a write the update needs to see only by its
+// value waits for the step's one update; a write that acts gets the update the earlier ones
+// are owed first, which must not see it yet, then one of its own.
+void takeAsTheAdapter(CVelmorSynthi& synth, int32_t index, float value, Owed& owed)
+{
+    const CControlDescriptor& control = *synth.controls.getAt(index);
+    const double before = synth.getPlainControlValue(index);
+    synth.storeNormalizedControlValue(index, value);
+    if (synth.updatesFromValuesOnly(control))
+    {
+        owed = {true, control.controlId};
+        return;
+    }
+    if (owed.any)
+    {
+        synth.setPlainControlValue(index, before);
+        settle(synth, owed);
+        synth.storeNormalizedControlValue(index, value);
+    }
+    synth.onControlChange(control.controlId);
+}
+
 std::vector<float> play(const uint8_t* data, size_t size, Play how)
 {
     zarn::pinRandomSeed(kSeed);
@@ -80,10 +119,14 @@ std::vector<float> play(const uint8_t* data, size_t size, Play how)
     synth->prepareForAudio();
     const int32_t controls = synth->controls.count();
     std::vector<float> out;
+    Owed owed;
     for (int call = 0; call < 64 && !in.empty(); ++call)
     {
         const uint8_t channel = 0; // the engine listens on every channel until a control says otherwise
-        switch (pick(in, 8))
+        const uint32_t kind = pick(in, 8);
+        if (kind != 3 && kind != 4)
+            settle(*synth, owed);
+        switch (kind)
         {
         case 0:
         case 1:
@@ -95,9 +138,15 @@ std::vector<float> play(const uint8_t* data, size_t size, Play how)
             break;
         case 3:
         case 4:
-            synth->setNormalizedControlValue(static_cast<int32_t>(pick(in, static_cast<uint32_t>(controls))),
-                                             static_cast<float>(in.unit()));
+        {
+            const auto index = static_cast<int32_t>(pick(in, static_cast<uint32_t>(controls)));
+            const auto value = static_cast<float>(in.unit());
+            if (how == Play::kFrames)
+                synth->setNormalizedControlValue(index, value);
+            else
+                takeAsTheAdapter(*synth, index, value, owed);
             break;
+        }
         case 5:
         {
             // the pedal, the mod wheel, all notes off, pitch bend
@@ -116,6 +165,7 @@ std::vector<float> play(const uint8_t* data, size_t size, Play how)
             break;
         }
     }
+    settle(*synth, owed);
     // a change after the last run is heard too
     ByteReader none(nullptr, 0);
     renderRun(*synth, how, none, kTail, out);
