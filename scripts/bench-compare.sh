@@ -3,16 +3,23 @@
 # machine's speed moves by half between states, so a change's worth is a ratio of two builds
 # timed in alternating rounds on one core, never two figures taken apart.
 #
-#   scripts/bench-compare.sh <revision> [benchmark regex] [rounds] [core]
+#   scripts/bench-compare.sh [--readme] <revision> [benchmark regex] [rounds] [core]
 #
 # Both builds take the development configuration (no profiles, see docs/ARCHITECTURE.md):
 # the working tree's in build-compare/now, the revision's in a worktree under
 # build-compare/<revision>. Prints, per benchmark, each build's lowest and highest time per
 # iteration, the median, and the ratio of the medians (earlier / now: above 1 is faster now).
+# --readme also writes the figures into README.md as a table, between the markers
+# <!-- compare:begin --> and <!-- compare:end --> (nothing else in the README is touched).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-[ $# -ge 1 ] || { sed -n 4,10p "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+readme=0
+if [ "${1:-}" = --readme ]; then
+  readme=1
+  shift
+fi
+[ $# -ge 1 ] || { sed -n 4,12p "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 rev=$(git rev-parse --short "$1")
 filter=${2:-'LightSound/(1|4|12)$|HeavySound/(1|4|12)$|EveryControlInOneBlock$|ApplyAllUpdate$'}
 rounds=${3:-4}
@@ -50,9 +57,9 @@ for b in json.load(sys.stdin)["benchmarks"]:
   done
 done
 
-python3 - "$results" "$rev" "$rounds" "$core" <<'PY'
-import statistics, sys
-path, rev, rounds, core = sys.argv[1:5]
+python3 - "$results" "$rev" "$rounds" "$core" "$readme" <<'PY'
+import re, statistics, sys
+path, rev, rounds, core, readme = sys.argv[1:6]
 times = {}
 units = {}
 for line in open(path):
@@ -69,4 +76,22 @@ for name, byBuild in times.items():
     old, now = byBuild[rev], byBuild["now"]
     ratio = statistics.median(old) / statistics.median(now)
     print(f"{name:44} {cell(old, units[name]):>26} {cell(now, units[name]):>26}  {ratio:.2f}x")
+
+if readme == "1":
+    rows = [f"Measured by `scripts/bench-compare.sh --readme {rev}`: this tree against revision `{rev}`, "
+            f"both built without profiles, in {rounds} alternating rounds on one core (CPU time per "
+            "iteration: lowest-highest, median in brackets; the ratio of the medians, and of the "
+            "lowest times, which a noisy machine moves less; above 1 is faster now).",
+            "", f"| Benchmark | `{rev}` | Now | Ratio (medians) | Ratio (lowest) |", "|---|---|---|---|---|"]
+    for name, byBuild in times.items():
+        if rev not in byBuild or "now" not in byBuild:
+            continue
+        old, now = byBuild[rev], byBuild["now"]
+        rows.append(f"| {name} | {cell(old, units[name])} | {cell(now, units[name])} | "
+                    f"{statistics.median(old) / statistics.median(now):.2f}x | {min(old) / min(now):.2f}x |")
+    block = "<!-- compare:begin -->\n" + "\n".join(rows) + "\n<!-- compare:end -->"
+    text = open("README.md").read()
+    pattern = re.compile(r"<!-- compare:begin -->.*?<!-- compare:end -->", re.S)
+    text = pattern.sub(lambda m: block, text) if pattern.search(text) else text.rstrip("\n") + "\n\n" + block + "\n"
+    open("README.md", "w").write(text)
 PY
