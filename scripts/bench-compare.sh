@@ -70,10 +70,9 @@ print(f"{rounds} alternating rounds on core {core}, CPU time per iteration: lowe
 print(f"{'benchmark':44} {rev:>26} {'now':>26}  ratio")
 def cell(values, unit):
     return f"{min(values):.3g}-{max(values):.3g} ({statistics.median(values):.3g}) {unit}"
-for name, byBuild in times.items():
-    if rev not in byBuild or "now" not in byBuild:
-        continue
-    old, now = byBuild[rev], byBuild["now"]
+pairs = [(name, byBuild[rev], byBuild["now"]) for name, byBuild in times.items()
+         if rev in byBuild and "now" in byBuild]
+for name, old, now in pairs:
     ratio = statistics.median(old) / statistics.median(now)
     print(f"{name:44} {cell(old, units[name]):>26} {cell(now, units[name]):>26}  {ratio:.2f}x")
 
@@ -83,10 +82,7 @@ if readme == "1":
             "iteration: lowest-highest, median in brackets; the ratio of the medians, and of the "
             "lowest times, which a noisy machine moves less; above 1 is faster now).",
             "", f"| Benchmark | `{rev}` | Now | Ratio (medians) | Ratio (lowest) |", "|---|---|---|---|---|"]
-    for name, byBuild in times.items():
-        if rev not in byBuild or "now" not in byBuild:
-            continue
-        old, now = byBuild[rev], byBuild["now"]
+    for name, old, now in pairs:
         rows.append(f"| {name} | {cell(old, units[name])} | {cell(now, units[name])} | "
                     f"{statistics.median(old) / statistics.median(now):.2f}x | {min(old) / min(now):.2f}x |")
     block = "<!-- compare:begin -->\n" + "\n".join(rows) + "\n<!-- compare:end -->"
