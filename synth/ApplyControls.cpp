@@ -216,11 +216,12 @@ void CVelmorSynthi::keepControlsInRange(const zarn::CSettingsWrite&)
 }
 
 // ---- stage 9: LFO2, route amounts, delays, choruses, master gain ----
-void CVelmorSynthi::applyGlobalSettings(const zarn::CSettingsWrite&)
+void CVelmorSynthi::applyGlobalSettings(const zarn::CSettingsWrite& write)
 {
-    lfo2.tableNumber = lfo2Waveform;
-    lfo2.baseFrequency = lfo2Synced ? lfo2SyncedRate : LFO2RateControl;
-    lfo2.update();
+    CWaveTableOsc& lfo = lfo2.write(write);
+    lfo.tableNumber = lfo2Waveform;
+    lfo.baseFrequency = lfo2Synced ? lfo2SyncedRate : LFO2RateControl;
+    lfo.update();
 
     const double amounts[kRouteCount] = {mod1Amount, mod2Amount, mod3Amount, mod4Amount, mod5Amount};
     for (int r = 0; r < kRouteCount; ++r)

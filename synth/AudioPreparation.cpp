@@ -7,16 +7,17 @@
 // ---- UI thread (setupProcessing, setActive); the adapter holds audioLock ----
 bool CVelmorSynthi::prepareForAudio()
 {
-    [[maybe_unused]] const zarn::CSettingsWrite write = writeSettings();
+    const zarn::CSettingsWrite write = writeSettings();
     const double rate = static_cast<double>(sampleRate);
     // A rate that is not a positive number would make every increment and period
     // meaningless; keep the objects at the rate they already hold.
     if (!std::isfinite(rate) || rate <= 0.0)
         return true;
 
+    const zarn::CVoiceBank::Voices writable = voices.write(write);
     for (int v = 0; v < kVoiceCount; ++v)
     {
-        CSynthVoice& voice = voices[v];
+        CSynthVoice& voice = writable[v];
         for (OscillatorSlot& slot : voice.oscSlots)
         {
             slot.waveTableOsc.setSampleRate(rate);
@@ -43,7 +44,7 @@ bool CVelmorSynthi::prepareForAudio()
         voice.velocity = 0.0;
     }
 
-    lfo2.setSampleRate(rate);
+    lfo2.write(write).setSampleRate(rate);
     chorusLeft.setSampleRate(rate);
     chorusRight.setSampleRate(rate);
     delayLeft.setSampleRate(rate);
@@ -72,7 +73,7 @@ bool CVelmorSynthi::prepareForAudio()
 
 void CVelmorSynthi::clearAudioState()
 {
-    for (CSynthVoice& voice : voices)
+    for (CSynthVoice& voice : voices.write(writeSettings()))
     {
         for (CExpEnvelope* envelope : {&voice.ampEnvelope, &voice.filterEnvelope})
         {

@@ -77,7 +77,7 @@ WaveReadMode waveReadModeForItems(uint32_t typeItem, uint32_t operationItem)
 } // namespace zarn
 
 // ---- stage 3 of the update: enumerations -> slot types, rows, read modes, ratios, types ----
-void CVelmorSynthi::applyEnumerationMapping(const zarn::CSettingsWrite&, FmRatios& ratios)
+void CVelmorSynthi::applyEnumerationMapping(const zarn::CSettingsWrite& write, FmRatios& ratios)
 {
     using namespace zarn;
 
@@ -99,7 +99,7 @@ void CVelmorSynthi::applyEnumerationMapping(const zarn::CSettingsWrite&, FmRatio
     };
     for (int slot = 0; slot < CSynthVoice::kOscSlots; ++slot)
     {
-        for (CSynthVoice& voice : voices)
+        for (CSynthVoice& voice : voices.write(write))
         {
             CWaveTableOsc& osc = voice.oscSlots[slot].waveTableOsc;
             switch (modes[slot])

@@ -50,33 +50,34 @@ inline double followControl(double smoothed, double control, double step)
 
 // An LFO that no route reads only moves its phase; its sample is formed when a route
 // starts reading it (the first pass reads the previous frame's sample).
-inline void CVelmorSynthi::takeHeldLfoSamples()
+inline void CVelmorSynthi::takeHeldLfoSamples(const zarn::CRenderPass& pass)
 {
     if (routed.lfo1Heard && lfo1Held)
     {
         for (int v = 0; v < kVoiceCount; ++v)
             if (lfo1Skipped[v])
-                lfo1Out[v] = voices[v].lfo1.heldSample();
+                lfo1Out[v] = voices.render(pass)[v].lfo1.heldSample();
         lfo1Held = false;
     }
     if (routed.lfo2Heard && lfo2Skipped)
     {
-        lfo2Out = lfo2.heldSample();
+        lfo2Out = lfo2.render(pass).heldSample();
         lfo2Skipped = false;
     }
 }
 
-[[gnu::always_inline]] inline void CVelmorSynthi::stepLfo2(bool settled)
+[[gnu::always_inline]] inline void CVelmorSynthi::stepLfo2(const zarn::CRenderPass& pass, bool settled)
 {
+    CWaveTableOsc& lfo = lfo2.render(pass);
     if (!settled || routed.lfo2)
-        lfo2.updateTable();
+        lfo.updateTable();
     if (routed.lfo2Heard)
     {
-        lfo2Out = lfo2.renderSample(nullptr);
+        lfo2Out = lfo.renderSample(nullptr);
     }
     else
     {
-        lfo2.skipSample();
+        lfo.skipSample();
         lfo2Skipped = true;
     }
 }
@@ -225,9 +226,9 @@ template <class Choruses, class Delays>
 // Silent frames while the settings stand (see idleAfter): only the LFO phases, the followers
 // and the effects' positions and glides move. The objects share no state, so each takes the
 // frames in a run of its own.
-[[gnu::always_inline]] inline void CVelmorSynthi::stepIdle(uint32_t frames)
+[[gnu::always_inline]] inline void CVelmorSynthi::stepIdle(const zarn::CRenderPass& pass, uint32_t frames)
 {
-    lfo2.skipSamplesAgain(frames);
+    lfo2.render(pass).skipSamplesAgain(frames);
     if (!idleStill.followers)
         for (uint32_t f = 0; f < frames; ++f)
             followControls();

@@ -47,8 +47,9 @@ constexpr RouteStep kFilterSteps[CSynthVoice::kFilterSlots] = {RouteStep::kFilte
 } // namespace
 
 // ---- stage 5: sources ----
-void CVelmorSynthi::applyModulationSources(const zarn::CSettingsWrite&)
+void CVelmorSynthi::applyModulationSources(const zarn::CSettingsWrite& write)
 {
+    const zarn::CVoiceBank::Voices writable = voices.write(write);
     const uint32_t sourceControls[kRouteCount] = {mod1SourceEnum, mod2SourceEnum, mod3SourceEnum,
                                                   mod4SourceEnum, mod5SourceEnum};
     const uint32_t destControls[kRouteCount] = {mod1DestEnum, mod2DestEnum, mod3DestEnum, mod4DestEnum,
@@ -115,10 +116,10 @@ void CVelmorSynthi::applyModulationSources(const zarn::CSettingsWrite&)
                 row[v] = &lfo1Out[v];
                 break;
             case kSourceKey:
-                row[v] = &voices[v].key;
+                row[v] = &writable[v].key;
                 break;
             default:
-                row[v] = &voices[v].velocity;
+                row[v] = &writable[v].velocity;
                 break;
             }
         }
@@ -127,9 +128,9 @@ void CVelmorSynthi::applyModulationSources(const zarn::CSettingsWrite&)
 }
 
 // ---- stage 6: every destination-enable flag off before the routes set theirs ----
-void CVelmorSynthi::clearDestinationFlags(const zarn::CSettingsWrite&)
+void CVelmorSynthi::clearDestinationFlags(const zarn::CSettingsWrite& write)
 {
-    for (CSynthVoice& voice : voices)
+    for (CSynthVoice& voice : voices.write(write))
     {
         for (OscillatorSlot& slot : voice.oscSlots)
         {
@@ -177,7 +178,7 @@ void CVelmorSynthi::applyModulationDestinations(const zarn::CSettingsWrite& writ
 
 // Destinations 1..9: pitch, own modulation parameter or volume of an oscillator slot, aimed
 // at the generator that the slot's type control selects.
-void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite&, int r, uint32_t d)
+void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite& write, int r, uint32_t d)
 {
     enum class Input
     {
@@ -216,7 +217,7 @@ void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite&, int r, uin
     double** row = modDestinations[r];
     for (int v = 0; v < kVoices; ++v)
     {
-        OscillatorSlot& s = voices[v].oscSlots[slot];
+        OscillatorSlot& s = voices.write(write)[v].oscSlots[slot];
         // The generator of the type: wavetable for 1 and 2, stack 3, FM 4, noise 5.
         COscillator& osc = t <= 2   ? static_cast<COscillator&>(s.waveTableOsc)
                            : t == 3 ? static_cast<COscillator&>(s.multiOsc)
@@ -264,7 +265,7 @@ void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite&, int r, uin
 
 // Destinations 10..15 follow the filter slot's type (ladder for 1..6, comb for 7 and 8,
 // nothing for bypass); 16 and 17 are the amplifier's gain and pan.
-void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite&, int r, uint32_t d)
+void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite& write, int r, uint32_t d)
 {
     constexpr uint32_t kAmpGain = 16;
     constexpr uint32_t kAmpPan = 17;
@@ -273,7 +274,7 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite&, int r, ui
     {
         for (int v = 0; v < kVoices; ++v)
         {
-            CVoiceAmp& amp = voices[v].amp;
+            CVoiceAmp& amp = voices.write(write)[v].amp;
             if (d == kAmpGain)
             {
                 row[v] = &amp.gainMod;
@@ -304,7 +305,7 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite&, int r, ui
         routeSteps[r] = kFilterSteps[slot];
         for (int v = 0; v < kVoices; ++v)
         {
-            FilterSlot& s = voices[v].filterSlots[slot];
+            FilterSlot& s = voices.write(write)[v].filterSlots[slot];
             if (ladder)
             {
                 switch (kind)
@@ -346,7 +347,7 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite&, int r, ui
 
 // Destinations 18..27: the chorus and delay pairs, the master volume and the LFO rates.
 // The LFO rates run in the first pass, before the frame's LFOs are computed.
-void CVelmorSynthi::aimRouteAtGlobal(const zarn::CSettingsWrite&, int r, uint32_t d)
+void CVelmorSynthi::aimRouteAtGlobal(const zarn::CSettingsWrite& write, int r, uint32_t d)
 {
     double** row = modDestinations[r];
     auto completePair = [&](double& left, double& right) {
@@ -394,15 +395,15 @@ void CVelmorSynthi::aimRouteAtGlobal(const zarn::CSettingsWrite&, int r, uint32_
         break;
     case 26:
         for (int v = 0; v < kVoices; ++v)
-            row[v] = &voices[v].lfo1.pitchMod;
+            row[v] = &voices.write(write)[v].lfo1.pitchMod;
         modMatrix.setRouteVoiceDestinations(row, r);
         modMatrix.enableRoute(r);
         modMatrix.setRouteFirstPass(r);
         routeSteps[r] = RouteStep::kLfo1;
         break;
     default: // 27
-        row[0] = &lfo2.pitchMod;
-        modMatrix.setRouteDestination(&lfo2.pitchMod, r);
+        row[0] = &lfo2.write(write).pitchMod;
+        modMatrix.setRouteDestination(row[0], r);
         modMatrix.enableRoute(r);
         modMatrix.setRouteFirstPass(r);
         routeSteps[r] = RouteStep::kLfo2;

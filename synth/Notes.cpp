@@ -74,7 +74,7 @@ bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
         if (!voices[i].isActive())
             chosen = i;
     lastVoiceIndex = chosen;
-    CSynthVoice& voice = voices[chosen];
+    CSynthVoice& voice = voices.write(write)[chosen];
     const double glideFrom = voices[glideSource].currentFrequency;
 
     voiceNotes[chosen] = note;
@@ -98,11 +98,12 @@ bool CVelmorSynthi::onNoteOn(int32_t channel, int32_t note, int32_t velocity)
 // voice holds its new note whenever events arrive.
 void CVelmorSynthi::startWaitingNotes()
 {
-    for (CSynthVoice& voice : voices)
+    for (int v = 0; v < kVoiceCount; ++v)
     {
-        if (!voice.pending.waiting || voice.isActive())
+        if (!voices[v].pending.waiting || voices[v].isActive())
             continue;
         const zarn::CSettingsWrite write = writeSettings();
+        CSynthVoice& voice = voices.write(write)[v];
         voice.pending.waiting = false;
         startNote(write, voice, voice.pending.note, voice.pending.velocity, voice.pending.glideFrom);
         if (voice.pending.released)
@@ -110,8 +111,8 @@ void CVelmorSynthi::startWaitingNotes()
     }
 }
 
-void CVelmorSynthi::startNote(const zarn::CSettingsWrite&, CSynthVoice& voice, int32_t note, int32_t velocity,
-                              double glideFrom)
+void CVelmorSynthi::startNote(const zarn::CSettingsWrite& write, CSynthVoice& voice, int32_t note,
+                              int32_t velocity, double glideFrom)
 {
     voice.amp.setVelocity(velocity);
     voice.targetFrequency = static_cast<double>(zarn::noteFrequencyTable[note]);
@@ -165,12 +166,12 @@ void CVelmorSynthi::startNote(const zarn::CSettingsWrite&, CSynthVoice& voice, i
     if (LFO1ResetEnum == 1)
         voice.lfo1.reset();
     if (LFO2ResetEnum == 1)
-        lfo2.reset();
+        lfo2.write(write).reset();
 }
 
 bool CVelmorSynthi::onNoteOff(int32_t channel, int32_t note, int32_t velocity, bool allNotesOff)
 {
-    [[maybe_unused]] const zarn::CSettingsWrite write = writeSettings();
+    const zarn::CSettingsWrite write = writeSettings();
     (void)velocity;
     if (midiChannel != 16 && channel != midiChannel)
         return false;
@@ -181,10 +182,11 @@ bool CVelmorSynthi::onNoteOff(int32_t channel, int32_t note, int32_t velocity, b
     {
         if (!allNotesOff && voiceNotes[i] != note)
             continue;
+        CSynthVoice& voice = voices.write(write)[i];
         if (sustainPedalDown)
-            voices[i].held = true;
+            voice.held = true;
         else
-            releaseVoice(voices[i]);
+            releaseVoice(voice);
     }
     return true;
 }
@@ -197,7 +199,7 @@ bool CVelmorSynthi::onModWheel(int32_t channel, int32_t value)
 
 bool CVelmorSynthi::onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2)
 {
-    [[maybe_unused]] const zarn::CSettingsWrite write = writeSettings();
+    const zarn::CSettingsWrite write = writeSettings();
     (void)channel;
     if (status != kControlChange || data1 != kSustainController)
         return true;
@@ -205,7 +207,7 @@ bool CVelmorSynthi::onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1
     sustainPedalDown = data2 > 63;
     if (!sustainPedalDown && sustainPedalWasDown)
     {
-        for (CSynthVoice& voice : voices)
+        for (CSynthVoice& voice : voices.write(write))
             if (voice.held)
                 releaseVoice(voice);
     }

@@ -80,6 +80,7 @@ bool CVelmorSynthi::settleRoutes()
 bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels)
 {
     (void)in;
+    const zarn::CRenderPass pass;
 
     beginFrame();
 
@@ -89,7 +90,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     {
         if (settingsSerial == idleSerial)
         {
-            stepIdle(1);
+            stepIdle(pass, 1);
             out[0] = idleOutput[0];
             if ((inChannels == 1 || inChannels == 2) && outChannels == 2)
                 out[1] = idleOutput[1];
@@ -98,8 +99,9 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         idle = false;
     }
 
+    const zarn::CVoiceBank::Voices rendered = voices.render(pass);
     const bool settled = settleRoutes();
-    takeHeldLfoSamples();
+    takeHeldLfoSamples(pass);
     const bool lfo1Heard = routed.lfo1Heard;
     const bool lfo1Still = settled && !routed.lfo1;
 
@@ -113,7 +115,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     for (int v = 0; v < kVoiceCount; ++v)
     {
         VoiceSources sources;
-        const VoiceStep step = stepVoiceSources(voices[v], lfo1Still, lfo1Heard, lfo1Skipped[v], sources);
+        const VoiceStep step = stepVoiceSources(rendered[v], lfo1Still, lfo1Heard, lfo1Skipped[v], sources);
         storeVoiceSources(v, sources);
         lfo1Held = lfo1Held || sources.lfo1Skipped;
         if (step != VoiceStep::kSilent)
@@ -122,7 +124,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
             active[activeCount++] = v;
     }
 
-    stepLfo2(settled);
+    stepLfo2(pass, settled);
     followControls();
 
     if (routed.anyLive)
@@ -145,7 +147,8 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     {
         const int v = active[i];
         double samples[CSynthVoice::kOscSlots];
-        renderVoiceOscillators(voices[v], filterEnvOut[v], inputs, samples, filterInput1[i], filterInput2[i]);
+        renderVoiceOscillators(rendered[v], filterEnvOut[v], inputs, samples, filterInput1[i],
+                               filterInput2[i]);
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
             oscOutputs[s][v] = samples[s];
     }
@@ -154,7 +157,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     for (int i = 0; i < activeCount; ++i)
     {
         const int v = active[i];
-        filtered1[i] = runFilter(voices[v].filterSlots[0], filterInput1[i]);
+        filtered1[i] = runFilter(rendered[v].filterSlots[0], filterInput1[i]);
         fil1Out[v] = filtered1[i];
     }
 
@@ -166,12 +169,12 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
         double filtered2 = 0.0;
         double voiceLeft = 0.0;
         double voiceRight = 0.0;
-        const bool heard = renderVoiceOutput(voices[v], inputs, filterInput2[i], filtered1[i], ampEnvOut[v],
+        const bool heard = renderVoiceOutput(rendered[v], inputs, filterInput2[i], filtered1[i], ampEnvOut[v],
                                              filtered2, voiceLeft, voiceRight);
         fil2Out[v] = filtered2;
         if (!heard)
         {
-            silenceRunawayState(voices[v]);
+            silenceRunawayState(rendered[v]);
             continue;
         }
         left += voiceLeft;
@@ -258,7 +261,7 @@ void CVelmorSynthi::silenceRunawayState(CSynthVoice& voice)
         slot.ladder.reset();
         slot.comb.reset();
     }
-    const int v = static_cast<int>(&voice - voices);
+    const int v = voices.indexOf(voice);
     for (double* outputs : oscOutputs)
         outputs[v] = 0.0;
     for (double* outputs : filterOutputs)

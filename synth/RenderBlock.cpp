@@ -21,11 +21,10 @@ namespace {
 
 // Every sounding voice's glide at its fixed point: the glide's step gives each voice the
 // pitch it holds, so the oscillators' update steps would repeat themselves, as without glide.
-bool glidesStill(const CSynthVoice* voices, int count, double glide)
+bool glidesStill(const zarn::CVoiceBank& voices, double glide)
 {
-    for (int v = 0; v < count; ++v)
+    for (const CSynthVoice& voice : voices)
     {
-        const CSynthVoice& voice = voices[v];
         if (voice.isActive() &&
             !sameBits(glide * (voice.currentFrequency - voice.targetFrequency) + voice.targetFrequency,
                       voice.currentFrequency))
@@ -37,10 +36,10 @@ bool glidesStill(const CSynthVoice* voices, int count, double glide)
 // The sub-block's inputs with the oscillators that no route feeds still where every sounding
 // voice's glide stands at its fixed point (nothing moves the voices' pitches or targets
 // within a sub-block).
-void holdStillGlides(const CSynthVoice* voices, int count, const bool (&routedOsc)[CSynthVoice::kOscSlots],
+void holdStillGlides(const zarn::CVoiceBank& voices, const bool (&routedOsc)[CSynthVoice::kOscSlots],
                      bool settledFirst, FrameInputs& first, FrameInputs& later)
 {
-    if (!first.gliding || !glidesStill(voices, count, first.glide))
+    if (!first.gliding || !glidesStill(voices, first.glide))
         return;
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
     {
@@ -162,6 +161,7 @@ bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
 // reads but the shared sources, taken per frame.
 void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
 {
+    const zarn::CRenderPass pass;
     // Silence stays silence through a sub-block: nothing inside it changes the settings.
     if (idle && settingsSerial == idleSerial)
     {
@@ -169,7 +169,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         std::fill(left, left + frames, idleOutput[0]);
         if (right != nullptr)
             std::fill(right, right + frames, idleOutput[1]);
-        stepIdle(frames);
+        stepIdle(pass, frames);
         return;
     }
     if (!voiceMajorSafe(frames))
@@ -181,7 +181,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
 
     // The routes stand through the sub-block: only the first frame can be unsettled.
     const bool settledFirst = settleRoutes();
-    takeHeldLfoSamples();
+    takeHeldLfoSamples(pass);
     // A running route keeps the engine from going idle (quiet), so LFO 2 can run ahead.
     const bool routesLive = routed.anyLive;
     // The followers run ahead through the sub-block here; followTo steps them again from the
@@ -195,7 +195,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     const bool followersHeld = followersStill();
     FrameInputs firstInputs = frameInputs(settledFirst);
     FrameInputs laterInputs = frameInputs(true);
-    holdStillGlides(voices, kVoiceCount, routed.osc, settledFirst, firstInputs, laterInputs);
+    holdStillGlides(voices, routed.osc, settledFirst, firstInputs, laterInputs);
     // With the followers held, every frame after the first takes laterInputs: the frames a
     // sub-block before left may hold them already.
     const bool laterHeld =
@@ -204,7 +204,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     for (int f = 0; f < n; ++f)
     {
         if (routesLive)
-            stepLfo2(f > 0 || settledFirst);
+            stepLfo2(pass, f > 0 || settledFirst);
         if (!followersHeld)
             followControls();
         if (f == 0 || !laterHeld)
@@ -260,13 +260,13 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             continue;
         }
         VoiceSources sources; // its outputs as every frame leaves them
-        stepVoiceSources(voices[v], true, false, lfo1Skipped[v], sources);
+        stepVoiceSources(voices.render(pass)[v], true, false, lfo1Skipped[v], sources);
         storeVoiceSources(v, sources);
     }
     if (routesLive)
-        runVoices<true>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
+        runVoices<true>(pass, soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
     else
-        runVoices<false>(soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
+        runVoices<false>(pass, soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
 
     bool allSounding = true;
     for (int f = 0; f < n && allSounding; ++f)
@@ -276,7 +276,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         if (routesLive)
             finishRoutedFrames(left, right, n, sumLeft, sumRight);
         else
-            finishSoundingFrames(left, right, n, settledFirst, sumLeft, sumRight);
+            finishSoundingFrames(pass, left, right, n, settledFirst, sumLeft, sumRight);
         followTo(n - 1);
         return;
     }
@@ -298,7 +298,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         }
         else
         {
-            stepLfo2(f > 0 || settledFirst);
+            stepLfo2(pass, f > 0 || settledFirst);
         }
         if (!sounding[f]) // the quiet bookkeeping may read the followers
             followTo(f);
@@ -319,19 +319,19 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
 // frames take theirs (stepIdle): the running mark and a publish the editor asked for at the
 // run's start, LFO 2's skips (unheard and unmoved: only its read position moves after the
 // first frame), then each frame's output.
-void CVelmorSynthi::finishSoundingFrames(float* left, float* right, int frames, bool settledFirst,
-                                         const double* sumLeft, const double* sumRight)
+void CVelmorSynthi::finishSoundingFrames(const zarn::CRenderPass& pass, float* left, float* right, int frames,
+                                         bool settledFirst, const double* sumLeft, const double* sumRight)
 {
     beginFrames(frames);
-    stepLfo2(settledFirst);
+    stepLfo2(pass, settledFirst);
     if (routed.lfo2 || routed.lfo2Heard)
     {
         for (int f = 1; f < frames; ++f)
-            stepLfo2(true);
+            stepLfo2(pass, true);
     }
     else if (frames > 1)
     {
-        lfo2.skipSamplesAgain(static_cast<uint32_t>(frames - 1));
+        lfo2.render(pass).skipSamplesAgain(static_cast<uint32_t>(frames - 1));
     }
     const double volFactor = masterVolFactor();
     // Without effects a frame's output is its sum times the gains: the frames in one loop the

@@ -8,7 +8,8 @@
 // (the update, note-on, note-off, the pedal, audio preparation, the start of a note that
 // waited for its voice), and the functions that write settings below those paths take the
 // open write as their first argument: they cannot run without one, so none of them can
-// forget the move. Reading the serial is a plain load.
+// forget the move. The voices and LFO 2 are writable only through an open write or the
+// render's pass (VoiceBank.h). Reading the serial is a plain load.
 
 #include <cstdint>
 

@@ -3,7 +3,8 @@
 // envelopes, two filter slots and the amplifier, with the note's pitch and marks.
 //
 // A voice has no behaviour of its own: note-on, note-off, the render, audio preparation
-// and the apply-all update work on these members directly. Every slot holds all of its
+// and the apply-all update work on these members directly, reaching them writable only
+// under a settings write or the render's pass (VoiceBank.h). Every slot holds all of its
 // generators (and every filter slot both filters) at all times, so a type change is one
 // integer store. The modulation matrix keeps pointers into these members, so a voice is
 // never copied or moved once the engine is built.
@@ -16,6 +17,8 @@
 #include "dsp/TunedComb.h"
 #include "dsp/VoiceAmp.h"
 #include "dsp/WaveTableOsc.h"
+
+#include <span>
 
 namespace zarn {
 
@@ -111,11 +114,10 @@ namespace zarn {
 class CVoiceMemos
 {
 public:
-    CVoiceMemos(CSynthVoice* voices, int count)
+    explicit CVoiceMemos(std::span<CSynthVoice> voices)
     {
-        for (int v = 0; v < count; ++v)
+        for (CSynthVoice& voice : voices)
         {
-            CSynthVoice& voice = voices[v];
             for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
             {
                 OscillatorSlot& slot = voice.oscSlots[s];

@@ -69,7 +69,7 @@ CVelmorSynthi::CVelmorSynthi()
     installOscillatorTables(oscillatorTables);
     CWaveTableOsc lfoTables;
     installLfoTables(lfoTables);
-    for (CSynthVoice& voice : voices)
+    for (CSynthVoice& voice : voices.write(writeSettings()))
     {
         voice.ampEnvelope.setAttackCurve(kAttackCurve);
         voice.ampEnvelope.endsWithFade = true; // the voice's end: no step to 0
@@ -86,8 +86,9 @@ CVelmorSynthi::CVelmorSynthi()
         voice.currentFrequency = kGlideStartHz;
         voice.targetFrequency = kGlideStartHz;
     }
-    lfo2.shareTablesOf(lfoTables);
-    lfo2.start();
+    CWaveTableOsc& lfo = lfo2.write(writeSettings());
+    lfo.shareTablesOf(lfoTables);
+    lfo.start();
 
     constantOne = 1.0;
     masterGain = 1.0;

@@ -46,6 +46,7 @@
 #include "synth/RenderTypes.h"
 #include "synth/SettingsSerial.h"
 #include "synth/SynthVoice.h"
+#include "synth/VoiceBank.h"
 #include "wavetables/WaveTableBank.h"
 
 #include <atomic>
@@ -67,7 +68,7 @@ LadderAmpBatch* newLadderAmpBatch();
 class CVelmorSynthi : public CPlugIn, public zarn::CSynthControls
 {
 public:
-    static constexpr int kVoiceCount = 12;
+    static constexpr int kVoiceCount = zarn::CVoiceBank::kCount;
     static constexpr int kRouteCount = 5;
     static constexpr int kAudioRunningFrames = 88200; // two seconds at 44.1 kHz
     static constexpr double kStartupBankRate = 44100.0;
@@ -197,11 +198,7 @@ public:
     // zero pages: taken before audio in a few faults, not one per page (ZeroedDoubles.h).
     static size_t ringPagesBytes();
     zarn::CZeroedPages ringPages{ringPagesBytes()};
-    CSynthVoice voices[kVoiceCount]{CSynthVoice(ringPages), CSynthVoice(ringPages), CSynthVoice(ringPages),
-                                    CSynthVoice(ringPages), CSynthVoice(ringPages), CSynthVoice(ringPages),
-                                    CSynthVoice(ringPages), CSynthVoice(ringPages), CSynthVoice(ringPages),
-                                    CSynthVoice(ringPages), CSynthVoice(ringPages), CSynthVoice(ringPages)};
-    static_assert(kVoiceCount == 12, "one ring block argument per voice");
+    zarn::CVoiceBank voices{ringPages};
     int lastVoiceIndex = 0;
     int voiceNotes[kVoiceCount]; // -1 until the voice's first note-on: matches no key
     CModMatrix modMatrix;
@@ -216,7 +213,7 @@ public:
     double smoothedY = 0.0;
     bool modButtonStates[kRouteCount] = {};
     CWaveTableBank waveTableBank;
-    CWaveTableOsc lfo2;
+    zarn::CWriteGuarded<CWaveTableOsc> lfo2;
     int lfo1Waveform = 0;
     int lfo2Waveform = 0;
     bool lfo1Synced = false;
@@ -343,10 +340,10 @@ private:
     // The steps of processFrame, shared with processFrames (FrameSteps.h, VoiceSteps.h) and
     // the voice groups (VoiceGroup.cpp).
     void beginFrame();
-    void stepIdle(uint32_t frames);
+    void stepIdle(const zarn::CRenderPass& pass, uint32_t frames);
     void beginFrames(int64_t frames);
     bool settleRoutes();
-    void stepLfo2(bool settled);
+    void stepLfo2(const zarn::CRenderPass& pass, bool settled);
     FrameInputs frameInputs(bool settled);
     void takeFollowers(FrameInputs& inputs) const;
     static VoiceStep stepVoiceSources(CSynthVoice& voice, bool lfo1Still, bool lfo1Heard, bool skippedBefore,
@@ -364,8 +361,8 @@ private:
     bool frameOutput(double left, double right, double gain, double volFactor, float& outLeft,
                      float& outRight);
     // The end of a sub-block whose every frame some voice sounds at, with no route running.
-    void finishSoundingFrames(float* left, float* right, int frames, bool settledFirst, const double* sumLeft,
-                              const double* sumRight);
+    void finishSoundingFrames(const zarn::CRenderPass& pass, float* left, float* right, int frames,
+                              bool settledFirst, const double* sumLeft, const double* sumRight);
     // The same with routes running (their products in block.shares).
     void finishRoutedFrames(float* left, float* right, int frames, const double* sumLeft,
                             const double* sumRight);
@@ -379,12 +376,12 @@ private:
     void clearVoiceRoutes(VoiceRun& run);
     void planVoiceRoutes(VoiceRun& run) const;
     void feedEngineRoutes(int frame);
-    void takeHeldLfoSamples();
+    void takeHeldLfoSamples(const zarn::CRenderPass& pass);
     template <int kCount, bool kRouted>
     friend class zarn::VoiceGroup;
     template <bool kRouted>
-    void runVoices(const int* soundingVoices, int soundingCount, int frames, bool settledFirst,
-                   double* sumLeft, double* sumRight, bool* sounding);
+    void runVoices(const zarn::CRenderPass& pass, const int* soundingVoices, int soundingCount, int frames,
+                   bool settledFirst, double* sumLeft, double* sumRight, bool* sounding);
     bool voiceMajorSafe(uint32_t frames) const;
     // processFrames' per-frame inputs, one sub-block long, and each route's products.
     zarn::render::SubBlock block;
@@ -440,5 +437,5 @@ private:
 
     zarn::CEditorStateExchange editorExchange;
     // After voices: wires their shared memos once they are built.
-    zarn::CVoiceMemos voiceMemos{voices, kVoiceCount};
+    zarn::CVoiceMemos voiceMemos{voices.write(writeSettings())};
 };

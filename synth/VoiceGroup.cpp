@@ -562,16 +562,18 @@ void VoiceGroup<kCount, kRouted>::render()
 // dependent steps per frame, and the chains of a group overlap in the processor. Each
 // frame still adds the voices in voice order.
 template <bool kRouted>
-void CVelmorSynthi::runVoices(const int* soundingVoices, int soundingCount, int frames, bool settledFirst,
-                              double* sumLeft, double* sumRight, bool* sounding)
+void CVelmorSynthi::runVoices(const zarn::CRenderPass& pass, const int* soundingVoices, int soundingCount,
+                              int frames, bool settledFirst, double* sumLeft, double* sumRight,
+                              bool* sounding)
 {
     constexpr int kGroup = 4;
     if constexpr (!kRouted)
     {
         if (soundingCount > kGroup)
         {
-            zarn::VoiceGroup<kGroup, false>::renderBatched(*this, soundingVoices, soundingCount, frames,
-                                                           settledFirst, sumLeft, sumRight, sounding);
+            zarn::VoiceGroup<kGroup, false>::renderBatched(*this, voices.render(pass), soundingVoices,
+                                                           soundingCount, frames, settledFirst, sumLeft,
+                                                           sumRight, sounding);
             return;
         }
     }
@@ -582,7 +584,7 @@ void CVelmorSynthi::runVoices(const int* soundingVoices, int soundingCount, int 
         for (int i = 0; i < count; ++i)
         {
             const int v = soundingVoices[first + i];
-            runs[i].voice = &voices[v];
+            runs[i].voice = &voices.render(pass)[v];
             runs[i].index = v;
             runs[i].skipped = lfo1Skipped[v];
             if constexpr (kRouted)
@@ -638,9 +640,10 @@ void VoiceGroup<kCount, kRouted>::finishVoiceRun(CVelmorSynthi& synth, VoiceRun&
 // outputs or inputs before the sub-block's end, so each run's outputs are stored once all
 // ran.
 template <int kCount, bool kRouted>
-void VoiceGroup<kCount, kRouted>::renderBatched(CVelmorSynthi& synth, const int* soundingVoices,
-                                                int soundingCount, int frames, bool settledFirst,
-                                                double* sumLeft, double* sumRight, bool* sounding)
+void VoiceGroup<kCount, kRouted>::renderBatched(CVelmorSynthi& synth, CVoiceBank::Voices voices,
+                                                const int* soundingVoices, int soundingCount, int frames,
+                                                bool settledFirst, double* sumLeft, double* sumRight,
+                                                bool* sounding)
 {
     LadderAmpBatch& batch = *synth.ladderAmpBatch;
     batch.count = 0;
@@ -652,7 +655,7 @@ void VoiceGroup<kCount, kRouted>::renderBatched(CVelmorSynthi& synth, const int*
         for (int i = 0; i < count; ++i)
         {
             const int v = soundingVoices[first + i];
-            group[i].voice = &synth.voices[v];
+            group[i].voice = &voices[v];
             group[i].index = v;
             group[i].skipped = synth.lfo1Skipped[v];
         }
@@ -697,5 +700,7 @@ void LadderAmpBatchDelete::operator()(LadderAmpBatch* batch) const
 // The lanes' tail (VoiceGroupLanes.cpp) continues in the parts.
 template void zarn::VoiceGroup<zarn::kLaneCount, false>::runParts(int, const bool*);
 
-template void CVelmorSynthi::runVoices<false>(const int*, int, int, bool, double*, double*, bool*);
-template void CVelmorSynthi::runVoices<true>(const int*, int, int, bool, double*, double*, bool*);
+template void CVelmorSynthi::runVoices<false>(const zarn::CRenderPass&, const int*, int, int, bool, double*,
+                                              double*, bool*);
+template void CVelmorSynthi::runVoices<true>(const zarn::CRenderPass&, const int*, int, int, bool, double*,
+                                             double*, bool*);

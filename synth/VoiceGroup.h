@@ -60,9 +60,10 @@ public:
     void render();
 
     // The sounding voices (more than four, no route) through the sub-block, four at a time,
-    // the groups' lane runs in one batch.
-    static void renderBatched(CVelmorSynthi& synth, const int* soundingVoices, int soundingCount, int frames,
-                              bool settledFirst, double* sumLeft, double* sumRight, bool* sounding);
+    // the groups' lane runs in one batch; voices: the engine's, as the render moves them.
+    static void renderBatched(CVelmorSynthi& synth, CVoiceBank::Voices voices, const int* soundingVoices,
+                              int soundingCount, int frames, bool settledFirst, double* sumLeft,
+                              double* sumRight, bool* sounding);
     // What a voice's run leaves in the engine once it ends.
     static void finishVoiceRun(CVelmorSynthi& synth, VoiceRun& run);
 

@@ -151,7 +151,7 @@ void applyFilter(FilterSlot& slot, int type, const FilterControls& c, const zarn
 
 } // namespace
 
-void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite&, const FmRatios& ratios)
+void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite& write, const FmRatios& ratios)
 {
     const OscControls osc[CSynthVoice::kOscSlots] = {
         {osc1Wave, osc1Cents, osc1Oct, osc1Semi, osc1VoldB, osc1ModAmount, osc1ModBipolAmount},
@@ -205,7 +205,7 @@ void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite&, const FmRati
     const bool setVelocityRange = changed(applied.velocityRange, velocityToGaindB);
     const double lfo1Rate = lfo1Synced ? lfo1SyncedRate : LFO1RateControl;
 
-    for (CSynthVoice& voice : voices)
+    for (CSynthVoice& voice : voices.write(write))
     {
         for (int k = 0; k < CSynthVoice::kOscSlots; ++k)
             voice.oscSlots[k].type = slotTypes[k];

@@ -59,9 +59,9 @@ TEST(ApplyGlobalSettings, RouteAmountsEffectsAndLfo2)
         EXPECT_EQ(chorus->depthTarget, 0.8);
         EXPECT_EQ(chorus->rate, 2.5);
     }
-    EXPECT_EQ(synth->lfo2.tableNumber, 4);
-    EXPECT_EQ(synth->lfo2.baseFrequency, 3.5);
-    EXPECT_NEAR(synth->lfo2.frequency, 3.5, 1e-12) << "LFO2 is updated, not only set";
+    EXPECT_EQ(synth->lfo2->tableNumber, 4);
+    EXPECT_EQ(synth->lfo2->baseFrequency, 3.5);
+    EXPECT_NEAR(synth->lfo2->frequency, 3.5, 1e-12) << "LFO2 is updated, not only set";
 }
 
 TEST(ApplyGlobalSettings, ChorusDelayHasNoEffect)

@@ -57,63 +57,63 @@ TEST(ApplyModSources, SourceTable)
         uint32_t source;
         bool active;
         bool perVoice;
-        double* (*value)(CVelmorSynthi&, int voice);
+        const double* (*value)(CVelmorSynthi&, int voice);
     };
     const Case cases[] = {
         {1, true, true,
-         [](CVelmorSynthi& x, int v) {
+         [](CVelmorSynthi& x, int v) -> const double* {
              return &x.osc1Out[v];
          }},
         {2, true, true,
-         [](CVelmorSynthi& x, int v) {
+         [](CVelmorSynthi& x, int v) -> const double* {
              return &x.osc2Out[v];
          }},
         {3, true, true,
-         [](CVelmorSynthi& x, int v) {
+         [](CVelmorSynthi& x, int v) -> const double* {
              return &x.osc3Out[v];
          }},
         {4, true, true,
-         [](CVelmorSynthi& x, int v) {
+         [](CVelmorSynthi& x, int v) -> const double* {
              return &x.fil1Out[v];
          }},
         {5, true, true,
-         [](CVelmorSynthi& x, int v) {
+         [](CVelmorSynthi& x, int v) -> const double* {
              return &x.fil2Out[v];
          }},
         {6, true, true,
-         [](CVelmorSynthi& x, int v) {
+         [](CVelmorSynthi& x, int v) -> const double* {
              return &x.ampEnvOut[v];
          }},
         {7, true, true,
-         [](CVelmorSynthi& x, int v) {
+         [](CVelmorSynthi& x, int v) -> const double* {
              return &x.filterEnvOut[v];
          }},
         {8, true, true,
-         [](CVelmorSynthi& x, int v) {
+         [](CVelmorSynthi& x, int v) -> const double* {
              return &x.lfo1Out[v];
          }},
         {9, true, false,
-         [](CVelmorSynthi& x, int) {
+         [](CVelmorSynthi& x, int) -> const double* {
              return &x.lfo2Out;
          }},
         {10, true, true,
-         [](CVelmorSynthi& x, int v) {
+         [](CVelmorSynthi& x, int v) -> const double* {
              return &x.voices[v].key;
          }},
         {11, true, true,
-         [](CVelmorSynthi& x, int v) {
+         [](CVelmorSynthi& x, int v) -> const double* {
              return &x.voices[v].velocity;
          }},
         {12, true, false,
-         [](CVelmorSynthi& x, int) {
+         [](CVelmorSynthi& x, int) -> const double* {
              return &x.smoothedX;
          }},
         {13, true, false,
-         [](CVelmorSynthi& x, int) {
+         [](CVelmorSynthi& x, int) -> const double* {
              return &x.smoothedY;
          }},
         {14, true, false,
-         [](CVelmorSynthi& x, int) {
+         [](CVelmorSynthi& x, int) -> const double* {
              return &x.constantOne;
          }},
     };
@@ -238,8 +238,8 @@ TEST(ApplyModDestinations, OscillatorTable)
                 int expectedFlags = 0;
                 for (int v = 0; v < 12; ++v)
                 {
-                    OscillatorSlot& o = s.voices[v].oscSlots[slot];
-                    double* expected = nullptr;
+                    const OscillatorSlot& o = s.voices[v].oscSlots[slot];
+                    const double* expected = nullptr;
                     switch (which)
                     {
                     case kWavePitch:
@@ -326,8 +326,8 @@ TEST(ApplyModDestinations, FilterAndAmplifierTable)
             EXPECT_EQ(r.pass, 1);
             for (int v = 0; v < 12; ++v)
             {
-                FilterSlot& f = s.voices[v].filterSlots[slot];
-                double* const expected[2][3] = {
+                const FilterSlot& f = s.voices[v].filterSlots[slot];
+                const double* const expected[2][3] = {
                     {&f.ladder.cutoffMod, &f.ladder.resonanceMod, &f.ladder.boostAmount},
                     {&f.comb.pitchMod, &f.comb.feedbackMod, &f.comb.boostAmount}};
                 EXPECT_EQ(r.destinations[v], expected[comb ? 1 : 0][kind]) << where << " voice " << v;
@@ -350,7 +350,7 @@ TEST(ApplyModDestinations, FilterAndAmplifierTable)
         EXPECT_EQ(r.pass, 1);
         for (int v = 0; v < 12; ++v)
         {
-            CVoiceAmp& amp = s.voices[v].amp;
+            const CVoiceAmp& amp = s.voices[v].amp;
             EXPECT_EQ(r.destinations[v], dest == 16 ? &amp.gainMod : &amp.panMod);
             EXPECT_EQ(amp.gainModOn, dest == 16);
         }
@@ -364,8 +364,8 @@ TEST(ApplyModDestinations, GlobalTable)
     struct Case
     {
         uint32_t dest;
-        double* left;
-        double* right; // null: a single destination
+        const double* left;
+        const double* right; // null: a single destination
         bool perVoice;
         uint8_t pass;
     };
@@ -379,7 +379,7 @@ TEST(ApplyModDestinations, GlobalTable)
         {24, &s.delayLeft.dryWetModulation, &s.delayRight.dryWetModulation, false, 1},
         {25, &s.masterVolMod, nullptr, false, 1},
         {26, &s.voices[0].lfo1.pitchMod, nullptr, true, 0},
-        {27, &s.lfo2.pitchMod, nullptr, false, 0},
+        {27, &s.lfo2->pitchMod, nullptr, false, 0},
     };
     s.mod5SourceEnum = 6;
     for (const Case& c : cases)

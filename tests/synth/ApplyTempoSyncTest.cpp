@@ -82,13 +82,13 @@ TEST(TempoSyncStage, SyncedValuesReachLfosAndDelays)
     EXPECT_DOUBLE_EQ(synth->lfo1SyncedRate, 0.4);
     for (const CSynthVoice& voice : synth->voices)
         EXPECT_DOUBLE_EQ(voice.lfo1.baseFrequency, 0.4);
-    EXPECT_DOUBLE_EQ(synth->lfo2.baseFrequency, 4.0);
+    EXPECT_DOUBLE_EQ(synth->lfo2->baseFrequency, 4.0);
     EXPECT_DOUBLE_EQ(synth->delayLeft.delayTarget, 0.5 * 44100.0);
     EXPECT_DOUBLE_EQ(synth->delayRight.delayTarget, 0.5 * 44100.0);
 
     synth->setHostTempo(90.0f);
     EXPECT_DOUBLE_EQ(synth->lfo2SyncedRate, 3.0);
-    EXPECT_DOUBLE_EQ(synth->lfo2.baseFrequency, 3.0);
+    EXPECT_DOUBLE_EQ(synth->lfo2->baseFrequency, 3.0);
     EXPECT_DOUBLE_EQ(synth->delayLeft.delayTarget, 0.5 * 120.0 / 90.0 * 44100.0);
 
     synth->LFO1SyncEnum = 2; // only 1 syncs

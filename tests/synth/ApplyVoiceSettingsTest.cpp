@@ -37,12 +37,12 @@ TEST(ApplyVoiceSettings, CentsAreTruncatedTowardZero)
         synth->osc1Oct = -1;
         synth->osc1Semi = 7;
         synth->applyAllControls();
-        for (CSynthVoice& voice : synth->voices)
+        for (const CSynthVoice& voice : synth->voices)
         {
-            OscillatorSlot& slot = voice.oscSlots[0];
-            COscillator& osc = c.type <= 2   ? static_cast<COscillator&>(slot.waveTableOsc)
-                               : c.type == 3 ? static_cast<COscillator&>(slot.multiOsc)
-                                             : static_cast<COscillator&>(slot.fmOsc);
+            const OscillatorSlot& slot = voice.oscSlots[0];
+            const COscillator& osc = c.type <= 2   ? static_cast<const COscillator&>(slot.waveTableOsc)
+                                     : c.type == 3 ? static_cast<const COscillator&>(slot.multiOsc)
+                                                   : static_cast<const COscillator&>(slot.fmOsc);
             EXPECT_EQ(osc.cents, c.expected) << "type " << c.type << " cents " << c.cents;
             EXPECT_EQ(osc.octave, -1);
             EXPECT_EQ(osc.semitones, 7);

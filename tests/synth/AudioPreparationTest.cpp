@@ -38,7 +38,7 @@ TEST(AudioPreparation, EveryObjectGetsTheHostRate)
             EXPECT_EQ(slot.comb.sampleRate, 96000.0);
         }
     }
-    EXPECT_EQ(synth->lfo2.sampleRate, 96000.0);
+    EXPECT_EQ(synth->lfo2->sampleRate, 96000.0);
     EXPECT_EQ(synth->delayLeft.sampleRate, 96000.0);
     EXPECT_EQ(synth->delayRight.sampleRate, 96000.0);
     EXPECT_EQ(synth->chorusLeft.lfo.sampleRate, 96000.0);

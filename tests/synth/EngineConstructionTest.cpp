@@ -60,7 +60,7 @@ TEST(EngineConstruction, FreshEngineState)
     EXPECT_FALSE(synth->loadEdgeState);
     EXPECT_FALSE(synth->randomEdgeState);
     EXPECT_EQ(synth->waveTableBank.sampleRate, 44100.0);
-    EXPECT_TRUE(synth->lfo2.running);
+    EXPECT_TRUE(synth->lfo2->running);
 
     for (int v = 0; v < CVelmorSynthi::kVoiceCount; ++v)
     {
@@ -170,7 +170,7 @@ TEST(WavetableWiring, LfoRowsReadTheLfoShapes)
     const int expected[38] = {-1, 0,  1,  12, 13, 37, 38, 39, 40, 41, 42, 43, 44, 44, 44, 44, 44, 44, 44,
                               44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44, 44};
     const CWaveTableBank& bank = synth->waveTableBank;
-    for (const CWaveTableOsc* lfo : {&synth->voices[0].lfo1, &synth->voices[11].lfo1, &synth->lfo2})
+    for (const CWaveTableOsc* lfo : {&synth->voices[0].lfo1, &synth->voices[11].lfo1, &*synth->lfo2})
         for (int row = 1; row <= 37; ++row)
             for (int band = 0; band < CWaveTableOsc::kBands; ++band)
                 ASSERT_EQ(lfo->bandTable(row, band), bank.tables[expected[row]][band]) << row;

@@ -154,14 +154,15 @@ TEST(NoteAllocation, LfoResetSwitches)
     synth->onNoteOn(0, 67, 100);
     ASSERT_EQ(synth->lastVoiceIndex, 10);
     EXPECT_EQ(synth->voices[10].lfo1.readPosition, 0.0);
-    EXPECT_EQ(synth->lfo2.readPosition, 0.0);
+    EXPECT_EQ(synth->lfo2->readPosition, 0.0);
     EXPECT_NE(synth->voices[11].lfo1.readPosition, 0.0); // only the chosen voice's LFO1
 }
 
 TEST(NoteAllocation, OscillatorVolumeRouteSurvivesTheNoteOnReset)
 {
     auto synth = makePreparedSynth();
-    for (CSynthVoice& voice : synth->voices)
+    // as a route into the volumes leaves them
+    for (CSynthVoice& voice : synth->voices.write(synth->writeSettings()))
         for (OscillatorSlot& slot : voice.oscSlots)
         {
             slot.waveTableOsc.boostOn = true;

@@ -195,7 +195,7 @@ TEST(NoteClick, StolenVoiceStartsItsNoteAfterTheFade)
             synth->onNoteOn(0, 40 + v, 100);
         zarn::synthtest::render(*synth, 2000);
         synth->onNoteOn(0, 70, 100);
-        CSynthVoice& stolen = synth->voices[0];
+        const CSynthVoice& stolen = synth->voices[0];
         zarn::synthtest::render(*synth, 10);
         EXPECT_NE(stolen.key, 70.0 / 88.0); // still the old note
         if (noteOffDuringFade)

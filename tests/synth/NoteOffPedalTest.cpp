@@ -62,7 +62,7 @@ TEST(SustainPedal, HoldsUntilThePedalGoesUp)
     synth->onMidiMessage(0, kCC, 64, 64); // 64 is down
     EXPECT_TRUE(synth->sustainPedalDown);
     synth->onNoteOff(0, 60, 0, false);
-    CSynthVoice& voice = synth->voices[11];
+    const CSynthVoice& voice = synth->voices[11];
     EXPECT_TRUE(voice.held);
     EXPECT_FALSE(voice.released);
     EXPECT_NE(voice.ampEnvelope.state, 2);
@@ -77,7 +77,7 @@ TEST(SustainPedal, OnlyADownToUpChangeReleases)
 {
     auto synth = makePreparedSynth();
     synth->onNoteOn(0, 60, 100);
-    synth->voices[11].held = true; // as if held by an earlier pedal press
+    synth->voices.write(synth->writeSettings())[11].held = true; // as if held by an earlier pedal press
 
     synth->onMidiMessage(0, kCC, 64, 0); // up while up: nothing
     EXPECT_FALSE(synth->voices[11].released);

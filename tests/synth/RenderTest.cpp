@@ -198,7 +198,8 @@ TEST(Render, NonFiniteVoiceOutputIsDroppedAndItsStateCleared)
     synth->onNoteOn(0, 67, 100); // voice 10
     render(*synth, 500);
     // A runaway feedback loop has filled voice 11's first filter with infinity.
-    synth->voices[11].filterSlots[0].ladder.stage1.z1 = std::numeric_limits<double>::infinity();
+    zarn::synthtest::RenderState::voice(*synth, 11).filterSlots[0].ladder.stage1.z1 =
+        std::numeric_limits<double>::infinity();
     const auto out = render(*synth, 500);
     for (size_t i = 0; i < out.left.size(); ++i)
     {

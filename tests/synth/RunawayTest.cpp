@@ -17,6 +17,7 @@ namespace {
 
 using zarn::synthtest::ModDest;
 using zarn::synthtest::ModRoute;
+using zarn::synthtest::RenderState;
 using zarn::synthtest::setRoutes;
 using enum zarn::synthtest::ModSource;
 using enum ModDest;
@@ -311,9 +312,9 @@ TEST(Runaway, LadderBendInSubBlocksAsInFrames)
         for (int k = 0; k < 64; ++k)
         {
             if (k == 2)
-                for (CSynthVoice& voice : synth->voices)
-                    if (voice.isActive())
-                        voice.filterSlots[0].ladder.stage4.z1 = 1e5;
+                for (int v = 0; v < CVelmorSynthi::kVoiceCount; ++v)
+                    if (synth->voices[v].isActive())
+                        RenderState::voice(*synth, v).filterSlots[0].ladder.stage4.z1 = 1e5;
             appendRendered(*synth, subBlocks, 32, samples);
         }
         return samples;
@@ -353,11 +354,11 @@ TEST_P(RunawayOnEveryPath, RunawayVoiceInSubBlocksAsInFrames)
         for (int k = 0; k < static_cast<int>(std::size(lengths)); ++k)
         {
             if (k == 2)
-                synth->voices[sounding[1]].filterSlots[0].ladder.stage4.z1 = HUGE_VAL;
+                RenderState::voice(*synth, sounding[1]).filterSlots[0].ladder.stage4.z1 = HUGE_VAL;
             if (k == 4)
-                synth->voices[sounding[2]].filterSlots[0].ladder.stage2.z1 = std::nan("");
+                RenderState::voice(*synth, sounding[2]).filterSlots[0].ladder.stage2.z1 = std::nan("");
             if (k == 7)
-                synth->voices[sounding[0]].filterSlots[0].ladder.stage1.z1 = -HUGE_VAL;
+                RenderState::voice(*synth, sounding[0]).filterSlots[0].ladder.stage1.z1 = -HUGE_VAL;
             appendRendered(*synth, subBlocks, lengths[k], played.samples);
             for (int v : sounding)
                 played.voiceOutputs.insert(played.voiceOutputs.end(),
@@ -388,8 +389,8 @@ TEST_P(RunawayOnEveryPath, RunawayVoiceInSubBlocksAsInFrames)
 TEST_P(RunawayOnEveryPath, SumBeyondFloatsInSubBlocksAsInFrames)
 {
     expectFaultHeardAsInFrames(false, {32, 32, 1, 32, 5, 17}, [](CVelmorSynthi& synth) {
-        for (CSynthVoice& voice : synth.voices)
-            voice.amp.velocityGain = 1e300;
+        for (int v = 0; v < CVelmorSynthi::kVoiceCount; ++v)
+            RenderState::voice(synth, v).amp.velocityGain = 1e300;
     });
 }
 

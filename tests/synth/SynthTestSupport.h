@@ -133,6 +133,13 @@ inline void setHeavySound(CVelmorSynthi& s)
     s.applyAllControls();
 }
 
+// A voice's state as a frame of the render leaves it (a runaway loop's values): set
+// without a settings write, so the next frame skips what it would have skipped.
+struct RenderState
+{
+    static CSynthVoice& voice(CVelmorSynthi& synth, int v) { return synth.voices.render(CRenderPass())[v]; }
+};
+
 struct Stereo
 {
     std::vector<float> left;
