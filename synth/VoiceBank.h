@@ -5,8 +5,8 @@
 //   note-on and note-off, the pedal, audio preparation, the start of a note that waited;
 // - the render, under its pass (CRenderPass): it moves the voices' state frame by frame and
 //   keys the update steps it skips on the serial that every write moves.
-// So a new path that changes a voice without opening a write does not compile, and the
-// render can never skip a step that such a change should have run.
+// So a new path into the engine that changes a voice without opening a write does not
+// compile, where it would otherwise leave the render skipping a step the change needed.
 
 #include "synth/SettingsSerial.h"
 #include "synth/SynthVoice.h"
