@@ -69,7 +69,8 @@ CVelmorSynthi::CVelmorSynthi()
     installOscillatorTables(oscillatorTables);
     CWaveTableOsc lfoTables;
     installLfoTables(lfoTables);
-    for (CSynthVoice& voice : voices.write(writeSettings()))
+    const zarn::CSettingsWrite write = writeSettings();
+    for (CSynthVoice& voice : voices.write(write))
     {
         voice.ampEnvelope.setAttackCurve(kAttackCurve);
         voice.ampEnvelope.endsWithFade = true; // the voice's end: no step to 0
@@ -86,7 +87,7 @@ CVelmorSynthi::CVelmorSynthi()
         voice.currentFrequency = kGlideStartHz;
         voice.targetFrequency = kGlideStartHz;
     }
-    CWaveTableOsc& lfo = lfo2.write(writeSettings());
+    CWaveTableOsc& lfo = lfo2.write(write);
     lfo.shareTablesOf(lfoTables);
     lfo.start();
 
