@@ -60,6 +60,11 @@ public:
     // Draws whatever is invalid now (the editor calls this once per idle tick).
     virtual void flush() = 0;
     virtual void setSize(int width, int height) = 0;
+    // Whether key presses over the window come to its listener (while a view has the keyboard
+    // focus) or go on to the host's window, whose shortcuts and computer-keyboard MIDI would
+    // otherwise stop working while the pointer rests on the editor. Off when made; a popup takes
+    // the keyboard while open, whatever this says.
+    virtual void setTakesKeys(bool takes) = 0;
     // The buttons and modifiers held at this moment, read from the system (not from the last event).
     virtual uint32_t currentButtons() const = 0;
     // The pointer position in window pixels; false when the system cannot tell.

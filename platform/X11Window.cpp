@@ -277,6 +277,17 @@ public:
         XFlush(connection->display);
     }
 
+    void setTakesKeys(bool takes) override
+    {
+        // A client that selects the keys on our window keeps them from the host's window above
+        // it; a popup has them through its keyboard grab.
+        if (popup || !alive || takes == takesKeys)
+            return;
+        takesKeys = takes;
+        ErrorTrap trap(connection->display);
+        XSelectInput(connection->display, window, takes ? kEventMask | kKeyEventMask : kEventMask);
+    }
+
     uint32_t currentButtons() const override
     {
         if (!alive)
@@ -390,7 +401,7 @@ public:
 
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
-        attributes.event_mask = kEventMask;
+        attributes.event_mask = kEventMask | kKeyEventMask;
         // No background of its own: the server clears nothing before our first draw (no flash).
         attributes.background_pixmap = None;
         Window popupWindow =
@@ -461,9 +472,9 @@ public:
         }
     }
 
-    static constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                                       PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                                       StructureNotifyMask;
+    static constexpr long kEventMask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
+    static constexpr long kKeyEventMask = KeyPressMask | KeyReleaseMask;
 
 private:
     bool outside(int x, int y) const { return x < 0 || y < 0 || x >= width || y >= height; }
@@ -640,6 +651,7 @@ private:
     int height = 0;
     IWindowListener* listener = nullptr;
     bool popup = false;
+    bool takesKeys = false;     // a child window with its key events selected
     X11Window* owner = nullptr; // the window a popup belongs to
     int ownerRootX = 0;         // where that window was when the popup opened
     int ownerRootY = 0;

@@ -28,6 +28,7 @@ bool CFrame::open(zarn::platform::IWindow* platformWindow)
         return false;
     window = platformWindow;
     window->setSize(static_cast<int>(size.getWidth()), static_cast<int>(size.getHeight()));
+    window->setTakesKeys(focusView != nullptr);
     invalid();
     return true;
 }
@@ -114,6 +115,9 @@ void CFrame::setFocusView(CView* view)
         return;
     CView* old = focusView;
     focusView = view;
+    // Only the focus view takes keys: without one they belong to the host.
+    if (window != nullptr)
+        window->setTakesKeys(focusView != nullptr);
     if (old != nullptr)
         old->looseFocus();
     if (focusView != nullptr && focusView == view)

@@ -195,7 +195,7 @@ bool ImageWindow::wheel(double x, double y, float distance)
 
 bool ImageWindow::key(uint32_t character, uint32_t virtualKey, uint32_t modifiers)
 {
-    return listener != nullptr && listener->onWindowKeyDown(character, virtualKey, modifiers);
+    return takesKeys() && listener != nullptr && listener->onWindowKeyDown(character, virtualKey, modifiers);
 }
 
 void ImageWindow::closeBySystem()

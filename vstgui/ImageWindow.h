@@ -31,6 +31,7 @@ public:
     void invalidate(const platform::WindowRect& region) override;
     void flush() override;
     void setSize(int width, int height) override;
+    void setTakesKeys(bool takes) override { keys = takes; }
     uint32_t currentButtons() const override { return buttons; }
     bool currentMouseLocation(double& x, double& y) const override;
     int eventDescriptor() const override { return -1; }
@@ -52,7 +53,10 @@ public:
     void drag(double fromX, double fromY, double toX, double toY, int steps = 4,
               uint32_t state = platform::kWindowLeftButton);
     bool wheel(double x, double y, float distance);
+    // A key press over the window: reaches the listener only while the window takes keys (a
+    // popup always does), as in the X11 window; false when it went on to the host.
     bool key(uint32_t character, uint32_t virtualKey, uint32_t modifiers = 0);
+    bool takesKeys() const { return keys || owner != nullptr; }
     // The window system closes the window (a popup dismissed by a click elsewhere).
     void closeBySystem();
     // The monitor around the window, in window pixels; none (the default) leaves popups
@@ -90,6 +94,7 @@ private:
     double mouseX = 0;
     double mouseY = 0;
     bool hasLocation = false;
+    bool keys = false;
     int flushes = 0;
     int drawnRegions = 0;
     ImageWindow* owner = nullptr;

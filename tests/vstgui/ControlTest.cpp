@@ -309,18 +309,25 @@ TEST(TextEdit, TypingCommitsOnReturnAndEscapeRestores)
     RecordingListener listener;
     auto* edit = new CTextEdit(CRect(10, 10, 100, 30), &listener, 5, "ab");
     f.frame->addView(edit);
+    EXPECT_FALSE(f.window.takesKeys()) << "no view takes keys: they belong to the host";
     f.window.click(20, 20);
     EXPECT_EQ(f.frame->getFocusView(), edit);
+    EXPECT_TRUE(f.window.takesKeys());
     f.window.key('c', 'c');
     f.window.key(0, 0xff08); // BackSpace
     f.window.key('d', 'd');
     f.window.key(0, 0xff0d); // Return
     EXPECT_STREQ(edit->getText(), "abd");
     EXPECT_EQ(listener.kinds(), "begin change end");
+    EXPECT_FALSE(f.window.takesKeys());
     f.window.click(20, 20);
     f.window.key('x', 'x');
     f.window.key(0, 0xff1b); // Escape
     EXPECT_STREQ(edit->getText(), "abd");
+    EXPECT_FALSE(f.window.takesKeys());
+    f.window.click(20, 20);
+    f.window.click(150, 100); // a press elsewhere takes the focus away
+    EXPECT_FALSE(f.window.takesKeys());
 }
 
 TEST(Fonts, CleanupIsSafeTwice)

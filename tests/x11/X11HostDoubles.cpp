@@ -24,7 +24,7 @@ HostWindow::HostWindow(int width, int height)
     window = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0, static_cast<unsigned>(width),
                                  static_cast<unsigned>(height), 0, BlackPixel(dpy, screen),
                                  WhitePixel(dpy, screen));
-    XSelectInput(dpy, window, StructureNotifyMask);
+    XSelectInput(dpy, window, StructureNotifyMask | KeyPressMask);
     XMapWindow(dpy, window);
     XEvent event;
     do
@@ -72,6 +72,14 @@ void HostWindow::hide()
 {
     XUnmapWindow(dpy, window);
     XSync(dpy, False);
+}
+
+int HostWindow::keyPresses()
+{
+    XEvent event;
+    while (XCheckTypedWindowEvent(dpy, window, KeyPress, &event))
+        ++keysReceived;
+    return keysReceived;
 }
 
 void HostWindow::toRoot(int x, int y, int& rootX, int& rootY) const

@@ -33,10 +33,13 @@ public:
     // Moves the window on the screen, or hides it, as a host does with its editor window.
     void moveTo(int rootX, int rootY);
     void hide();
+    // The key presses the window has received so far (it selects them, as a DAW's window does).
+    int keyPresses();
 
 private:
     Display* dpy = nullptr;
     Window window = 0;
+    int keysReceived = 0;
 };
 
 // Moves the pointer and presses buttons through the XTest extension on its own connection.

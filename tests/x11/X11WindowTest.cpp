@@ -374,6 +374,63 @@ TEST_F(X11Test, PopupTakesTheKeysAndGoesWithItsWindow)
     }
 }
 
+// Keys pressed over the window reach the host's window (its shortcuts, its computer-keyboard
+// MIDI) unless the window takes them, with the focus on the host's window as a window manager
+// gives it, or following the pointer as a server without one leaves it. An open popup takes them.
+TEST_F(X11Test, KeysOverTheWindowReachTheHostUnlessItTakesThem)
+{
+    Pointer pointer;
+    if (!pointer.available())
+        GTEST_SKIP() << "no XTest extension";
+    for (const bool focusOnHost : {true, false})
+    {
+        SCOPED_TRACE(focusOnHost ? "focus on the host's window" : "focus follows the pointer");
+        HostWindow host(300, 200);
+        Recorder recorder;
+        auto window = createX11ChildWindow(host.id(), 200, 100, recorder);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitUntilShown(*window, host, 40, 30));
+        XSetInputFocus(host.display(), focusOnHost ? host.id() : PointerRoot, RevertToPointerRoot,
+                       CurrentTime);
+        XSync(host.display(), False);
+        int rx = 0, ry = 0;
+        host.toRoot(40, 30, rx, ry);
+        pointer.moveTo(rx, ry);
+
+        pointer.key(0x20); // space
+        pointer.key(0x61); // a
+        EXPECT_TRUE(waitFor(*window, [&] { return host.keyPresses() >= 2; }));
+        EXPECT_EQ(host.keyPresses(), 2);
+        EXPECT_TRUE(recorder.keys.empty());
+
+        window->setTakesKeys(true);
+        pointer.key(0xff0d); // Return
+        EXPECT_TRUE(waitFor(*window, [&] { return !recorder.keys.empty(); }));
+        EXPECT_EQ(recorder.keys, std::vector<uint32_t>{0xff0d});
+
+        window->setTakesKeys(false);
+        pointer.key(0x20);
+        EXPECT_TRUE(waitFor(*window, [&] { return host.keyPresses() >= 3; }));
+
+        Recorder menu(0x2040D0);
+        auto popup = window->createPopup(20, 20, 80, 60, menu);
+        ASSERT_NE(popup, nullptr);
+        pointer.key(0xff54); // Down
+        pointer.key(0xff1b); // Escape
+        EXPECT_TRUE(waitFor(*window, [&] { return menu.keys.size() >= 2; }));
+        EXPECT_EQ(menu.keys, (std::vector<uint32_t>{0xff54, 0xff1b}));
+        popup.reset();
+        window->processEvents();
+        pointer.key(0x20);
+        EXPECT_TRUE(waitFor(*window, [&] { return host.keyPresses() >= 4; }));
+        EXPECT_EQ(host.keyPresses(), 4) << "the popup's keys are its own";
+        EXPECT_EQ(recorder.keys.size(), 1u);
+    }
+    Display* display = XOpenDisplay(nullptr);
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XCloseDisplay(display);
+}
+
 TEST_F(X11Test, ScreenAreaIsTheScreenSeenFromTheWindow)
 {
     HostWindow host(300, 200);

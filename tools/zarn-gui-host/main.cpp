@@ -1,7 +1,8 @@
 // zarn-gui-host: opens a plug-in's editor the way a Linux DAW does - a top-level X11 window of
 // its own as the parent, an IPlugFrame answering IRunLoop from a poll() loop - then runs a
 // script against it: screenshots, clicks and drags through XTest, close-and-reopen rounds.
-// It reports what the plug-in told the host (beginEdit/performEdit/endEdit) and the timer.
+// It reports what the plug-in told the host (beginEdit/performEdit/endEdit), the timer, and
+// the key presses its own window received.
 #include <CLI/CLI.hpp>
 
 #include <cairo.h>
@@ -253,6 +254,7 @@ struct TopLevel
 {
     Display* display = nullptr;
     Window window = 0;
+    int keysReceived = 0;
 
     bool create(int width, int height)
     {
@@ -264,13 +266,25 @@ struct TopLevel
                                      static_cast<unsigned>(height), 0, BlackPixel(display, screen),
                                      WhitePixel(display, screen));
         XStoreName(display, window, "zarn-gui-host");
-        XSelectInput(display, window, StructureNotifyMask);
+        // The keys are the host's too (its shortcuts, its computer-keyboard MIDI), and its window
+        // holds the input focus, as a window manager gives it to a DAW's window.
+        XSelectInput(display, window, StructureNotifyMask | KeyPressMask);
         XMapWindow(display, window);
         XEvent event;
         do
             XNextEvent(display, &event);
         while (event.type != MapNotify);
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
         return true;
+    }
+    // The key presses our window has received so far.
+    int keyPresses()
+    {
+        XEvent event;
+        while (XCheckTypedWindowEvent(display, window, KeyPress, &event))
+            ++keysReceived;
+        return keysReceived;
     }
     ~TopLevel()
     {
@@ -486,7 +500,8 @@ struct Action
         AwaitColour,
         Key,
         MoveWindow,
-        Popups
+        Popups,
+        HostKeys
     } kind;
     std::vector<int> points;
     std::string path;
@@ -495,7 +510,7 @@ struct Action
 // Runs the script against the open editor; `pump` turns the host's loop for a while, `edits`
 // counts begin/perform/end so far, `automate` sets a parameter as the host's automation does
 // (null where the entry has no way to). Non-zero when a step failed.
-int playActions(const std::vector<Action>& actions, const TopLevel& top, int width, int height, int settleMs,
+int playActions(const std::vector<Action>& actions, TopLevel& top, int width, int height, int settleMs,
                 const std::function<void(int)>& pump, const std::function<std::array<int, 3>()>& edits,
                 const std::function<void(unsigned, double)>& automate = nullptr)
 {
@@ -560,6 +575,11 @@ int playActions(const std::vector<Action>& actions, const TopLevel& top, int wid
             for (const auto& p : found)
                 std::printf("popup %d,%d %dx%d root %d,%d\n", p[0] - originX, p[1] - originY, p[2], p[3],
                             p[0], p[1]);
+            continue;
+        }
+        if (action.kind == Action::HostKeys)
+        {
+            std::printf("host keys %d\n", top.keyPresses());
             continue;
         }
         if (action.kind == Action::MoveWindow)
@@ -776,6 +796,7 @@ int main(int argc, char** argv)
                    "press and release a key: an X keysym name, NAME*COUNT for COUNT times");
     app.add_option("--move-window", unusedScript, "move the host's window to X,Y on the screen");
     app.add_flag("--popups", unusedFlag, "list the popups shown, in the window's pixels");
+    app.add_flag("--host-keys", unusedFlag, "the number of key presses the host's window has received");
     bool audio = false;
     app.add_flag("--audio", audio,
                  "process audio on a thread of its own and forward the editor's edits to it");
@@ -793,6 +814,11 @@ int main(int argc, char** argv)
         if (arg == "--popups")
         {
             actions.push_back({Action::Popups, {}, ""});
+            continue;
+        }
+        if (arg == "--host-keys")
+        {
+            actions.push_back({Action::HostKeys, {}, ""});
             continue;
         }
         for (const auto& [flag, kind] :
@@ -815,7 +841,7 @@ int main(int argc, char** argv)
     {
         if (action.kind == Action::Screenshot || action.kind == Action::Release ||
             action.kind == Action::Param || action.kind == Action::Wait || action.kind == Action::Key ||
-            action.kind == Action::Popups)
+            action.kind == Action::Popups || action.kind == Action::HostKeys)
             continue;
         if (action.kind == Action::CountColour || action.kind == Action::AwaitColour)
         {
