@@ -232,6 +232,30 @@ TEST(AnimKnob, FrameOffsets)
     EXPECT_EQ(thin.frameOffsetFor(0.5f).y, 0) << "an image below one pixel shows the first frame";
 }
 
+// A value arrives as a float: the route amount +80 is 0.9, stored as 0.89999998, whose product
+// with 200 falls just short of 180. Every frame's own value shows that frame; a value between
+// two frames still shows the lower one.
+TEST(AnimKnob, EachFramesOwnValueShowsThatFrame)
+{
+    for (const int frames : {5, 11, 80, 120, 201})
+    {
+        CAnimKnob knob(CRect(0, 0, 51, 11), nullptr, 0, frames, 11, nullptr);
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            const float value = static_cast<float>(static_cast<double>(frame) / (frames - 1));
+            EXPECT_EQ(knob.frameOffsetFor(value).y, frame * 11.0) << frame << " of " << frames;
+        }
+    }
+    CAnimKnob route(CRect(0, 0, 51, 11), nullptr, 0, 201, 11, nullptr);
+    const struct
+    {
+        float value;
+        int frame;
+    } between[] = {{0.8999f, 179}, {0.90001f, 180}, {0.6499f, 129}, {0.0049f, 0}, {0.9999f, 199}};
+    for (const auto& c : between)
+        EXPECT_EQ(route.frameOffsetFor(c.value).y, c.frame * 11.0) << c.value;
+}
+
 TEST(KickButton, PressShowsMaximumAndReleaseNotifiesBoth)
 {
     FrameFixture f;
