@@ -1,7 +1,9 @@
 // The images that artgen draws into the bundle: every size and frame count the editor
 // expects, and knob strips whose frames move one step each.
 
+#include "catalogue/SynthCatalogue.h"
 #include "tests/resources/PngInfo.h"
+#include "tests/resources/UiDescription.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -78,7 +80,7 @@ std::vector<Expected> expectedImages()
                             "dimknobgreen35bipol",
                             "dimknoblila40",
                             "dimknoblila50",
-                            "dimknobred35",
+                            "dimknobred35bipol",
                             "dimknobred40",
                             "dimknobred50"};
     for (const char* strip : strips)
@@ -308,6 +310,44 @@ TEST(Artwork, TheStripOfTheUnipolarEffectKnobsStartsWithoutAnArc)
     EXPECT_EQ(arcPixels(0), 0);
     EXPECT_GT(arcPixels(119), 100);
     cairo_surface_destroy(strip);
+}
+
+// A knob whose control is centred on 0 (tuning, pan, envelope amounts) draws its arc from 12
+// o'clock: at its minimum the arc reaches round to the left, at its middle frame no arc shows at
+// 9 o'clock. A strip drawn from the minimum shows the opposite.
+TEST(Artwork, KnobsCentredOnZeroDrawTheirArcFromTheTop)
+{
+    const zarn::testing::UiDescription shipped(kResources + "/zimb.uidesc");
+    constexpr uint32_t kTrack = 0x323741;
+    auto onBareTrack = [&](uint32_t pixel) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(channel(pixel, shift) - channel(kTrack, shift)) > 12)
+                return false;
+        return true;
+    };
+    int centred = 0;
+    for (const zarn::testing::PlacedView& view : shipped.reachableViews())
+    {
+        if (view.node->get("class") != "CAnimKnob" || view.node->get("bitmap") == "modknob")
+            continue;
+        const std::string tag = view.node->get("control-tag");
+        const auto rows = zarn::synthControlRows();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return tag == r.displayName; });
+        if (row == rows.end() || !(row->minimum < 0.0 && row->minimum == -row->maximum))
+            continue;
+        ++centred;
+        SCOPED_TRACE(view.inTemplate + " / " + tag + " / " + view.node->get("bitmap"));
+        cairo_surface_t* strip = loadImage(view.node->get("bitmap"));
+        const int side = view.height;
+        const double ringWidth = std::max(2.0, side * 0.075);
+        const double ringRadius = side / 2.0 - 1.0 - ringWidth / 2.0;
+        const size_t nineOClock = size_t(side / 2) * side + size_t(side / 2.0 - ringRadius);
+        EXPECT_FALSE(onBareTrack(framePixels(strip, 0, side)[nineOClock])) << "the minimum";
+        EXPECT_TRUE(onBareTrack(framePixels(strip, 59, side)[nineOClock])) << "the middle";
+        cairo_surface_destroy(strip);
+    }
+    EXPECT_GE(centred, 3 * 12 + 1) << "Oct, Semi and Fine of four pages each, and Pan";
 }
 
 // sRGB relative luminance of a 0xRRGGBB colour.

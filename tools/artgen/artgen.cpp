@@ -549,7 +549,7 @@ std::vector<Image> allImages()
         {"gelb", palette::knobGelb, {35, 40, 50, 60}, {35}},
         {"green", palette::knobGreen, {35, 50, 60}, {35}},
         {"lila", palette::knobLila, {40, 50}, {}},
-        {"red", palette::knobRed, {35, 40, 50}, {}},
+        {"red", palette::knobRed, {40, 50}, {35}},
     };
     for (const Family& family : families)
     {

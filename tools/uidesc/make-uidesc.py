@@ -155,6 +155,8 @@ def osc_page(n, item):
     tune, modstrip, volstrip, menucol, labelcol, modlabel = style
     views.append(menu(t["type"], 4, 12, 99, 20, big, menucol))
     if tune:
+        # the tuning is centred on 0: its arc runs from the top, as the pan's does
+        tune += "bipol"
         views += [knob(t["oct"], 120, 19, 35, tune), knob(t["semi"], 165, 19, 35, tune),
                   knob(t["fine"], 210, 19, 35, tune)]
         views += [label("Oct", 116, 51, 43, 16, labelcol), label("Semi", 163, 51, 39, 16, labelcol),
