@@ -350,6 +350,94 @@ TEST(Artwork, KnobsCentredOnZeroDrawTheirArcFromTheTop)
     EXPECT_GE(centred, 3 * 12 + 1) << "Oct, Semi and Fine of four pages each, and Pan";
 }
 
+// The pale plates the editor's background draws behind its menus, found as the pixels of one
+// connected pale area each; the small pale marks (the envelope letters) are left out.
+struct Plate
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // inclusive
+};
+
+std::vector<Plate> palePlates(cairo_surface_t* image)
+{
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    auto pale = [&](int x, int y) {
+        const uint32_t p = *reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + x * 4);
+        return channel(p, 16) > 0xB0 && channel(p, 8) > 0xB0 && channel(p, 0) > 0xB0;
+    };
+    std::vector<bool> seen(size_t(width) * height);
+    std::vector<Plate> plates;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (seen[size_t(y) * width + x] || !pale(x, y))
+                continue;
+            Plate plate;
+            std::vector<std::pair<int, int>> pending{{x, y}};
+            seen[size_t(y) * width + x] = true;
+            while (!pending.empty())
+            {
+                const auto [px, py] = pending.back();
+                pending.pop_back();
+                plate.left = std::min(plate.left, px);
+                plate.right = std::max(plate.right, px);
+                plate.top = std::min(plate.top, py);
+                plate.bottom = std::max(plate.bottom, py);
+                for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                {
+                    const int nx = px + dx, ny = py + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height || seen[size_t(ny) * width + nx] ||
+                        !pale(nx, ny))
+                        continue;
+                    seen[size_t(ny) * width + nx] = true;
+                    pending.push_back({nx, ny});
+                }
+            }
+            if (plate.right - plate.left >= 40 && plate.bottom - plate.top >= 10)
+                plates.push_back(std::move(plate));
+        }
+    return plates;
+}
+
+// A click anywhere on a menu's plate, its edge included, opens that menu: its menu's hit
+// rectangle (edges included, as the toolkit hit-tests) holds the whole plate, and no other
+// control's reaches it.
+TEST(Artwork, EachMenuPlateOpensItsOwnMenuOnly)
+{
+    const zarn::testing::UiDescription shipped(kResources + "/zimb.uidesc");
+    cairo_surface_t* background = loadImage("synthstructure");
+    const std::vector<Plate> plates = palePlates(background);
+    cairo_surface_destroy(background);
+    EXPECT_EQ(plates.size(), 12u) << "five routes' sources and destinations, two LFO waves";
+    for (const Plate& pale : plates)
+    {
+        // the pale inside and the edge drawn round it
+        const Plate plate{pale.left - 1, pale.top - 1, pale.right + 1, pale.bottom + 1};
+        SCOPED_TRACE("the plate at " + std::to_string(plate.left) + ", " + std::to_string(plate.top));
+        int ownMenus = 0;
+        for (const zarn::testing::PlacedView& view : shipped.reachableViews())
+        {
+            const std::string cls = view.node->get("class");
+            if (cls == "CTextLabel" || cls == "CViewContainer" || cls == "UIViewSwitchContainer")
+                continue;
+            const int right = view.left + view.width;
+            const int bottom = view.top + view.height;
+            const bool holds = view.left <= plate.left && plate.right <= right && view.top <= plate.top &&
+                               plate.bottom <= bottom;
+            const bool reaches = view.left <= plate.right && plate.left <= right &&
+                                 view.top <= plate.bottom && plate.top <= bottom;
+            if (cls == "COptionMenu" && holds)
+                ++ownMenus;
+            else
+                EXPECT_FALSE(reaches)
+                    << cls << " " << view.node->get("control-tag") << " at " << view.left << ", " << view.top;
+        }
+        EXPECT_EQ(ownMenus, 1);
+    }
+}
+
 // sRGB relative luminance of a 0xRRGGBB colour.
 double luminance(uint32_t rgb)
 {

@@ -288,15 +288,21 @@ def editor_views():
     views = [placement(name, x, y, w, h, "UIViewSwitchContainer") for name, (x, y), (w, h), _, _ in SWITCHES]
     views += [placement(name, x, y, w, h) for name, (x, y), (w, h), _ in SECTIONS]
     small = "~ NormalFontSmall"
+    # The route menus stand on the plates the background draws (tools/artgen), which run from 10
+    # rows above the text's baseline to 3 below it. Each menu is 14 rows tall from 11 above its
+    # baseline, where the toolkit centres its 11-pixel text on that baseline: it holds its own
+    # plate and, hit-tested with its edges, stops short of its neighbours'.
+    source_baselines = [387, 403, 419, 434, 449]
+    dest_baselines = [388, 404, 419, 434, 449]
     for r in range(5):
         n = r + 1
-        source_y = [373, 389, 404, 420, 435][r]
-        source_x, source_w, source_h = (6, 78, 20) if r == 4 else (7, 77, 22 if r == 2 else 20)
-        views.append(menu(f"mod{n}SourceEnum", source_x, source_y, source_w, source_h, small, "marineblue"))
+        source_x, source_w = (6, 78) if r == 4 else (7, 77)
+        views.append(menu(f"mod{n}SourceEnum", source_x, source_baselines[r] - 11, source_w, 14, small,
+                          "marineblue"))
         views.append(knob(f"mod{n}Amount", 84, [378, 393, 408, 423, 438][r], 11, "modknob",
                           custom=f"Mod{n}Knob" if n <= 4 else "", w=51, frames=201))
-        dest = (137, 374, 83) if r == 0 else (136, [390, 405, 420, 435][r - 1], 84)
-        views.append(menu(f"mod{n}DestEnum", dest[0], dest[1], dest[2], 20, small, "marineblue"))
+        dest_x, dest_w = (137, 83) if r == 0 else (136, 84)
+        views.append(menu(f"mod{n}DestEnum", dest_x, dest_baselines[r] - 11, dest_w, 14, small, "marineblue"))
         views.append(button(f"mod{n}ButtonEnum", 220, [377, 392, 408, 423, 438][r], 13, 11, "modbutton"))
     views += [
         knob("Portamento", 244, 386, 45, "dimknob45"), label("Glide", 232, 432, 68, 16, "geg2"),
