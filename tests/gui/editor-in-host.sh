@@ -54,7 +54,9 @@ out=$(PATH="$work/bin:$PATH" "$host" "$bundle" --audio --expect-size 810x560 --o
   --press 760,500 --wait 300 --count-colour 729,449,789,469,2DA5D2 --release \
   --press 760,500 --move 760,470 --wait 300 --count-colour 729,449,789,469,2DA5D2 \
   --screenshot "$work/readout.png" --release --count-colour 729,449,789,469,2DA5D2 \
-  --click 137,462 --wait 300 --click 169,462 --wait 300 --run-ms 500)
+  --count-colour 122,453,152,471,C9D1DA --count-colour 220,377,233,388,C9D1DA \
+  --click 137,462 --wait 300 --click 169,462 --wait 300 --click 226,382 --wait 300 \
+  --count-colour 122,453,152,471,C9D1DA --count-colour 220,377,233,388,C9D1DA --run-ms 500)
 status=$?
 echo "$out" | grep -v '^performEdit'
 [ $status -eq 0 ] || fail "zarn-gui-host exited with $status"
@@ -78,6 +80,15 @@ expect_some "$out" 186,452,298,474,2DA5D2 "the patch label reads"
 expect_none "$out" 729,449,789,469,2DA5D2 "a press alone shows no read-out" 1
 expect_some "$out" 729,449,789,469,2DA5D2 "a drag and hold on the master knob shows the read-out above it" 2
 expect_none "$out" 729,449,789,469,2DA5D2 "the release hides the read-out" 3
+
+# Save and a route's clear switch act on each click and latch nothing: after one click each
+# looks as it did before, its caption and cross as light as ever.
+for button in 122,453,152,471 220,377,233,388; do
+  before=$(count "$out" "$button,C9D1DA" 1)
+  after=$(count "$out" "$button,C9D1DA" 2)
+  [ "${before:-0}" -gt 0 ] && [ "$after" = "$before" ] ||
+    fail "the switch at $button looks as before a click ($before light pixels, then $after)"
+done
 
 grep -q -- '--title=Save Patch' "$work/chooser.log" 2>/dev/null || fail "Save reaches the file chooser"
 grep -q -- '--title=Load Patch' "$work/chooser.log" 2>/dev/null || fail "Load reaches the file chooser"

@@ -181,8 +181,8 @@ int channel(uint32_t pixel, int shift)
     return int((pixel >> shift) & 0xFF);
 }
 
-// Save, load and the five route switches act on each change and latch nothing: the frame the
-// button shows after an odd number of clicks is the other frame darkened, never lit.
+// Save, load and the five route switches act on each change and latch nothing: the frame they
+// show while held down is the other frame darkened, never lit.
 TEST(Artwork, ActionButtonsShowOnlyAPressedShade)
 {
     const struct

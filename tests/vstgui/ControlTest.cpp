@@ -295,6 +295,44 @@ TEST(OnOffButton, ToggleShowsTheLowerHalfOfItsImage)
     EXPECT_EQ(listener.kinds(), "begin change end");
 }
 
+// A switch whose every change is an action latches nothing: each click still flips its value,
+// but it shows its upper frame at rest whatever the value, and its lower one only while the left
+// button holds it down over the button.
+TEST(OnOffButton, FollowingThePressShowsTheLowerFrameOnlyWhileHeld)
+{
+    zarn::test::ResourceFolder resources; // button.png: 20 x 40, red above green
+    FrameFixture f;
+    RecordingListener listener;
+    auto* image = new CBitmap(CResourceDescription("button.png"));
+    auto* button = new COnOffButton(CRect(0, 0, 20, 20), &listener, 1, image);
+    image->forget();
+    button->setFrameFollows(COnOffButton::FrameFollows::Press);
+    f.frame->addView(button);
+    constexpr uint32_t kRest = 0xFFFF0000u, kPressed = 0xFF00FF00u;
+    auto shown = [&] {
+        f.tick();
+        return f.window.pixel(5, 5);
+    };
+    EXPECT_EQ(shown(), kRest);
+    for (const float after : {1.f, 0.f, 1.f})
+    {
+        f.window.mouseDown(5, 5);
+        EXPECT_FLOAT_EQ(button->getValue(), after) << "the press flips the value";
+        EXPECT_EQ(shown(), kPressed);
+        f.window.mouseMove(21, 5);
+        EXPECT_EQ(shown(), kRest) << "the pointer left the button";
+        f.window.mouseMove(20, 5);
+        EXPECT_EQ(shown(), kPressed) << "its edge counts as inside";
+        f.window.mouseUp(20, 5);
+        EXPECT_EQ(shown(), kRest) << "released with the value " << after;
+    }
+    EXPECT_EQ(listener.kinds(), "begin change end begin change end begin change end");
+    VstKeyCode space{0x20, 0x20, 0};
+    EXPECT_EQ(button->onKeyDown(space), 1);
+    EXPECT_FLOAT_EQ(button->getValue(), 0.f);
+    EXPECT_EQ(shown(), kRest) << "a key flips the value without a press to show";
+}
+
 TEST(XYPad, PacksPointsInSinglePrecision)
 {
     const struct

@@ -117,8 +117,9 @@ void textButton(std::vector<Image>& out, const std::string& name, int w, int fra
     });
 }
 
-// A button that acts on each change and holds no state (save, load): its second frame is
-// only a pressed shade of the first, so neither frame reads as "on".
+// A button that acts on each change and holds no state (save, load, the route switches): its
+// view shows the second frame only while held down, and that frame is only a pressed shade of
+// the first, so neither reads as "on".
 void actionButton(std::vector<Image>& out, const std::string& name, int w, int frameH,
                   const std::function<void(cairo_t*, double y)>& glyph)
 {

@@ -71,6 +71,13 @@ def button(tag, x, y, w, h, bitmap):
                      ("default-value", "0"), ("transparent", "false")])
 
 
+def action_button(tag, x, y, w, h, bitmap):
+    """A switch whose every change is an action (save, load, clear a route): it latches nothing, so
+    its frames follow the press, rest above pressed, never the value."""
+    kind, attrs = button(tag, x, y, w, h, bitmap)
+    return (kind, attrs + [("frame-follows", "press")])
+
+
 def menu(tag, x, y, w, h, font, colour, back=None, frame=BLACK, custom=""):
     transparent = back is None
     return ("view", [("class", "COptionMenu"), ("origin", pt(x, y)), ("size", pt(w, h)),
@@ -303,7 +310,7 @@ def editor_views():
                           custom=f"Mod{n}Knob" if n <= 4 else "", w=51, frames=201))
         dest_x, dest_w = (137, 83) if r == 0 else (136, 84)
         views.append(menu(f"mod{n}DestEnum", dest_x, dest_baselines[r] - 11, dest_w, 14, small, "marineblue"))
-        views.append(button(f"mod{n}ButtonEnum", 220, [377, 392, 408, 423, 438][r], 13, 11, "modbutton"))
+        views.append(action_button(f"mod{n}ButtonEnum", 220, [377, 392, 408, 423, 438][r], 13, 11, "modbutton"))
     views += [
         knob("Portamento", 244, 386, 45, "dimknob45"), label("Glide", 232, 432, 68, 16, "geg2"),
         ("view", [("class", "CXYPad"), ("origin", "10, 455"), ("size", "107, 96"), ("control-tag", "TRACKPAD"),
@@ -313,7 +320,8 @@ def editor_views():
                   ("max-value", "2"), ("transparent", "false")]),
         knob("X", 150, 488, 45, "dimknob45"), knob("Y", 222, 488, 45, "dimknob45"),
         label("X", 152, 531, 41, 16, "geg2"), label("Y", 225, 531, 39, 16, "geg2"),
-        button("saveEnum", 122, 453, 30, 18, "save"), button("loadEnum", 154, 453, 30, 18, "load"),
+        action_button("saveEnum", 122, 453, 30, 18, "save"),
+        action_button("loadEnum", 154, 453, 30, 18, "load"),
         button("fil1AmpEnum", 214, 192, 50, 18, "rechts"), button("fil2AmpEnum", 543, 192, 50, 18, "links"),
         knob("masterVoldB", 731, 474, 60, "dimknob60"),
         label("Master", 722, 536, 81, 16, "geg", "~ NormalFontBig"),
