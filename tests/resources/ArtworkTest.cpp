@@ -4,6 +4,7 @@
 #include "catalogue/SynthCatalogue.h"
 #include "tests/resources/PngInfo.h"
 #include "tests/resources/UiDescription.h"
+#include "tests/support/Contrast.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -438,15 +440,79 @@ TEST(Artwork, EachMenuPlateOpensItsOwnMenuOnly)
     }
 }
 
-// sRGB relative luminance of a 0xRRGGBB colour.
-double luminance(uint32_t rgb)
+// How a text drawn into an image reads in the box around it: the contrast between the box's
+// most common colour (what the text stands on) and the pixel that differs from it most (where
+// the text's ink covers a whole pixel).
+double textContrastIn(cairo_surface_t* image, int left, int top, int width, int height)
 {
-    auto linear = [](int c) {
-        const double v = c / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    std::map<uint32_t, int> counts;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            ++counts[*reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + x * 4) & 0xFFFFFF];
+    const uint32_t ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                return a.second < b.second;
+                            })->first;
+    double most = 1.0;
+    for (const auto& [colour, count] : counts)
+        most = std::max(most, zarn::testing::contrastRatio(colour, ground));
+    return most;
+}
+
+// Every caption the artwork draws reads on what it stands on: the oscillator and filter pages'
+// captions, the FM page's ratio captions, and the editor's section captions, envelope letters
+// and wordmark.
+TEST(Artwork, EveryDrawnCaptionReads)
+{
+    struct Caption
+    {
+        std::string image;
+        std::string text;
+        int left, top, width, height;
     };
-    return 0.2126 * linear(channel(rgb, 16)) + 0.7152 * linear(channel(rgb, 8)) +
-           0.0722 * linear(channel(rgb, 0));
+    std::vector<Caption> captions;
+    for (int osc = 1; osc <= 3; ++osc)
+        for (const char* type : {"none", "wt", "arithmetic", "multi", "fm", "noise"})
+            captions.push_back({"osc" + std::to_string(osc) + type, "OSC", 6, 36, 92, 14});
+    for (int osc = 1; osc <= 3; ++osc)
+    {
+        captions.push_back({"osc" + std::to_string(osc) + "fm", "Carrier ratio", 158, 71, 94, 12});
+        captions.push_back({"osc" + std::to_string(osc) + "fm", "Modulator ratio", 158, 133, 94, 12});
+    }
+    for (int filter = 1; filter <= 2; ++filter)
+        for (const char* type : {"none", "lp", "bp", "hp", "comb"})
+        {
+            const std::string image = "filter" + std::to_string(filter) + type;
+            const int buttonsX = filter == 1 ? 126 : 97;
+            const int buttonsW = filter == 1 ? 78 : 110;
+            captions.push_back({image, "FILTER", 6, 36, buttonsX - 12, 14});
+            captions.push_back({image, "FROM", buttonsX, 35, buttonsW, 11});
+        }
+    const std::vector<Caption> background = {
+        {"synthstructure", "FILTER ENVELOPE", 221, 221, 160, 13},
+        {"synthstructure", "AMP ENVELOPE", 423, 221, 162, 13},
+        {"synthstructure", "AMP", 312, 373, 100, 13},
+        {"synthstructure", "LFO 1", 512, 371, 60, 13},
+        {"synthstructure", "LFO 2", 666, 371, 60, 13},
+        {"synthstructure", "CHORUS", 337, 465, 100, 13},
+        {"synthstructure", "DELAY", 611, 465, 60, 13},
+        {"synthstructure", "OUTPUT", 723, 464, 42, 11},
+        {"synthstructure", "PLAY", 245, 372, 52, 11},
+        {"synthstructure", "XY PAD", 129, 479, 62, 10},
+        {"synthstructure", "A D S R", 236, 344, 135, 12},
+        {"synthstructure", "A D S R", 440, 344, 135, 12},
+        {"synthstructure", "Zarn", 278, 478, 20, 76},
+    };
+    captions.insert(captions.end(), background.begin(), background.end());
+    for (const Caption& caption : captions)
+    {
+        cairo_surface_t* image = loadImage(caption.image);
+        EXPECT_GE(textContrastIn(image, caption.left, caption.top, caption.width, caption.height),
+                  zarn::testing::kMinimumTextContrast)
+            << caption.image << " \"" << caption.text << "\"";
+        cairo_surface_destroy(image);
+    }
 }
 
 // The menus written in the description's "marineblue" sit on pale plates: at every pixel of a
@@ -474,9 +540,9 @@ TEST(Artwork, MarineBlueMenuTextReadsOnItsPlates)
         for (int y = band.top; y <= band.bottom; ++y)
             for (int x = band.left; x <= band.right; ++x)
             {
-                const double plate = luminance(pixel(x, y) & 0xFFFFFF);
-                const double contrast = (plate + 0.05) / (luminance(kMarineBlue) + 0.05);
-                ASSERT_GE(contrast, 4.5) << "at " << x << ", " << y;
+                ASSERT_GE(zarn::testing::contrastRatio(pixel(x, y), kMarineBlue),
+                          zarn::testing::kMinimumTextContrast)
+                    << "at " << x << ", " << y;
             }
     cairo_surface_destroy(background);
 }

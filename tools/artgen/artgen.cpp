@@ -467,13 +467,15 @@ void drawEditorBackground(cairo_t* cr)
     for (int route = 0; route < 5; ++route)
     {
         displayBox(cr, 8.0, sourceBaselines[route] - 10.0, 75.0, 14.0);
-        displayBox(cr, 138.0, destinationBaselines[route] - 10.0, 80.0, 14.0);
+        // as wide as the destination menus' text: their longest entry, shrunk to the smallest size,
+        // stays off the plate's edge in the fallback fonts too
+        displayBox(cr, 138.0, destinationBaselines[route] - 10.0, 82.0, 14.0);
     }
     displayBox(cr, 577.0, 403.0, 73.0, 20.0); // LFO wave menus
     displayBox(cr, 729.0, 403.0, 73.0, 20.0);
     setColour(cr, palette::panelEdge);
     cairo_set_line_width(cr, 1.0);
-    for (double column : {84.5, 135.5, 218.5})
+    for (double column : {84.5, 135.5, 219.5})
     {
         cairo_move_to(cr, column, 373.0);
         cairo_line_to(cr, column, 455.0);

@@ -39,9 +39,9 @@ SPECIAL_TAGS = ["ASSIGNBUTTON_1", "ASSIGNBUTTON_2", "ASSIGNBUTTON_3", "ALPHA_WHE
 
 COLOURS = [
     ("Transparent", "#00000000"), ("PuckColor", "#436374ff"), ("marineblue", "#1B5A78ff"),
-    ("darkgrey", "#282828ff"), ("dimblue", "#001A2Fff"), ("Blaulila", "#5772CBff"), ("senf", "#9cf277ff"),
-    ("Darkred", "#82100Aff"), ("BLUEGREY", "#6E6E7Dff"), ("strange", "#449087ff"), ("geg", "#289DC8ff"),
-    ("geg2", "#2DA5D2ff"), ("Comb", "#17C58Bff"), ("redred", "#BB0000ff"),
+    ("darkgrey", "#282828ff"), ("dimblue", "#001A2Fff"), ("Blaulila", "#7088E0ff"), ("senf", "#9cf277ff"),
+    ("Darkred", "#82100Aff"), ("BLUEGREY", "#8A8A99ff"), ("strange", "#4A9A90ff"), ("geg", "#289DC8ff"),
+    ("geg2", "#2DA5D2ff"), ("Comb", "#17C58Bff"), ("redred", "#FF4D4Dff"),
 ]
 
 BLACK, WHITE, GREY, RED, CYAN = "~ BlackCColor", "~ WhiteCColor", "~ GreyCColor", "~ RedCColor", "~ CyanCColor"
@@ -308,8 +308,7 @@ def editor_views():
                           "marineblue"))
         views.append(knob(f"mod{n}Amount", 84, [378, 393, 408, 423, 438][r], 11, "modknob",
                           custom=f"Mod{n}Knob" if n <= 4 else "", w=51, frames=201))
-        dest_x, dest_w = (137, 83) if r == 0 else (136, 84)
-        views.append(menu(f"mod{n}DestEnum", dest_x, dest_baselines[r] - 11, dest_w, 14, small, "marineblue"))
+        views.append(menu(f"mod{n}DestEnum", 137, dest_baselines[r] - 11, 83, 14, small, "marineblue"))
         views.append(action_button(f"mod{n}ButtonEnum", 220, [377, 392, 408, 423, 438][r], 13, 11, "modbutton"))
     views += [
         knob("Portamento", 244, 386, 45, "dimknob45"), label("Glide", 232, 432, 68, 16, "geg2"),
