@@ -9,8 +9,10 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -596,8 +598,17 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
+    const std::vector<Image> images = allImages();
+    // An image an earlier version drew and this one no longer does goes: the folder holds what
+    // the description names, however the build tree was made.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        if (entry.path().extension() == ".png" &&
+            std::none_of(images.begin(), images.end(),
+                         [&](const Image& image) { return entry.path().stem() == image.name; }))
+            std::filesystem::remove(entry.path(), ignored);
     bool written = true;
-    for (const Image& image : allImages())
+    for (const Image& image : images)
         if (!writeImage(folder, image))
         {
             written = false;
