@@ -1,8 +1,6 @@
 #include "editor/KnobGeometry.h"
 
-#include "editor/MeterGeometry.h"
-
-#include <cmath>
+#include "vstgui/ImageStrip.h"
 
 namespace zarn::knob {
 
@@ -22,11 +20,10 @@ float frameValue(float value, float maximum, bool switchMode)
 
 double frameOffset(float value, int32_t subPixmaps, double heightOfOneImage, bool inverse)
 {
-    if (!(value >= 0.0f && heightOfOneImage > 0.0) || subPixmaps < 1)
+    if (!(value >= 0.0f) || subPixmaps < 1)
         return 0.0;
-    const double range = static_cast<double>(subPixmaps - 1) * heightOfOneImage;
     const double f = inverse ? 1.0 - static_cast<double>(value) : static_cast<double>(value);
-    return meter::alignToFrame(std::floor(f * range), heightOfOneImage);
+    return toolkit::frameTop(f, static_cast<double>(subPixmaps - 1), heightOfOneImage);
 }
 
 } // namespace zarn::knob

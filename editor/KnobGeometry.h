@@ -13,9 +13,10 @@ float wrapWheelValue(float value);
 // The value that picks the frame: value / maximum in single precision in switch mode.
 float frameValue(float value, float maximum, bool switchMode);
 
-// The strip offset for a value: floor(f * (n - 1) * h) aligned to a frame top, f the value or
-// 1 - value when inverted. The first frame for a negative or NaN value, h below one pixel, fewer
-// than one frame, or a product beyond the 32-bit range (a switch maximum of 0 gives one).
+// The strip offset for a value: the frame that f, the value or 1 - value when inverted, picks
+// from the n frames (toolkit::frameTop). The first frame for a negative or NaN value, h below one
+// pixel, fewer than one frame, or a product beyond the 32-bit range (a switch maximum of 0 gives
+// one).
 double frameOffset(float value, int32_t subPixmaps, double heightOfOneImage, bool inverse);
 
 } // namespace zarn::knob

@@ -1,8 +1,7 @@
 #include "editor/MeterGeometry.h"
 
 #include "editor/SafeConvert.h"
-
-#include <cmath>
+#include "vstgui/ImageStrip.h"
 
 namespace zarn::meter {
 
@@ -39,16 +38,6 @@ void rectsForView(const Rect& view, int32_t style, Rect& rectOn, Rect& rectOff)
     }
 }
 
-double alignToFrame(double y, double height)
-{
-    const auto whole = truncToInt32(y);
-    const auto frame = truncToInt32(height);
-    // A frame below one pixel would make the alignment divide by zero.
-    if (!whole || !frame || *frame <= 0)
-        return 0.0;
-    return y - static_cast<double>(*whole % *frame);
-}
-
 double imageStripOffset(float value, const ImageStrip& strip, bool inverted)
 {
     const double v = value;
@@ -62,8 +51,7 @@ double imageStripOffset(float value, const ImageStrip& strip, bool inverted)
         const double e = strip.zeroFrame / strip.frameCount;
         d = e - v * e;
     }
-    const double span = (strip.frameCount - 1.0) * strip.frameHeight;
-    return alignToFrame(std::floor(d * span), strip.frameHeight);
+    return toolkit::frameTop(d, strip.frameCount - 1.0, strip.frameHeight);
 }
 
 float fallOffLevel(float value, float oldValue, float decreaseStep)

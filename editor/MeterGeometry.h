@@ -38,11 +38,6 @@ void rectsForBitmaps(const Rect& view, int32_t style, double onWidth, double onH
 // After a resize: both areas are the view plus 1 along the axis.
 void rectsForView(const Rect& view, int32_t style, Rect& rectOn, Rect& rectOff);
 
-// y - (int(y) mod int(height)), the remainder taking the sign of y: the top of the frame that
-// holds row y of a strip (shared by the image-strip meter and the filmstrip knob). 0, the first
-// frame, for a height below one pixel and for a y that is not a number or beyond the 32-bit range.
-double alignToFrame(double y, double height);
-
 struct ImageStrip
 {
     double zeroFrame = 52.0;
@@ -50,8 +45,8 @@ struct ImageStrip
     double frameCount = 80.0;
 };
 
-// The image-strip meter's offset for the control value; an inverted meter rests on frame
-// zeroFrame * (count - 1) / count at 0. A frame count of 0 inverted shows the first frame.
+// The image-strip meter's offset for the control value (toolkit::frameTop); an inverted meter
+// rests on frame zeroFrame * (count - 1) / count at 0. A frame count of 0 inverted shows the first frame.
 double imageStripOffset(float value, const ImageStrip& strip, bool inverted);
 
 // One LED draw's fall-off: the old value less the decrease step, or the value when that is higher.

@@ -137,9 +137,10 @@ void COnOffButton::draw(CDrawContext* context)
 {
     if (CBitmap* bitmap = getDrawBackground())
     {
-        // Two frames of equal height: off above on.
+        // Two frames of equal height: off above on, or rest above pressed.
         const CCoord frameHeight = bitmap->getHeight() / 2.;
-        const CPoint where(0, value >= getMax() ? frameHeight : 0.);
+        const bool lower = frameFollows == FrameFollows::Press ? pressed : value >= getMax();
+        const CPoint where(0, lower ? frameHeight : 0.);
         bitmap->draw(context, size, where);
     }
     setDirty(false);
@@ -155,13 +156,60 @@ void COnOffButton::toggle()
     endEdit();
 }
 
+void COnOffButton::setFrameFollows(FrameFollows value)
+{
+    frameFollows = value;
+    tracking = false;
+    showPressed(false);
+    invalid();
+}
+
+void COnOffButton::showPressed(bool value)
+{
+    if (value == pressed)
+        return;
+    pressed = value;
+    invalid();
+}
+
 CMouseEventResult COnOffButton::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     (void)where;
     if (!buttons.isLeftButton())
         return kMouseEventNotHandled;
     toggle();
-    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    if (frameFollows == FrameFollows::Value)
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    tracking = true;
+    showPressed(true);
+    return kMouseEventHandled;
+}
+
+CMouseEventResult COnOffButton::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    if (!tracking)
+        return CControl::onMouseMoved(where, buttons);
+    // All four edges count as inside, as for a kick button.
+    showPressed(size.pointInsideInclusive(where));
+    return kMouseEventHandled;
+}
+
+CMouseEventResult COnOffButton::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    if (!tracking)
+        return CControl::onMouseUp(where, buttons);
+    tracking = false;
+    showPressed(false);
+    return kMouseEventHandled;
+}
+
+CMouseEventResult COnOffButton::onMouseCancel()
+{
+    if (!tracking)
+        return CControl::onMouseCancel();
+    tracking = false;
+    showPressed(false);
+    return kMouseEventHandled;
 }
 
 int32_t COnOffButton::onKeyDown(VstKeyCode& key)

@@ -40,19 +40,33 @@ protected:
 };
 
 // Toggles between minimum and maximum on a left press; the image holds two frames of equal height,
-// off above on, so one frame is half the image's height.
+// so one frame is half the image's height. The frame follows the value (off above on), or, for a
+// switch whose every change is an action and which latches nothing, the press: the upper frame at
+// rest whatever the value, the lower one while the left button holds it down over the button, as
+// a kick button shows.
 class COnOffButton : public CControl
 {
 public:
+    enum class FrameFollows
+    {
+        Value,
+        Press
+    };
+
     COnOffButton(const CRect& size, CControlListener* listener = nullptr, int32_t tag = -1,
                  CBitmap* background = nullptr, int32_t style = 0);
     COnOffButton(const COnOffButton& other) = default;
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseCancel() override;
     int32_t onKeyDown(VstKeyCode& key) override;
     int32_t getStyle() const { return style; }
     void setStyle(int32_t value) { style = value; }
+    FrameFollows getFrameFollows() const { return frameFollows; }
+    void setFrameFollows(FrameFollows value);
 
     CView* newCopy() const override { return new COnOffButton(*this); }
     bool isTypeOf(IdStringPtr name) const override
@@ -62,7 +76,11 @@ public:
 
 protected:
     void toggle();
+    void showPressed(bool value);
     int32_t style;
+    FrameFollows frameFollows = FrameFollows::Value;
+    bool tracking = false; // between a left press and its release, when the frame follows the press
+    bool pressed = false;  // the lower frame shows
 };
 
 } // namespace VSTGUI

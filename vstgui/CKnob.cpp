@@ -3,6 +3,7 @@
 #include "vstgui/CBitmap.h"
 #include "vstgui/CDrawContext.h"
 #include "vstgui/CFrame.h"
+#include "vstgui/ImageStrip.h"
 
 #include <cmath>
 #include <cstdint>
@@ -272,22 +273,11 @@ void CAnimKnob::autoComputeHeightOfOneImage()
 
 CPoint CAnimKnob::frameOffsetFor(float v) const
 {
-    CPoint where(0, 0);
-    const double h = heightOfOneImage;
-    // A frame height below one pixel or a value that is not a number shows the first frame.
-    if (v >= 0.f && h >= 1. && subPixmaps > 0)
-    {
-        const double range = (subPixmaps - 1) * h;
-        const double f = inverseBitmap ? 1. - static_cast<double>(v) : static_cast<double>(v);
-        const double y0 = std::floor(f * range);
-        if (std::isfinite(y0) && std::fabs(y0) < 2147483647.)
-        {
-            const int32_t whole = static_cast<int32_t>(y0);
-            const int32_t frame = static_cast<int32_t>(h);
-            where.y = y0 - (whole % frame);
-        }
-    }
-    return where;
+    // A value that is not a number or below 0, or no frames, shows the first frame.
+    if (!(v >= 0.f) || subPixmaps < 1)
+        return CPoint(0, 0);
+    const double f = inverseBitmap ? 1. - static_cast<double>(v) : static_cast<double>(v);
+    return CPoint(0, zarn::toolkit::frameTop(f, subPixmaps - 1, heightOfOneImage));
 }
 
 void CAnimKnob::draw(CDrawContext* context)

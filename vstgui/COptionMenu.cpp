@@ -31,6 +31,9 @@ constexpr CColor kPopupBackColor(0, 0, 0, 255);
 // Light enough to set the popup off from the editor's dark panels.
 constexpr CColor kPopupBorderColor(176, 186, 200, 255);
 constexpr CColor kCurrentEntryColor(60, 60, 60, 255);
+// Under the pointer or the keys' choice: lighter than the current entry, dark enough that its
+// white text reads at 4.5:1 (5.9:1).
+constexpr CColor kHighlightColor(100, 100, 100, 255);
 constexpr CColor kScrollTrackColor(40, 40, 40, 255);
 
 // Measures texts in a font through a scratch cairo surface (no window needed).
@@ -151,7 +154,7 @@ public:
             if (layout.scrolls())
                 row.right -= kScrollBarWidth;
             if (i == highlight || i == current)
-                draw.fillRect(row, i == highlight ? kGreyCColor : kCurrentEntryColor);
+                draw.fillRect(row, i == highlight ? kHighlightColor : kCurrentEntryColor);
             // Clipped to the cell, not to the text's room: a text that did not fit would show.
             CRect textRect = row;
             textRect.left += kTextPadding;

@@ -97,7 +97,7 @@ void UIViewSwitchContainer::onIdle()
             cairo_surface_t* picture = drawnPage();
             endFade();
             fadingPage = picture;
-            fadeStart = now();
+            fadeDrawn = false;
             showPage(pendingIndex);
         }
         else
@@ -117,6 +117,8 @@ double UIViewSwitchContainer::fadeProgress() const
 {
     if (animationTime <= 0)
         return 1.;
+    if (!fadeDrawn)
+        return 0.;
     const double elapsed = std::chrono::duration<double, std::milli>(now() - fadeStart).count();
     return std::clamp(elapsed / animationTime, 0., 1.);
 }
@@ -161,6 +163,13 @@ void UIViewSwitchContainer::drawRect(CDrawContext* context, const CRect& updateR
     cairo_set_source_surface(cr, fadingPage, size.left, size.top);
     cairo_paint_with_alpha(cr, alpha * context->getGlobalAlpha());
     context->restoreGlobalState();
+    // The fade's time runs from the end of its first frame, however late building and drawing
+    // the new page made that frame: a page type's first appearance on a loaded machine still fades.
+    if (!fadeDrawn)
+    {
+        fadeDrawn = true;
+        fadeStart = now();
+    }
 }
 
 bool UIViewSwitchContainer::attached(CView* parent)

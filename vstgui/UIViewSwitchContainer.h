@@ -5,7 +5,7 @@
 // A change of page happens at the next idle tick, so the control that caused it is never
 // destroyed inside its own event. With an animation time, that change cross-fades: the new page's
 // controls take the mouse at once, while the old page's picture fades out over them on the
-// frame's idle ticks (no thread of its own).
+// frame's idle ticks (no thread of its own), timed from the first frame that shows the fade.
 // Threads: UI thread only.
 #pragma once
 
@@ -73,7 +73,7 @@ private:
     // The page as drawn now, in an image of the container's size.
     cairo_surface_t* drawnPage();
     void endFade();
-    // How far the fade has gone, 0 to 1.
+    // How far the fade has gone, 0 to 1; 0 until its first frame is drawn.
     double fadeProgress() const;
 
     IViewSwitchController* controller = nullptr;
@@ -81,6 +81,7 @@ private:
     int32_t pendingIndex = -1;
     int32_t animationTime = 0;
     cairo_surface_t* fadingPage = nullptr; // the old page's picture while it fades
+    bool fadeDrawn = false;                // its first frame is drawn: the time runs
     TimePoint fadeStart{};
 };
 

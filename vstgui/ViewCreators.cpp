@@ -222,9 +222,19 @@ CView* createOnOffButton(const UIAttributes&, const IUIDescription*)
     return new COnOffButton(CRect(0, 0, 0, 0));
 }
 
-bool applyOnOffButton(CView* view, const UIAttributes&, const IUIDescription*)
+bool applyOnOffButton(CView* view, const UIAttributes& a, const IUIDescription*)
 {
-    return dynamic_cast<COnOffButton*>(view) != nullptr;
+    auto* button = dynamic_cast<COnOffButton*>(view);
+    if (button == nullptr)
+        return false;
+    if (const std::string* follows = value(a, "frame-follows"))
+    {
+        if (*follows == "press")
+            button->setFrameFollows(COnOffButton::FrameFollows::Press);
+        else if (*follows == "value")
+            button->setFrameFollows(COnOffButton::FrameFollows::Value);
+    }
+    return true;
 }
 
 // ---- text ----

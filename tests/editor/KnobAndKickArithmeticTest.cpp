@@ -37,7 +37,9 @@ TEST(KnobFrames, WorkedOffsets)
         {0.0f, 1, false, true, 5, 20, 80},
         {2.0f, 4, true, false, 5, 20, 40},
         {1.0f, 4, true, false, 5, 20, 20},     // 1/4, the minimum plays no part
-        {7.0f, 10, true, false, 11, 100, 600}, // 7/10 in single precision is just below 0.7
+        {7.0f, 10, true, false, 11, 100, 700}, // 7/10 in single precision, just below 0.7: frame 7
+        {9.0f, 10, true, false, 11, 100, 900},
+        {6.9f, 10, true, false, 11, 100, 600}, // between two frames: the lower
         {-0.1f, 1, false, false, 5, 20, 0},
         {0.5f, 1, false, false, 5, 0, 0},
         {0.5f, 1, false, false, 5, 20.5, 40}, // row 41 aligned by the whole height 20

@@ -54,6 +54,17 @@ TEST(MeterImageStrip, FramesWithTheConstructionDefaults)
         EXPECT_EQ(imageStripOffset(c.value, strip, c.inverted), c.frame * 65.0) << c.value << c.inverted;
 }
 
+// A value that stands for a frame, rounded to single precision on its way, shows that frame.
+TEST(MeterImageStrip, EachFramesOwnValueShowsThatFrame)
+{
+    const ImageStrip strip;
+    for (int frame = 0; frame < 80; ++frame)
+    {
+        const float value = static_cast<float>(frame / 79.0);
+        EXPECT_EQ(imageStripOffset(value, strip, false), frame * 65.0) << frame;
+    }
+}
+
 TEST(MeterImageStrip, DegenerateStripsShowTheTopFrame)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -40,11 +40,11 @@ export ZARN_CHOOSER_LOG="$work/chooser.log" ZARN_CHOOSER_ANSWER="$work/picked.zr
 # patch buttons.
 out=$(PATH="$work/bin:$PATH" "$host" "$bundle" --audio --expect-size 810x560 --open-close 20 --settle-ms 250 \
   --param 48=0.2 --param 94=1 --param 52=0.125 --param 53=0.875 \
-  --count-colour 270,0,540,180,6E6E7D --count-colour 270,0,540,180,BB0000 \
+  --count-colour 270,0,540,180,8A8A99 --count-colour 270,0,540,180,FF4D4D \
   --param 93=0.8 \
-  --await-colour 270,0,540,180,BB0000 \
+  --await-colour 270,0,540,180,FF4D4D \
   --screenshot "$work/editor.png" \
-  --count-colour 0,0,270,180,2DA5D2 --count-colour 540,0,810,180,5772CB \
+  --count-colour 0,0,270,180,2DA5D2 --count-colour 540,0,810,180,7088E0 \
   --count-colour 0,180,212,369,2DA5D2 --count-colour 597,180,809,369,17C58B \
   --count-colour 212,218,388,363,289DC8 --count-colour 416,218,592,363,289DC8 \
   --count-colour 305,370,502,458,289DC8 --count-colour 505,368,657,454,289DC8 \
@@ -54,18 +54,20 @@ out=$(PATH="$work/bin:$PATH" "$host" "$bundle" --audio --expect-size 810x560 --o
   --press 760,500 --wait 300 --count-colour 729,449,789,469,2DA5D2 --release \
   --press 760,500 --move 760,470 --wait 300 --count-colour 729,449,789,469,2DA5D2 \
   --screenshot "$work/readout.png" --release --count-colour 729,449,789,469,2DA5D2 \
-  --click 137,462 --wait 300 --click 169,462 --wait 300 --run-ms 500)
+  --count-colour 122,453,152,471,C9D1DA --count-colour 220,377,233,388,C9D1DA \
+  --click 137,462 --wait 300 --click 169,462 --wait 300 --click 226,382 --wait 300 \
+  --count-colour 122,453,152,471,C9D1DA --count-colour 220,377,233,388,C9D1DA --run-ms 500)
 status=$?
 echo "$out" | grep -v '^performEdit'
 [ $status -eq 0 ] || fail "zarn-gui-host exited with $status"
 grep -Eq '^window 810x560 mapped$' <<<"$out" || fail "the editor maps at 810 x 560"
 grep -Eq '^open-close 20 rounds$' <<<"$out" || fail "twenty open/close rounds while audio plays"
 
-expect_some "$out" 270,0,540,180,6E6E7D "oscillator 2 starts on its None page"
-expect_none "$out" 270,0,540,180,BB0000 "no FM page before the host switches it" 1
-expect_some "$out" 270,0,540,180,BB0000 "the host's FM switches oscillator 2 to its FM page" 2
+expect_some "$out" 270,0,540,180,8A8A99 "oscillator 2 starts on its None page"
+expect_none "$out" 270,0,540,180,FF4D4D "no FM page before the host switches it" 1
+expect_some "$out" 270,0,540,180,FF4D4D "the host's FM switches oscillator 2 to its FM page" 2
 expect_some "$out" 0,0,270,180,2DA5D2 "oscillator 1 shows its wavetable page"
-expect_some "$out" 540,0,810,180,5772CB "oscillator 3 shows its noise page"
+expect_some "$out" 540,0,810,180,7088E0 "oscillator 3 shows its noise page"
 expect_some "$out" 0,180,212,369,2DA5D2 "filter 1 shows its low-pass page"
 expect_some "$out" 597,180,809,369,17C58B "filter 2 shows its comb page"
 for section in 212,218,388,363 416,218,592,363 305,370,502,458 505,368,657,454 659,368,810,455 \
@@ -78,6 +80,15 @@ expect_some "$out" 186,452,298,474,2DA5D2 "the patch label reads"
 expect_none "$out" 729,449,789,469,2DA5D2 "a press alone shows no read-out" 1
 expect_some "$out" 729,449,789,469,2DA5D2 "a drag and hold on the master knob shows the read-out above it" 2
 expect_none "$out" 729,449,789,469,2DA5D2 "the release hides the read-out" 3
+
+# Save and a route's clear switch act on each click and latch nothing: after one click each
+# looks as it did before, its caption and cross as light as ever.
+for button in 122,453,152,471 220,377,233,388; do
+  before=$(count "$out" "$button,C9D1DA" 1)
+  after=$(count "$out" "$button,C9D1DA" 2)
+  [ "${before:-0}" -gt 0 ] && [ "$after" = "$before" ] ||
+    fail "the switch at $button looks as before a click ($before light pixels, then $after)"
+done
 
 grep -q -- '--title=Save Patch' "$work/chooser.log" 2>/dev/null || fail "Save reaches the file chooser"
 grep -q -- '--title=Load Patch' "$work/chooser.log" 2>/dev/null || fail "Load reaches the file chooser"

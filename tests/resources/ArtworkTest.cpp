@@ -1,7 +1,10 @@
 // The images that artgen draws into the bundle: every size and frame count the editor
 // expects, and knob strips whose frames move one step each.
 
+#include "catalogue/SynthCatalogue.h"
 #include "tests/resources/PngInfo.h"
+#include "tests/resources/UiDescription.h"
+#include "tests/support/Contrast.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,7 +82,7 @@ std::vector<Expected> expectedImages()
                             "dimknobgreen35bipol",
                             "dimknoblila40",
                             "dimknoblila50",
-                            "dimknobred35",
+                            "dimknobred35bipol",
                             "dimknobred40",
                             "dimknobred50"};
     for (const char* strip : strips)
@@ -179,8 +183,8 @@ int channel(uint32_t pixel, int shift)
     return int((pixel >> shift) & 0xFF);
 }
 
-// Save, load and the five route switches act on each change and latch nothing: the frame the
-// button shows after an odd number of clicks is the other frame darkened, never lit.
+// Save, load and the five route switches act on each change and latch nothing: the frame they
+// show while held down is the other frame darkened, never lit.
 TEST(Artwork, ActionButtonsShowOnlyAPressedShade)
 {
     const struct
@@ -310,15 +314,205 @@ TEST(Artwork, TheStripOfTheUnipolarEffectKnobsStartsWithoutAnArc)
     cairo_surface_destroy(strip);
 }
 
-// sRGB relative luminance of a 0xRRGGBB colour.
-double luminance(uint32_t rgb)
+// A knob whose control is centred on 0 (tuning, pan, envelope amounts) draws its arc from 12
+// o'clock: at its minimum the arc reaches round to the left, at its middle frame no arc shows at
+// 9 o'clock. A strip drawn from the minimum shows the opposite.
+TEST(Artwork, KnobsCentredOnZeroDrawTheirArcFromTheTop)
 {
-    auto linear = [](int c) {
-        const double v = c / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    const zarn::testing::UiDescription shipped(kResources + "/zimb.uidesc");
+    constexpr uint32_t kTrack = 0x323741;
+    auto onBareTrack = [&](uint32_t pixel) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(channel(pixel, shift) - channel(kTrack, shift)) > 12)
+                return false;
+        return true;
     };
-    return 0.2126 * linear(channel(rgb, 16)) + 0.7152 * linear(channel(rgb, 8)) +
-           0.0722 * linear(channel(rgb, 0));
+    int centred = 0;
+    for (const zarn::testing::PlacedView& view : shipped.reachableViews())
+    {
+        if (view.node->get("class") != "CAnimKnob" || view.node->get("bitmap") == "modknob")
+            continue;
+        const std::string tag = view.node->get("control-tag");
+        const auto rows = zarn::synthControlRows();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return tag == r.displayName; });
+        if (row == rows.end() || !(row->minimum < 0.0 && row->minimum == -row->maximum))
+            continue;
+        ++centred;
+        SCOPED_TRACE(view.inTemplate + " / " + tag + " / " + view.node->get("bitmap"));
+        cairo_surface_t* strip = loadImage(view.node->get("bitmap"));
+        const int side = view.height;
+        const double ringWidth = std::max(2.0, side * 0.075);
+        const double ringRadius = side / 2.0 - 1.0 - ringWidth / 2.0;
+        const size_t nineOClock = size_t(side / 2) * side + size_t(side / 2.0 - ringRadius);
+        EXPECT_FALSE(onBareTrack(framePixels(strip, 0, side)[nineOClock])) << "the minimum";
+        EXPECT_TRUE(onBareTrack(framePixels(strip, 59, side)[nineOClock])) << "the middle";
+        cairo_surface_destroy(strip);
+    }
+    EXPECT_GE(centred, 3 * 12 + 1) << "Oct, Semi and Fine of four pages each, and Pan";
+}
+
+// The pale plates the editor's background draws behind its menus, found as the pixels of one
+// connected pale area each; the small pale marks (the envelope letters) are left out.
+struct Plate
+{
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // inclusive
+};
+
+std::vector<Plate> palePlates(cairo_surface_t* image)
+{
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    auto pale = [&](int x, int y) {
+        const uint32_t p = *reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + x * 4);
+        return channel(p, 16) > 0xB0 && channel(p, 8) > 0xB0 && channel(p, 0) > 0xB0;
+    };
+    std::vector<bool> seen(size_t(width) * height);
+    std::vector<Plate> plates;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (seen[size_t(y) * width + x] || !pale(x, y))
+                continue;
+            Plate plate;
+            std::vector<std::pair<int, int>> pending{{x, y}};
+            seen[size_t(y) * width + x] = true;
+            while (!pending.empty())
+            {
+                const auto [px, py] = pending.back();
+                pending.pop_back();
+                plate.left = std::min(plate.left, px);
+                plate.right = std::max(plate.right, px);
+                plate.top = std::min(plate.top, py);
+                plate.bottom = std::max(plate.bottom, py);
+                for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                {
+                    const int nx = px + dx, ny = py + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height || seen[size_t(ny) * width + nx] ||
+                        !pale(nx, ny))
+                        continue;
+                    seen[size_t(ny) * width + nx] = true;
+                    pending.push_back({nx, ny});
+                }
+            }
+            if (plate.right - plate.left >= 40 && plate.bottom - plate.top >= 10)
+                plates.push_back(std::move(plate));
+        }
+    return plates;
+}
+
+// A click anywhere on a menu's plate, its edge included, opens that menu: its menu's hit
+// rectangle (edges included, as the toolkit hit-tests) holds the whole plate, and no other
+// control's reaches it.
+TEST(Artwork, EachMenuPlateOpensItsOwnMenuOnly)
+{
+    const zarn::testing::UiDescription shipped(kResources + "/zimb.uidesc");
+    cairo_surface_t* background = loadImage("synthstructure");
+    const std::vector<Plate> plates = palePlates(background);
+    cairo_surface_destroy(background);
+    EXPECT_EQ(plates.size(), 12u) << "five routes' sources and destinations, two LFO waves";
+    for (const Plate& pale : plates)
+    {
+        // the pale inside and the edge drawn round it
+        const Plate plate{pale.left - 1, pale.top - 1, pale.right + 1, pale.bottom + 1};
+        SCOPED_TRACE("the plate at " + std::to_string(plate.left) + ", " + std::to_string(plate.top));
+        int ownMenus = 0;
+        for (const zarn::testing::PlacedView& view : shipped.reachableViews())
+        {
+            const std::string cls = view.node->get("class");
+            if (cls == "CTextLabel" || cls == "CViewContainer" || cls == "UIViewSwitchContainer")
+                continue;
+            const int right = view.left + view.width;
+            const int bottom = view.top + view.height;
+            const bool holds = view.left <= plate.left && plate.right <= right && view.top <= plate.top &&
+                               plate.bottom <= bottom;
+            const bool reaches = view.left <= plate.right && plate.left <= right &&
+                                 view.top <= plate.bottom && plate.top <= bottom;
+            if (cls == "COptionMenu" && holds)
+                ++ownMenus;
+            else
+                EXPECT_FALSE(reaches)
+                    << cls << " " << view.node->get("control-tag") << " at " << view.left << ", " << view.top;
+        }
+        EXPECT_EQ(ownMenus, 1);
+    }
+}
+
+// How a text drawn into an image reads in the box around it: the contrast between the box's
+// most common colour (what the text stands on) and the pixel that differs from it most (where
+// the text's ink covers a whole pixel).
+double textContrastIn(cairo_surface_t* image, int left, int top, int width, int height)
+{
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    std::map<uint32_t, int> counts;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            ++counts[*reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + x * 4) & 0xFFFFFF];
+    const uint32_t ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                return a.second < b.second;
+                            })->first;
+    double most = 1.0;
+    for (const auto& [colour, count] : counts)
+        most = std::max(most, zarn::testing::contrastRatio(colour, ground));
+    return most;
+}
+
+// Every caption the artwork draws reads on what it stands on: the oscillator and filter pages'
+// captions, the FM page's ratio captions, and the editor's section captions, envelope letters
+// and wordmark.
+TEST(Artwork, EveryDrawnCaptionReads)
+{
+    struct Caption
+    {
+        std::string image;
+        std::string text;
+        int left, top, width, height;
+    };
+    std::vector<Caption> captions;
+    for (int osc = 1; osc <= 3; ++osc)
+        for (const char* type : {"none", "wt", "arithmetic", "multi", "fm", "noise"})
+            captions.push_back({"osc" + std::to_string(osc) + type, "OSC", 6, 36, 92, 14});
+    for (int osc = 1; osc <= 3; ++osc)
+    {
+        captions.push_back({"osc" + std::to_string(osc) + "fm", "Carrier ratio", 158, 71, 94, 12});
+        captions.push_back({"osc" + std::to_string(osc) + "fm", "Modulator ratio", 158, 133, 94, 12});
+    }
+    for (int filter = 1; filter <= 2; ++filter)
+        for (const char* type : {"none", "lp", "bp", "hp", "comb"})
+        {
+            const std::string image = "filter" + std::to_string(filter) + type;
+            const int buttonsX = filter == 1 ? 126 : 97;
+            const int buttonsW = filter == 1 ? 78 : 110;
+            captions.push_back({image, "FILTER", 6, 36, buttonsX - 12, 14});
+            captions.push_back({image, "FROM", buttonsX, 35, buttonsW, 11});
+        }
+    const std::vector<Caption> background = {
+        {"synthstructure", "FILTER ENVELOPE", 221, 221, 160, 13},
+        {"synthstructure", "AMP ENVELOPE", 423, 221, 162, 13},
+        {"synthstructure", "AMP", 312, 373, 100, 13},
+        {"synthstructure", "LFO 1", 512, 371, 60, 13},
+        {"synthstructure", "LFO 2", 666, 371, 60, 13},
+        {"synthstructure", "CHORUS", 337, 465, 100, 13},
+        {"synthstructure", "DELAY", 611, 465, 60, 13},
+        {"synthstructure", "OUTPUT", 723, 464, 42, 11},
+        {"synthstructure", "PLAY", 245, 372, 52, 11},
+        {"synthstructure", "XY PAD", 129, 479, 62, 10},
+        {"synthstructure", "A D S R", 236, 344, 135, 12},
+        {"synthstructure", "A D S R", 440, 344, 135, 12},
+        {"synthstructure", "Zarn", 278, 478, 20, 76},
+    };
+    captions.insert(captions.end(), background.begin(), background.end());
+    for (const Caption& caption : captions)
+    {
+        cairo_surface_t* image = loadImage(caption.image);
+        EXPECT_GE(textContrastIn(image, caption.left, caption.top, caption.width, caption.height),
+                  zarn::testing::kMinimumTextContrast)
+            << caption.image << " \"" << caption.text << "\"";
+        cairo_surface_destroy(image);
+    }
 }
 
 // The menus written in the description's "marineblue" sit on pale plates: at every pixel of a
@@ -346,9 +540,9 @@ TEST(Artwork, MarineBlueMenuTextReadsOnItsPlates)
         for (int y = band.top; y <= band.bottom; ++y)
             for (int x = band.left; x <= band.right; ++x)
             {
-                const double plate = luminance(pixel(x, y) & 0xFFFFFF);
-                const double contrast = (plate + 0.05) / (luminance(kMarineBlue) + 0.05);
-                ASSERT_GE(contrast, 4.5) << "at " << x << ", " << y;
+                ASSERT_GE(zarn::testing::contrastRatio(pixel(x, y), kMarineBlue),
+                          zarn::testing::kMinimumTextContrast)
+                    << "at " << x << ", " << y;
             }
     cairo_surface_destroy(background);
 }

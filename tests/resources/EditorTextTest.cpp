@@ -6,14 +6,17 @@
 
 #include "catalogue/SynthCatalogue.h"
 #include "tests/resources/UiDescription.h"
+#include "tests/support/Contrast.h"
 #include "vstgui/CDrawContext.h"
 #include "vstgui/CParamDisplay.h"
+#include "vstgui/UIDescription.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -149,6 +152,7 @@ struct BoxText
     std::string text;
     CFontRef font;
     double width;
+    const PlacedView* view;
 };
 
 // Labels with their titles and menus with every entry they can show. Views the plug-in
@@ -168,10 +172,10 @@ std::vector<BoxText> editorTexts()
         const CFontRef font = standardFont(view.node->get("font"));
         const double width = view.width - 2.0 * CParamDisplay::kTextMargin;
         if (viewClass == "CTextLabel")
-            texts.push_back({where, view.node->get("title"), font, width});
+            texts.push_back({where, view.node->get("title"), font, width, &view});
         else if (viewClass == "COptionMenu")
             for (const std::string& entry : menuEntries(view.node->get("control-tag")))
-                texts.push_back({where, entry, font, width});
+                texts.push_back({where, entry, font, width, &view});
     }
     return texts;
 }
@@ -234,6 +238,98 @@ TEST(EditorText, ATextTooWideShrinksThenElides)
             EXPECT_NE(std::string(c.text).substr(kept.size(), 1)[0] & 0xC0, 0x80);
         }
     }
+}
+
+namespace {
+
+// An image of the bundle, kept for the test program's life.
+cairo_surface_t* bundleImage(const std::string& name)
+{
+    static std::map<std::string, cairo_surface_t*> loaded;
+    cairo_surface_t*& image = loaded[name];
+    if (image == nullptr)
+    {
+        image = cairo_image_surface_create_from_png(
+            (std::string(ZARN_RESOURCES_DIR) + "/" + name + ".png").c_str());
+        cairo_surface_flush(image);
+    }
+    return image;
+}
+
+uint32_t imagePixel(cairo_surface_t* image, int x, int y)
+{
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    return *reinterpret_cast<const uint32_t*>(data + size_t(y) * stride + size_t(x) * 4) & 0xFFFFFF;
+}
+
+uint32_t rgbOf(const CColor& colour)
+{
+    return (uint32_t(colour.red) << 16) | (uint32_t(colour.green) << 8) | colour.blue;
+}
+
+} // namespace
+
+// Every label and menu text reads on what it stands on: at each pixel its ink covers (drawn as
+// the toolkit draws it, in its box), the text's colour against the pixel of the page, the
+// editor's background or the menu's own back colour beneath is at 4.5:1 or more.
+TEST(EditorText, EveryLabelAndMenuTextReadsOnWhatIsBehindIt)
+{
+    static const UiDescription shipped(std::string(ZARN_RESOURCES_DIR) + "/zimb.uidesc");
+    UIDescription colours(CResourceDescription("zimb.uidesc"));
+    std::stringstream xml;
+    xml << std::ifstream(std::string(ZARN_RESOURCES_DIR) + "/zimb.uidesc").rdbuf();
+    ASSERT_TRUE(colours.parseText(xml.str()));
+    int measured = 0;
+    for (const BoxText& box : editorTexts())
+    {
+        const PlacedView& view = *box.view;
+        SCOPED_TRACE(box.where + " \"" + box.text + "\"");
+        CColor fontColour;
+        ASSERT_TRUE(colours.getColor(view.node->get("font-color").c_str(), fontColour));
+        const bool ownBack = view.node->get("transparent") == "false";
+        CColor backColour;
+        if (ownBack)
+            ASSERT_TRUE(colours.getColor(view.node->get("back-color").c_str(), backColour));
+        // the page's image in the page's own coordinates, else the editor's background
+        const zarn::testing::XmlNode* page = shipped.findTemplate(view.inTemplate);
+        const bool onPage = page != nullptr && !page->get("bitmap").empty();
+        cairo_surface_t* behind = bundleImage(onPage ? page->get("bitmap") : "synthstructure");
+        const zarn::testing::Point inPage = zarn::testing::parsePoint(view.node->get("origin"));
+        const int left = onPage ? inPage.x : view.left;
+        const int top = onPage ? inPage.y : view.top;
+
+        Canvas ink(view.width, view.height);
+        CTextLabel label(CRect(0, 0, view.width, view.height), box.text.c_str());
+        label.setTransparency(true);
+        label.setFont(box.font);
+        label.setFontColor(kWhiteCColor);
+        label.setHoriAlign(kCenterText);
+        label.draw(ink.context.get());
+        cairo_surface_flush(ink.surface);
+        const unsigned char* data = cairo_image_surface_get_data(ink.surface);
+        const int stride = cairo_image_surface_get_stride(ink.surface);
+        double least = 21.0;
+        int atX = -1, atY = -1;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x)
+            {
+                if (data[size_t(y) * stride + size_t(x) * 4 + 3] < 128)
+                    continue;
+                const uint32_t under = ownBack ? rgbOf(backColour) : imagePixel(behind, left + x, top + y);
+                const double contrast = zarn::testing::contrastRatio(rgbOf(fontColour), under);
+                if (contrast < least)
+                {
+                    least = contrast;
+                    atX = view.left + x;
+                    atY = view.top + y;
+                }
+            }
+        ASSERT_GE(atX, 0) << "the text leaves ink";
+        ++measured;
+        EXPECT_GE(least, zarn::testing::kMinimumTextContrast) << "at " << atX << ", " << atY;
+    }
+    EXPECT_GT(measured, 300);
 }
 
 // A box too narrow for its text at the description's size shows the whole fitted text: none

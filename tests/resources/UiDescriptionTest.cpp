@@ -200,10 +200,10 @@ TEST(UiDescription, NamedColoursAreTheFourteenThatViewsUse)
 {
     const std::map<std::string, std::string> expected = {
         {"Transparent", "#00000000"}, {"PuckColor", "#436374ff"}, {"marineblue", "#1B5A78ff"},
-        {"darkgrey", "#282828ff"},    {"dimblue", "#001A2Fff"},   {"Blaulila", "#5772CBff"},
-        {"senf", "#9cf277ff"},        {"Darkred", "#82100Aff"},   {"BLUEGREY", "#6E6E7Dff"},
-        {"strange", "#449087ff"},     {"geg", "#289DC8ff"},       {"geg2", "#2DA5D2ff"},
-        {"Comb", "#17C58Bff"},        {"redred", "#BB0000ff"}};
+        {"darkgrey", "#282828ff"},    {"dimblue", "#001A2Fff"},   {"Blaulila", "#7088E0ff"},
+        {"senf", "#9cf277ff"},        {"Darkred", "#82100Aff"},   {"BLUEGREY", "#8A8A99ff"},
+        {"strange", "#4A9A90ff"},     {"geg", "#289DC8ff"},       {"geg2", "#2DA5D2ff"},
+        {"Comb", "#17C58Bff"},        {"redred", "#FF4D4Dff"}};
     std::map<std::string, std::string> actual;
     for (const XmlNode* colour : description().section("colors"))
         actual[colour->get("name")] = colour->get("rgba");

@@ -232,6 +232,30 @@ TEST(AnimKnob, FrameOffsets)
     EXPECT_EQ(thin.frameOffsetFor(0.5f).y, 0) << "an image below one pixel shows the first frame";
 }
 
+// A value arrives as a float: the route amount +80 is 0.9, stored as 0.89999998, whose product
+// with 200 falls just short of 180. Every frame's own value shows that frame; a value between
+// two frames still shows the lower one.
+TEST(AnimKnob, EachFramesOwnValueShowsThatFrame)
+{
+    for (const int frames : {5, 11, 80, 120, 201})
+    {
+        CAnimKnob knob(CRect(0, 0, 51, 11), nullptr, 0, frames, 11, nullptr);
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            const float value = static_cast<float>(static_cast<double>(frame) / (frames - 1));
+            EXPECT_EQ(knob.frameOffsetFor(value).y, frame * 11.0) << frame << " of " << frames;
+        }
+    }
+    CAnimKnob route(CRect(0, 0, 51, 11), nullptr, 0, 201, 11, nullptr);
+    const struct
+    {
+        float value;
+        int frame;
+    } between[] = {{0.8999f, 179}, {0.90001f, 180}, {0.6499f, 129}, {0.0049f, 0}, {0.9999f, 199}};
+    for (const auto& c : between)
+        EXPECT_EQ(route.frameOffsetFor(c.value).y, c.frame * 11.0) << c.value;
+}
+
 TEST(KickButton, PressShowsMaximumAndReleaseNotifiesBoth)
 {
     FrameFixture f;
@@ -269,6 +293,44 @@ TEST(OnOffButton, ToggleShowsTheLowerHalfOfItsImage)
     f.window.click(5, 2, zarn::platform::kWindowRightButton);
     EXPECT_FLOAT_EQ(button->getValue(), 1.f) << "only the left button toggles";
     EXPECT_EQ(listener.kinds(), "begin change end");
+}
+
+// A switch whose every change is an action latches nothing: each click still flips its value,
+// but it shows its upper frame at rest whatever the value, and its lower one only while the left
+// button holds it down over the button.
+TEST(OnOffButton, FollowingThePressShowsTheLowerFrameOnlyWhileHeld)
+{
+    zarn::test::ResourceFolder resources; // button.png: 20 x 40, red above green
+    FrameFixture f;
+    RecordingListener listener;
+    auto* image = new CBitmap(CResourceDescription("button.png"));
+    auto* button = new COnOffButton(CRect(0, 0, 20, 20), &listener, 1, image);
+    image->forget();
+    button->setFrameFollows(COnOffButton::FrameFollows::Press);
+    f.frame->addView(button);
+    constexpr uint32_t kRest = 0xFFFF0000u, kPressed = 0xFF00FF00u;
+    auto shown = [&] {
+        f.tick();
+        return f.window.pixel(5, 5);
+    };
+    EXPECT_EQ(shown(), kRest);
+    for (const float after : {1.f, 0.f, 1.f})
+    {
+        f.window.mouseDown(5, 5);
+        EXPECT_FLOAT_EQ(button->getValue(), after) << "the press flips the value";
+        EXPECT_EQ(shown(), kPressed);
+        f.window.mouseMove(21, 5);
+        EXPECT_EQ(shown(), kRest) << "the pointer left the button";
+        f.window.mouseMove(20, 5);
+        EXPECT_EQ(shown(), kPressed) << "its edge counts as inside";
+        f.window.mouseUp(20, 5);
+        EXPECT_EQ(shown(), kRest) << "released with the value " << after;
+    }
+    EXPECT_EQ(listener.kinds(), "begin change end begin change end begin change end");
+    VstKeyCode space{0x20, 0x20, 0};
+    EXPECT_EQ(button->onKeyDown(space), 1);
+    EXPECT_FLOAT_EQ(button->getValue(), 0.f);
+    EXPECT_EQ(shown(), kRest) << "a key flips the value without a press to show";
 }
 
 TEST(XYPad, PacksPointsInSinglePrecision)

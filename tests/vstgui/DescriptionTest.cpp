@@ -140,7 +140,7 @@ TEST(Description, AttributesAndSectionsAreRead)
         "<view class=\"CViewContainer\" origin=\"0, 40\" size=\"30, 30\" template=\"Part\"/>"
         "</template>"
         "<template name=\"Part\" class=\"CViewContainer\" size=\"5, 5\" transparent=\"true\">"
-        "<view class=\"COnOffButton\" size=\"5, 5\"/></template>"
+        "<view class=\"COnOffButton\" size=\"5, 5\" frame-follows=\"press\"/></template>"
         "</vstgui-ui-description>";
     UIDescription d(CResourceDescription("test.uidesc"));
     ASSERT_TRUE(d.parseText(xml));
@@ -177,6 +177,9 @@ TEST(Description, AttributesAndSectionsAreRead)
     EXPECT_EQ(part->getViewSize(), CRect(0, 40, 30, 70));
     EXPECT_TRUE(part->getTransparency());
     EXPECT_EQ(part->getNbViews(), 1);
+    auto* button = dynamic_cast<COnOffButton*>(part->getView(0));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getFrameFollows(), COnOffButton::FrameFollows::Press);
     main->forget();
 }
 

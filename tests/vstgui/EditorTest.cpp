@@ -1,9 +1,13 @@
 #include "EditorFixture.h"
+#include "Harness.h"
 
 #include "vstgui/Log.h"
 #include "vstgui/UIViewSwitchContainer.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <utility>
 
 using namespace VSTGUI;
 using zarn::test::EditorFixture;
@@ -181,6 +185,94 @@ TEST(Editor, PageSwitchFadesOverTheAnimationTime)
     f.tick();
     EXPECT_FALSE(container->isFading());
     EXPECT_EQ(pageBlue(f), 0x30);
+    UIViewSwitchContainer::setClock(nullptr);
+}
+
+namespace {
+
+// A view whose first draw takes the fake clock forward.
+class SlowToDraw : public CView
+{
+public:
+    SlowToDraw(const CRect& size, int milliseconds) : CView(size), milliseconds(milliseconds) {}
+    void draw(CDrawContext*) override
+    {
+        fakeNow += std::chrono::milliseconds(std::exchange(milliseconds, 0));
+        setDirty(false);
+    }
+
+private:
+    int milliseconds;
+};
+
+// Pages of one colour each (blue 0x30, then 0x60) that take the fake clock forward while they
+// are built or first drawn, as a loaded machine does on a page type's first appearance.
+class SlowPages : public IViewSwitchController
+{
+public:
+    SlowPages(int buildMs, int drawMs) : buildMs(buildMs), drawMs(drawMs) {}
+    void switchContainerAttached() override {}
+    void switchContainerRemoved() override {}
+    CView* createViewForIndex(int32_t index) override
+    {
+        auto* page = new CViewContainer(CRect(0, 0, 100, 60));
+        page->setBackgroundColor(CColor(0, 0, index == 0 ? 0x30 : 0x60));
+        if (index > 0)
+        {
+            fakeNow += std::chrono::milliseconds(buildMs);
+            page->addView(new SlowToDraw(CRect(0, 0, 10, 10), drawMs));
+        }
+        return page;
+    }
+
+private:
+    int buildMs;
+    int drawMs;
+};
+
+} // namespace
+
+// The new page's first frame comes 300 ms after the switch, later than the fade would end if it
+// were timed from the switch: the fade is timed from that first frame, which shows the old page
+// whole, and runs its 200 ms from there.
+TEST(Editor, PageFadeRunsItsTimeFromTheFirstFrameDrawn)
+{
+    UIViewSwitchContainer::setClock(&readFakeClock);
+    const struct
+    {
+        const char* slow;
+        int buildMs;
+        int drawMs;
+    } cases[] = {{"building the page", 300, 0}, {"drawing the page", 0, 300}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.slow);
+        zarn::test::FrameFixture f(100, 60);
+        auto* container = new UIViewSwitchContainer(CRect(0, 0, 100, 60));
+        container->setController(new SlowPages(c.buildMs, c.drawMs));
+        container->setAnimationTime(200);
+        f.frame->addView(container);
+        container->setCurrentViewIndex(0);
+        f.tick();
+        auto blue = [&] {
+            return static_cast<int>(f.window.pixel(50, 40) & 0xFF);
+        };
+        EXPECT_EQ(blue(), 0x30);
+
+        container->requestViewIndex(1);
+        f.tick();
+        EXPECT_TRUE(container->isFading());
+        EXPECT_EQ(blue(), 0x30) << "the first frame shows the old page whole";
+        const auto firstFrame = fakeNow;
+        fakeNow = firstFrame + std::chrono::milliseconds(100);
+        f.tick();
+        EXPECT_GE(blue(), 0x44);
+        EXPECT_LE(blue(), 0x4c);
+        fakeNow = firstFrame + std::chrono::milliseconds(200);
+        f.tick();
+        EXPECT_FALSE(container->isFading());
+        EXPECT_EQ(blue(), 0x60);
+    }
     UIViewSwitchContainer::setClock(nullptr);
 }
 

@@ -3,6 +3,7 @@
 // entry's text fits its cell (CTest runs these once more with Liberation Sans hidden, so that
 // fontconfig falls back to DejaVu Sans).
 #include "Harness.h"
+#include "tests/support/Contrast.h"
 
 #include "vstgui/COptionMenu.h"
 
@@ -228,6 +229,36 @@ TEST(PopupMenu, ABorderSetsThePopupOffFromDarkPanels)
          {std::pair{0, middle}, std::pair{popup->width() - 1, middle}, std::pair{popup->width() / 2, 0},
           std::pair{popup->width() / 2, popup->height() - 1}})
         EXPECT_GT(greenOf(popup->pixel(x, y)), 150) << x << "," << y;
+}
+
+// The highlighted entry and the current one read as well as the rest: white text at 4.5:1 or
+// more on the row's colour (the brightest pixel of the row is the text's ink, the row's last
+// pixel its ground).
+TEST(PopupMenu, HighlightedAndCurrentEntriesRead)
+{
+    MenuFixture f(CRect(10, 10, 100, 30), 6, kSmallScreen);
+    f.menu->setCurrent(2);
+    ImageWindow* popup = f.open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->key(0, kDown)); // entry 3 highlighted, entry 2 still the current one
+    popup->flush();
+    for (const int entry : {2, 3})
+    {
+        double x = 0, y = 0;
+        ASSERT_TRUE(f.cellMiddle(entry, x, y));
+        const uint32_t ground = popup->pixel(popup->width() - 3, int(y)) & 0xFFFFFF;
+        uint32_t ink = ground;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int px = 0; px < popup->width(); ++px)
+            {
+                const uint32_t p = popup->pixel(px, int(y) + dy) & 0xFFFFFF;
+                if (zarn::testing::contrastRatio(p, ground) > zarn::testing::contrastRatio(ink, ground))
+                    ink = p;
+            }
+        EXPECT_NE(ground, 0u) << "entry " << entry << " has a row colour of its own";
+        EXPECT_GE(zarn::testing::contrastRatio(ink, ground), zarn::testing::kMinimumTextContrast)
+            << "entry " << entry;
+    }
 }
 
 // Route destinations in the small font, once on a roomy monitor (the popup widens to its widest

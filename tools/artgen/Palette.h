@@ -1,6 +1,7 @@
 #pragma once
 // The editor's one palette. Accents are the GUI description's named colours (a few lifted
-// toward white so that a thin arc still reads on the dark panels); the neutrals are ours.
+// toward white so that a thin arc still reads on the dark panels); the neutrals are ours. Every
+// colour that writes a text reads at 4.5:1 or more on the panels it is written on.
 
 #include <cstdint>
 
@@ -30,13 +31,14 @@ constexpr Rgb geg = hex(0x289DC8);
 constexpr Rgb geg2 = hex(0x2DA5D2);
 constexpr Rgb comb = hex(0x17C58B);
 constexpr Rgb senf = hex(0x9CF277);
-constexpr Rgb strange = hex(0x449087);
-constexpr Rgb redred = hex(0xBB0000);
-constexpr Rgb blaulila = hex(0x5772CB);
-constexpr Rgb blueGrey = hex(0x6E6E7D);
+constexpr Rgb strange = hex(0x4A9A90);
+constexpr Rgb redred = hex(0xFF4D4D);
+constexpr Rgb blaulila = hex(0x7088E0);
+constexpr Rgb blueGrey = hex(0x8A8A99);
 constexpr Rgb greenYellow = hex(0xB7D348);
 constexpr Rgb green2 = hex(0x0B8316);
-constexpr Rgb grey = hex(0x7F7F7F); // the standard grey of the bypass pages
+constexpr Rgb grey = hex(0x8C8C8C); // the bypass pages: the standard grey of their menu text, lifted
+                                    // to read on the panel
 
 // Neutrals: the panels sit a little above the editor's ground.
 constexpr Rgb ground = hex(0x101216);

@@ -9,8 +9,10 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,8 +119,9 @@ void textButton(std::vector<Image>& out, const std::string& name, int w, int fra
     });
 }
 
-// A button that acts on each change and holds no state (save, load): its second frame is
-// only a pressed shade of the first, so neither frame reads as "on".
+// A button that acts on each change and holds no state (save, load, the route switches): its
+// view shows the second frame only while held down, and that frame is only a pressed shade of
+// the first, so neither reads as "on".
 void actionButton(std::vector<Image>& out, const std::string& name, int w, int frameH,
                   const std::function<void(cairo_t*, double y)>& glyph)
 {
@@ -466,13 +469,15 @@ void drawEditorBackground(cairo_t* cr)
     for (int route = 0; route < 5; ++route)
     {
         displayBox(cr, 8.0, sourceBaselines[route] - 10.0, 75.0, 14.0);
-        displayBox(cr, 138.0, destinationBaselines[route] - 10.0, 80.0, 14.0);
+        // as wide as the destination menus' text: their longest entry, shrunk to the smallest size,
+        // stays off the plate's edge in the fallback fonts too
+        displayBox(cr, 138.0, destinationBaselines[route] - 10.0, 82.0, 14.0);
     }
     displayBox(cr, 577.0, 403.0, 73.0, 20.0); // LFO wave menus
     displayBox(cr, 729.0, 403.0, 73.0, 20.0);
     setColour(cr, palette::panelEdge);
     cairo_set_line_width(cr, 1.0);
-    for (double column : {84.5, 135.5, 218.5})
+    for (double column : {84.5, 135.5, 219.5})
     {
         cairo_move_to(cr, column, 373.0);
         cairo_line_to(cr, column, 455.0);
@@ -549,7 +554,7 @@ std::vector<Image> allImages()
         {"gelb", palette::knobGelb, {35, 40, 50, 60}, {35}},
         {"green", palette::knobGreen, {35, 50, 60}, {35}},
         {"lila", palette::knobLila, {40, 50}, {}},
-        {"red", palette::knobRed, {35, 40, 50}, {}},
+        {"red", palette::knobRed, {40, 50}, {35}},
     };
     for (const Family& family : families)
     {
@@ -593,8 +598,17 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
+    const std::vector<Image> images = allImages();
+    // An image an earlier version drew and this one no longer does goes: the folder holds what
+    // the description names, however the build tree was made.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        if (entry.path().extension() == ".png" &&
+            std::none_of(images.begin(), images.end(),
+                         [&](const Image& image) { return entry.path().stem() == image.name; }))
+            std::filesystem::remove(entry.path(), ignored);
     bool written = true;
-    for (const Image& image : allImages())
+    for (const Image& image : images)
         if (!writeImage(folder, image))
         {
             written = false;

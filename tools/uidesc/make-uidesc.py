@@ -39,9 +39,9 @@ SPECIAL_TAGS = ["ASSIGNBUTTON_1", "ASSIGNBUTTON_2", "ASSIGNBUTTON_3", "ALPHA_WHE
 
 COLOURS = [
     ("Transparent", "#00000000"), ("PuckColor", "#436374ff"), ("marineblue", "#1B5A78ff"),
-    ("darkgrey", "#282828ff"), ("dimblue", "#001A2Fff"), ("Blaulila", "#5772CBff"), ("senf", "#9cf277ff"),
-    ("Darkred", "#82100Aff"), ("BLUEGREY", "#6E6E7Dff"), ("strange", "#449087ff"), ("geg", "#289DC8ff"),
-    ("geg2", "#2DA5D2ff"), ("Comb", "#17C58Bff"), ("redred", "#BB0000ff"),
+    ("darkgrey", "#282828ff"), ("dimblue", "#001A2Fff"), ("Blaulila", "#7088E0ff"), ("senf", "#9cf277ff"),
+    ("Darkred", "#82100Aff"), ("BLUEGREY", "#8A8A99ff"), ("strange", "#4A9A90ff"), ("geg", "#289DC8ff"),
+    ("geg2", "#2DA5D2ff"), ("Comb", "#17C58Bff"), ("redred", "#FF4D4Dff"),
 ]
 
 BLACK, WHITE, GREY, RED, CYAN = "~ BlackCColor", "~ WhiteCColor", "~ GreyCColor", "~ RedCColor", "~ CyanCColor"
@@ -69,6 +69,13 @@ def button(tag, x, y, w, h, bitmap):
     return ("view", [("class", "COnOffButton"), ("origin", pt(x, y)), ("size", pt(w, h)),
                      ("control-tag", tag), ("bitmap", bitmap), ("min-value", "0"), ("max-value", "1"),
                      ("default-value", "0"), ("transparent", "false")])
+
+
+def action_button(tag, x, y, w, h, bitmap):
+    """A switch whose every change is an action (save, load, clear a route): it latches nothing, so
+    its frames follow the press, rest above pressed, never the value."""
+    kind, attrs = button(tag, x, y, w, h, bitmap)
+    return (kind, attrs + [("frame-follows", "press")])
 
 
 def menu(tag, x, y, w, h, font, colour, back=None, frame=BLACK, custom=""):
@@ -155,6 +162,8 @@ def osc_page(n, item):
     tune, modstrip, volstrip, menucol, labelcol, modlabel = style
     views.append(menu(t["type"], 4, 12, 99, 20, big, menucol))
     if tune:
+        # the tuning is centred on 0: its arc runs from the top, as the pan's does
+        tune += "bipol"
         views += [knob(t["oct"], 120, 19, 35, tune), knob(t["semi"], 165, 19, 35, tune),
                   knob(t["fine"], 210, 19, 35, tune)]
         views += [label("Oct", 116, 51, 43, 16, labelcol), label("Semi", 163, 51, 39, 16, labelcol),
@@ -286,16 +295,21 @@ def editor_views():
     views = [placement(name, x, y, w, h, "UIViewSwitchContainer") for name, (x, y), (w, h), _, _ in SWITCHES]
     views += [placement(name, x, y, w, h) for name, (x, y), (w, h), _ in SECTIONS]
     small = "~ NormalFontSmall"
+    # The route menus stand on the plates the background draws (tools/artgen), which run from 10
+    # rows above the text's baseline to 3 below it. Each menu is 14 rows tall from 11 above its
+    # baseline, where the toolkit centres its 11-pixel text on that baseline: it holds its own
+    # plate and, hit-tested with its edges, stops short of its neighbours'.
+    source_baselines = [387, 403, 419, 434, 449]
+    dest_baselines = [388, 404, 419, 434, 449]
     for r in range(5):
         n = r + 1
-        source_y = [373, 389, 404, 420, 435][r]
-        source_x, source_w, source_h = (6, 78, 20) if r == 4 else (7, 77, 22 if r == 2 else 20)
-        views.append(menu(f"mod{n}SourceEnum", source_x, source_y, source_w, source_h, small, "marineblue"))
+        source_x, source_w = (6, 78) if r == 4 else (7, 77)
+        views.append(menu(f"mod{n}SourceEnum", source_x, source_baselines[r] - 11, source_w, 14, small,
+                          "marineblue"))
         views.append(knob(f"mod{n}Amount", 84, [378, 393, 408, 423, 438][r], 11, "modknob",
                           custom=f"Mod{n}Knob" if n <= 4 else "", w=51, frames=201))
-        dest = (137, 374, 83) if r == 0 else (136, [390, 405, 420, 435][r - 1], 84)
-        views.append(menu(f"mod{n}DestEnum", dest[0], dest[1], dest[2], 20, small, "marineblue"))
-        views.append(button(f"mod{n}ButtonEnum", 220, [377, 392, 408, 423, 438][r], 13, 11, "modbutton"))
+        views.append(menu(f"mod{n}DestEnum", 137, dest_baselines[r] - 11, 83, 14, small, "marineblue"))
+        views.append(action_button(f"mod{n}ButtonEnum", 220, [377, 392, 408, 423, 438][r], 13, 11, "modbutton"))
     views += [
         knob("Portamento", 244, 386, 45, "dimknob45"), label("Glide", 232, 432, 68, 16, "geg2"),
         ("view", [("class", "CXYPad"), ("origin", "10, 455"), ("size", "107, 96"), ("control-tag", "TRACKPAD"),
@@ -305,7 +319,8 @@ def editor_views():
                   ("max-value", "2"), ("transparent", "false")]),
         knob("X", 150, 488, 45, "dimknob45"), knob("Y", 222, 488, 45, "dimknob45"),
         label("X", 152, 531, 41, 16, "geg2"), label("Y", 225, 531, 39, 16, "geg2"),
-        button("saveEnum", 122, 453, 30, 18, "save"), button("loadEnum", 154, 453, 30, 18, "load"),
+        action_button("saveEnum", 122, 453, 30, 18, "save"),
+        action_button("loadEnum", 154, 453, 30, 18, "load"),
         button("fil1AmpEnum", 214, 192, 50, 18, "rechts"), button("fil2AmpEnum", 543, 192, 50, 18, "links"),
         knob("masterVoldB", 731, 474, 60, "dimknob60"),
         label("Master", 722, 536, 81, 16, "geg", "~ NormalFontBig"),
