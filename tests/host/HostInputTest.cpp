@@ -200,6 +200,21 @@ TEST(HostInput, ProcessClampsNormalizedValuesBeforeTheTaper)
     EXPECT_NEAR(instance.synth().fil1CutoffControl, 20.0, 0.01);
 }
 
+// Hosts build a control from the plain values at both ends of the normalized range; one
+// whose top lay below its bottom came out inverted and empty.
+TEST(HostInput, EveryParameterRunsUpwardFromItsBottom)
+{
+    Instance instance;
+    Processor& p = *instance.processor;
+    for (int32 i = 0; i < p.getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(p.getParameterInfo(i, info), kResultTrue);
+        EXPECT_GE(p.normalizedParamToPlain(info.id, 1.0), p.normalizedParamToPlain(info.id, 0.0))
+            << ascii(info.title);
+    }
+}
+
 // Value texts and typed values read the same under a locale with a decimal comma.
 TEST(HostInput, TextsIgnoreTheHostsNumericLocale)
 {
