@@ -157,13 +157,14 @@ void markSilentOutputs(ProcessData& data, int32 outputBuses)
 }
 
 // Only a queue's last point counts: every change takes effect at the start of the block.
+// A last point that is not finite is no change.
 bool lastPointOf(IParamValueQueue* queue, ParamValue& value)
 {
     if (queue == nullptr)
         return false;
     const int32 points = queue->getPointCount();
     int32 offset = 0;
-    return points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk;
+    return points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value);
 }
 
 // The host tempo when the block carries a valid, finite, positive one.
@@ -259,7 +260,8 @@ bool Processor::processParameterChanges(ProcessData& data)
 
 void Processor::applyParameterChange(ParamID id, ParamValue value)
 {
-    if (std::isnan(value))
+    // A value that is not finite is none: the parameter keeps the one it has.
+    if (!std::isfinite(value))
         return;
     // Hosts send values beyond 0..1; every taper below expects its own range.
     value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
@@ -631,8 +633,8 @@ tresult Processor::processInstrument(ProcessData& data)
             return false;
         int32 later = 0;
         ParamValue value = 0.0;
-        if (cursor.queue->getPoint(cursor.next + 1, later, value) != kResultOk)
-            return false;
+        if (cursor.queue->getPoint(cursor.next + 1, later, value) != kResultOk || !std::isfinite(value))
+            return false; // a point that changes nothing replaces nothing
         later = later < 0 ? 0 : later;
         if (later >= end || (haveEvent && event.sampleOffset < later))
             return false;

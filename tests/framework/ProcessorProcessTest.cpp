@@ -404,6 +404,47 @@ TEST_F(ProcessorTest, NoteOffAndPolyPressure)
     EXPECT_EQ(p.calls[1].d, 127);
 }
 
+// A point that is not finite is no value: it replaces neither the point before it in its
+// step nor a change kept from a block that could not take the lock.
+TEST_F(ProcessorTest, PointsThatAreNotFiniteReplaceNoValue)
+{
+    for (const double refused : {std::nan(""), double(INFINITY), -double(INFINITY)})
+    {
+        ParameterChanges start;
+        start.set(1, 0.1);
+        StereoBlock first(32);
+        first.data.inputParameterChanges = &start;
+        processor->process(first.data);
+        ASSERT_EQ(plugIn()->floats[0], 1.0f);
+
+        ParameterChanges sameStep;
+        int32 index = 0;
+        int32 point = 0;
+        IParamValueQueue* queue = sameStep.addParameterData(1, index);
+        queue->addPoint(0, 0.3, point);
+        queue->addPoint(5, refused, point);
+        StereoBlock block(32);
+        block.data.inputParameterChanges = &sameStep;
+        processor->process(block.data);
+        EXPECT_EQ(plugIn()->floats[0], 3.0f) << refused;
+
+        ParameterChanges kept;
+        kept.set(1, 0.4);
+        ParameterChanges later;
+        later.set(1, refused);
+        StereoBlock lockedOut(32);
+        plugIn()->audioLock.lock();
+        lockedOut.data.inputParameterChanges = &kept;
+        processor->process(lockedOut.data);
+        lockedOut.data.inputParameterChanges = &later;
+        processor->process(lockedOut.data);
+        plugIn()->audioLock.unlock();
+        StereoBlock next(32);
+        processor->process(next.data);
+        EXPECT_EQ(plugIn()->floats[0], 4.0f) << refused;
+    }
+}
+
 TEST_F(ProcessorTest, RefusesOutputsItCannotWriteSafely)
 {
     float left[8] = {};
@@ -789,11 +830,17 @@ TEST_F(ProcessorTest, BlocksTouchOnlyTheBusesThePlugInDeclared)
             if (c.lockedOut)
                 plugIn->audioLock.unlock();
             if (c.frames > 0)
+            {
                 EXPECT_EQ(outputs.bus->silenceFlags, c.silenceFlags) << name;
+            }
             if (plugIn != nullptr && !c.lockedOut)
+            {
                 EXPECT_EQ(plugIn->framesRendered, static_cast<uint32_t>(c.bypass ? 0 : c.frames)) << name;
+            }
             if (c.bypass)
+            {
                 EXPECT_EQ(out[1][39], 0.25f) << name;
+            }
             host->terminate();
             host->release();
         }
