@@ -208,6 +208,11 @@ tresult Processor::terminate()
 
 ParamValue Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
 {
+    // As plainParamToNormalized answers: a value that is not a number is the bottom, one
+    // beyond 0..1 its end (the tapers are defined only inside it).
+    if (std::isnan(valueNormalized))
+        valueNormalized = 0.0;
+    valueNormalized = valueNormalized < 0.0 ? 0.0 : (valueNormalized > 1.0 ? 1.0 : valueNormalized);
     return SingleComponentEffect::normalizedParamToPlain(id, valueNormalized);
 }
 

@@ -168,8 +168,12 @@ void Processor::addPseudoParameters()
 {
     if (plugIn != nullptr)
     {
+        // The wheel picks a position of the LCD list, 0 to its last. Without LCD controls it
+        // picks nothing at any value; its range still runs upward, as hosts build their
+        // control from its ends (0 to -1 came out inverted and empty).
         const double lcdCount = lcdParameters.getParameterCount();
-        parameters.addParameter(makeRange("Alpha Wheel", kAlphaWheelId, lcdCount - 1.0, 0.0, 2));
+        const double lastPosition = lcdCount > 0.0 ? lcdCount - 1.0 : 1.0;
+        parameters.addParameter(makeRange("Alpha Wheel", kAlphaWheelId, lastPosition, 0.0, 2));
         parameters.addParameter(
             new PeakParameter(ParameterInfo::kIsReadOnly, kLcdValueId, Text16("LCD Value")));
         parameters.addParameter(makeRange("VectorJoystick X", kJoystickXId, 1.0, 0.5, 2));

@@ -68,11 +68,21 @@ uint8 low8(int32 value)
     return static_cast<uint8>(value & 0xFF);
 }
 
+// The buses of a block that may be touched: the plug-in's own, as far as the host lists them.
+// Some hosts count channels where buses are meant (numOutputs 2 for one stereo bus record):
+// past the declared buses lies the host's memory, not a bus.
+int32 busesToTouch(const AudioBusBuffers* buses, int32 hostCount, const BusList& declared)
+{
+    if (buses == nullptr || hostCount < 1)
+        return 0;
+    return hostCount < declared.size() ? hostCount : declared.size();
+}
+
 // Output channels 0 and 1 of bus 0 when the host gave usable buffers; null otherwise.
-bool stereoOutputs(const ProcessData& data, float*& left, float*& right)
+bool stereoOutputs(const ProcessData& data, int32 outputBuses, float*& left, float*& right)
 {
     left = right = nullptr;
-    if (data.outputs == nullptr || data.numOutputs < 1)
+    if (outputBuses < 1)
         return false;
     const AudioBusBuffers& bus = data.outputs[0];
     if (bus.numChannels < 1 || bus.channelBuffers32 == nullptr || bus.channelBuffers32[0] == nullptr)
@@ -82,11 +92,11 @@ bool stereoOutputs(const ProcessData& data, float*& left, float*& right)
     return true;
 }
 
-void clearOutputs(ProcessData& data)
+void clearOutputs(ProcessData& data, int32 outputBuses)
 {
-    if (data.outputs == nullptr || data.numSamples <= 0)
+    if (data.numSamples <= 0)
         return;
-    for (int32 b = 0; b < data.numOutputs; ++b)
+    for (int32 b = 0; b < outputBuses; ++b)
     {
         const AudioBusBuffers& bus = data.outputs[b];
         if (bus.channelBuffers32 == nullptr)
@@ -128,11 +138,9 @@ bool allZero(const float* samples, int32 count)
     return (bits & 0x7fffffff7fffffffull) == 0;
 }
 
-void markSilentOutputs(ProcessData& data)
+void markSilentOutputs(ProcessData& data, int32 outputBuses)
 {
-    if (data.outputs == nullptr)
-        return;
-    for (int32 b = 0; b < data.numOutputs; ++b)
+    for (int32 b = 0; b < outputBuses; ++b)
     {
         AudioBusBuffers& bus = data.outputs[b];
         uint64 silent = 0;
@@ -149,13 +157,14 @@ void markSilentOutputs(ProcessData& data)
 }
 
 // Only a queue's last point counts: every change takes effect at the start of the block.
+// A last point that is not finite is no change.
 bool lastPointOf(IParamValueQueue* queue, ParamValue& value)
 {
     if (queue == nullptr)
         return false;
     const int32 points = queue->getPointCount();
     int32 offset = 0;
-    return points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk;
+    return points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value);
 }
 
 // The host tempo when the block carries a valid, finite, positive one.
@@ -202,10 +211,11 @@ tresult Processor::process(ProcessData& data)
     if (data.symbolicSampleSize != kSample32)
         return kInvalidArgument;
     const zarn::ScopedDenormalsOff denormalsOff;
+    const int32 outputBuses = busesToTouch(data.outputs, data.numOutputs, audioOutputs);
     if (plugIn == nullptr)
     {
-        clearOutputs(data);
-        markSilentOutputs(data);
+        clearOutputs(data, outputBuses);
+        markSilentOutputs(data, outputBuses);
         return kResultOk;
     }
     const ScopedTryLock lock(plugIn->audioLock);
@@ -213,8 +223,8 @@ tresult Processor::process(ProcessData& data)
     {
         // The UI thread is changing the plug-in: render silence, keep this block's input.
         stashBlock(data);
-        clearOutputs(data);
-        markSilentOutputs(data);
+        clearOutputs(data, outputBuses);
+        markSilentOutputs(data, outputBuses);
         return kResultOk;
     }
     applyPending();
@@ -250,7 +260,8 @@ bool Processor::processParameterChanges(ProcessData& data)
 
 void Processor::applyParameterChange(ParamID id, ParamValue value)
 {
-    if (std::isnan(value))
+    // A value that is not finite is none: the parameter keeps the one it has.
+    if (!std::isfinite(value))
         return;
     // Hosts send values beyond 0..1; every taper below expects its own range.
     value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
@@ -622,8 +633,8 @@ tresult Processor::processInstrument(ProcessData& data)
             return false;
         int32 later = 0;
         ParamValue value = 0.0;
-        if (cursor.queue->getPoint(cursor.next + 1, later, value) != kResultOk)
-            return false;
+        if (cursor.queue->getPoint(cursor.next + 1, later, value) != kResultOk || !std::isfinite(value))
+            return false; // a point that changes nothing replaces nothing
         later = later < 0 ? 0 : later;
         if (later >= end || (haveEvent && event.sampleOffset < later))
             return false;
@@ -680,9 +691,10 @@ tresult Processor::processInstrument(ProcessData& data)
         floorOffset = end;
     };
 
+    const int32 outputBuses = busesToTouch(data.outputs, data.numOutputs, audioOutputs);
     float* left = nullptr;
     float* right = nullptr;
-    const bool haveOutputs = stereoOutputs(data, left, right);
+    const bool haveOutputs = stereoOutputs(data, outputBuses, left, right);
     const int32 frames = haveOutputs && data.numSamples > 0 ? data.numSamples : 0;
     if (frames > 0)
     {
@@ -734,7 +746,7 @@ tresult Processor::processInstrument(ProcessData& data)
     // frame would take them, so a note-off never hangs its note. A bypass change among them
     // fades in the next block that has frames.
     dispatchUntil(static_cast<int64>(kMaxInt32) + 1);
-    markSilentOutputs(data);
+    markSilentOutputs(data, outputBuses);
     sendMeterValues(data, bypass.load());
     publishControlValues(data.outputParameterChanges);
     return kResultOk;
@@ -785,8 +797,9 @@ void Processor::renderSubBlock(float* left, float* right, int32 frames)
 tresult Processor::processEffect(ProcessData& data)
 {
     processParameterChanges(data);
-    if (data.inputs == nullptr || data.outputs == nullptr || data.numInputs < 1 || data.numOutputs < 1 ||
-        data.numSamples <= 0)
+    const int32 inputBuses = busesToTouch(data.inputs, data.numInputs, audioInputs);
+    const int32 outputBuses = busesToTouch(data.outputs, data.numOutputs, audioOutputs);
+    if (inputBuses < 1 || outputBuses < 1 || data.numSamples <= 0)
         return kResultOk;
     SpeakerArrangement arrangement = 0;
     getBusArrangement(kOutput, 0, arrangement);
@@ -808,14 +821,14 @@ tresult Processor::processEffect(ProcessData& data)
         for (int32 c = 0; c < channels; ++c)
             if (in.channelBuffers32[c] != out.channelBuffers32[c])
                 std::memmove(out.channelBuffers32[c], in.channelBuffers32[c], bytes);
-        markSilentOutputs(data);
+        markSilentOutputs(data, outputBuses);
         sendMeterValues(data, true);
         return kResultOk;
     }
 
     AuxInputInfo aux;
     const AudioBusBuffers* side = nullptr;
-    if (auxInput && data.numInputs >= 2)
+    if (auxInput && inputBuses >= 2)
     {
         const Bus* bus = audioInputs.at(1);
         const AudioBusBuffers& candidate = data.inputs[1];
@@ -864,7 +877,7 @@ tresult Processor::processEffect(ProcessData& data)
                 out.channelBuffers32[1][i] = outFrame[1];
         }
     }
-    markSilentOutputs(data);
+    markSilentOutputs(data, outputBuses);
     sendMeterValues(data, false);
     publishControlValues(data.outputParameterChanges);
     return kResultOk;

@@ -337,8 +337,8 @@ tresult Processor::setParamFromPlain(ParamID tag, ParamValue plain)
 
 tresult Processor::setParamNormalized(ParamID tag, ParamValue value)
 {
-    // A value that is not a number is refused; the rest is held to 0..1.
-    if (std::isnan(value))
+    // A value that is not finite is refused; the rest is held to 0..1.
+    if (!std::isfinite(value))
         return kResultFalse;
     value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
     try

@@ -1,6 +1,7 @@
 // The audio-thread side of the VST 2 adapter: MIDI in, parameter hand-over and
 // rendering.
 #include <algorithm>
+#include <cmath>
 
 #include "vst2/Vst2Adapter.h"
 #include "vst3/StereoProcessData.h"
@@ -11,7 +12,9 @@ namespace zarn::vst2 {
 
 void Vst2Adapter::setParameter(int32_t index, float value)
 {
-    if (index < 0 || index >= effect.numParams)
+    // A value that is not finite is none: the parameter keeps the one it has (std::clamp
+    // would let NaN through).
+    if (index < 0 || index >= effect.numParams || !std::isfinite(value))
         return;
     values[static_cast<size_t>(index)].store(std::clamp(value, 0.0f, 1.0f));
     dirty[static_cast<size_t>(index)].store(true);

@@ -21,6 +21,12 @@ bool isBlockSize(intptr_t value)
     return value >= 1 && value <= kLargestBlock;
 }
 
+// A rate the host may set: positive and finite; anything else keeps the last good one.
+bool isSampleRate(float value)
+{
+    return std::isfinite(value) && value > 0.0f;
+}
+
 } // namespace
 
 intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
@@ -69,7 +75,7 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
         return 1;
     }
     case effSetSampleRate:
-        if (opt > 0.0f)
+        if (isSampleRate(opt))
             sampleRate = opt;
         return 0;
     case effSetBlockSize:
@@ -79,7 +85,7 @@ intptr_t Vst2Adapter::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
     case effSetBlockSizeAndSampleRate:
         if (isBlockSize(value))
             blockSize = static_cast<int32_t>(value);
-        if (opt > 0.0f)
+        if (isSampleRate(opt))
             sampleRate = opt;
         return 0;
     case effMainsChanged:

@@ -67,6 +67,11 @@ tresult EditController::getParamStringByValue(ParamID tag, ParamValue valueNorma
     Parameter* p = getParameterObject(tag);
     if (!p || !string)
         return kResultFalse;
+    if (!std::isfinite(valueNormalized)) // no value to show
+    {
+        string[0] = 0;
+        return kInvalidArgument;
+    }
     p->toString(valueNormalized, string);
     return kResultTrue;
 }

@@ -72,14 +72,38 @@ TEST_F(ProcessorTest, ParameterTitlesFlagsAndPrecision)
     EXPECT_EQ(processor->getParameterObject(kPitchBendId)->getPrecision(), 1);
     EXPECT_EQ(processor->getParameterObject(kPitchBendId)->getInfo().defaultNormalizedValue, 0.0);
     EXPECT_EQ(processor->getParameterObject(kJoystickXId)->getInfo().defaultNormalizedValue, 0.5);
-    // No control sits on the LCD list, so the alpha wheel spans 0 to -1.
-    EXPECT_EQ(processor->normalizedParamToPlain(kAlphaWheelId, 1.0), -1.0);
     EXPECT_NE(dynamic_cast<LogParameter*>(processor->getParameterObject(4)), nullptr);
     EXPECT_NE(dynamic_cast<VoltOctaveParameter*>(processor->getParameterObject(2)), nullptr);
 
     String128 item{};
     processor->getParamStringByValue(3, 1.0, item);
     EXPECT_EQ(ascii(item), "Three");
+}
+
+// The alpha wheel picks a position of the LCD list; hosts build their control from the
+// ends of its range, which must run upward even when the list is empty.
+TEST_F(ProcessorTest, AlphaWheelSpansTheLcdPositionsUpward)
+{
+    const struct
+    {
+        int lcdControls;
+        double top;
+    } cases[] = {{0, 1.0}, {1, 0.0}, {3, 2.0}};
+    static int lcdControls = 0;
+    for (const auto& c : cases)
+    {
+        processor->terminate();
+        processor->release();
+        lcdControls = c.lcdControls;
+        start([] {
+            auto* p = static_cast<CFakePlugIn*>(makeDefaultFakePlugIn());
+            for (int k = 0; k < lcdControls; ++k)
+                p->controls.getAt(k)->guiFlags[31] = 1;
+            return static_cast<CPlugIn*>(p);
+        });
+        EXPECT_EQ(processor->normalizedParamToPlain(kAlphaWheelId, 0.0), 0.0) << c.lcdControls;
+        EXPECT_EQ(processor->normalizedParamToPlain(kAlphaWheelId, 1.0), c.top) << c.lcdControls;
+    }
 }
 
 TEST_F(ProcessorTest, InstrumentBusesAndArrangements)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <string>
 
 namespace zarn::test {
 
@@ -403,6 +404,47 @@ TEST_F(ProcessorTest, NoteOffAndPolyPressure)
     EXPECT_EQ(p.calls[1].d, 127);
 }
 
+// A point that is not finite is no value: it replaces neither the point before it in its
+// step nor a change kept from a block that could not take the lock.
+TEST_F(ProcessorTest, PointsThatAreNotFiniteReplaceNoValue)
+{
+    for (const double refused : {std::nan(""), double(INFINITY), -double(INFINITY)})
+    {
+        ParameterChanges start;
+        start.set(1, 0.1);
+        StereoBlock first(32);
+        first.data.inputParameterChanges = &start;
+        processor->process(first.data);
+        ASSERT_EQ(plugIn()->floats[0], 1.0f);
+
+        ParameterChanges sameStep;
+        int32 index = 0;
+        int32 point = 0;
+        IParamValueQueue* queue = sameStep.addParameterData(1, index);
+        queue->addPoint(0, 0.3, point);
+        queue->addPoint(5, refused, point);
+        StereoBlock block(32);
+        block.data.inputParameterChanges = &sameStep;
+        processor->process(block.data);
+        EXPECT_EQ(plugIn()->floats[0], 3.0f) << refused;
+
+        ParameterChanges kept;
+        kept.set(1, 0.4);
+        ParameterChanges later;
+        later.set(1, refused);
+        StereoBlock lockedOut(32);
+        plugIn()->audioLock.lock();
+        lockedOut.data.inputParameterChanges = &kept;
+        processor->process(lockedOut.data);
+        lockedOut.data.inputParameterChanges = &later;
+        processor->process(lockedOut.data);
+        plugIn()->audioLock.unlock();
+        StereoBlock next(32);
+        processor->process(next.data);
+        EXPECT_EQ(plugIn()->floats[0], 4.0f) << refused;
+    }
+}
+
 TEST_F(ProcessorTest, RefusesOutputsItCannotWriteSafely)
 {
     float left[8] = {};
@@ -702,6 +744,106 @@ TEST_F(ProcessorTest, EffectBypassCopiesAndMetersReportAtOffsetZero)
     ASSERT_EQ(meters2.count, 2);
     EXPECT_EQ(meters2.queues[0].offsets[0], 0);
     EXPECT_FLOAT_EQ(static_cast<float>(meters2.queues[0].values[0]), 0.8f);
+}
+
+namespace {
+
+CPlugIn* makeStereoEffect()
+{
+    auto* p = new CFakePlugIn;
+    p->isInstrument = false;
+    p->addControl(zarn::kControlFloat, 0.0f, 1.0f, "Gain");
+    return p;
+}
+
+} // namespace
+
+// Some hosts give their channel count as the number of buses, with a single bus record
+// behind it: no path of a block reads or writes past the buses the plug-in declared (the
+// record past the one given lies on a page that faults).
+TEST_F(ProcessorTest, BlocksTouchOnlyTheBusesThePlugInDeclared)
+{
+    struct Case
+    {
+        const char* name;
+        CPlugIn* (*make)();
+        int32 frames;
+        bool lockedOut;
+        bool bypass;
+        uint64 silenceFlags; // of the one output bus afterwards
+    };
+    const Case cases[] = {
+        {"instrument block", makeDefaultFakePlugIn, 40, false, false, 0},
+        {"instrument flush", makeDefaultFakePlugIn, 0, false, false, 0},
+        {"instrument locked out", makeDefaultFakePlugIn, 40, true, false, 3},
+        {"effect block", makeStereoEffect, 40, false, false, 0},
+        {"effect bypassed", makeStereoEffect, 40, false, true, 0},
+        {"effect flush", makeStereoEffect, 0, false, false, 0},
+        {"effect locked out", makeStereoEffect, 40, true, false, 3},
+        {"no plug-in", [] { return static_cast<CPlugIn*>(nullptr); }, 40, false, false, 3},
+    };
+    for (const Case& c : cases)
+        for (const int32 hostCount : {2, 8})
+        {
+            const std::string name = std::string(c.name) + ", host count " + std::to_string(hostCount);
+            makeTestPlugIn = c.make;
+            auto* host = new Processor;
+            host->initialize(nullptr);
+            ProcessSetup setup{kRealtime, kSample32, 1024, 44100.0};
+            host->setupProcessing(setup);
+            host->setActive(true);
+
+            float in[2][64];
+            float out[2][64];
+            for (int i = 0; i < 64; ++i)
+            {
+                in[0][i] = in[1][i] = 0.25f;
+                out[0][i] = out[1][i] = 7.0f;
+            }
+            float* inChannels[2] = {in[0], in[1]};
+            float* outChannels[2] = {out[0], out[1]};
+            BusAtPageEnd inputs, outputs;
+            ASSERT_NE(inputs.bus, nullptr);
+            ASSERT_NE(outputs.bus, nullptr);
+            inputs.bus->numChannels = outputs.bus->numChannels = 2;
+            inputs.bus->channelBuffers32 = inChannels;
+            outputs.bus->channelBuffers32 = outChannels;
+            outputs.bus->silenceFlags = 0xF0;
+            ParameterChanges changes;
+            changes.set(0, 0.5);
+            if (c.bypass)
+                changes.set(kBypassId, 1.0);
+            EventList events;
+            events.noteOn(0, 60, 1.0f);
+            ProcessData data;
+            data.numSamples = c.frames;
+            data.numInputs = data.numOutputs = hostCount;
+            data.inputs = inputs.bus;
+            data.outputs = outputs.bus;
+            data.inputParameterChanges = &changes;
+            data.inputEvents = &events;
+
+            auto* plugIn = static_cast<CFakePlugIn*>(host->getPlugIn());
+            if (c.lockedOut)
+                plugIn->audioLock.lock();
+            EXPECT_EQ(host->process(data), kResultOk) << name;
+            if (c.lockedOut)
+                plugIn->audioLock.unlock();
+            if (c.frames > 0)
+            {
+                EXPECT_EQ(outputs.bus->silenceFlags, c.silenceFlags) << name;
+            }
+            if (plugIn != nullptr && !c.lockedOut)
+            {
+                EXPECT_EQ(plugIn->framesRendered, static_cast<uint32_t>(c.bypass ? 0 : c.frames)) << name;
+            }
+            if (c.bypass)
+            {
+                EXPECT_EQ(out[1][39], 0.25f) << name;
+            }
+            host->terminate();
+            host->release();
+        }
 }
 
 } // namespace zarn::test

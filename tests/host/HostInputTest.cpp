@@ -142,19 +142,22 @@ TEST(HostInput, BypassEdgesAreFaded)
     }
 }
 
-TEST(HostInput, ControllerRefusesNaNAndClampsTheRest)
+TEST(HostInput, ControllerRefusesNumbersThatAreNotFiniteAndClampsTheRest)
 {
     Instance instance;
     Processor& p = *instance.processor;
     const ParamID volume = instance.id("VOLUME");
     ASSERT_EQ(p.setParamNormalized(volume, 0.4), kResultOk);
-    EXPECT_NE(p.setParamNormalized(volume, kNaN), kResultOk);
-    EXPECT_EQ(p.getParamNormalized(volume), 0.4);
+    for (const double refused : {kNaN, kInf, -kInf})
+    {
+        EXPECT_NE(p.setParamNormalized(volume, refused), kResultOk) << refused;
+        EXPECT_EQ(p.getParamNormalized(volume), 0.4) << refused;
+    }
     const struct
     {
         double value;
         double stored;
-    } cases[] = {{kInf, 1.0}, {-kInf, 0.0}, {1.5, 1.0}, {-2.0, 0.0}, {1e300, 1.0}};
+    } cases[] = {{1.5, 1.0}, {-2.0, 0.0}, {1e300, 1.0}};
     for (const auto& c : cases)
     {
         p.setParamNormalized(volume, c.value);
@@ -184,7 +187,7 @@ TEST(HostInput, ProcessClampsNormalizedValuesBeforeTheTaper)
     instance.render(0, nullptr, &top);
     const double atTop = instance.synth().fil1CutoffControl;
     EXPECT_NEAR(atTop, 18000.0, 20.0);
-    for (double beyond : {1.5, 20.0, 1e300, kInf})
+    for (double beyond : {1.5, 20.0, 1e300})
     {
         test::ParameterChanges low;
         low.set(cutoff, 0.3);
@@ -198,6 +201,78 @@ TEST(HostInput, ProcessClampsNormalizedValuesBeforeTheTaper)
     below.set(cutoff, -3.0);
     instance.render(0, nullptr, &below);
     EXPECT_NEAR(instance.synth().fil1CutoffControl, 20.0, 0.01);
+}
+
+// Hosts build a control from the plain values at both ends of the normalized range; one
+// whose top lay below its bottom came out inverted and empty.
+TEST(HostInput, EveryParameterRunsUpwardFromItsBottom)
+{
+    Instance instance;
+    Processor& p = *instance.processor;
+    for (int32 i = 0; i < p.getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(p.getParameterInfo(i, info), kResultTrue);
+        EXPECT_GE(p.normalizedParamToPlain(info.id, 1.0), p.normalizedParamToPlain(info.id, 0.0))
+            << ascii(info.title);
+    }
+}
+
+// A number that is not finite is no value: every entry that takes one from the host refuses
+// it or answers a value inside the range, and what the host and the engine hold stays.
+TEST(HostInput, NumbersThatAreNotFiniteChangeNoValue)
+{
+    Instance instance;
+    Processor& p = *instance.processor;
+    instance.render(kBlock);
+    std::vector<ParamID> ids;
+    for (int32 i = 0; i < p.getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(p.getParameterInfo(i, info), kResultTrue);
+        ids.push_back(info.id);
+    }
+    auto shownValues = [&] {
+        std::vector<ParamValue> values;
+        for (const ParamID id : ids)
+            values.push_back(p.getParamNormalized(id));
+        return values;
+    };
+    test::MemoryStream stateBefore;
+    ASSERT_EQ(p.getState(&stateBefore), kResultOk);
+    const std::vector<ParamValue> shownBefore = shownValues();
+
+    for (const double value : {kNaN, kInf, -kInf})
+    {
+        for (const ParamID id : ids)
+        {
+            EXPECT_NE(p.setParamNormalized(id, value), kResultOk) << id << ", " << value;
+            String128 text{};
+            EXPECT_NE(p.getParamStringByValue(id, value, text), kResultTrue)
+                << id << ", " << value << " shown as " << ascii(text);
+            const ParamValue bottom = p.normalizedParamToPlain(id, 0.0);
+            const ParamValue top = p.normalizedParamToPlain(id, 1.0);
+            const ParamValue plain = p.normalizedParamToPlain(id, value);
+            EXPECT_TRUE(plain >= std::fmin(bottom, top) && plain <= std::fmax(bottom, top))
+                << id << ", " << value << " gave " << plain;
+            const ParamValue normalized = p.plainParamToNormalized(id, value);
+            EXPECT_TRUE(normalized >= 0.0 && normalized <= 1.0)
+                << id << ", " << value << " gave " << normalized;
+        }
+        // Every parameter's point in one block, then in a flush.
+        OutputChanges points;
+        for (const ParamID id : ids)
+            points.set(id, value);
+        instance.render(kBlock, nullptr, &points);
+        instance.render(0, nullptr, &points);
+    }
+
+    test::MemoryStream stateAfter;
+    ASSERT_EQ(p.getState(&stateAfter), kResultOk);
+    EXPECT_EQ(stateAfter.bytes, stateBefore.bytes);
+    const std::vector<ParamValue> shownAfter = shownValues();
+    for (size_t k = 0; k < ids.size(); ++k)
+        EXPECT_EQ(shownAfter[k], shownBefore[k]) << ids[k];
 }
 
 // Value texts and typed values read the same under a locale with a decimal comma.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -162,6 +163,45 @@ TEST(Vst2Host, ValuesTheInstrumentChangesReachTheHost)
     EXPECT_EQ(updateDisplayCalls, 1);
     host.call(effGetProgram, 0, 0);
     EXPECT_EQ(updateDisplayCalls, 1) << "once per change";
+}
+
+// A number that is not finite is no value: a parameter keeps its value, the sample rate the
+// last good one.
+TEST(Vst2Host, NumbersThatAreNotFiniteChangeNoValue)
+{
+    const float refused[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()};
+    {
+        Effect host;
+        host.call(effMainsChanged, 0, 1);
+        host.play(256);
+        const std::vector<float> before = host.values();
+        for (const float value : refused)
+            for (int32_t i = 0; i < host.effect->numParams; ++i)
+                host.effect->setParameter(host.effect, i, value);
+        EXPECT_EQ(host.values(), before);
+        host.play(256);
+        EXPECT_EQ(host.values(), before);
+    }
+
+    // A note rendered at the rate the host set last, whatever came after it.
+    auto render = [](float laterRate) {
+        const PinnedRandom pinned;
+        Effect host;
+        host.call(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        host.call(effSetSampleRate, 0, 0, nullptr, laterRate);
+        host.call(effSetBlockSizeAndSampleRate, 0, 512, nullptr, laterRate);
+        host.call(effMainsChanged, 0, 1);
+        host.play(512, 69);
+        std::vector<float> left(2048), right(2048);
+        float* outputs[2] = {left.data(), right.data()};
+        host.effect->processReplacing(host.effect, nullptr, outputs, 2048);
+        return left;
+    };
+    const std::vector<float> atTheRateSet = render(48000.0f);
+    ASSERT_NE(atTheRateSet, render(44100.0f)) << "the rate shows in the samples";
+    for (const float value : refused)
+        EXPECT_EQ(render(value), atTheRateSet) << value;
 }
 
 // Instances come and go without making and destroying the process's factory.

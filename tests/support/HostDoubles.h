@@ -10,7 +10,11 @@
 #include "vst3/IParameterChanges.h"
 #include "vst3/UString.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -266,6 +270,39 @@ struct StereoBlock
     float* channels[2] = {};
     AudioBusBuffers bus;
     ProcessData data;
+};
+
+// One bus record at the very end of a readable page, the next page unreadable: a reach
+// past the record (a second bus the host only counted) faults at once.
+class BusAtPageEnd
+{
+public:
+    BusAtPageEnd()
+    {
+        const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* pages = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            return;
+        mapped = static_cast<unsigned char*>(pages);
+        mapping = 2 * page;
+        if (mprotect(mapped + page, page, PROT_NONE) != 0)
+            return;
+        bus = new (mapped + page - sizeof(AudioBusBuffers)) AudioBusBuffers;
+    }
+    ~BusAtPageEnd()
+    {
+        if (mapped != nullptr)
+            munmap(mapped, mapping);
+    }
+    BusAtPageEnd(const BusAtPageEnd&) = delete;
+    BusAtPageEnd& operator=(const BusAtPageEnd&) = delete;
+
+    // Null when the pages could not be set up.
+    AudioBusBuffers* bus = nullptr;
+
+private:
+    unsigned char* mapped = nullptr;
+    size_t mapping = 0;
 };
 
 } // namespace zarn::test
