@@ -76,7 +76,8 @@ bool CVelmorSynthi::loadPatchFile(const std::string& path)
     if (complete && showsName)
         showPatchName(path);
     applyAllControls();
-    requestGuiRefresh();
+    // The host's state and values hold the load before a block or an editor tick can.
+    announceControlChanges();
     return complete;
 }
 

@@ -224,6 +224,80 @@ TEST(HostView, PatchLoadBringsTheControllerInStepAndTellsTheHost)
     EXPECT_EQ(instance.synth().osc1TypeEnum, 3u);
 }
 
+// What a host reads right now, without a block or an editor tick: the saved state holds
+// the engine's values (a project reopened from it plays them) and every parameter value is
+// the engine's. Counts what lags, per side.
+void expectHostReadsTheEngine(Instance& instance)
+{
+    test::MemoryStream saved;
+    ASSERT_EQ(instance.processor->getState(&saved), kResultOk);
+    Instance reopened;
+    saved.position = 0;
+    ASSERT_EQ(reopened.processor->setState(&saved), kResultOk);
+    int staleState = 0;
+    int staleParameters = 0;
+    int checked = 0;
+    for (int32 i = 0; i < instance.synth().controls.count(); ++i)
+    {
+        if (!instance.synth().controls.getAt(i)->isHostParameter())
+            continue;
+        ++checked;
+        staleState += reopened.synth().getPlainControlValue(i) != instance.synth().getPlainControlValue(i);
+        staleParameters +=
+            instance.processor->getParamNormalized(static_cast<ParamID>(i)) != engineNormalized(instance, i);
+    }
+    EXPECT_EQ(staleState, 0) << "of " << checked << " controls in the saved state";
+    EXPECT_EQ(staleParameters, 0) << "of " << checked << " parameter values";
+}
+
+TEST(HostView, LoadedAndRandomPatchesAreInTheStateAndTheHostsValuesAtOnce)
+{
+    const PinnedRandom pinned;
+    char path[] = "/tmp/zarn-host-at-once-XXXXXX.zrn";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        Instance source; // a patch unlike the start-up sound
+        test::ParameterChanges press;
+        press.set(source.id("randEnum"), 1.0);
+        source.render(kBlock, nullptr, &press);
+        ASSERT_TRUE(source.synth().savePatchFile(path));
+    }
+
+    // The load as the editor's dialog runs it on the UI thread; no tick follows yet, and
+    // a host thread may save the state at once.
+    {
+        SCOPED_TRACE("patch load");
+        Instance instance;
+        instance.render(kBlock);
+        ASSERT_TRUE(instance.synth().loadPatchFile(path));
+        expectHostReadsTheEngine(instance);
+    }
+    std::remove(path);
+
+    // The random switch from the host, in a block whose output changes the host may read or
+    // not; no editor is open, so no tick follows.
+    for (const bool outputs : {true, false})
+    {
+        SCOPED_TRACE(outputs ? "random patch, output changes read" : "random patch, no output changes");
+        Instance instance;
+        const std::vector<double> before = plainValues(instance);
+        test::ParameterChanges press;
+        press.set(instance.id("randEnum"), 1.0);
+        instance.processor->setParamNormalized(instance.id("randEnum"), 1.0); // as automation does
+        OutputChanges reported;
+        instance.render(kBlock, nullptr, &press, outputs ? &reported : nullptr);
+        ASSERT_NE(plainValues(instance), before);
+        expectHostReadsTheEngine(instance);
+
+        // A value the host writes afterwards is the one it reads back.
+        const ParamID volume = instance.id("VOLUME");
+        ASSERT_EQ(instance.processor->setParamNormalized(volume, 0.125), kResultOk);
+        EXPECT_EQ(instance.processor->getParamNormalized(volume), 0.125);
+    }
+}
+
 // The patch file of the instance's values with line `line` replaced by `text`.
 std::string patchWithLine(const Instance& instance, int line, const std::string& text)
 {
