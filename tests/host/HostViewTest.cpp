@@ -192,16 +192,30 @@ TEST(HostView, EngineMadeChangesReachTheHostFromProcess)
     EXPECT_EQ(plainValues(instance), before);
 }
 
+// A patch file of its own in /tmp, removed at the end of the scope.
+struct ScratchPatch
+{
+    ScratchPatch()
+    {
+        const int fd = mkstemps(path, 4);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0)
+            close(fd);
+    }
+    ~ScratchPatch() { std::remove(path); }
+    ScratchPatch(const ScratchPatch&) = delete;
+    ScratchPatch& operator=(const ScratchPatch&) = delete;
+    char path[64] = "/tmp/zarn-host-patch-XXXXXX.zrn";
+};
+
 TEST(HostView, PatchLoadBringsTheControllerInStepAndTellsTheHost)
 {
     Instance instance;
     test::ComponentHandler handler;
     instance.processor->setComponentHandler(&handler);
 
-    char path[] = "/tmp/zarn-host-view-XXXXXX.zrn";
-    const int fd = mkstemps(path, 4);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const ScratchPatch scratch;
+    const char* path = scratch.path;
     instance.synth().ampEnvDec = 2.5;
     instance.synth().osc1TypeEnum = 3;
     ASSERT_TRUE(instance.synth().savePatchFile(path));
@@ -209,7 +223,6 @@ TEST(HostView, PatchLoadBringsTheControllerInStepAndTellsTheHost)
     instance.synth().osc1TypeEnum = 1;
 
     ASSERT_TRUE(instance.synth().loadPatchFile(path));
-    std::remove(path);
     instance.processor->receiveText("VSTGUITimerPing");
 
     EXPECT_GE(handler.restarts, 1);
@@ -253,10 +266,8 @@ void expectHostReadsTheEngine(Instance& instance)
 TEST(HostView, LoadedAndRandomPatchesAreInTheStateAndTheHostsValuesAtOnce)
 {
     const PinnedRandom pinned;
-    char path[] = "/tmp/zarn-host-at-once-XXXXXX.zrn";
-    const int fd = mkstemps(path, 4);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const ScratchPatch scratch;
+    const char* path = scratch.path;
     {
         Instance source; // a patch unlike the start-up sound
         test::ParameterChanges press;
@@ -274,7 +285,6 @@ TEST(HostView, LoadedAndRandomPatchesAreInTheStateAndTheHostsValuesAtOnce)
         ASSERT_TRUE(instance.synth().loadPatchFile(path));
         expectHostReadsTheEngine(instance);
     }
-    std::remove(path);
 
     // The random switch from the host, in a block whose output changes the host may read or
     // not; no editor is open, so no tick follows.
@@ -326,10 +336,8 @@ int patchLineOf(const Instance& instance, int32 index)
 TEST(HostView, PatchValuesOutsideTheirRangeLoadAsAReopenedProjectPlaysThem)
 {
     const PinnedRandom pinned;
-    char path[] = "/tmp/zarn-host-range-XXXXXX.zrn";
-    const int fd = mkstemps(path, 4);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const ScratchPatch scratch;
+    const char* path = scratch.path;
 
     const char* titles[] = {"Osc 1 Type Enum", "Filter 1 Type Enum", "LFO1WaveEnum", "mod1SourceEnum",
                             "mod1DestEnum"};
@@ -374,7 +382,6 @@ TEST(HostView, PatchValuesOutsideTheirRangeLoadAsAReopenedProjectPlaysThem)
             EXPECT_EQ(loaded.phrase(), reopened.phrase()) << "sound";
         }
     }
-    std::remove(path);
 }
 
 TEST(HostView, ListValuesBetweenItemsSnapToTheItemTheEnginePlays)
