@@ -17,6 +17,23 @@
 #include <atomic>
 #include <cstdint>
 
+namespace zarn {
+
+// The host adapter's side of the control values the host reads (its state, its parameter
+// values), as the plug-in reaches it.
+class ControlValueReaders
+{
+public:
+    // UI thread, audioLock held: the plug-in changed control values on its own; they are
+    // handed to the readers now, before the lock is released.
+    virtual void controlValuesChangedByPlugIn() = 0;
+
+protected:
+    ~ControlValueReaders() = default;
+};
+
+} // namespace zarn
+
 // The side-chain input handed to processAuxInput; valid for the one call only.
 struct AuxInputInfo
 {
@@ -158,6 +175,16 @@ public:
     double getPlainControlValue(int32_t index) const;
     void setPlainControlValue(int32_t index, double plain);
     void requestGuiRefresh() { guiRefreshRequested.store(1); }
+    // UI thread, audioLock held, after the plug-in changed control values on its own outside
+    // process (a patch load): the host's state and parameter values hold them as soon as the
+    // lock is released, and the editor refreshes at its next tick. (Inside process the
+    // block's end hands them over; requestGuiRefresh is enough there.)
+    void announceControlChanges()
+    {
+        if (valueReaders != nullptr)
+            valueReaders->controlValuesChangedByPlugIn();
+        requestGuiRefresh();
+    }
 
     // ---- fields ----
     bool isInstrument = false;
@@ -195,6 +222,8 @@ public:
     zarn::AudioLock audioLock;
     // The host adapter's debug log (not owned); UI thread only, never from the audio path.
     zarn::DebugLog* hostLog = nullptr;
+    // Set by the host adapter (not owned); see announceControlChanges.
+    zarn::ControlValueReaders* valueReaders = nullptr;
 };
 
 // Creates the plug-in of this build (the maker the module registered, PlugInFactory.h) on the

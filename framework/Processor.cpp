@@ -35,11 +35,14 @@ Processor::Processor()
     reportedBits.assign(controls, 0);
     publishedCopy.assign(controls, 0);
     publishedBits = std::make_unique<std::atomic<uint64>[]>(controls);
+    controllerBehind = std::make_unique<std::atomic<bool>[]>(controls);
+    changedByPlugIn.assign(controls, 0);
     defaultNormalized.assign(controls, -1.0);
     deferredControls.assign(controls, {});
     deferredEntry.assign(controls, -1);
     if (plugIn != nullptr)
     {
+        plugIn->valueReaders = this;
         // Nothing else runs yet, but the publication is the lock holder's by rule.
         refreshPublishedValues();
     }
@@ -128,7 +131,7 @@ tresult Processor::setActive(TBool state)
         bypassApplied = bypass.load();
         bypassFadeFactor = std::exp(-1.0 / (kBypassFadeSeconds * processSetup.sampleRate));
         bypassFadeStage = bypassFadeGain = bypassApplied ? 0.0 : 1.0;
-        publishControlValues(nullptr);
+        publishControlValues(nullptr, ChangedBy::kHost);
         plugIn->audioLock.unlock();
         return kResultOk;
     }

@@ -18,9 +18,12 @@
 // - bypass is atomic: both threads write it.
 // - The control values the host may read without the lock (getState, the controller's
 //   resync) are published by whoever holds the lock, after every block and every
-//   UI-thread change, as a sequence-counted snapshot of atomics: readers never shut the
-//   audio thread out. Changes the engine makes itself (random patch, cleared routes, a
-//   program change, a patch load) reach the host as output parameter changes.
+//   UI-thread change (a patch load included, before its lock is released), as a
+//   sequence-counted snapshot of atomics: readers never shut the audio thread out.
+//   Changes the engine makes itself (random patch, cleared routes, a program change, a
+//   patch load) reach the host as output parameter changes, and the controller answers
+//   them from the snapshot until its own parameters take them over at the editor's tick
+//   (getParamNormalized): no host waits for a block or a tick to read them.
 // - No call the host makes into the plug-in calls the host back (hosts hold their own locks
 //   around those calls): a restart asked for there waits for the editor's timer.
 
@@ -83,7 +86,8 @@ constexpr int32 kSubBlockFrames = static_cast<int32>(CPlugIn::kGridFrames);
 class Processor : public SingleComponentEffect,
                   public IMidiMapping,
                   public IUnitInfo,
-                  public VSTGUI::VST3EditorDelegate
+                  public VSTGUI::VST3EditorDelegate,
+                  public zarn::ControlValueReaders
 {
 public:
     static const FUID cid;
@@ -122,6 +126,9 @@ public:
     tresult getState(IBStream* state) override;
     tresult setComponentState(IBStream* state) override;
     tresult setParamNormalized(ParamID tag, ParamValue value) override;
+    // Any thread: a control the plug-in changed on its own reads as published until the
+    // controller's parameter takes the value over.
+    ParamValue getParamNormalized(ParamID tag) override;
     tresult setParamFromPlain(ParamID tag, ParamValue plain);
     ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
     ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
@@ -134,6 +141,8 @@ public:
     // Publishes the variables as they are now (takes the lock): after the plug-in's
     // variables changed outside process and the state calls, as a patch load does.
     void refreshPublishedValues();
+    // The plug-in's own changes outside process (a patch load), lock held: published now.
+    void controlValuesChangedByPlugIn() override;
     void editorDestroyed(CPluginView* view) override;
     void logLine(const char* text) override;
     // The editor delegate: custom views by name (the framework's own, else the plug-in's),
@@ -251,11 +260,20 @@ private:
     int32 presetIndexOf(ParamValue normalized) const;
 
     // ---- the published control values (ProcessorHostView.cpp) ----
-    // Lock held. With `changes`, controls that differ from what the host was last told
-    // are reported there; without, the host counts as told (UI-thread changes).
-    // With `hostTold` false and no `changes`, the changed controls stay due for the next
-    // block's output changes (a program change the host did not send values for).
-    void publishControlValues(IParameterChanges* changes, bool hostTold = true);
+    // Who changed the controls that differ from what the host was last told.
+    enum class ChangedBy
+    {
+        // The plug-in itself (process, a patch load): reported in `changes` when given;
+        // the controller answers them from the snapshot until it takes them over.
+        kPlugIn,
+        // The host's own call (a state, an activation): the host counts as told.
+        kHost,
+        // A program change the host did not send values for: they stay due for the next
+        // block's output changes.
+        kProgram,
+    };
+    // Lock held.
+    void publishControlValues(IParameterChanges* changes, ChangedBy changedBy = ChangedBy::kPlugIn);
     // Any thread, no lock: a consistent copy of the last published values.
     void readPublishedValues(std::vector<uint64>& bits) const;
     // Any thread: asks for a restart without calling the host, which may be inside a call
@@ -278,6 +296,12 @@ private:
     std::vector<uint64> publishedCopy; // what was last published, per control
     std::unique_ptr<std::atomic<uint64>[]> publishedBits;
     std::atomic<uint32> publishedSerial{0}; // odd while a publication is under way
+    // Per control: the plug-in changed it on its own since the controller's parameter last
+    // took a value; set after the snapshot holds the change. changedByPlugIn marks them
+    // within one publication.
+    std::unique_ptr<std::atomic<bool>[]> controllerBehind;
+    std::vector<uint8_t> changedByPlugIn;
+    bool resyncing = false; // UI thread: the controller is taking over published values
     // Per control: the host's default normalized value, which sets the exact default.
     std::vector<ParamValue> defaultNormalized;
     bool bypassApplied = false; // audio thread: the bypass state the engine has seen

@@ -95,10 +95,11 @@ double publishedPlainOf(uint64 bits)
 
 // ---- lock held (audio thread in process, or the UI thread) ----
 
-void Processor::publishControlValues(IParameterChanges* changes, bool hostTold)
+void Processor::publishControlValues(IParameterChanges* changes, ChangedBy changedBy)
 {
     const int32 count = static_cast<int32>(publishedCopy.size());
     bool changed = false;
+    bool behind = false;
     for (int32 i = 0; i < count; ++i)
     {
         const CControlDescriptor* control = controlAt(i);
@@ -109,9 +110,14 @@ void Processor::publishControlValues(IParameterChanges* changes, bool hostTold)
             publishedCopy[at] = bits;
             changed = true;
         }
-        if (bits == reportedBits[at] || (changes == nullptr && !hostTold))
+        if (bits == reportedBits[at] || (changes == nullptr && changedBy == ChangedBy::kProgram))
             continue;
         reportedBits[at] = bits;
+        if (changedBy == ChangedBy::kPlugIn)
+        {
+            changedByPlugIn[at] = 1;
+            behind = true;
+        }
         if (changes == nullptr || control == nullptr || !control->isHostParameter())
             continue;
         int32 queueIndex = 0;
@@ -120,15 +126,29 @@ void Processor::publishControlValues(IParameterChanges* changes, bool hostTold)
         if (queue != nullptr)
             queue->addPoint(0, hostNormalizedOf(*control, valueOf(bits)), pointIndex);
     }
-    if (!changed)
-        return;
-    const uint32 serial = publishedSerial.load(std::memory_order_relaxed);
-    publishedSerial.store(serial + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    for (int32 i = 0; i < count; ++i)
-        publishedBits[static_cast<size_t>(i)].store(publishedCopy[static_cast<size_t>(i)],
-                                                    std::memory_order_relaxed);
-    publishedSerial.store(serial + 2, std::memory_order_release);
+    if (changed)
+    {
+        const uint32 serial = publishedSerial.load(std::memory_order_relaxed);
+        publishedSerial.store(serial + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        for (int32 i = 0; i < count; ++i)
+            publishedBits[static_cast<size_t>(i)].store(publishedCopy[static_cast<size_t>(i)],
+                                                        std::memory_order_relaxed);
+        publishedSerial.store(serial + 2, std::memory_order_release);
+    }
+    // Only once the snapshot holds them: a reader that sees the mark reads the new value.
+    if (behind)
+        for (int32 i = 0; i < count; ++i)
+            if (changedByPlugIn[static_cast<size_t>(i)] != 0)
+            {
+                changedByPlugIn[static_cast<size_t>(i)] = 0;
+                controllerBehind[static_cast<size_t>(i)].store(true, std::memory_order_release);
+            }
+}
+
+void Processor::controlValuesChangedByPlugIn()
+{
+    publishControlValues(nullptr, ChangedBy::kPlugIn);
 }
 
 // ---- any thread, no lock ----
@@ -159,7 +179,7 @@ void Processor::refreshPublishedValues()
     if (plugIn == nullptr)
         return;
     plugIn->audioLock.lock();
-    publishControlValues(nullptr);
+    publishControlValues(nullptr, ChangedBy::kHost);
     plugIn->audioLock.unlock();
 }
 
@@ -170,21 +190,37 @@ bool Processor::syncParametersFromPlugIn(bool quietly)
     std::vector<uint64> bits;
     readPublishedValues(bits);
     bool changed = false;
+    resyncing = true;
     for (size_t i = 0; i < bits.size(); ++i)
     {
         const auto id = static_cast<ParamID>(i);
         const CControlDescriptor* control = controlAt(static_cast<int32>(i));
         if (control == nullptr || !control->isHostParameter() || getParameterObject(id) == nullptr)
             continue;
-        const ParamValue before = getParamNormalized(id);
+        const ParamValue before = EditController::getParamNormalized(id);
         const ParamValue value = hostNormalizedOf(*control, valueOf(bits[i]));
         if (quietly)
             EditController::setParamNormalized(id, value);
         else
             static_cast<IEditController*>(this)->setParamNormalized(id, value);
-        changed |= getParamNormalized(id) != before;
+        changed |= EditController::getParamNormalized(id) != before;
+        // The parameter holds the plug-in's change now, unless a newer one was published
+        // meanwhile: that one keeps its mark (it is set after its value).
+        if (publishedBits[i].load(std::memory_order_acquire) == bits[i])
+            controllerBehind[i].store(false, std::memory_order_release);
     }
+    resyncing = false;
     return changed;
+}
+
+ParamValue Processor::getParamNormalized(ParamID tag)
+{
+    const size_t at = tag;
+    if (at < publishedCopy.size() && controllerBehind[at].load(std::memory_order_acquire))
+        if (const CControlDescriptor* control = controlAt(static_cast<int32>(tag));
+            control != nullptr && control->isHostParameter())
+            return hostNormalizedOf(*control, valueOf(publishedBits[at].load(std::memory_order_acquire)));
+    return EditController::getParamNormalized(tag);
 }
 
 void Processor::requestRestart(int32 flags)

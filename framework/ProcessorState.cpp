@@ -266,7 +266,7 @@ tresult Processor::restoreState(IBStream* state)
     // One update so the sound follows the restored values.
     if (const CControlDescriptor* first = controlAt(0))
         plugIn->onControlChange(first->controlId);
-    publishControlValues(nullptr);
+    publishControlValues(nullptr, ChangedBy::kHost);
     plugIn->audioLock.unlock();
     restorePseudoValues(pseudo);
     return kResultOk;
@@ -332,6 +332,8 @@ tresult Processor::setParamFromPlain(ParamID tag, ParamValue plain)
     Parameter* parameter = getParameterObject(tag);
     if (parameter == nullptr)
         return kResultFalse;
+    if (tag < publishedCopy.size())
+        controllerBehind[tag].store(false, std::memory_order_release); // the host's value is newer
     return EditController::setParamNormalized(tag, parameter->toNormalized(plain));
 }
 
@@ -353,6 +355,10 @@ tresult Processor::setParamNormalized(ParamID tag, ParamValue value)
 
 tresult Processor::setParamNormalizedChecked(ParamID tag, ParamValue value)
 {
+    // A value the host (or the editor) writes is newer than a change the plug-in made on
+    // its own; the resync clears its own marks.
+    if (!resyncing && tag < publishedCopy.size() && getParameterObject(tag) != nullptr)
+        controllerBehind[tag].store(false, std::memory_order_release);
     const tresult result = EditController::setParamNormalized(tag, value);
     if (const int32 k = storedPseudoIndex(tag); k >= 0 && result == kResultOk)
         pseudoValues[static_cast<size_t>(k)].store(getParamNormalized(tag));
@@ -421,7 +427,7 @@ bool Processor::recallFactoryPreset(int32 presetIndex)
     }
     currentProgram = presetIndex;
     applyFactoryPreset(presetIndex);
-    publishControlValues(nullptr, false);
+    publishControlValues(nullptr, ChangedBy::kProgram);
     plugIn->audioLock.unlock();
     syncParametersFromPlugIn(true);
     const int32 count = plugIn->controls.count();

@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <locale>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -126,31 +129,49 @@ constexpr zarn::SynthControlBinding kValues[kValueCount] = {
     zarn::bindControl(&V::delayTimeSyncedControl),
 };
 
-// One value of the form T into a temporary; stored only when it parsed whole and finite.
-// A negative number in an unsigned slot lies below every range and reads as 0, where the
-// stream would wrap it to the top.
+// One value of the form T from one whole token: a token with anything after its number (a
+// decimal comma, a NUL byte, a fraction in an integer slot) does not read, nor does a double
+// that is not finite or lies outside the double range. from_chars knows no locale. A
+// negative number in an unsigned slot lies below every range and reads as 0, where a
+// wrap would put it at the top.
 template <typename T>
-bool readOne(std::istream& in, T& target)
+bool parseToken(std::string_view token, T& target)
 {
+    const char* first = token.data();
+    const char* const last = first + token.size();
+    if (first != last && *first == '+')
+    {
+        ++first;
+        if (first != last && *first == '-')
+            return false;
+    }
     if constexpr (std::is_unsigned_v<T>)
     {
-        if ((in >> std::ws).peek() == '-')
+        if (first != last && *first == '-')
         {
             long long negative = 0;
-            if (!(in >> negative))
+            const auto [end, error] = std::from_chars(first, last, negative);
+            if (error != std::errc{} || end != last)
                 return false;
-            target = negative < 0 ? T{0} : static_cast<T>(negative);
+            target = T{0};
             return true;
         }
     }
     T value{};
-    if (!(in >> value))
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc{} || end != last)
         return false;
     if constexpr (std::is_floating_point_v<T>)
         if (!std::isfinite(value))
             return false;
     target = value;
     return true;
+}
+
+// The white space of the classic locale: blank, tab, LF, VT, FF, CR.
+bool isSeparator(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // The catalogue row of a patch value: its range is the control's.
@@ -218,6 +239,33 @@ std::string folderOf(const std::string& path)
     return start == 1 ? std::string("/") : path.substr(0, start - 1);
 }
 
+// The file a save replaces: `path` itself or, where it is a symbolic link, the file the
+// link leads to (through every further link, relative ones from the link's folder), so the
+// link stays a link. Empty for a loop of links.
+std::string followLinks(const std::string& path)
+{
+    constexpr int kMaxLinks = 40; // the kernel's own limit within one path
+    std::string target = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop)
+    {
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return target;
+        std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<size_t>(length) >= link.size())
+            return {};
+        link.resize(static_cast<size_t>(length));
+        if (link.front() != '/')
+        {
+            const std::string folder = folderOf(target);
+            link = (folder == "/" ? folder : folder + "/") + link;
+        }
+        target = link;
+    }
+    return {};
+}
+
 bool writeAll(int fd, const std::string& text)
 {
     size_t done = 0;
@@ -257,24 +305,38 @@ std::string format(const zarn::CSynthControls& controls)
     return out.str();
 }
 
-int read(std::istream& in, zarn::CSynthControls& into)
+ReadResult read(std::string_view text, zarn::CSynthControls& into)
 {
-    in.imbue(std::locale::classic());
-    int count = 0;
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(sizeof kByteOrderMark - 1);
+    // Into a copy: a value that does not read refuses the whole text.
+    zarn::CSynthControls values = into;
+    ReadResult result;
+    size_t at = 0;
     for (const zarn::SynthControlBinding& value : kValues)
     {
+        while (at < text.size() && isSeparator(text[at]))
+            ++at;
+        if (at == text.size())
+            break; // an older, shorter file: the values it has
+        size_t end = at;
+        while (end < text.size() && !isSeparator(text[end]))
+            ++end;
+        const std::string_view token = text.substr(at, end - at);
+        at = end;
         bool stored = false;
         if (value.uintMember != nullptr)
-            stored = readOne(in, into.*value.uintMember);
+            stored = parseToken(token, values.*value.uintMember);
         else if (value.intMember != nullptr)
-            stored = readOne(in, into.*value.intMember);
+            stored = parseToken(token, values.*value.intMember);
         else
-            stored = readOne(in, into.*value.doubleMember);
+            stored = parseToken(token, values.*value.doubleMember);
         if (!stored)
-            break;
-        ++count;
+            return {0, result.count + 1};
+        ++result.count;
     }
-    return count;
+    copyValues(values, into, result.count);
+    return result;
 }
 
 void copyValues(const zarn::CSynthControls& from, zarn::CSynthControls& to, int count)
@@ -316,18 +378,27 @@ bool readFile(const std::string& path, zarn::CSynthControls& into, int& count, c
     count = 0;
     std::string text;
     const char* why = readRegularFile(path, text);
+    ReadResult parsed;
+    if (why == nullptr)
+    {
+        parsed = read(text, into);
+        if (parsed.unreadable != 0)
+            why = "holds a value that cannot be read";
+    }
     if (refusal != nullptr)
         *refusal = why;
     if (why != nullptr)
         return false;
-    std::istringstream in(text);
-    count = read(in, into);
+    count = parsed.count;
     clampToRanges(into, count);
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& text)
+bool writeFileAtomically(const std::string& linkOrPath, const std::string& text)
 {
+    const std::string path = followLinks(linkOrPath);
+    if (path.empty())
+        return false;
     const std::string folder = folderOf(path);
     // A short hidden name: a long target name plus a suffix could exceed the name limit.
     static std::atomic<unsigned> counter{0};

@@ -13,8 +13,8 @@
 
 #include "catalogue/SynthControls.h"
 
-#include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace zarn {
 struct SynthControlBinding;
@@ -31,12 +31,23 @@ const zarn::SynthControlBinding& binding(int index);
 // The whole file for these control values: 103 lines, each ended by CR LF.
 std::string format(const zarn::CSynthControls& controls);
 
-// Reads values in file order into `into`, each into a temporary first: a value is stored
-// only when it parsed completely (and, for doubles, is finite). Reading stops at the first
-// unreadable value or at the end of the text; returns how many values were stored, from
-// the first one on. A negative number in an unsigned slot is stored as 0; values are not
-// held to their controls' ranges here (clampToRanges does that).
-int read(std::istream& in, zarn::CSynthControls& into);
+// A UTF-8 byte-order mark that an editor may put at the start of the text; a reader skips it.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+struct ReadResult
+{
+    int count = 0;      // values stored, from the first one on
+    int unreadable = 0; // position (from 1) of the first value that does not read; 0: none
+};
+
+// Reads values in file order into `into`. A text that ends early (an older, shorter file)
+// stores the values it holds; content after the last value is ignored. Each value is one
+// white-space-separated token that must read whole in its slot's form (for doubles, a
+// finite number): a token that does not (a decimal comma, a NUL byte, "nan", a fraction in
+// an integer slot) refuses the whole text, count 0 and nothing stored, so a damaged file
+// never changes half a sound. A negative number in an unsigned slot is stored as 0; values
+// are not held to their controls' ranges here (clampToRanges does that).
+ReadResult read(std::string_view text, zarn::CSynthControls& into);
 
 // Holds each of the first `count` patch values inside its control's range, by the rule a
 // host state is read with: what a load stores is what the engine plays, the editor and
@@ -51,14 +62,17 @@ constexpr long kMaxFileBytes = 1024 * 1024;
 
 // Reads the regular file at `path` as read() does, then clamps what was read. Opens
 // without waiting (a FIFO never blocks the caller) and refuses anything but a regular file
-// of at most kMaxFileBytes; then false, count 0, nothing stored, and `refusal` (when
-// given) says why in a few words. False as well when it cannot be opened.
+// of at most kMaxFileBytes, and a file read() refuses; then false, count 0, nothing
+// stored, and `refusal` (when given) says why in a few words. False as well when it
+// cannot be opened.
 bool readFile(const std::string& path, zarn::CSynthControls& into, int& count,
               const char** refusal = nullptr);
 
 // Writes `text` to `path` through a temporary file in the same folder that is renamed over
 // the target only when it was written and synced completely, so a failed save never
-// destroys the file that was there. False on any failure; the target is then untouched.
+// destroys the file that was there. A path that is a symbolic link writes the file it leads
+// to, and the link stays. False on any failure (a loop of links too); the target is then
+// untouched.
 bool writeFileAtomically(const std::string& path, const std::string& text);
 
 // ---- path rules ('/' separates folders) ----

@@ -68,15 +68,16 @@ bool CVelmorSynthi::loadPatchFile(const std::string& path)
         hostLog->endLine();
     }
 
-    // The values before a failure are taken, but the label names only a file that loaded
-    // whole: a partial load leaves a sound that is not that file's.
+    // A damaged file changes nothing. A short one (an older build's) gives the values it
+    // holds, but the label names only a file that loaded whole.
     const bool complete = opened && count == zarn::patchfile::kValueCount;
     std::lock_guard<zarn::AudioLock> hold(audioLock);
     zarn::patchfile::copyValues(parsed, *this, count);
     if (complete && showsName)
         showPatchName(path);
     applyAllControls();
-    requestGuiRefresh();
+    // The host's state and values hold the load before a block or an editor tick can.
+    announceControlChanges();
     return complete;
 }
 

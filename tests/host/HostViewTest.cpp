@@ -192,16 +192,30 @@ TEST(HostView, EngineMadeChangesReachTheHostFromProcess)
     EXPECT_EQ(plainValues(instance), before);
 }
 
+// A patch file of its own in /tmp, removed at the end of the scope.
+struct ScratchPatch
+{
+    ScratchPatch()
+    {
+        const int fd = mkstemps(path, 4);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0)
+            close(fd);
+    }
+    ~ScratchPatch() { std::remove(path); }
+    ScratchPatch(const ScratchPatch&) = delete;
+    ScratchPatch& operator=(const ScratchPatch&) = delete;
+    char path[64] = "/tmp/zarn-host-patch-XXXXXX.zrn";
+};
+
 TEST(HostView, PatchLoadBringsTheControllerInStepAndTellsTheHost)
 {
     Instance instance;
     test::ComponentHandler handler;
     instance.processor->setComponentHandler(&handler);
 
-    char path[] = "/tmp/zarn-host-view-XXXXXX.zrn";
-    const int fd = mkstemps(path, 4);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const ScratchPatch scratch;
+    const char* path = scratch.path;
     instance.synth().ampEnvDec = 2.5;
     instance.synth().osc1TypeEnum = 3;
     ASSERT_TRUE(instance.synth().savePatchFile(path));
@@ -209,7 +223,6 @@ TEST(HostView, PatchLoadBringsTheControllerInStepAndTellsTheHost)
     instance.synth().osc1TypeEnum = 1;
 
     ASSERT_TRUE(instance.synth().loadPatchFile(path));
-    std::remove(path);
     instance.processor->receiveText("VSTGUITimerPing");
 
     EXPECT_GE(handler.restarts, 1);
@@ -222,6 +235,77 @@ TEST(HostView, PatchLoadBringsTheControllerInStepAndTellsTheHost)
             << title;
     }
     EXPECT_EQ(instance.synth().osc1TypeEnum, 3u);
+}
+
+// What a host reads right now, without a block or an editor tick: the saved state holds
+// the engine's values (a project reopened from it plays them) and every parameter value is
+// the engine's. Counts what lags, per side.
+void expectHostReadsTheEngine(Instance& instance)
+{
+    test::MemoryStream saved;
+    ASSERT_EQ(instance.processor->getState(&saved), kResultOk);
+    Instance reopened;
+    saved.position = 0;
+    ASSERT_EQ(reopened.processor->setState(&saved), kResultOk);
+    int staleState = 0;
+    int staleParameters = 0;
+    int checked = 0;
+    for (int32 i = 0; i < instance.synth().controls.count(); ++i)
+    {
+        if (!instance.synth().controls.getAt(i)->isHostParameter())
+            continue;
+        ++checked;
+        staleState += reopened.synth().getPlainControlValue(i) != instance.synth().getPlainControlValue(i);
+        staleParameters +=
+            instance.processor->getParamNormalized(static_cast<ParamID>(i)) != engineNormalized(instance, i);
+    }
+    EXPECT_EQ(staleState, 0) << "of " << checked << " controls in the saved state";
+    EXPECT_EQ(staleParameters, 0) << "of " << checked << " parameter values";
+}
+
+TEST(HostView, LoadedAndRandomPatchesAreInTheStateAndTheHostsValuesAtOnce)
+{
+    const PinnedRandom pinned;
+    const ScratchPatch scratch;
+    const char* path = scratch.path;
+    {
+        Instance source; // a patch unlike the start-up sound
+        test::ParameterChanges press;
+        press.set(source.id("randEnum"), 1.0);
+        source.render(kBlock, nullptr, &press);
+        ASSERT_TRUE(source.synth().savePatchFile(path));
+    }
+
+    // The load as the editor's dialog runs it on the UI thread; no tick follows yet, and
+    // a host thread may save the state at once.
+    {
+        SCOPED_TRACE("patch load");
+        Instance instance;
+        instance.render(kBlock);
+        ASSERT_TRUE(instance.synth().loadPatchFile(path));
+        expectHostReadsTheEngine(instance);
+    }
+
+    // The random switch from the host, in a block whose output changes the host may read or
+    // not; no editor is open, so no tick follows.
+    for (const bool outputs : {true, false})
+    {
+        SCOPED_TRACE(outputs ? "random patch, output changes read" : "random patch, no output changes");
+        Instance instance;
+        const std::vector<double> before = plainValues(instance);
+        test::ParameterChanges press;
+        press.set(instance.id("randEnum"), 1.0);
+        instance.processor->setParamNormalized(instance.id("randEnum"), 1.0); // as automation does
+        OutputChanges reported;
+        instance.render(kBlock, nullptr, &press, outputs ? &reported : nullptr);
+        ASSERT_NE(plainValues(instance), before);
+        expectHostReadsTheEngine(instance);
+
+        // A value the host writes afterwards is the one it reads back.
+        const ParamID volume = instance.id("VOLUME");
+        ASSERT_EQ(instance.processor->setParamNormalized(volume, 0.125), kResultOk);
+        EXPECT_EQ(instance.processor->getParamNormalized(volume), 0.125);
+    }
 }
 
 // The patch file of the instance's values with line `line` replaced by `text`.
@@ -252,10 +336,8 @@ int patchLineOf(const Instance& instance, int32 index)
 TEST(HostView, PatchValuesOutsideTheirRangeLoadAsAReopenedProjectPlaysThem)
 {
     const PinnedRandom pinned;
-    char path[] = "/tmp/zarn-host-range-XXXXXX.zrn";
-    const int fd = mkstemps(path, 4);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const ScratchPatch scratch;
+    const char* path = scratch.path;
 
     const char* titles[] = {"Osc 1 Type Enum", "Filter 1 Type Enum", "LFO1WaveEnum", "mod1SourceEnum",
                             "mod1DestEnum"};
@@ -300,7 +382,6 @@ TEST(HostView, PatchValuesOutsideTheirRangeLoadAsAReopenedProjectPlaysThem)
             EXPECT_EQ(loaded.phrase(), reopened.phrase()) << "sound";
         }
     }
-    std::remove(path);
 }
 
 TEST(HostView, ListValuesBetweenItemsSnapToTheItemTheEnginePlays)

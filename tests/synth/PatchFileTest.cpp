@@ -164,8 +164,8 @@ TEST(PatchFormat, DoublesUseSixSignificantDigitsInEveryLocale)
         EXPECT_EQ(line, std::string(c.written) + "\r");
 
         zarn::CSynthControls readBack;
-        std::istringstream in(zarn::patchfile::format(controls));
-        EXPECT_EQ(zarn::patchfile::read(in, readBack), zarn::patchfile::kValueCount);
+        EXPECT_EQ(zarn::patchfile::read(zarn::patchfile::format(controls), readBack).count,
+                  zarn::patchfile::kValueCount);
         EXPECT_EQ(std::stod(c.written), readBack.osc1Cents);
     }
     std::locale::global(previous);
@@ -182,8 +182,7 @@ TEST_F(PatchFolder, SaveThenLoadGivesBackEveryValue)
 
     // The text gives back every value as written; a load holds them to their ranges.
     zarn::CSynthControls parsed;
-    std::istringstream text(slurp(file));
-    EXPECT_EQ(zarn::patchfile::read(text, parsed), zarn::patchfile::kValueCount);
+    EXPECT_EQ(zarn::patchfile::read(slurp(file), parsed).count, zarn::patchfile::kValueCount);
     expectPatchValuesEqual(parsed, saved);
     zarn::CSynthControls loaded;
     int count = -1;
@@ -213,24 +212,51 @@ TEST_F(PatchFolder, SaveThenLoadGivesBackEveryValue)
     EXPECT_EQ(target->a, 0.25f);
 }
 
-TEST(PatchRead, RulesForShortAndUnreadableValues)
+namespace {
+
+// The default patch's lines, LF-ended, the first n of them, then `tail`.
+std::string firstLines(int n, const std::string& tail = "")
 {
-    // Each case: the text, how many values it stores, and a check on what was stored.
+    std::istringstream in(zarn::patchfile::format(zarn::CSynthControls{}));
+    std::string text;
+    std::string line;
+    for (int i = 0; i < n && std::getline(in, line); ++i)
+        text += line.substr(0, line.size() - 1) + "\n";
+    return text + tail;
+}
+
+// The default patch with line `line` (from 1) reading `text`.
+std::string withLine(int line, const std::string& text)
+{
+    return firstLines(line - 1, text + "\n") +
+           firstLines(zarn::patchfile::kValueCount).substr(firstLines(line).size());
+}
+
+// A global C++ locale and a C locale that both write "0,5": a parser that heeds either one
+// reads a comma as a decimal point.
+class CommaLocale
+{
+public:
+    CommaLocale()
+        : previous(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal)))
+        , cLocale(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr)
+    {}
+    ~CommaLocale()
+    {
+        std::locale::global(previous);
+        std::setlocale(LC_ALL, "C");
+    }
+    const std::locale previous;
+    const bool cLocale;
+};
+
+} // namespace
+
+TEST(PatchRead, ShortFilesLoadWhatTheyHold)
+{
     const zarn::CSynthControls sentinel = distinctPatch();
     const std::string full = zarn::patchfile::format(zarn::CSynthControls{});
-    std::vector<std::string> fullLines;
-    {
-        std::istringstream in(full);
-        for (std::string line; std::getline(in, line);)
-            fullLines.push_back(line);
-    }
-    auto firstLines = [&](int n, const std::string& tail) {
-        std::string text;
-        for (int i = 0; i < n; ++i)
-            text += fullLines[i] + "\n";
-        return text + tail;
-    };
-
+    const std::string bom = zarn::patchfile::kByteOrderMark;
     struct Case
     {
         const char* name;
@@ -240,49 +266,84 @@ TEST(PatchRead, RulesForShortAndUnreadableValues)
     const Case cases[] = {
         {"empty", "", 0},
         {"blank", " \r\n\t\n", 0},
-        {"first 50 lines", firstLines(50, ""), 50},
-        {"letters on line 10", firstLines(9, "abc\n") + "0\n0\n", 9},
-        {"LF line ends", firstLines(103, ""), 103},
+        {"first 50 lines", firstLines(50), 50},
+        {"LF line ends", firstLines(103), 103},
         {"several values on one line", "1 2 3\t-1 0 1 0.5 0.25 -0.125", 9},
         {"content after the last value", full + "garbage 12 x\n", 103},
-        {"unsigned above 32 bits", "4294967296\n", 0},
-        {"signed above 32 bits", "1 1 1 2147483648\n", 3},
-        {"double too large", firstLines(6, "1e999\n"), 6},
-        {"nan and inf are not numbers", firstLines(6, "nan\n"), 6},
-        {"infinity", firstLines(6, "inf\n"), 6},
-        {"comma decimal", firstLines(6, "0,5\n"), 7}, // "0" is read, ",5" stops line 8
-        {"binary", std::string("\x00\x01\xff", 3), 0},
+        {"byte-order mark", bom + full, 103},
+        {"byte-order mark, short", bom + firstLines(50), 50},
+        {"byte-order mark, blank line", bom + "\r\n" + full, 103},
+        {"byte-order mark alone", bom, 0},
     };
+    const CommaLocale comma;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         zarn::CSynthControls controls = sentinel;
-        std::istringstream in(c.text);
-        EXPECT_EQ(zarn::patchfile::read(in, controls), c.stored);
+        const zarn::patchfile::ReadResult read = zarn::patchfile::read(c.text, controls);
+        EXPECT_EQ(read.count, c.stored);
+        EXPECT_EQ(read.unreadable, 0);
         expectPatchValuesEqual(controls, sentinel, c.stored);
     }
 }
 
-TEST(PatchRead, NumbersEndWhereTheyStopAndNegativesStayBelowTheUnsignedRange)
+TEST(PatchRead, AValueThatDoesNotReadRefusesTheWholeFile)
 {
+    const zarn::CSynthControls sentinel = distinctPatch();
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int unreadable; // the line of the first value that does not read
+    };
+    const Case cases[] = {
+        {"decimal comma", withLine(8, "0,5"), 8},
+        {"decimal comma on the last double", withLine(102, "0,5"), 102},
+        {"NUL byte after a number", withLine(20, std::string("-3\0", 3)), 20},
+        {"NUL byte alone", withLine(20, std::string(1, '\0')), 20},
+        {"nan", withLine(7, "nan"), 7},
+        {"inf", withLine(7, "inf"), 7},
+        {"-infinity", withLine(7, "-infinity"), 7},
+        {"letters", withLine(10, "abc"), 10},
+        {"a word after a short file", firstLines(50, "end\n"), 51},
+        {"unsigned above 32 bits", withLine(1, "4294967296"), 1},
+        {"signed above 32 bits", withLine(4, "2147483648"), 4},
+        {"double too large", withLine(7, "1e999"), 7},
+        {"fraction in a signed slot", withLine(6, "2.5"), 6},
+        {"exponent in an unsigned slot", withLine(1, "1e3"), 1},
+        {"two signs", withLine(4, "+-1"), 4},
+        {"exponent without digits", withLine(7, "1e"), 7},
+        {"binary", std::string("\x00\x01\xff", 3), 1},
+        {"byte-order mark not at the start", " " + std::string(zarn::patchfile::kByteOrderMark) + "1", 1},
+    };
+    const CommaLocale comma;
+    EXPECT_TRUE(comma.cLocale) << "the decimal-comma C locale is missing";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        zarn::CSynthControls controls = sentinel;
+        const zarn::patchfile::ReadResult read = zarn::patchfile::read(c.text, controls);
+        EXPECT_EQ(read.count, 0);
+        EXPECT_EQ(read.unreadable, c.unreadable);
+        expectPatchValuesEqual(controls, sentinel);
+    }
+}
+
+TEST(PatchRead, SignsAndNegativesInUnsignedSlots)
+{
+    // "-1" in an unsigned slot reads as 0, never as the top of the range; a plus sign is
+    // allowed, as the stream readers of older builds took it.
     zarn::CSynthControls controls = distinctPatch();
-    // "-1" in an unsigned slot reads as 0, never as the top of the range; "2.5" in a signed
-    // slot gives 2 and ".5" then fails the next signed slot, so nothing after it is read.
-    std::istringstream in("-1 0 7\n2.5\n1\n");
-    EXPECT_EQ(zarn::patchfile::read(in, controls), 4);
+    EXPECT_EQ(zarn::patchfile::read("-1 -0 +7 +2 -2147483648 -35 -3.5e+01 .5 5.", controls).count, 9);
     EXPECT_EQ(controls.osc1TypeEnum, 0u);
     EXPECT_EQ(controls.osc2TypeEnum, 0u);
     EXPECT_EQ(controls.osc3TypeEnum, 7u);
     EXPECT_EQ(controls.osc1Oct, 2);
-    EXPECT_EQ(controls.osc2Oct, distinctPatch().osc2Oct);
-
-    // The fraction of a signed value at line 6 becomes the double of line 7.
-    zarn::CSynthControls shifted = distinctPatch();
-    std::istringstream in2("0 0 0 0 0 2.5 9\n");
-    EXPECT_EQ(zarn::patchfile::read(in2, shifted), 8);
-    EXPECT_EQ(shifted.osc3Oct, 2);
-    EXPECT_EQ(shifted.osc1Cents, 0.5);
-    EXPECT_EQ(shifted.osc2Cents, 9.0);
+    EXPECT_EQ(controls.osc2Oct, INT32_MIN);
+    EXPECT_EQ(controls.osc3Oct, -35);
+    EXPECT_EQ(controls.osc1Cents, -35.0);
+    EXPECT_EQ(controls.osc2Cents, 0.5);
+    EXPECT_EQ(controls.osc3Cents, 5.0);
 }
 
 TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
@@ -315,11 +376,14 @@ TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
         spit(file, texts[i]);
         zarn::CSynthControls controls = sentinel;
         int count = -1;
-        // Larger files are refused before a byte is parsed.
-        ASSERT_EQ(zarn::patchfile::readFile(file.string(), controls, count),
-                  texts[i].size() <= static_cast<size_t>(zarn::patchfile::kMaxFileBytes));
+        // Larger files are refused before a byte is parsed; a refused file stores nothing.
+        const bool read = zarn::patchfile::readFile(file.string(), controls, count);
+        if (texts[i].size() > static_cast<size_t>(zarn::patchfile::kMaxFileBytes))
+            ASSERT_FALSE(read);
         ASSERT_GE(count, 0);
         ASSERT_LE(count, zarn::patchfile::kValueCount);
+        if (!read)
+            ASSERT_EQ(count, 0);
         expectPatchValuesEqual(controls, sentinel, count);
         if (HasFailure())
             break;
@@ -435,8 +499,8 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
     EXPECT_EQ(synth->masterVoldB, 0.0);
     EXPECT_DOUBLE_EQ(synth->masterGain, 1.0);
 
-    // Two good values, then one that does not read: the values are taken, but the label
-    // keeps naming the last file that loaded whole.
+    // Two good values, then one that does not read: nothing is taken and the label keeps
+    // naming the last file that loaded whole.
     zarn::CSynthControls partial = *synth;
     partial.osc1TypeEnum = 3;
     partial.osc2TypeEnum = 4;
@@ -446,9 +510,110 @@ TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)
         cut = whole.find("\r\n", cut) + 2;
     spit(folder / "broken.zrn", whole.substr(0, cut) + "not a number\r\n");
     EXPECT_FALSE(synth->loadPatchFile((folder / "broken.zrn").string()));
-    EXPECT_EQ(synth->osc1TypeEnum, 3u);
-    EXPECT_EQ(synth->osc2TypeEnum, 4u);
+    EXPECT_EQ(synth->osc1TypeEnum, loud.osc1TypeEnum);
+    EXPECT_EQ(synth->osc2TypeEnum, loud.osc2TypeEnum);
     EXPECT_STREQ(synth->editorState.patchName, "loud");
+}
+
+TEST_F(PatchFolder, ADamagedFileChangesNothingAndIsLogged)
+{
+    auto synth = zarn::synthtest::makePreparedSynth();
+    zarn::DebugLog log;
+    log.openFile((folder / "log.txt").string().c_str());
+    synth->hostLog = &log;
+
+    // A patch with every value changed, each case damaging one line of it.
+    zarn::CSynthControls other = *synth;
+    zarn::patchfile::copyValues(distinctPatch(), other);
+    zarn::patchfile::clampToRanges(other);
+    zarn::patchfile::read(zarn::patchfile::format(other), other); // as six digits give them
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(zarn::patchfile::format(other));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line + "\n");
+    }
+    const auto damaged = [&](int line, const std::string& text) {
+        std::string file;
+        for (int i = 0; i < zarn::patchfile::kValueCount; ++i)
+            file += i + 1 == line ? text + "\r\n" : lines[static_cast<size_t>(i)];
+        return file;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"decimal comma", damaged(52, "0,5")}, {"NUL byte", damaged(52, std::string("0.5\0", 4))},
+        {"nan", damaged(99, "nan")},           {"inf", damaged(99, "inf")},
+        {"garbage", damaged(60, "x7")},
+    };
+    const CommaLocale comma;
+    const zarn::CSynthControls before = *synth;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / (std::string(c.name) + ".zrn");
+        spit(file, c.text);
+        EXPECT_FALSE(synth->loadPatchFile(file.string()));
+        expectPatchValuesEqual(*synth, before);
+        EXPECT_NE(slurp(folder / "log.txt").find(file.string() + " holds a value that cannot be read"),
+                  std::string::npos);
+    }
+
+    // Whole, with a byte-order mark: every value; cut short: the values it holds.
+    const fs::path marked = folder / "marked.zrn";
+    spit(marked, zarn::patchfile::kByteOrderMark + zarn::patchfile::format(other));
+    EXPECT_TRUE(synth->loadPatchFile(marked.string()));
+    expectPatchValuesEqual(*synth, other);
+    const fs::path shortFile = folder / "short.zrn";
+    spit(shortFile, firstLines(60));
+    EXPECT_FALSE(synth->loadPatchFile(shortFile.string()));
+    zarn::CSynthControls expected = other;
+    zarn::patchfile::copyValues(zarn::CSynthControls{}, expected, 60);
+    zarn::patchfile::clampToRanges(expected, 60);
+    expectPatchValuesEqual(*synth, expected);
+}
+
+TEST_F(PatchFolder, SavingThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
+{
+    auto synth = zarn::synthtest::makePreparedSynth();
+    const std::string patch = zarn::patchfile::format(*synth);
+    fs::create_directories(folder / "store");
+    struct Case
+    {
+        const char* name;
+        fs::path link;
+        std::string leadsTo; // as the link holds it
+        fs::path target;
+        bool targetThere;
+    };
+    const Case cases[] = {
+        {"absolute", folder / "a.zrn", (folder / "store" / "a.zrn").string(), folder / "store" / "a.zrn",
+         true},
+        {"relative", folder / "r.zrn", "store/r.zrn", folder / "store" / "r.zrn", true},
+        {"through a second link", folder / "c.zrn", "a.zrn", folder / "store" / "a.zrn", true},
+        {"to a file not yet there", folder / "n.zrn", "store/new.zrn", folder / "store" / "new.zrn", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.leadsTo, c.link);
+        if (c.targetThere)
+            spit(c.target, "old");
+        ASSERT_TRUE(synth->savePatchFile(c.link.string()));
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link).string(), c.leadsTo);
+        EXPECT_EQ(slurp(c.target), patch);
+    }
+
+    // A loop of links writes nothing and leaves both links.
+    fs::create_symlink("loop2.zrn", folder / "loop1.zrn");
+    fs::create_symlink("loop1.zrn", folder / "loop2.zrn");
+    EXPECT_FALSE(synth->savePatchFile((folder / "loop1.zrn").string()));
+    EXPECT_TRUE(fs::is_symlink(folder / "loop1.zrn"));
+    EXPECT_TRUE(fs::is_symlink(folder / "loop2.zrn"));
 }
 
 TEST(PatchFormat, EveryLineHoldsItsOwnVariableInItsOwnForm)
@@ -573,8 +738,7 @@ TEST(PatchFormat, EveryLineHoldsItsOwnVariableInItsOwnForm)
         text += std::to_string(i + 1) + (forms[i] == 'd' ? ".25" : "") + "\r\n";
 
     zarn::CSynthControls controls;
-    std::istringstream in(text);
-    ASSERT_EQ(zarn::patchfile::read(in, controls), zarn::patchfile::kValueCount);
+    ASSERT_EQ(zarn::patchfile::read(text, controls).count, zarn::patchfile::kValueCount);
     for (int i = 0; i < zarn::patchfile::kValueCount; ++i)
     {
         SCOPED_TRACE("line " + std::to_string(i + 1));
