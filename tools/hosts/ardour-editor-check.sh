@@ -5,13 +5,19 @@
 # plug-in state must stay the same. Then on a virtual X server: loads the built module as a
 # VST 3 instrument on a MIDI track, saves the session, opens the editor, turns a knob, opens a
 # menu, moves the editor window, and takes screenshots on the way.
-# Usage: ardour-editor-check.sh <Zarn.vst3> <work dir> [vst3|vst2]
-# (run it under xvfb-run, screen 1600x1000; vst2 loads the bundle's library as a Linux VST 2)
+# Usage: ardour-editor-check.sh [--headless] <Zarn.vst3> <work dir> [vst3|vst2]
+# (run it under xvfb-run, screen 1600x1000; vst2 loads the bundle's library as a Linux VST 2;
+# --headless stops after the headless part and needs no display, e.g. to repeat it in a loop)
 # Needs: ardour, jackd2, xdotool, imagemagick. The clicks are at fixed places of Ardour 7.3's
 # windows on a 1600x1000 screen without a window manager. Exits 77 (skipped) only when a tool
 # is missing or there is no display; 1 when the plug-in fails in the host or when Ardour is
 # there but could not be driven (a check that cannot run must not pass as skipped).
 set -uo pipefail
+headless_only=no
+if [ "${1:-}" = --headless ]; then
+  headless_only=yes
+  shift
+fi
 bundle=$(cd "$1" && pwd)
 work=$2
 format=${3:-vst3}
@@ -22,10 +28,12 @@ case $format in
   vst2) lua_type=LXVST session_type=lxvst wanted='{ [5] = 0.3, [8] = 0.55, [9] = 0.62 }' ;;
   *) echo "unknown format $format"; exit 2 ;;
 esac
-for tool in ardour ardour7-lua jackd xdotool import; do
+tools=(ardour7-lua)
+[ "$headless_only" = yes ] || tools+=(ardour jackd xdotool import)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display"; exit 77; }
+[ "$headless_only" = yes ] || [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display"; exit 77; }
 
 rm -rf "$work"
 mkdir -p "$work/home/.vst3" "$work/home/.config/ardour7" "$work/shots"
@@ -58,19 +66,29 @@ visible_windows() {
 ardour_alive() { kill -0 "$ardour_pid" 2>/dev/null; }
 
 # A session with one MIDI track, made headless on the dummy backend (which the GUI then reuses).
+# Every Lua script here lets go of what it took from the session (routes, plug-ins, inserts,
+# the lists holding them) before close_session(): Ardour frees the session there, and a route
+# still referenced would be destroyed at the Lua state's teardown, reading the freed session
+# (heap corruption in Ardour now and then, whatever plug-in is loaded). Hence the do ... end
+# blocks and the collection after them.
 make_session() { # <dir>
   cat >"$work/make-session.lua" <<EOF
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:start(false)
 create_session("$1", "session", 48000)
-Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, ARDOUR.PluginInfo(), nil, nil, 1, "Zarn",
-  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+do
+  local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+    ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, ARDOUR.PluginInfo(), nil, nil, 1, "Zarn",
+    ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+end
+collectgarbage()
 Session:save_state("", false, false, false, false, false)
 close_session()
 EOF
   timeout 120 ardour7-lua "$work/make-session.lua" >"$work/make-session.log" 2>&1
-  [ -f "$1/session.ardour" ] || { echo "FAIL: no session made"; cat "$work/make-session.log"; exit 1; }
+  local status=$?
+  [ -f "$1/session.ardour" ] && [ "$status" -eq 0 ] ||
+    { echo "FAIL: making a session (status $status)"; tail -20 "$work/make-session.log"; exit 1; }
 }
 make_session "$work/session"
 
@@ -92,8 +110,11 @@ lua_session() { # <name> <body>: runs the body between loading and saving the se
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:start(false)
 load_session("$headless", "session")
-local track = Session:route_by_name("Zarn")
+do
+  local track = Session:route_by_name("Zarn")
 $2
+end
+collectgarbage()
 Session:save_state("", false, false, false, false, false)
 close_session()
 EOF
@@ -107,20 +128,24 @@ for i = 0, p:to_insert():plugin(0):parameter_count() - 1 do
 end
 print("VALUES" .. line)'
 lua_session preset 'local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', "")
-if p:isnil() then print("RESULT no plugin") return end
-track:add_processor_by_index(p, 0, nil, true)
-local plugin = p:to_insert():plugin(0)
-local preset = plugin:preset_by_label("Factory Preset")
-print("RESULT preset", preset and plugin:load_preset(preset))
-for i, value in pairs('"$wanted"') do
-  print("RESULT set", plugin:parameter_label(i), ARDOUR.LuaAPI.set_processor_param(p, i, value))
-end
-ARDOUR.LuaAPI.usleep(200000)'
+if p:isnil() then
+  print("RESULT no plugin")
+else
+  track:add_processor_by_index(p, 0, nil, true)
+  local plugin = p:to_insert():plugin(0)
+  local preset = plugin:preset_by_label("Factory Preset")
+  print("RESULT preset", preset and plugin:load_preset(preset))
+  for i, value in pairs('"$wanted"') do
+    print("RESULT set", plugin:parameter_label(i), ARDOUR.LuaAPI.set_processor_param(p, i, value))
+  end
+  ARDOUR.LuaAPI.usleep(200000)
+end'
 status=$?
 [ "$status" -eq 124 ] && { fail "Ardour froze picking \"Factory Preset\" (no answer in 60 s)"; exit 1; }
 grep -q '^RESULT preset.*true' "$work/preset.log" ||
   { fail "Ardour could not pick \"Factory Preset\" (status $status)"; tail -20 "$work/preset.log"; exit 1; }
 [ "$(grep -c '^RESULT set.*true' "$work/preset.log")" -eq 3 ] || fail "Ardour could not set the three controls"
+[ "$status" -eq 0 ] || { fail "Ardour's session with the preset ended with status $status"; tail -20 "$work/preset.log"; }
 for round in 1 2 3; do
   lua_session "reopen-$round" "$values_lua" || { fail "reopening the session, round $round (status $?)"; exit 1; }
   grep '^VALUES' "$work/reopen-$round.log" >"$work/values-$round.txt"
@@ -135,6 +160,7 @@ for round in 2 3; do
 done
 [ "$failures" -eq 0 ] || exit 1
 echo "headless: \"Factory Preset\" picked; values and saved state the same over three reopenings"
+[ "$headless_only" = yes ] && exit 0
 
 # The GUI offers no dummy backend: a JACK server of our own on its dummy driver.
 export JACK_DEFAULT_SERVER="zarn-check-$$"
@@ -185,7 +211,7 @@ wait_for_window 'Lua' 10 || skip "no scripting window"
 lua=$(window_named 'Lua')
 xdotool windowmove "$lua" 900 500; sleep 1
 xdotool mousemove 1100 600 click 1
-xdotool type --delay 2 'local t = Session:route_by_name("Zarn"); local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); local pi = p:to_insert():plugin(0); print("RESULT params", pi:parameter_count()); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer") end'
+xdotool type --delay 2 'do local t = Session:route_by_name("Zarn"); local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); local pi = p:to_insert():plugin(0); print("RESULT params", pi:parameter_count()) end end; collectgarbage(); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer")'
 xdotool mousemove 918 847 click 1; sleep 5
 ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }
 # Now and then Ardour asks whether to replace an instrument already on the track (one it

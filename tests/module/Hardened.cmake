@@ -1,0 +1,38 @@
+# Fails unless the built module carries the hardening its build asks for: relocations made
+# read-only before any of its code runs (GNU_RELRO and BIND_NOW, full RELRO), stack canaries
+# (it calls __stack_chk_fail) and, where FORTIFY is on, libc calls checked against the sizes
+# the compiler knows (it calls some __*_chk function).
+#   cmake -DREADELF=<readelf> -DNM=<nm> -DLIBRARY=<Zarn.so> -DFORTIFY=ON|OFF -P Hardened.cmake
+foreach(tool READELF NM)
+  if(NOT ${tool})
+    message(FATAL_ERROR "no ${tool} to read ${LIBRARY} with")
+  endif()
+endforeach()
+function(read_library out)
+  execute_process(COMMAND ${ARGN} ${LIBRARY} OUTPUT_VARIABLE text RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${ARGN} could not read ${LIBRARY}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+read_library(segments ${READELF} --wide --program-headers)
+read_library(dynamic ${READELF} --wide --dynamic)
+read_library(imports ${NM} --dynamic --undefined-only)
+
+set(missing)
+if(NOT segments MATCHES "GNU_RELRO")
+  list(APPEND missing "no GNU_RELRO segment (-Wl,-z,relro)")
+endif()
+if(NOT dynamic MATCHES "\\(FLAGS\\)[^\n]*BIND_NOW" AND NOT dynamic MATCHES "\\(FLAGS_1\\)[^\n]*NOW")
+  list(APPEND missing "relocations bound lazily: no BIND_NOW (-Wl,-z,now)")
+endif()
+if(NOT imports MATCHES " U __stack_chk_fail")
+  list(APPEND missing "no stack canaries: __stack_chk_fail is not called (-fstack-protector-strong)")
+endif()
+if(FORTIFY AND NOT imports MATCHES " U __[a-z0-9_]+_chk[@\n]")
+  list(APPEND missing "no checked libc calls: no __*_chk function is called (-D_FORTIFY_SOURCE=2)")
+endif()
+if(missing)
+  list(JOIN missing "\n  " lines)
+  message(FATAL_ERROR "${LIBRARY} is not hardened:\n  ${lines}")
+endif()
