@@ -42,7 +42,7 @@ void CModRoute::process(int voiceIndex, uint8_t passToRun)
         return;
     const double a = amount;
     auto contribution = [a](double s) {
-        return ((a * s) * a) * a;
+        return law(a, s);
     };
 
     if (!destinationPair && voiceDestinations)
@@ -87,13 +87,13 @@ void CModRoute::process(int voiceIndex, uint8_t passToRun, const int* voices, in
         for (int k = 0; k < voiceCount; ++k)
         {
             const int i = voices[k];
-            *destinations[i] += ((a * *sources[i]) * a) * a;
+            *destinations[i] += law(a, *sources[i]);
         }
     }
     else
     {
         // a shared source (LFO 2, the pad, the constant) is no voice's input: one product
-        const double c = ((a * *sources[0]) * a) * a;
+        const double c = law(a, *sources[0]);
         for (int k = 0; k < voiceCount; ++k)
             *destinations[voices[k]] += c;
     }

@@ -24,6 +24,14 @@ public:
     void setSource(double* source);
     void setAmount(double value) { amount = value; }
 
+    // What a route adds into its destination: amount^3 * source, in this order of steps, for
+    // a double or per lane (every path that feeds a route takes it from here).
+    template <class V>
+    [[gnu::always_inline]] static V law(V amount, V source)
+    {
+        return ((amount * source) * amount) * amount;
+    }
+
     // ---- audio thread: no allocation, no lock, no I/O ----
     void process(int voiceIndex, uint8_t passToRun);
     // As process, but a per-voice destination row is fed only for the listed voices (the

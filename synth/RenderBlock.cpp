@@ -218,10 +218,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         {
             const CModRoute& route = modMatrix.routes[r];
             if (route.active && route.enabled && !route.voiceSources)
-            {
-                const double a = route.amount;
-                block.shares[r][f] = ((a * *route.sources[0]) * a) * a;
-            }
+                block.shares[r][f] = CModRoute::law(route.amount, *route.sources[0]);
         }
     }
     int followersAt = n - 1; // the frame whose followers they hold

@@ -198,7 +198,7 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
         const double filterEnv = runs[i].sources.filterEnv;
 #pragma GCC unroll 2
         for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-            semitones[k][i] = filterEnv * kEnvelopeSemitones * envAmounts[k];
+            semitones[k][i] = envelopeOffset(filterEnv, envAmounts[k]);
     }
 #pragma GCC unroll 2
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)

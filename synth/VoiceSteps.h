@@ -16,6 +16,14 @@ namespace zarn::render {
 
 constexpr double kEnvelopeSemitones = 96.0;
 
+// A filter slot's envelope offset in semitones: the filter envelope's sample scaled by the
+// slot's envelope amount, for a double or per lane (every path takes it from here).
+template <class V>
+[[gnu::always_inline]] inline V envelopeOffset(V filterEnv, V amount)
+{
+    return filterEnv * zarn::splat<V>(kEnvelopeSemitones) * amount;
+}
+
 // What the voices of a group hold in their slots, the same for a whole sub-block: a voice
 // loop built for one layout takes only the steps it needs, with no type test per frame.
 // kAny takes every type (the general loop).
@@ -158,12 +166,11 @@ template <class Layout, class Inputs>
     bool moved = true;
     if (!(modulated & 1u))
         moved = modulateFilter<Layout::filters[0]>(voice.filterSlots[0],
-                                                   filterEnv * kEnvelopeSemitones * in.fil1EnvAmount,
-                                                   in.fil1Cutoff, in.filterStill[0]);
+                                                   envelopeOffset(filterEnv, in.fil1EnvAmount), in.fil1Cutoff,
+                                                   in.filterStill[0]);
     if (!(modulated & 2u))
-        modulateFilter<Layout::filters[1]>(voice.filterSlots[1],
-                                           filterEnv * kEnvelopeSemitones * in.fil2EnvAmount, in.fil2Cutoff,
-                                           in.filterStill[1]);
+        modulateFilter<Layout::filters[1]>(voice.filterSlots[1], envelopeOffset(filterEnv, in.fil2EnvAmount),
+                                           in.fil2Cutoff, in.filterStill[1]);
 
     if (modulated & kPitchHeld)
         return moved;
@@ -516,8 +523,7 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
     for (int k = 0; k < run.routeCount; ++k)
     {
         const VoiceRoute& r = run.routes[k];
-        const double a = r.amount;
-        const double value = r.source != nullptr ? ((a * *r.source) * a) * a : r.shares[frame];
+        const double value = r.source != nullptr ? CModRoute::law(r.amount, *r.source) : r.shares[frame];
         if (run.distinctInputs)
             *r.destination = 0.0 + value; // what adding to the cleared input gives
         else
