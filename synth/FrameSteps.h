@@ -223,7 +223,7 @@ template <class Choruses, class Delays>
     quietSerial = settingsSerial;
 }
 
-// Silent frames while the settings stand (see idleAfter): only the LFO phases, the followers
+// Silent frames while the settings stand (the idle state finishFrame enters): only the LFO phases, the followers
 // and the effects' positions and glides move. The objects share no state, so each takes the
 // frames in a run of its own.
 [[gnu::always_inline]] inline void CVelmorSynthi::stepIdle(const zarn::CRenderPass& pass, uint32_t frames)

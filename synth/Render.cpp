@@ -85,7 +85,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     beginFrame();
 
     // Silence: a frame like the last would only step the LFO phases and the effects'
-    // write positions and give +0; see idleAfter.
+    // write positions and give +0 (finishFrame enters the idle state, FrameSteps.h).
     if (idle)
     {
         if (settingsSerial == idleSerial)
