@@ -2,10 +2,14 @@
 // and destination controls in every run. A route moves something only while it is both
 // active (it has a source) and enabled (its destination exists under the current slot and
 // filter types). Routes keep pointers into this object, so nothing is copied per frame.
-// Aiming a route also records which update step its destination feeds (routeSteps): the
-// render never skips a step that a running route moves.
+// Aiming a route also records which update step its destination feeds (routeSteps, from
+// kDestinationSteps): the render never skips a step that a running route moves.
 
+#include "catalogue/ControlTexts.h"
 #include "synth/VelmorSynthi.h"
+
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -40,9 +44,59 @@ constexpr uint32_t kDestLastVoice = 17;
 constexpr uint32_t kDestLast = 27;
 
 using RouteStep = CVelmorSynthi::RouteStep;
-constexpr RouteStep kOscSteps[CSynthVoice::kOscSlots] = {RouteStep::kOsc1, RouteStep::kOsc2,
-                                                         RouteStep::kOsc3};
-constexpr RouteStep kFilterSteps[CSynthVoice::kFilterSlots] = {RouteStep::kFilter1, RouteStep::kFilter2};
+
+// The update step each destination item feeds while its route runs: one row per item of the
+// destination list, in its order, which the compiler checks, so a destination added without
+// its step does not build (a missing step would leave that step skipped while a note holds).
+// A slot's volume (its boost) is read where the slot renders, never by its update step.
+struct DestinationStep
+{
+    std::string_view item;
+    RouteStep step;
+};
+constexpr DestinationStep kDestinationSteps[] = {
+    {"Dest", RouteStep::kNone},
+    {"Osc1Pitch", RouteStep::kOsc1},
+    {"Osc2Pitch", RouteStep::kOsc2},
+    {"Osc3Pitch", RouteStep::kOsc3},
+    {"Osc1Mod", RouteStep::kOsc1},
+    {"Osc2Mod", RouteStep::kOsc2},
+    {"Osc3Mod", RouteStep::kOsc3},
+    {"Osc1Vol", RouteStep::kNone},
+    {"Osc2Vol", RouteStep::kNone},
+    {"Osc3Vol", RouteStep::kNone},
+    {"Filter1Freq", RouteStep::kFilter1},
+    {"Filter2Freq", RouteStep::kFilter2},
+    {"Filter1Res", RouteStep::kFilter1},
+    {"Filter2Res", RouteStep::kFilter2},
+    {"Filter1Drive", RouteStep::kFilter1},
+    {"Filter2Drive", RouteStep::kFilter2},
+    {"AmpGain", RouteStep::kNone},
+    {"AmpPan", RouteStep::kNone},
+    {"ChorusRate", RouteStep::kNone},
+    {"ChorusAmount", RouteStep::kNone},
+    {"ChorusDryWet", RouteStep::kNone},
+    {"DelayTime", RouteStep::kNone},
+    {"DelayFeedback", RouteStep::kNone},
+    {"DelayHPFreq", RouteStep::kNone},
+    {"DelayDryWet", RouteStep::kNone},
+    {"MasterVol", RouteStep::kNone},
+    {"LFO1Rate", RouteStep::kLfo1},
+    {"LFO2Rate", RouteStep::kLfo2},
+};
+
+constexpr bool stepsFollowTheItems()
+{
+    constexpr const char* kItems = zarn::controltext::kItemsModDestinations;
+    if (std::size(kDestinationSteps) != static_cast<size_t>(zarn::controltext::itemCount(kItems)))
+        return false;
+    for (size_t d = 0; d < std::size(kDestinationSteps); ++d)
+        if (kDestinationSteps[d].item != zarn::controltext::itemText(kItems, static_cast<int>(d)))
+            return false;
+    return true;
+}
+static_assert(stepsFollowTheItems(), "each destination item needs its row, in the list's order");
+static_assert(kDestLast + 1 == std::size(kDestinationSteps));
 
 } // namespace
 
@@ -164,7 +218,6 @@ void CVelmorSynthi::applyModulationDestinations(const zarn::CSettingsWrite& writ
     for (int r = 0; r < kRouteCount; ++r)
     {
         const uint32_t d = destControls[r];
-        routeSteps[r] = RouteStep::kNone;
         if (d == 0 || d > kDestLast)
             modMatrix.disableRoute(r);
         else if (d <= kDestLastOscillator)
@@ -173,6 +226,7 @@ void CVelmorSynthi::applyModulationDestinations(const zarn::CSettingsWrite& writ
             aimRouteAtFilterOrAmp(write, r, d);
         else
             aimRouteAtGlobal(write, r, d);
+        routeSteps[r] = modMatrix.routes[r].enabled ? kDestinationSteps[d].step : RouteStep::kNone;
     }
 }
 
@@ -259,8 +313,6 @@ void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite& write, int 
     modMatrix.setRouteVoiceDestinations(row, r);
     modMatrix.enableRoute(r);
     modMatrix.setRouteSecondPass(r);
-    // A slot's volume (its boost) is read where the slot renders, never by its update step.
-    routeSteps[r] = input == Input::kVolume ? RouteStep::kNone : kOscSteps[slot];
 }
 
 // Destinations 10..15 follow the filter slot's type (ladder for 1..6, comb for 7 and 8,
@@ -302,7 +354,6 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite& write, int
         const bool comb = t == zarn::kFilterCombPlus || t == zarn::kFilterCombMinus;
         if (!ladder && !comb)
             return;
-        routeSteps[r] = kFilterSteps[slot];
         for (int v = 0; v < kVoices; ++v)
         {
             FilterSlot& s = voices.write(write)[v].filterSlots[slot];
@@ -399,14 +450,12 @@ void CVelmorSynthi::aimRouteAtGlobal(const zarn::CSettingsWrite& write, int r, u
         modMatrix.setRouteVoiceDestinations(row, r);
         modMatrix.enableRoute(r);
         modMatrix.setRouteFirstPass(r);
-        routeSteps[r] = RouteStep::kLfo1;
         break;
     default: // 27
         row[0] = &lfo2.write(write).pitchMod;
         modMatrix.setRouteDestination(row[0], r);
         modMatrix.enableRoute(r);
         modMatrix.setRouteFirstPass(r);
-        routeSteps[r] = RouteStep::kLfo2;
         break;
     }
 }
