@@ -36,7 +36,7 @@ void CModRoute::setSource(double* source)
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
-void CModRoute::process(int voiceIndex, uint8_t passToRun)
+void CModRoute::process(int voiceIndex, uint8_t passToRun) const
 {
     if (!isLive(passToRun))
         return;
@@ -72,7 +72,7 @@ void CModRoute::process(int voiceIndex, uint8_t passToRun)
         *destinations[1] += contribution(*source);
 }
 
-void CModRoute::process(int voiceIndex, uint8_t passToRun, const int* voices, int voiceCount)
+void CModRoute::process(int voiceIndex, uint8_t passToRun, const int* voices, int voiceCount) const
 {
     if (!isLive(passToRun))
         return;
@@ -99,7 +99,7 @@ void CModRoute::process(int voiceIndex, uint8_t passToRun, const int* voices, in
     }
 }
 
-void CModRoute::zeroDestinations(uint8_t passToRun, bool voicesToo)
+void CModRoute::zeroDestinations(uint8_t passToRun, bool voicesToo) const
 {
     if (!isLive(passToRun))
         return;
@@ -193,20 +193,20 @@ void CModMatrix::setRouteAmount(double amount, int index)
         r->setAmount(amount);
 }
 
-void CModMatrix::process(int voiceIndex, uint8_t pass)
+void CModMatrix::process(int voiceIndex, uint8_t pass) const
 {
-    for (CModRoute& r : routes)
+    for (const CModRoute& r : routes)
         r.process(voiceIndex, pass);
 }
 
-void CModMatrix::process(int voiceIndex, uint8_t pass, const int* voices, int voiceCount)
+void CModMatrix::process(int voiceIndex, uint8_t pass, const int* voices, int voiceCount) const
 {
-    for (CModRoute& r : routes)
+    for (const CModRoute& r : routes)
         r.process(voiceIndex, pass, voices, voiceCount);
 }
 
-void CModMatrix::zeroDestinations(uint8_t pass, bool voicesToo)
+void CModMatrix::zeroDestinations(uint8_t pass, bool voicesToo) const
 {
-    for (CModRoute& r : routes)
+    for (const CModRoute& r : routes)
         r.zeroDestinations(pass, voicesToo);
 }

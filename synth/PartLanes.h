@@ -125,7 +125,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     {
         unsigned slots = 0;
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            if (!inputs.toFilter1[s] && !inputs.toFilter2[s] && !synth.modMatrix.reads(synth.oscOutputs[s]))
+            if (!inputs.toFilter1[s] && !inputs.toFilter2[s] && !synth.modMatrix->reads(synth.oscOutputs[s]))
                 slots |= 1u << s;
         return slots;
     }

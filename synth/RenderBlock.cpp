@@ -88,7 +88,7 @@ inline void CVelmorSynthi::beginFrames(int64_t frames)
 {
     for (int r = 0; r < kRouteCount; ++r)
     {
-        const CModRoute& route = modMatrix.routes[r];
+        const CModRoute& route = modMatrix->routes[r];
         if (!route.active || !route.enabled || (route.voiceDestinations && !route.destinationPair))
             continue;
         const double c = block.shares[r][frame];
@@ -130,7 +130,7 @@ bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
 {
     if (idle || frames == 0 || frames > kMaxSubBlockFrames)
         return false;
-    for (const CModRoute& route : modMatrix.routes)
+    for (const CModRoute& route : modMatrix->routes)
     {
         if (!route.active || !route.enabled)
             continue;
@@ -216,7 +216,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             continue;
         for (int r = 0; r < kRouteCount; ++r)
         {
-            const CModRoute& route = modMatrix.routes[r];
+            const CModRoute& route = modMatrix->routes[r];
             if (route.active && route.enabled && !route.voiceSources)
                 block.shares[r][f] = CModRoute::law(route.amount, *route.sources[0]);
         }
@@ -413,7 +413,7 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
     int feedCount = 0;
     for (int r = 0; r < kRouteCount; ++r)
     {
-        const CModRoute& route = modMatrix.routes[r];
+        const CModRoute& route = modMatrix->routes[r];
         if (route.active && route.enabled && (!route.voiceDestinations || route.destinationPair))
             feeds[feedCount++] = {block.shares[r], route.destinations[0],
                                   route.destinationPair ? route.destinations[1] : nullptr};

@@ -26,7 +26,7 @@ void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
     run.outputsRead = false;
     for (int r = 0; r < kRouteCount; ++r)
     {
-        const CModRoute& route = modMatrix.routes[r];
+        const CModRoute& route = modMatrix->routes[r];
         if (!route.active || !route.enabled || !route.voiceDestinations || route.destinationPair)
             continue;
         VoiceRoute& planned = run.routes[run.routeCount++];

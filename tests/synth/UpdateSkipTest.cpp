@@ -309,7 +309,7 @@ TEST_P(RouteSteps, EachDestinationFeedsItsStepAndPlaysAsAnUnskippedRender)
                          << layout.filterTypes[1]);
             auto synth = makePreparedSynth();
             setUpRoute(*synth, layout, destination, source);
-            if (!synth->modMatrix.routes[0].enabled)
+            if (!synth->modMatrix->routes[0].enabled)
                 continue;
             ++running;
             auto reference = makePreparedSynth();
@@ -330,14 +330,14 @@ TEST(RouteStepRecord, AnUnreachableDestinationFeedsNoStep)
     setRoute(*synth, 0, {kLfo2, kFilter2Freq, 0.9});
     synth->fil2TypeEnum = 1;
     synth->applyAllControls();
-    ASSERT_EQ(synth->routeSteps[0], RouteStep::kFilter2);
+    ASSERT_EQ((*synth->routeSteps)[0], RouteStep::kFilter2);
     synth->fil2TypeEnum = 0; // bypass
     synth->applyAllControls();
-    EXPECT_EQ(synth->routeSteps[0], RouteStep::kNone);
+    EXPECT_EQ((*synth->routeSteps)[0], RouteStep::kNone);
     synth->mod1DestEnum = 0;
     synth->fil2TypeEnum = 1;
     synth->applyAllControls();
-    EXPECT_EQ(synth->routeSteps[0], RouteStep::kNone);
+    EXPECT_EQ((*synth->routeSteps)[0], RouteStep::kNone);
 }
 
 } // namespace
