@@ -120,17 +120,17 @@ void CVelmorSynthi::applyTriggersAndSwitches(const zarn::CSettingsWrite& write)
     wired.fil1ToFil2 = fil1Fil2Enum != 0;
     wired.fil1ToAmp = fil1AmpEnum != 0;
     wired.fil2ToAmp = fil2AmpEnum != 0;
-    chorusOn = chorusOnEnum != 0;
-    delayOn = delayOnEnum != 0;
+    wired.chorusOn = chorusOnEnum != 0;
+    wired.delayOn = delayOnEnum != 0;
 
     // Clear the lines once per switch-off, so old repeats never come back on a switch-on.
-    if (!delayOn && delayWasOn)
+    if (!wired.delayOn && delayWasOn)
     {
         delayLeft.clear();
         delayRight.clear();
         delayWasOn = false;
     }
-    if (delayOn)
+    if (wired.delayOn)
         delayWasOn = true;
 }
 

@@ -188,7 +188,7 @@ template <class Choruses, class Delays>
                                                               float& outRight)
 {
     const bool runaway = zarn::render::effectsOutput(
-        chorusOn, delayOn, zarn::render::BothSides<CFourTapChorus>{chorusLeft, chorusRight},
+        wiring->chorusOn, wiring->delayOn, zarn::render::BothSides<CFourTapChorus>{chorusLeft, chorusRight},
         zarn::render::BothSides<CHighPassDelay>{delayLeft, delayRight}, left, right, gain, volFactor, outLeft,
         outRight);
     if (runaway)
@@ -232,12 +232,12 @@ template <class Choruses, class Delays>
     if (!idleStill.followers)
         for (uint32_t f = 0; f < frames; ++f)
             followControls();
-    if (chorusOn)
+    if (wiring->chorusOn)
     {
         chorusLeft.silentSteps(frames, idleStill.chorus);
         chorusRight.silentSteps(frames, idleStill.chorus);
     }
-    if (delayOn)
+    if (wiring->delayOn)
     {
         delayLeft.silentSteps(frames, idleStill.delay);
         delayRight.silentSteps(frames, idleStill.delay);

@@ -220,8 +220,8 @@ void CVelmorSynthi::snapFollowersWhileSilent()
             return;
     ampGainFollower.snap(ampGain);
     ampPanFollower.snap(ampPan);
-    const bool chorusTail = chorusOn && !(chorusLeft.silent() && chorusRight.silent());
-    const bool delayTail = delayOn && !(delayLeft.silent() && delayRight.silent());
+    const bool chorusTail = wiring->chorusOn && !(chorusLeft.silent() && chorusRight.silent());
+    const bool delayTail = wiring->delayOn && !(delayLeft.silent() && delayRight.silent());
     if (!chorusTail && !delayTail)
         masterFollower.snap(masterGain);
 }
@@ -236,9 +236,9 @@ bool CVelmorSynthi::quiet() const
 {
     if (modMatrix->anyLive())
         return false;
-    if (chorusOn && !(chorusLeft.silent() && chorusRight.silent()))
+    if (wiring->chorusOn && !(chorusLeft.silent() && chorusRight.silent()))
         return false;
-    if (delayOn && !(delayLeft.silent() && delayRight.silent()))
+    if (wiring->delayOn && !(delayLeft.silent() && delayRight.silent()))
         return false;
     return true;
 }

@@ -333,7 +333,7 @@ void CVelmorSynthi::finishSoundingFrames(const zarn::CRenderPass& pass, float* l
     const double volFactor = masterVolFactor();
     // Without effects a frame's output is its sum times the gains: the frames in one loop the
     // compiler can take several at a time, unless some frame runs away (then frame by frame).
-    bool finite = !chorusOn && !delayOn && right != nullptr;
+    bool finite = !wiring->chorusOn && !wiring->delayOn && right != nullptr;
     if (finite)
     {
         float outLeft[kMaxSubBlockFrames];
@@ -397,7 +397,7 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
     beginFrames(frames);
     ChorusRun choruses[2] = {ChorusRun(chorusLeft), ChorusRun(chorusRight)};
     DelayRun delays[2] = {DelayRun(delayLeft), DelayRun(delayRight)};
-    const bool paired = chorusOn && CFourTapChorus::sweepsMatch(chorusLeft, chorusRight);
+    const bool paired = wiring->chorusOn && CFourTapChorus::sweepsMatch(chorusLeft, chorusRight);
     ChorusRun::Sweep chorusSweeps[2][kMaxSubBlockFrames];
     DelayRun::Sweep delaySweeps[2][kMaxSubBlockFrames];
     double volFactors[kMaxSubBlockFrames];
@@ -431,13 +431,13 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
         if (masterVolIsDestination)
             volFactor = masterVolFactor();
         volFactors[f] = volFactor;
-        if (chorusOn)
+        if (wiring->chorusOn)
         {
             chorusSweeps[0][f] = choruses[0].sweep();
             if (!paired)
                 chorusSweeps[1][f] = choruses[1].sweep();
         }
-        if (delayOn)
+        if (wiring->delayOn)
         {
             delaySweeps[0][f] = delays[0].sweep();
             delaySweeps[1][f] = delays[1].sweep();
@@ -458,7 +458,7 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
         float outLeft = 0.0f;
         float outRight = 0.0f;
         const bool runaway = effectsOutput(
-            chorusOn, delayOn,
+            wiring->chorusOn, wiring->delayOn,
             Swept<ChorusRun>{choruses[0], choruses[1], chorusSweeps[0][f], rightChorusSweeps[f]},
             Swept<DelayRun>{delays[0], delays[1], delaySweeps[0][f], delaySweeps[1][f]}, sumLeft[f],
             sumRight[f], block.inputs[f].masterGain, volFactors[f], outLeft, outRight);

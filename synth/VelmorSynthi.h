@@ -238,9 +238,9 @@ public:
     // within the master level's range (applyGlobalSettings).
     double masterVolHighest = 1.0;
     double masterVolLowest = -1.0;
-    // What each slot generates and which filters the slots and filter 1 feed, as the update
-    // left them; the render reads them to know the filters nothing feeds, so only a settings
-    // write changes them (VoiceBank.h).
+    // What each slot generates, which filters the slots and filter 1 feed and which effects are
+    // on, as the update left them; the render reads them to know the filters nothing feeds and
+    // when the engine falls idle, so only a settings write changes them (VoiceBank.h).
     struct Wiring
     {
         int osc1SlotType = zarn::kOscNone;
@@ -255,10 +255,10 @@ public:
         bool fil1ToFil2 = false;
         bool fil1ToAmp = false;
         bool fil2ToAmp = false;
+        bool chorusOn = false;
+        bool delayOn = false;
     };
     zarn::CWriteGuarded<Wiring> wiring;
-    bool chorusOn = false;
-    bool delayOn = false;
     bool audioRunning = false; // set once more than kAudioRunningFrames frames were rendered
     int frameCounter = 0;
 

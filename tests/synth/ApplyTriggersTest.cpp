@@ -146,17 +146,10 @@ TEST(ApplyTriggers, RoutingAndEffectSwitchesCountAnyNonZeroAsOn)
                             &synth->osc1Fil2Enum, &synth->osc2Fil2Enum, &synth->osc3Fil2Enum,
                             &synth->fil1Fil2Enum, &synth->fil1AmpEnum,  &synth->fil2AmpEnum,
                             &synth->chorusOnEnum, &synth->delayOnEnum};
-    const bool* flags[] = {&synth->wiring->osc1ToFil1,
-                           &synth->wiring->osc2ToFil1,
-                           &synth->wiring->osc3ToFil1,
-                           &synth->wiring->osc1ToFil2,
-                           &synth->wiring->osc2ToFil2,
-                           &synth->wiring->osc3ToFil2,
-                           &synth->wiring->fil1ToFil2,
-                           &synth->wiring->fil1ToAmp,
-                           &synth->wiring->fil2ToAmp,
-                           &synth->chorusOn,
-                           &synth->delayOn};
+    const bool* flags[] = {&synth->wiring->osc1ToFil1, &synth->wiring->osc2ToFil1, &synth->wiring->osc3ToFil1,
+                           &synth->wiring->osc1ToFil2, &synth->wiring->osc2ToFil2, &synth->wiring->osc3ToFil2,
+                           &synth->wiring->fil1ToFil2, &synth->wiring->fil1ToAmp,  &synth->wiring->fil2ToAmp,
+                           &synth->wiring->chorusOn,   &synth->wiring->delayOn};
     for (size_t i = 0; i < std::size(switches); ++i)
     {
         for (uint32_t value : {0u, 1u, 2u, 0xFFFFFFFFu})

@@ -14,6 +14,8 @@ void changeSettings(CVelmorSynthi& synth)
     synth.modMatrix->routes[0].amount = 1.0;
 #elif defined(WIRING_WITHOUT_A_WRITE)
     synth.wiring->fil1ToAmp = true;
+#elif defined(EFFECT_SWITCH_WITHOUT_A_WRITE)
+    synth.wiring->delayOn = true;
 #elif defined(SLOT_TYPE_WITHOUT_A_WRITE)
     synth.wiring->osc1SlotType = zarn::kOscNoise;
 #elif defined(ROUTE_STEP_WITHOUT_A_WRITE)
@@ -26,6 +28,7 @@ void changeSettings(CVelmorSynthi& synth)
     synth.modMatrix.write(write).enableRoute(0);
     synth.modMatrix.write(write).routes[0].amount = 1.0;
     synth.wiring.write(write).fil1ToAmp = true;
+    synth.wiring.write(write).delayOn = true;
     synth.wiring.write(write).osc1SlotType = zarn::kOscNoise;
     synth.routeSteps.write(write)[0] = CVelmorSynthi::RouteStep::kOsc1;
 #endif
