@@ -26,7 +26,7 @@ void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
     run.outputsRead = false;
     for (int r = 0; r < kRouteCount; ++r)
     {
-        const CModRoute& route = modMatrix.routes[r];
+        const CModRoute& route = modMatrix->routes[r];
         if (!route.active || !route.enabled || !route.voiceDestinations || route.destinationPair)
             continue;
         VoiceRoute& planned = run.routes[run.routeCount++];
@@ -64,10 +64,10 @@ namespace {
 // frame holds the lanes' and the frame's state in its registers, a voice's steps their own.
 template <class Layout>
 [[gnu::noinline]] void renderVoicePart(VoiceRun& run, const FrameInputs& inputs, unsigned laneRead,
-                                       unsigned modulated)
+                                       StillInputs stillInputs)
 {
     renderOscillatorsAs<Layout>(*run.voice, run.sources.filterEnv, inputs, run.samples, run.in1, run.in2,
-                                laneRead, modulated);
+                                laneRead, stillInputs);
 }
 
 } // namespace
@@ -87,16 +87,301 @@ VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, in
     , batch(batch)
 {}
 
+// The parts from frame `first` to the sub-block's end, in the general layout. firstLive
+// (null: none): the voices live in frame `first`, whose sources have run already (the
+// lanes stopped there, see runLanes).
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
+{
+    // The stacks hold their inner oscillators in lanes over the run: nothing but their own
+    // frames touches the inners within a sub-block.
+    for (int i = 0; i < kCount; ++i)
+    {
+        runs[i].laneStacks = 0;
+        for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected(); ++s)
+        {
+            OscillatorSlot& slot = runs[i].voice->oscSlots[s];
+            if (slot.type == zarn::kOscMulti && slot.multiOsc.enterLanes())
+                runs[i].laneStacks |= 1u << s;
+        }
+    }
+    // Filter slots whose ladders rest in every voice: while their inputs stand, the lanes
+    // leave their modulation to wait as each voice's steps do.
+    unsigned allResting = ~0u;
+    for (int i = 0; i < kCount; ++i)
+    {
+        runs[i].restingFilters = restingFilters(*runs[i].voice, synth.block.inputs[first]);
+        allResting &= runs[i].restingFilters;
+    }
+    // Fewer than four voices take no lanes: none to test for in their frames.
+    constexpr bool kLanes = kCount == kLaneCount;
+    PartLanes lanes;
+    if constexpr (kLanes)
+        lanes.fit(runs, lfo1Heard, PartLanes::unheardSlots(synth, synth.block.inputs[first]));
+    // Start-up voices take only their layout's steps, with no type test per frame (four go
+    // through the lanes where they can).
+    bool waveLadder = !kLanes;
+    for (int i = 0; i < kCount && waveLadder; ++i)
+        waveLadder = fitsLayout<WaveLadderLayout>(*runs[i].voice);
+    // The steps that would leave each voice as it stands: in the first frame (the runs' own
+    // from the start), and after it (stillAfter, the runs' from the second frame on).
+    const StillInputs throughRun = stillFrameInputs(synth.block.inputs, first, frames);
+    StillInputs stillAfter[kCount];
+    StillInputs allStillAfter = StillInputs::ofEveryStep();
+    for (int i = 0; i < kCount; ++i)
+    {
+        runs[i].stillInputs = heldSteps(*runs[i].voice, synth.block.inputs[first], throughRun, false);
+        stillAfter[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], throughRun, true);
+        allStillAfter = allStillAfter & stillAfter[i];
+    }
+    // Voices whose envelopes hold their sustain take the same envelope samples in every frame
+    // after the first. Where their LFOs only move on (nothing hears them, nothing feeds their
+    // update step), the same sources: the LFOs' read positions move on over the run at once
+    // (skipSamplesAgain); where the lanes read their LFOs, only the LFO's sample is new.
+    bool sourcesHeld[kCount];
+    bool envelopesHeld[kCount];
+    uint32_t lfoSkips[kCount] = {};
+    for (int i = 0; i < kCount; ++i)
+    {
+        envelopesHeld[i] =
+            runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
+        sourcesHeld[i] = !lfo1Heard && !synth.routed.lfo1 && envelopesHeld[i];
+    }
+    SteadyRun steady;
+    if constexpr (kLanes)
+        steady.take(runs, lanes, synth.routed.lfo1, stillAfter, allStillAfter, allResting, envelopesHeld);
+    for (int f = first; f < frames; ++f)
+    {
+        if (f == first + 1)
+            for (int i = 0; i < kCount; ++i)
+                runs[i].stillInputs = stillAfter[i];
+        if constexpr (kLanes)
+            if (steady.fits && f > first && lanes.allLive)
+            {
+                f = runSteady(f, steady, lanes);
+                if (f == frames)
+                    break;
+            }
+        bool live[kCount];
+        bool allLive = true;
+        if (f == first && firstLive != nullptr)
+        {
+            for (int i = 0; i < kCount; ++i)
+            {
+                live[i] = firstLive[i];
+                allLive = allLive && live[i];
+            }
+        }
+        else
+        {
+            const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
+            bool lfosRead = false;
+            if constexpr (kLanes)
+                lfosRead = lanes.readLfos(runs, lfo1Still);
+#pragma GCC unroll 4
+            for (int i = 0; i < kCount; ++i)
+            {
+                // after the first frame, its LFO's skip (run.skipped) only moves the position
+                if (f > first && sourcesHeld[i] && runs[i].skipped)
+                {
+                    ++lfoSkips[i];
+                    sounding[f] = true;
+                    live[i] = true;
+                    continue;
+                }
+                if (f > first && lfosRead && envelopesHeld[i])
+                {
+                    // the envelopes' steps would give the sustain levels they gave before
+                    runs[i].sources.lfo1 = lanes.read[i];
+                    sounding[f] = true;
+                    live[i] = true;
+                    continue;
+                }
+                live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f],
+                                                         lfosRead ? &lanes.read[i] : nullptr);
+                allLive = allLive && live[i];
+            }
+        }
+        if constexpr (kLanes)
+        {
+            lanes.allLive = allLive;
+            const FrameInputs& inputs = synth.block.inputs[f];
+            const StillInputs still = StillInputs::ofStillFilters(inputs);
+            const unsigned ladderSlots = lanes.ladderSlots & ~(f == first ? 0u : allStillAfter.filters()) &
+                                         ~(allResting & still.filters());
+            frameParts<AnyLayout>(f, live, &lanes, allLive ? ladderSlots : 0u);
+        }
+        else if (waveLadder)
+        {
+            frameParts<WaveLadderLayout>(f, live, nullptr);
+        }
+        else
+        {
+            frameParts<AnyLayout>(f, live, nullptr);
+        }
+    }
+    if constexpr (kLanes)
+        lanes.store(runs);
+    takeLfoSkips(lfoSkips);
+    for (int i = 0; i < kCount; ++i)
+        for (OscillatorSlot& slot : runs[i].voice->oscSlots)
+            if (slot.multiOsc.inLanes)
+                slot.multiOsc.leaveLanes();
+}
+
+// What the steady frames of a run of four voices take (runSteady), fixed for the run: every
+// voice renders, its LFO is read in lanes, its routes are fed and its outputs taken in lanes,
+// its pitch stands after the first frame (its run's stillInputs then), and every slot is a
+// stack in lanes (stacks) or read in lanes (readSlots) with its pitch and second read's offset
+// standing.
+template <int kCount, bool kRouted>
+struct VoiceGroup<kCount, kRouted>::SteadyRun
+{
+    bool fits = false;
+    unsigned readSlots = 0;
+    unsigned stacks = 0;
+    bool outputsRead = false;  // some route reads the voices' outputs: each frame stores them
+    StillInputs allStillAfter; // the steps every voice leaves out after the first frame
+    unsigned allResting = 0;
+    const bool* envelopesHeld = nullptr;
+    // For each set of still filter slots (bit k, filterStill[k]): the filter slots that every
+    // voice leaves out (its steps after the first frame, or resting).
+    StillInputs filtersLeftOut[1u << CSynthVoice::kFilterSlots];
+
+    // stillAfter: each voice's stillInputs after the first frame.
+    void take(const VoiceRun* runs, const PartLanes& lanes, bool lfo1Routed, const StillInputs* stillAfter,
+              StillInputs allStill, unsigned resting, const bool* envelopes)
+    {
+        allStillAfter = allStill;
+        allResting = resting;
+        envelopesHeld = envelopes;
+        fits = lanes.outputsFit && (!kRouted || lanes.routesFit) && lanes.lfosFit && !lfo1Routed;
+        readSlots = lanes.fmSlot >= 0 ? 1u << lanes.fmSlot : 0u;
+        stacks = ~0u;
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            readSlots |= lanes.wavesFit[s] ? 1u << s : 0u;
+        for (int i = 0; i < kCount; ++i)
+            stacks &= runs[i].laneStacks;
+        fits = fits && (readSlots | stacks) == (1u << CSynthVoice::kOscSlots) - 1u;
+        const StillInputs needed = StillInputs::ofPitch() | StillInputs::ofOscillators(readSlots);
+        for (int i = 0; i < kCount; ++i)
+        {
+            fits = fits && stillAfter[i].holds(needed);
+            outputsRead = outputsRead || runs[i].outputsRead;
+        }
+        for (unsigned still = 0; still < std::size(filtersLeftOut); ++still)
+        {
+            filtersLeftOut[still] = StillInputs::ofEveryStep();
+            for (int i = 0; i < kCount; ++i)
+                filtersLeftOut[still] =
+                    filtersLeftOut[still] &
+                    (stillAfter[i] | StillInputs::ofFilters(runs[i].restingFilters & still));
+        }
+    }
+};
+
+// Frames from f on (f past the run's first, every voice rendered in frame f - 1) while they
+// are steady: the run's conditions (SteadyRun) hold and the frame's inputs leave every
+// voice's frame its samples alone (see samplesAlone) but for its filter slots' modulation.
+// Each such frame takes frameParts' steps for that case, with none of its tests, the filter
+// inputs summed in lanes; a frame whose voice ends goes on in the parts from where it
+// stands. Gives the first frame it did not take, which the parts take.
+template <int kCount, bool kRouted>
+int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartLanes& lanes)
+{
+    for (; f < frames; ++f)
+    {
+        const FrameInputs& inputs = synth.block.inputs[f];
+        unsigned stillSlots = 0;
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            stillSlots |= inputs.oscStill[s] ? 1u << s : 0u;
+        if ((steady.readSlots & ~stillSlots) != 0 || (steady.stacks != 0 && inputs.gliding))
+            return f;
+        // Every voice rendered the last frame, so each is active: the LFOs are read in lanes,
+        // and the sources take startVoiceFrame's steps but its tests (lfo1Skipped stays false,
+        // rendered true).
+        lanes.frame(lanes.lfos, lanes.lfosLoaded, true);
+        bool live[kCount];
+        bool allLive = true;
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+        {
+            VoiceSources& sources = runs[i].sources;
+            sources.lfo1 = lanes.read[i];
+            live[i] = true;
+            if (steady.envelopesHeld[i])
+                continue;
+            CSynthVoice& voice = *runs[i].voice;
+            sources.ampEnv = voice.ampEnvelope.process();
+            sources.filterEnv = voice.filterEnvelope.process();
+            live[i] = voice.isActive();
+            allLive = allLive && live[i];
+        }
+        sounding[f] = true;
+        lanes.allLive = allLive;
+        if (!allLive)
+        {
+            // the voice's LFO is no longer read in lanes: the parts take the next frames
+            frameParts<AnyLayout>(f, live, &lanes, 0u);
+            return f + 1;
+        }
+        if constexpr (kRouted)
+        {
+            for (int i = 0; i < kCount; ++i)
+                synth.storeVoiceSources(runs[i].index, runs[i].sources);
+            feedRouteLanes(lanes.routes, f);
+        }
+        const StillInputs still = StillInputs::ofStillFilters(inputs);
+        unsigned ladderLanes =
+            lanes.ladderSlots & ~steady.allStillAfter.filters() & ~(steady.allResting & still.filters());
+        CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
+        unsigned stepping = 0;
+        if constexpr (kRouted)
+            if ((ladderLanes | lanes.outputs.following) != 0)
+                stepping = beginLadderLanes(inputs, ladderLanes, lanes, steps);
+        lanes.readSlots(runs, steady.readSlots);
+        // Each voice's filter slots that neither the lanes nor its stillInputs leave out (see
+        // renderOscillatorsAs): their states and memos are apart from the stacks' and the lane
+        // steps', so they go first.
+        if (!(StillInputs::ofFilters(ladderLanes) | steady.filtersLeftOut[still.filters()]).everyFilter())
+            for (int i = 0; i < kCount; ++i)
+            {
+                const StillInputs stillInputs = StillInputs::ofFilters(ladderLanes) | runs[i].stillInputs |
+                                                (StillInputs::ofFilters(runs[i].restingFilters) & still);
+                if (!stillInputs.everyFilter())
+                    modulateAndGlide<AnyLayout>(*runs[i].voice, runs[i].sources.filterEnv, inputs,
+                                                stillInputs);
+            }
+            // the ladders' lane steps spread among the stacks, as frameParts spreads them
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+        {
+            if constexpr (kRouted)
+                spreadLadderSteps(steps, stepping, i);
+            renderStacksAlone(*runs[i].voice, steady.stacks, inputs, runs[i].samples);
+        }
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+            if (stepping & (1u << k))
+                steps[k].finish();
+        lanes.finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f], true);
+        if constexpr (kRouted)
+            if (steady.outputsRead)
+                for (int i = 0; i < kCount; ++i)
+                    synth.endVoiceRoutes(runs[i]);
+    }
+    return f;
+}
+
 // One frame of the group's voices that are live in it, part by part, after their sources.
-// held: each voice's steps that would leave it as it stands (see heldSteps). lanes (null:
-// none) reads the slots the group's lanes read this frame, once the routes are fed and the
+// Each voice leaves out the steps of its run's stillInputs (see heldSteps), its resting
+// filters' while their inputs are still, and the ladders the lanes take. lanes (null: none)
+// reads the slots the group's lanes read this frame, once the routes are fed and the
 // ladders' lane steps begun. Bit k of ladderLanes: the four voices, all live, hold ladders
 // in filter slot k.
 template <int kCount, bool kRouted>
 template <class Layout>
 [[gnu::always_inline]] inline void
-VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned* held, PartLanes* lanes,
-                                        unsigned ladderLanes)
+VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes)
 {
     const FrameInputs& inputs = synth.block.inputs[f];
     if constexpr (kRouted)
@@ -123,22 +408,23 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
         if (lanes != nullptr && (ladderLanes | lanes->outputs.following) != 0)
             stepping = beginLadderLanes(inputs, ladderLanes, *lanes, steps);
     const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
-    const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
+    const StillInputs still = StillInputs::ofStillFilters(inputs);
     unsigned alone = 0; // bit i: voice i's frame is its samples alone (samplesAlone)
 #pragma GCC unroll 4
     for (int i = 0; i < kCount; ++i)
     {
         if constexpr (kRouted && kCount == kLaneCount)
             spreadLadderSteps(steps, stepping, i);
-        const unsigned modulated = ladderLanes | held[i] | (runs[i].restingFilters & still);
-        if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, modulated, inputs))
+        const StillInputs stillInputs = StillInputs::ofFilters(ladderLanes) | runs[i].stillInputs |
+                                        (StillInputs::ofFilters(runs[i].restingFilters) & still);
+        if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, stillInputs, inputs))
         {
             renderStacksAlone(*runs[i].voice, runs[i].laneStacks, inputs, runs[i].samples);
             alone |= 1u << i;
         }
         else if (live[i])
         {
-            renderVoicePart<Layout>(runs[i], inputs, laneRead, modulated);
+            renderVoicePart<Layout>(runs[i], inputs, laneRead, stillInputs);
         }
     }
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
@@ -198,7 +484,7 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
         const double filterEnv = runs[i].sources.filterEnv;
 #pragma GCC unroll 2
         for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-            semitones[k][i] = filterEnv * kEnvelopeSemitones * envAmounts[k];
+            semitones[k][i] = envelopeOffset(filterEnv, envAmounts[k]);
     }
 #pragma GCC unroll 2
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
@@ -221,285 +507,6 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
             stepping |= bit;
     }
     return stepping;
-}
-
-// What the steady frames of a run of four voices take (runSteady), fixed for the run: every
-// voice renders, its LFO is read in lanes, its routes are fed and its outputs taken in lanes,
-// its pitch stands after the first frame (heldAfter), and every slot is a stack in lanes
-// (stacks) or read in lanes (readSlots) with its pitch and second read's offset standing.
-template <int kCount, bool kRouted>
-struct VoiceGroup<kCount, kRouted>::SteadyRun
-{
-    bool fits = false;
-    unsigned readSlots = 0;
-    unsigned stacks = 0;
-    bool outputsRead = false; // some route reads the voices' outputs: each frame stores them
-    const unsigned* heldAfter = nullptr;
-    unsigned allHeldAfter = 0;
-    unsigned allResting = 0;
-    const bool* envelopesHeld = nullptr;
-    // For each set of still filter slots (bit k, filterStill[k]): the filter slots that every
-    // voice's held steps leave out (held after the first frame, or resting).
-    unsigned filtersHeld[1u << CSynthVoice::kFilterSlots];
-
-    void take(const VoiceRun* runs, const PartLanes& lanes, bool lfo1Routed, const unsigned* held,
-              unsigned allHeld, unsigned resting, const bool* envelopes)
-    {
-        heldAfter = held;
-        allHeldAfter = allHeld;
-        allResting = resting;
-        envelopesHeld = envelopes;
-        fits = lanes.outputsFit && (!kRouted || lanes.routesFit) && lanes.lfosFit && !lfo1Routed;
-        readSlots = lanes.fmSlot >= 0 ? 1u << lanes.fmSlot : 0u;
-        stacks = ~0u;
-        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            readSlots |= lanes.wavesFit[s] ? 1u << s : 0u;
-        for (int i = 0; i < kCount; ++i)
-            stacks &= runs[i].laneStacks;
-        fits = fits && (readSlots | stacks) == (1u << CSynthVoice::kOscSlots) - 1u;
-        const unsigned needed = kPitchHeld | kSlotHeld * readSlots;
-        for (int i = 0; i < kCount; ++i)
-        {
-            fits = fits && (heldAfter[i] & needed) == needed;
-            outputsRead = outputsRead || runs[i].outputsRead;
-        }
-        for (unsigned still = 0; still < std::size(filtersHeld); ++still)
-        {
-            filtersHeld[still] = ~0u;
-            for (int i = 0; i < kCount; ++i)
-                filtersHeld[still] &= heldAfter[i] | (runs[i].restingFilters & still);
-        }
-    }
-};
-
-// Frames from f on (f past the run's first, every voice rendered in frame f - 1) while they
-// are steady: the run's conditions (SteadyRun) hold and the frame's inputs leave every
-// voice's frame its samples alone (see samplesAlone) but for its filter slots' modulation.
-// Each such frame takes frameParts' steps for that case, with none of its tests, the filter
-// inputs summed in lanes; a frame whose voice ends goes on in the parts from where it
-// stands. Gives the first frame it did not take, which the parts take.
-template <int kCount, bool kRouted>
-int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartLanes& lanes)
-{
-    for (; f < frames; ++f)
-    {
-        const FrameInputs& inputs = synth.block.inputs[f];
-        unsigned stillSlots = 0;
-        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            stillSlots |= inputs.oscStill[s] ? 1u << s : 0u;
-        if ((steady.readSlots & ~stillSlots) != 0 || (steady.stacks != 0 && inputs.gliding))
-            return f;
-        // Every voice rendered the last frame, so each is active: the LFOs are read in lanes,
-        // and the sources take startVoiceFrame's steps but its tests (lfo1Skipped stays false,
-        // rendered true).
-        lanes.frame(lanes.lfos, lanes.lfosLoaded, true);
-        bool live[kCount];
-        bool allLive = true;
-#pragma GCC unroll 4
-        for (int i = 0; i < kCount; ++i)
-        {
-            VoiceSources& sources = runs[i].sources;
-            sources.lfo1 = lanes.read[i];
-            live[i] = true;
-            if (steady.envelopesHeld[i])
-                continue;
-            CSynthVoice& voice = *runs[i].voice;
-            sources.ampEnv = voice.ampEnvelope.process();
-            sources.filterEnv = voice.filterEnvelope.process();
-            live[i] = voice.isActive();
-            allLive = allLive && live[i];
-        }
-        sounding[f] = true;
-        lanes.allLive = allLive;
-        if (!allLive)
-        {
-            // the voice's LFO is no longer read in lanes: the parts take the next frames
-            frameParts<AnyLayout>(f, live, steady.heldAfter, &lanes, 0u);
-            return f + 1;
-        }
-        if constexpr (kRouted)
-        {
-            for (int i = 0; i < kCount; ++i)
-                synth.storeVoiceSources(runs[i].index, runs[i].sources);
-            feedRouteLanes(lanes.routes, f);
-        }
-        const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
-        unsigned ladderLanes = lanes.ladderSlots & ~steady.allHeldAfter & ~(steady.allResting & still);
-        CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
-        unsigned stepping = 0;
-        if constexpr (kRouted)
-            if ((ladderLanes | lanes.outputs.following) != 0)
-                stepping = beginLadderLanes(inputs, ladderLanes, lanes, steps);
-        lanes.readSlots(runs, steady.readSlots);
-        // Each voice's filter slots that neither the lanes nor its held steps take (see
-        // renderOscillatorsAs): their states and memos are apart from the stacks' and the lane
-        // steps', so they go first.
-        constexpr unsigned kFilters = (1u << CSynthVoice::kFilterSlots) - 1u;
-        if (((ladderLanes | steady.filtersHeld[still]) & kFilters) != kFilters)
-            for (int i = 0; i < kCount; ++i)
-            {
-                const unsigned kept = ladderLanes | steady.heldAfter[i] | (runs[i].restingFilters & still);
-                if ((kept & kFilters) != kFilters)
-                    modulateAndGlide<AnyLayout>(*runs[i].voice, runs[i].sources.filterEnv, inputs, kept);
-            }
-            // the ladders' lane steps spread among the stacks, as frameParts spreads them
-#pragma GCC unroll 4
-        for (int i = 0; i < kCount; ++i)
-        {
-            if constexpr (kRouted)
-                spreadLadderSteps(steps, stepping, i);
-            renderStacksAlone(*runs[i].voice, steady.stacks, inputs, runs[i].samples);
-        }
-        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-            if (stepping & (1u << k))
-                steps[k].finish();
-        lanes.finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f], true);
-        if constexpr (kRouted)
-            if (steady.outputsRead)
-                for (int i = 0; i < kCount; ++i)
-                    synth.endVoiceRoutes(runs[i]);
-    }
-    return f;
-}
-
-// The parts from frame `first` to the sub-block's end, in the general layout. firstLive
-// (null: none): the voices live in frame `first`, whose sources have run already (the
-// lanes stopped there, see runLanes).
-template <int kCount, bool kRouted>
-void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
-{
-    // The stacks hold their inner oscillators in lanes over the run: nothing but their own
-    // frames touches the inners within a sub-block.
-    for (int i = 0; i < kCount; ++i)
-    {
-        runs[i].laneStacks = 0;
-        for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected(); ++s)
-        {
-            OscillatorSlot& slot = runs[i].voice->oscSlots[s];
-            if (slot.type == zarn::kOscMulti && slot.multiOsc.enterLanes())
-                runs[i].laneStacks |= 1u << s;
-        }
-    }
-    // Filter slots whose ladders rest in every voice: while their inputs stand, the lanes
-    // leave their modulation to wait as each voice's steps do.
-    unsigned allResting = ~0u;
-    for (int i = 0; i < kCount; ++i)
-    {
-        runs[i].restingFilters = restingFilters(*runs[i].voice, synth.block.inputs[first]);
-        allResting &= runs[i].restingFilters;
-    }
-    // Fewer than four voices take no lanes: none to test for in their frames.
-    constexpr bool kLanes = kCount == kLaneCount;
-    PartLanes lanes;
-    if constexpr (kLanes)
-        lanes.fit(runs, lfo1Heard, PartLanes::unheardSlots(synth, synth.block.inputs[first]));
-    // Start-up voices take only their layout's steps, with no type test per frame (four go
-    // through the lanes where they can).
-    bool waveLadder = !kLanes;
-    for (int i = 0; i < kCount && waveLadder; ++i)
-        waveLadder = fitsLayout<WaveLadderLayout>(*runs[i].voice);
-    // The steps that would leave each voice as it stands: in the first frame, and after it.
-    const unsigned stillInputs = stillFrameInputs(synth.block.inputs, first, frames);
-    unsigned held[kCount];
-    unsigned heldAfter[kCount];
-    unsigned allHeldAfter = ~0u;
-    for (int i = 0; i < kCount; ++i)
-    {
-        held[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], stillInputs, false);
-        heldAfter[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], stillInputs, true);
-        allHeldAfter &= heldAfter[i];
-    }
-    // Voices whose envelopes hold their sustain take the same envelope samples in every frame
-    // after the first. Where their LFOs only move on (nothing hears them, nothing feeds their
-    // update step), the same sources: the LFOs' read positions move on over the run at once
-    // (skipSamplesAgain); where the lanes read their LFOs, only the LFO's sample is new.
-    bool sourcesHeld[kCount];
-    bool envelopesHeld[kCount];
-    uint32_t lfoSkips[kCount] = {};
-    for (int i = 0; i < kCount; ++i)
-    {
-        envelopesHeld[i] =
-            runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
-        sourcesHeld[i] = !lfo1Heard && !synth.routed.lfo1 && envelopesHeld[i];
-    }
-    SteadyRun steady;
-    if constexpr (kLanes)
-        steady.take(runs, lanes, synth.routed.lfo1, heldAfter, allHeldAfter, allResting, envelopesHeld);
-    for (int f = first; f < frames; ++f)
-    {
-        if constexpr (kLanes)
-            if (steady.fits && f > first && lanes.allLive)
-            {
-                f = runSteady(f, steady, lanes);
-                if (f == frames)
-                    break;
-            }
-        const unsigned* heldNow = f == first ? held : heldAfter;
-        bool live[kCount];
-        bool allLive = true;
-        if (f == first && firstLive != nullptr)
-        {
-            for (int i = 0; i < kCount; ++i)
-            {
-                live[i] = firstLive[i];
-                allLive = allLive && live[i];
-            }
-        }
-        else
-        {
-            const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
-            bool lfosRead = false;
-            if constexpr (kLanes)
-                lfosRead = lanes.readLfos(runs, lfo1Still);
-#pragma GCC unroll 4
-            for (int i = 0; i < kCount; ++i)
-            {
-                // after the first frame, its LFO's skip (run.skipped) only moves the position
-                if (f > first && sourcesHeld[i] && runs[i].skipped)
-                {
-                    ++lfoSkips[i];
-                    sounding[f] = true;
-                    live[i] = true;
-                    continue;
-                }
-                if (f > first && lfosRead && envelopesHeld[i])
-                {
-                    // the envelopes' steps would give the sustain levels they gave before
-                    runs[i].sources.lfo1 = lanes.read[i];
-                    sounding[f] = true;
-                    live[i] = true;
-                    continue;
-                }
-                live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f],
-                                                         lfosRead ? &lanes.read[i] : nullptr);
-                allLive = allLive && live[i];
-            }
-        }
-        if constexpr (kLanes)
-        {
-            lanes.allLive = allLive;
-            const FrameInputs& inputs = synth.block.inputs[f];
-            const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
-            const unsigned ladderSlots =
-                lanes.ladderSlots & ~(f == first ? 0u : allHeldAfter) & ~(allResting & still);
-            frameParts<AnyLayout>(f, live, heldNow, &lanes, allLive ? ladderSlots : 0u);
-        }
-        else if (waveLadder)
-        {
-            frameParts<WaveLadderLayout>(f, live, heldNow, nullptr);
-        }
-        else
-        {
-            frameParts<AnyLayout>(f, live, heldNow, nullptr);
-        }
-    }
-    if constexpr (kLanes)
-        lanes.store(runs);
-    takeLfoSkips(lfoSkips);
-    for (int i = 0; i < kCount; ++i)
-        for (OscillatorSlot& slot : runs[i].voice->oscSlots)
-            if (slot.multiOsc.inLanes)
-                slot.multiOsc.leaveLanes();
 }
 
 // The LFOs' skips that runParts counted, four voices' side by side where they took as many.
