@@ -103,6 +103,14 @@ double CHighPassDelay::process(double x)
     return y;
 }
 
+double CHighPassDelay::process(double x, double fade)
+{
+    Frames frames(*this);
+    const double y = frames.process(x, fade);
+    frames.end();
+    return y;
+}
+
 bool CHighPassDelay::silent() const
 {
     // A +0 ring gives a +0 tap wherever the glide puts it, the feedback (held to 0..1)

@@ -57,7 +57,8 @@ public:
     int32_t ringSize() const { return ringLength; }
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    double process(double x); // a run of one frame
+    double process(double x);              // a run of one frame
+    double process(double x, double fade); // the same, faded (Frames::process)
 
     // A run of process() calls: the state the frames move stays in locals between them (the
     // ring's writes would send it back to memory at every frame) until end(). The settings
@@ -76,6 +77,13 @@ public:
             , readFraction(delay.readFraction)
         {}
         [[gnu::always_inline]] double process(double x) { return mixInto(sweep(), x); }
+        // A frame while the delay's switch fades it in or out: its input and wet share scaled
+        // by `fade` (1 leaves both as they are, bit for bit).
+        [[gnu::always_inline]] double process(double x, double fade)
+        {
+            const Sweep s = sweep();
+            return mixSteps(s, fade * x, x, fade * s.wet);
+        }
 
         // A frame's read position and shares, which the frames' inputs do not move: a run
         // may take them ahead of its samples. The high-pass cutoff's step stays with the
@@ -89,7 +97,10 @@ public:
             double highPass; // the cutoff's modulation input
         };
         [[gnu::always_inline]] Sweep sweep();
-        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x);
+        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x)
+        {
+            return mixSteps(sweep, x, x, sweep.wet);
+        }
 
         void end()
         {
@@ -102,6 +113,9 @@ public:
         }
 
     private:
+        // `input` into the line, the filtered tap at wet share w over the dry x.
+        [[gnu::always_inline]] double mixSteps(const Sweep& sweep, double input, double x, double w);
+
         CHighPassDelay& c;
         double* ring;
         int32_t length;
@@ -188,7 +202,8 @@ private:
             zarn::clampUnit(c.dryWetModulation + c.dryWet), c.highPassModulation};
 }
 
-[[gnu::always_inline]] inline double CHighPassDelay::Frames::mixInto(const Sweep& sweep, double x)
+[[gnu::always_inline]] inline double CHighPassDelay::Frames::mixSteps(const Sweep& sweep, double input,
+                                                                      double x, double w)
 {
     readIndex = writeIndex - sweep.back;
     if (readIndex < 0)
@@ -200,7 +215,7 @@ private:
     double echo = sweep.feedback * tap;
     if (!(echo <= kSoftFrom && echo >= -kSoftFrom))
         echo = zarn::softCeiling(echo, kSoftFrom, kSoftCeiling);
-    const double written = echo + x;
+    const double written = echo + input;
     ring[writeIndex] = written;
     wrote = true;
     if (++writeIndex >= length)
@@ -214,6 +229,5 @@ private:
     }
 
     double y = c.highPass.process(tap);
-    const double w = sweep.wet;
     return (1.0 - w) * x + w * y;
 }

@@ -121,16 +121,6 @@ void CVelmorSynthi::applyTriggersAndSwitches(const zarn::CSettingsWrite&)
     fil2ToAmp = fil2AmpEnum != 0;
     chorusOn = chorusOnEnum != 0;
     delayOn = delayOnEnum != 0;
-
-    // Clear the lines once per switch-off, so old repeats never come back on a switch-on.
-    if (!delayOn && delayWasOn)
-    {
-        delayLeft.clear();
-        delayRight.clear();
-        delayWasOn = false;
-    }
-    if (delayOn)
-        delayWasOn = true;
 }
 
 // ---- between stages 2 and 3: values from files and states stay inside their ranges ----

@@ -68,6 +68,8 @@ bool CVelmorSynthi::prepareForAudio()
     delayRight.settleGlide();
     chorusLeft.settleSmoothers();
     chorusRight.settleSmoothers();
+    chorusFade.settle(chorusOn);
+    delayFade.settle(delayOn);
     return true;
 }
 
@@ -88,6 +90,8 @@ void CVelmorSynthi::clearAudioState()
         silenceRunawayState(voice);
     }
     silenceEffects();
+    chorusFade.settle(chorusOn);
+    delayFade.settle(delayOn);
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----

@@ -209,18 +209,53 @@ bool CVelmorSynthi::followersStill() const
 }
 
 // With nothing sounding through them, the followers take a new value at once: a note that
-// starts later, or a patch loaded in silence, starts where its controls are.
+// starts later, or a patch loaded in silence, starts where its controls are. So do the effect
+// switches (an effect that is off holds nothing: on with a silent input is silent), else they
+// cross-fade.
 void CVelmorSynthi::snapFollowersWhileSilent()
 {
+    bool voicesSilent = true;
     for (const CSynthVoice& voice : voices)
-        if (voice.isActive())
-            return;
+        voicesSilent = voicesSilent && !voice.isActive();
+    const bool chorusSilent = chorusLeft.silent() && chorusRight.silent();
+    const bool delaySilent = delayLeft.silent() && delayRight.silent();
+    const bool delayInputSilent = voicesSilent && (!chorusFade.runs || chorusSilent);
+    chorusFade.toward(chorusOn, voicesSilent && (chorusOn || chorusSilent));
+    delayFade.toward(delayOn, delayInputSilent && (delayOn || delaySilent));
+    if (!voicesSilent)
+        return;
     ampGainFollower.snap(ampGain);
     ampPanFollower.snap(ampPan);
-    const bool chorusTail = chorusOn && !(chorusLeft.silent() && chorusRight.silent());
-    const bool delayTail = delayOn && !(delayLeft.silent() && delayRight.silent());
+    const bool chorusTail = chorusFade.runs && !chorusSilent;
+    const bool delayTail = delayFade.runs && !delaySilent;
     if (!chorusTail && !delayTail)
         masterFollower.snap(masterGain);
+}
+
+// The sum through the effects while a switch fades: each effect that runs takes its fade's
+// gain (1 for one that stands on). A fade out that ends clears its effect's memory.
+bool CVelmorSynthi::fadingFrameOutput(double left, double right, double gain, double volFactor,
+                                      float& outLeft, float& outRight)
+{
+    const double chorusGain = chorusFade.step(chorusOn, gainFollowerFactor);
+    const double delayGain = delayFade.step(delayOn, gainFollowerFactor);
+    const bool runaway = effectsOutput(chorusFade.runs, delayFade.runs,
+                                       FadingSides<CFourTapChorus>{chorusLeft, chorusRight, chorusGain},
+                                       FadingSides<CHighPassDelay>{delayLeft, delayRight, delayGain}, left,
+                                       right, gain, volFactor, outLeft, outRight);
+    if (runaway)
+        silenceEffects();
+    if (chorusFade.endStep(chorusOn))
+    {
+        chorusLeft.clearRing();
+        chorusRight.clearRing();
+    }
+    if (delayFade.endStep(delayOn))
+    {
+        delayLeft.clear();
+        delayRight.clear();
+    }
+    return runaway;
 }
 
 // True when no voice sounds (and none did at the start of the frame, so every per-voice
@@ -231,7 +266,7 @@ void CVelmorSynthi::snapFollowersWhileSilent()
 // only those steps.
 bool CVelmorSynthi::quiet() const
 {
-    if (modMatrix.anyLive())
+    if (modMatrix.anyLive() || effectsFading())
         return false;
     if (chorusOn && !(chorusLeft.silent() && chorusRight.silent()))
         return false;

@@ -223,7 +223,6 @@ public:
     double hostTempo = 120.0; // beats per minute; a whole note is 240 / hostTempo seconds
     CHighPassDelay delayLeft{ringPages};
     CHighPassDelay delayRight{ringPages};
-    bool delayWasOn = false;
     double delaySyncedTime = 0.0;
     bool delaySynced = false;
     CFourTapChorus chorusLeft{ringPages};
@@ -247,6 +246,10 @@ public:
     bool fil2ToAmp = false;
     bool chorusOn = false;
     bool delayOn = false;
+    // The switches' cross-fades (EffectFade): a switch-off clears the effect's memory once
+    // its fade is over, so old echoes never come back on a switch-on.
+    zarn::render::EffectFade chorusFade;
+    zarn::render::EffectFade delayFade;
     bool audioRunning = false; // set once more than kAudioRunningFrames frames were rendered
     int frameCounter = 0;
 
@@ -360,6 +363,9 @@ private:
     // finishFrame's output: the sum through the effects and the gains; true for a runaway.
     bool frameOutput(double left, double right, double gain, double volFactor, float& outLeft,
                      float& outRight);
+    // frameOutput while an effect switch fades (Render.cpp).
+    bool fadingFrameOutput(double left, double right, double gain, double volFactor, float& outLeft,
+                           float& outRight);
     // The end of a sub-block whose every frame some voice sounds at, with no route running.
     void finishSoundingFrames(const zarn::CRenderPass& pass, float* left, float* right, int frames,
                               bool settledFirst, const double* sumLeft, const double* sumRight);
@@ -427,6 +433,7 @@ private:
     double controlStep = kControlStep;
     double gainFollowerFactor = zarn::onePoleFactor(kGainFollowerSeconds, 44100.0);
     void snapFollowersWhileSilent();
+    bool effectsFading() const { return chorusFade.fading || delayFade.fading; }
     struct
     {
         bool followers = false;
