@@ -62,6 +62,7 @@ void CHighPassDelay::setSampleRate(double fs)
 {
     sampleRate = fs;
     glide = zarn::smoothingFactorAt(kGlide, fs);
+    mixFactor = zarn::onePoleFactor(kMixSeconds, fs);
     highPass.setSampleRate(fs);
     const int32_t length = samplesFor(fs);
     if (length == ringLength)

@@ -3,6 +3,7 @@
 #include "synth/VelmorSynthi.h"
 
 #include <cmath>
+#include <initializer_list>
 
 // ---- UI thread (setupProcessing, setActive); the adapter holds audioLock ----
 bool CVelmorSynthi::prepareForAudio()
@@ -64,8 +65,11 @@ bool CVelmorSynthi::prepareForAudio()
 
     applyAllControls();
     // Activation starts the effects' followers at their targets, not on the way to them.
-    delayLeft.settleGlide();
-    delayRight.settleGlide();
+    for (CHighPassDelay* delay : {&delayLeft, &delayRight})
+    {
+        delay->settleGlide();
+        delay->settleMix();
+    }
     chorusLeft.settleSmoothers();
     chorusRight.settleSmoothers();
     chorusFade.settle(chorusOn);

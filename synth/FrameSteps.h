@@ -232,7 +232,7 @@ template <class Choruses, class Delays>
         // Smoothers at their fixed points stay there while the settings stand.
         idleStill.followers = followersStill();
         idleStill.chorus = chorusLeft.smoothersStill() && chorusRight.smoothersStill();
-        idleStill.delay = delayLeft.glideStill() && delayRight.glideStill();
+        idleStill.delay = delayLeft.smoothersStill() && delayRight.smoothersStill();
         idleOutput[0] = outLeft;
         idleOutput[1] = outRight;
     }

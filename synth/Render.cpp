@@ -210,25 +210,28 @@ bool CVelmorSynthi::followersStill() const
 
 // With nothing sounding through them, the followers take a new value at once: a note that
 // starts later, or a patch loaded in silence, starts where its controls are. So do the effect
-// switches (an effect that is off holds nothing: on with a silent input is silent), else they
-// cross-fade.
+// switches (else they cross-fade) and the delay's mix. An effect that does not run holds
+// only +0 (a fade out ends clearing it).
 void CVelmorSynthi::snapFollowersWhileSilent()
 {
     bool voicesSilent = true;
     for (const CSynthVoice& voice : voices)
         voicesSilent = voicesSilent && !voice.isActive();
-    const bool chorusSilent = chorusLeft.silent() && chorusRight.silent();
-    const bool delaySilent = delayLeft.silent() && delayRight.silent();
-    const bool delayInputSilent = voicesSilent && (!chorusFade.runs || chorusSilent);
-    chorusFade.toward(chorusOn, voicesSilent && (chorusOn || chorusSilent));
-    delayFade.toward(delayOn, delayInputSilent && (delayOn || delaySilent));
+    const bool chorusQuiet = !chorusFade.runs || (chorusLeft.silent() && chorusRight.silent());
+    const bool delayQuiet = !delayFade.runs || (delayLeft.silent() && delayRight.silent());
+    const bool delayInputSilent = voicesSilent && chorusQuiet;
+    chorusFade.toward(chorusOn, delayInputSilent);
+    delayFade.toward(delayOn, delayInputSilent && delayQuiet);
     if (!voicesSilent)
         return;
+    if (delayInputSilent && delayQuiet)
+    {
+        delayLeft.settleMix();
+        delayRight.settleMix();
+    }
     ampGainFollower.snap(ampGain);
     ampPanFollower.snap(ampPan);
-    const bool chorusTail = chorusFade.runs && !chorusSilent;
-    const bool delayTail = delayFade.runs && !delaySilent;
-    if (!chorusTail && !delayTail)
+    if (chorusQuiet && delayQuiet)
         masterFollower.snap(masterGain);
 }
 

@@ -46,6 +46,8 @@ double splatterDb(const std::function<void(CVelmorSynthi&, double)>& set, const 
     synth->ampEnvSus = 1.0;
     set(*synth, sweep.shape(0.0));
     synth->applyAllControls();
+    synth->delayLeft.settleGlide(); // echoes at their time from the start
+    synth->delayRight.settleGlide();
     synth->onNoteOn(0, sweep.note, sweep.velocity);
     const int block = sweep.blockFrames;
     constexpr int kSkip = kRate / 4; // the note's attack and the filter's start
@@ -91,6 +93,8 @@ TEST(ControlSmoothing, BlockRateSweepsStayBelowMinus70Db)
     };
     auto delayMix = [](CVelmorSynthi& s, double x) {
         s.delayOnEnum = 1;
+        s.delayTime = 0.05; // the note's attack echoes before the measure starts
+        s.delayFeedback = 0.0;
         s.delayDryWet = 0.5 + 0.4 * x;
     };
     auto velocityRange = [](CVelmorSynthi& s, double x) {
