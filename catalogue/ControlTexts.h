@@ -1,6 +1,8 @@
 #pragma once
 // The constant texts the control catalogue points its descriptors at.
 
+#include <string_view>
+
 namespace zarn::controltext {
 
 // Units texts are padded with spaces to exactly 64 characters; hosts and the
@@ -48,5 +50,29 @@ inline constexpr char kItemsWaveformReplacer[] =
     "Sa,Si,Tr,Cust1,Cust2,Cust3,Cust4,Cust5,Cust6,Cust7,Cust8,Cust9,Cust10,Cust11,Cust12,"
     "Cust13,Cust14,Cust15,Cust16,Cust17,Cust18,Cust19,Cust20,Cust21,Cust22,Cust23,Cust24,"
     "Cust25,Cust26,Cust27,Cust28,Cust29,Cust30,Cust31,Cust32,Cust33,Cust34,Cust35";
+
+// The number of items in an item text.
+constexpr int itemCount(const char* items)
+{
+    int count = 1;
+    for (; *items != '\0'; ++items)
+        count += *items == ',' ? 1 : 0;
+    return count;
+}
+
+// Item `index` of an item text (empty past the last).
+constexpr std::string_view itemText(const char* items, int index)
+{
+    const std::string_view all(items);
+    size_t start = 0;
+    for (int i = 0; i < index; ++i)
+    {
+        start = all.find(',', start);
+        if (start == std::string_view::npos)
+            return {};
+        ++start;
+    }
+    return all.substr(start, all.find(',', start) - start);
+}
 
 } // namespace zarn::controltext

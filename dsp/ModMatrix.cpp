@@ -36,13 +36,13 @@ void CModRoute::setSource(double* source)
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----
-void CModRoute::process(int voiceIndex, uint8_t passToRun)
+void CModRoute::process(int voiceIndex, uint8_t passToRun) const
 {
     if (!isLive(passToRun))
         return;
     const double a = amount;
     auto contribution = [a](double s) {
-        return ((a * s) * a) * a;
+        return law(a, s);
     };
 
     if (!destinationPair && voiceDestinations)
@@ -72,7 +72,7 @@ void CModRoute::process(int voiceIndex, uint8_t passToRun)
         *destinations[1] += contribution(*source);
 }
 
-void CModRoute::process(int voiceIndex, uint8_t passToRun, const int* voices, int voiceCount)
+void CModRoute::process(int voiceIndex, uint8_t passToRun, const int* voices, int voiceCount) const
 {
     if (!isLive(passToRun))
         return;
@@ -87,19 +87,19 @@ void CModRoute::process(int voiceIndex, uint8_t passToRun, const int* voices, in
         for (int k = 0; k < voiceCount; ++k)
         {
             const int i = voices[k];
-            *destinations[i] += ((a * *sources[i]) * a) * a;
+            *destinations[i] += law(a, *sources[i]);
         }
     }
     else
     {
         // a shared source (LFO 2, the pad, the constant) is no voice's input: one product
-        const double c = ((a * *sources[0]) * a) * a;
+        const double c = law(a, *sources[0]);
         for (int k = 0; k < voiceCount; ++k)
             *destinations[voices[k]] += c;
     }
 }
 
-void CModRoute::zeroDestinations(uint8_t passToRun, bool voicesToo)
+void CModRoute::zeroDestinations(uint8_t passToRun, bool voicesToo) const
 {
     if (!isLive(passToRun))
         return;
@@ -193,20 +193,20 @@ void CModMatrix::setRouteAmount(double amount, int index)
         r->setAmount(amount);
 }
 
-void CModMatrix::process(int voiceIndex, uint8_t pass)
+void CModMatrix::process(int voiceIndex, uint8_t pass) const
 {
-    for (CModRoute& r : routes)
+    for (const CModRoute& r : routes)
         r.process(voiceIndex, pass);
 }
 
-void CModMatrix::process(int voiceIndex, uint8_t pass, const int* voices, int voiceCount)
+void CModMatrix::process(int voiceIndex, uint8_t pass, const int* voices, int voiceCount) const
 {
-    for (CModRoute& r : routes)
+    for (const CModRoute& r : routes)
         r.process(voiceIndex, pass, voices, voiceCount);
 }
 
-void CModMatrix::zeroDestinations(uint8_t pass, bool voicesToo)
+void CModMatrix::zeroDestinations(uint8_t pass, bool voicesToo) const
 {
-    for (CModRoute& r : routes)
+    for (const CModRoute& r : routes)
         r.zeroDestinations(pass, voicesToo);
 }

@@ -24,13 +24,22 @@ public:
     void setSource(double* source);
     void setAmount(double value) { amount = value; }
 
+    // What a route adds into its destination: amount^3 * source, in this order of steps, for
+    // a double or per lane (every path that feeds a route takes it from here).
+    template <class V>
+    [[gnu::always_inline]] static V law(V amount, V source)
+    {
+        return ((amount * source) * amount) * amount;
+    }
+
     // ---- audio thread: no allocation, no lock, no I/O ----
-    void process(int voiceIndex, uint8_t passToRun);
+    // The passes write the destinations, never the route itself (const).
+    void process(int voiceIndex, uint8_t passToRun) const;
     // As process, but a per-voice destination row is fed only for the listed voices (the
     // ones that sound); the others' inputs are read by nothing until the zeroing pass.
-    void process(int voiceIndex, uint8_t passToRun, const int* voices, int voiceCount);
+    void process(int voiceIndex, uint8_t passToRun, const int* voices, int voiceCount) const;
     // voicesToo false: a per-voice row is left as it stands (its feeder cleared it).
-    void zeroDestinations(uint8_t passToRun, bool voicesToo = true);
+    void zeroDestinations(uint8_t passToRun, bool voicesToo = true) const;
 
     double* destinations[kVoices] = {};
     double* sources[kVoices] = {};
@@ -66,9 +75,9 @@ public:
     void setRouteAmount(double amount, int route);
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    void process(int voiceIndex, uint8_t pass);
-    void process(int voiceIndex, uint8_t pass, const int* voices, int voiceCount);
-    void zeroDestinations(uint8_t pass, bool voicesToo = true);
+    void process(int voiceIndex, uint8_t pass) const;
+    void process(int voiceIndex, uint8_t pass, const int* voices, int voiceCount) const;
+    void zeroDestinations(uint8_t pass, bool voicesToo = true) const;
     bool anyLive() const
     {
         for (const CModRoute& r : routes)

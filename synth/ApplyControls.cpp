@@ -53,7 +53,7 @@ void CVelmorSynthi::onStateRestored()
 }
 
 // ---- stage 2: triggers, route clears, routing and effect switches ----
-void CVelmorSynthi::applyTriggersAndSwitches(const zarn::CSettingsWrite&)
+void CVelmorSynthi::applyTriggersAndSwitches(const zarn::CSettingsWrite& write)
 {
     // Any change of a trigger is one press, off to on as well as on to off. The dialogs
     // need the UI thread, so a press is only recorded here; before audio has run it is
@@ -110,17 +110,18 @@ void CVelmorSynthi::applyTriggersAndSwitches(const zarn::CSettingsWrite&)
         requestGuiRefresh();
     }
 
-    osc1ToFil1 = osc1Fil1Enum != 0;
-    osc2ToFil1 = osc2Fil1Enum != 0;
-    osc3ToFil1 = osc3Fil1Enum != 0;
-    osc1ToFil2 = osc1Fil2Enum != 0;
-    osc2ToFil2 = osc2Fil2Enum != 0;
-    osc3ToFil2 = osc3Fil2Enum != 0;
-    fil1ToFil2 = fil1Fil2Enum != 0;
-    fil1ToAmp = fil1AmpEnum != 0;
-    fil2ToAmp = fil2AmpEnum != 0;
-    chorusOn = chorusOnEnum != 0;
-    delayOn = delayOnEnum != 0;
+    Wiring& wired = wiring.write(write);
+    wired.osc1ToFil1 = osc1Fil1Enum != 0;
+    wired.osc2ToFil1 = osc2Fil1Enum != 0;
+    wired.osc3ToFil1 = osc3Fil1Enum != 0;
+    wired.osc1ToFil2 = osc1Fil2Enum != 0;
+    wired.osc2ToFil2 = osc2Fil2Enum != 0;
+    wired.osc3ToFil2 = osc3Fil2Enum != 0;
+    wired.fil1ToFil2 = fil1Fil2Enum != 0;
+    wired.fil1ToAmp = fil1AmpEnum != 0;
+    wired.fil2ToAmp = fil2AmpEnum != 0;
+    wired.chorusOn = chorusOnEnum != 0;
+    wired.delayOn = delayOnEnum != 0;
 }
 
 // ---- between stages 2 and 3: values from files and states stay inside their ranges ----
@@ -215,7 +216,7 @@ void CVelmorSynthi::applyGlobalSettings(const zarn::CSettingsWrite& write)
 
     const double amounts[kRouteCount] = {mod1Amount, mod2Amount, mod3Amount, mod4Amount, mod5Amount};
     for (int r = 0; r < kRouteCount; ++r)
-        modMatrix.setRouteAmount(amounts[r], r);
+        modMatrix.write(write).setRouteAmount(amounts[r], r);
 
     const double delaySeconds = delaySynced ? delaySyncedTime : delayTime;
     for (CHighPassDelay* delay : {&delayLeft, &delayRight})

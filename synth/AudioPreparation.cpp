@@ -72,8 +72,8 @@ bool CVelmorSynthi::prepareForAudio()
     }
     chorusLeft.settleSmoothers();
     chorusRight.settleSmoothers();
-    chorusFade.settle(chorusOn);
-    delayFade.settle(delayOn);
+    chorusFade.settle(wiring->chorusOn);
+    delayFade.settle(wiring->delayOn);
     return true;
 }
 
@@ -94,8 +94,8 @@ void CVelmorSynthi::clearAudioState()
         silenceRunawayState(voice);
     }
     silenceEffects();
-    chorusFade.settle(chorusOn);
-    delayFade.settle(delayOn);
+    chorusFade.settle(wiring->chorusOn);
+    delayFade.settle(wiring->delayOn);
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----

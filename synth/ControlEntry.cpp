@@ -36,8 +36,8 @@ bool CVelmorSynthi::updatesFromValuesOnly(const CControlDescriptor& control) con
         {&mod3ButtonEnum, modButtonStates[2]},
         {&mod4ButtonEnum, modButtonStates[3]},
         {&mod5ButtonEnum, modButtonStates[4]},
-        {&chorusOnEnum, chorusOn},
-        {&delayOnEnum, delayOn},
+        {&chorusOnEnum, wiring->chorusOn},
+        {&delayOnEnum, wiring->delayOn},
     };
     for (const auto& s : switches)
         if (variable == s.variable)

@@ -81,9 +81,10 @@ void CVelmorSynthi::applyEnumerationMapping(const zarn::CSettingsWrite& write, F
 {
     using namespace zarn;
 
-    osc1SlotType = oscSlotTypeForItem(osc1TypeEnum);
-    osc2SlotType = oscSlotTypeForItem(osc2TypeEnum);
-    osc3SlotType = oscSlotTypeForItem(osc3TypeEnum);
+    Wiring& wired = wiring.write(write);
+    wired.osc1SlotType = oscSlotTypeForItem(osc1TypeEnum);
+    wired.osc2SlotType = oscSlotTypeForItem(osc2TypeEnum);
+    wired.osc3SlotType = oscSlotTypeForItem(osc3TypeEnum);
 
     osc1Wave = oscTableRowForItem(osc1WaveEnum);
     osc2Wave = oscTableRowForItem(osc2WaveEnum);

@@ -91,8 +91,8 @@ inline void CVelmorSynthi::takeHeldLfoSamples(const zarn::CRenderPass& pass)
         glide = glideAtRate(glide);
     FrameInputs inputs{{},
                        {osc1ModAmount, osc2ModAmount, osc3ModAmount},
-                       {osc1ToFil1, osc2ToFil1, osc3ToFil1},
-                       {osc1ToFil2, osc2ToFil2, osc3ToFil2},
+                       {wiring->osc1ToFil1, wiring->osc2ToFil1, wiring->osc3ToFil1},
+                       {wiring->osc1ToFil2, wiring->osc2ToFil2, wiring->osc3ToFil2},
                        gliding,
                        glide,
                        {settled && !routed.filter[0], settled && !routed.filter[1]},
@@ -103,9 +103,9 @@ inline void CVelmorSynthi::takeHeldLfoSamples(const zarn::CRenderPass& pass)
                        0.0,
                        fil1EnvAmount,
                        fil2EnvAmount,
-                       fil1ToFil2,
-                       fil1ToAmp,
-                       fil2ToAmp,
+                       wiring->fil1ToFil2,
+                       wiring->fil1ToAmp,
+                       wiring->fil2ToAmp,
                        0.0,
                        0.0,
                        0.0};
@@ -205,7 +205,7 @@ template <class Choruses, class Delays>
     if (effectsFading())
         return fadingFrameOutput(left, right, gain, volFactor, outLeft, outRight);
     const bool runaway = zarn::render::effectsOutput(
-        chorusOn, delayOn, zarn::render::BothSides<CFourTapChorus>{chorusLeft, chorusRight},
+        wiring->chorusOn, wiring->delayOn, zarn::render::BothSides<CFourTapChorus>{chorusLeft, chorusRight},
         zarn::render::BothSides<CHighPassDelay>{delayLeft, delayRight}, left, right, gain, volFactor, outLeft,
         outRight);
     if (runaway)
@@ -221,7 +221,7 @@ template <class Choruses, class Delays>
 {
     const bool runaway = frameOutput(left, right, gain, volFactor, outLeft, outRight);
     if (routed.anyLive)
-        modMatrix.zeroDestinations(zarn::render::kSecondPass, !voiceInputsClear);
+        modMatrix->zeroDestinations(zarn::render::kSecondPass, !voiceInputsClear);
     // Idle from the next frame on when this frame already began in the quiet state (so its
     // output is what every following frame gives) and ends in it, the settings unchanged.
     const bool quietNow = voiceOutputsClear && !runaway && quiet();
@@ -240,7 +240,7 @@ template <class Choruses, class Delays>
     quietSerial = settingsSerial;
 }
 
-// Silent frames while the settings stand (see idleAfter): only the LFO phases, the followers
+// Silent frames while the settings stand (the idle state finishFrame enters): only the LFO phases, the followers
 // and the effects' positions and glides move. The objects share no state, so each takes the
 // frames in a run of its own.
 [[gnu::always_inline]] inline void CVelmorSynthi::stepIdle(const zarn::CRenderPass& pass, uint32_t frames)
@@ -249,12 +249,12 @@ template <class Choruses, class Delays>
     if (!idleStill.followers)
         for (uint32_t f = 0; f < frames; ++f)
             followControls();
-    if (chorusOn)
+    if (wiring->chorusOn)
     {
         chorusLeft.silentSteps(frames, idleStill.chorus);
         chorusRight.silentSteps(frames, idleStill.chorus);
     }
-    if (delayOn)
+    if (wiring->delayOn)
     {
         delayLeft.silentSteps(frames, idleStill.delay);
         delayRight.silentSteps(frames, idleStill.delay);

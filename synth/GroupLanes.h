@@ -94,7 +94,8 @@ struct AmpLanes
 
 // Four voices' ladders of one filter slot side by side: CMoogLadder::processSample's steps in
 // lanes (feedbackSteps, stageSteps), the stage states held between the owner's load and store.
-struct LadderLanes
+// Their cutoff steps in lanes are LadderLanes.h's (CLadderLaneSteps).
+struct LadderSampleLanes
 {
     static constexpr CVAOnePoleFilter CMoogLadder::*kStages[4] = {&CMoogLadder::stage1, &CMoogLadder::stage2,
                                                                   &CMoogLadder::stage3, &CMoogLadder::stage4};
@@ -213,7 +214,7 @@ struct LadderLanes
 };
 
 // Four voices' filter-1 ladders and amplifiers side by side (the start-up lanes).
-struct LadderAmpLanes : LadderLanes
+struct LadderAmpLanes : LadderSampleLanes
 {
     AmpLanes amps;
     // The amplifiers' followers stand still through the frames the lanes take (holdAmps):
@@ -223,18 +224,18 @@ struct LadderAmpLanes : LadderLanes
 
     [[gnu::always_inline]] void loadStates()
     {
-        LadderLanes::loadStates();
+        LadderSampleLanes::loadStates();
         amps.loadStates();
     }
     [[gnu::always_inline]] void load()
     {
-        LadderLanes::load();
+        LadderSampleLanes::load();
         amps.load();
     }
     // The states back into the voices.
     [[gnu::always_inline]] void store()
     {
-        LadderLanes::store();
+        LadderSampleLanes::store();
         amps.store();
     }
 

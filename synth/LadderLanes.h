@@ -5,7 +5,8 @@
 // its prewarped gain (CPrewarpMemo) and the coefficients (CLadderCoefficients), in their
 // order; the results go to the ladders of bits 0..3 of `lanes`. For offsets that differ from
 // voice to voice (notes begun apart, each voice's LFO), where the shared memos miss and each
-// ladder would run the curves alone. Only where the processor has AVX2.
+// ladder would run the curves alone. Only where the processor has AVX2. (The ladders'
+// samples in lanes: LadderSampleLanes, GroupLanes.h.)
 
 class CMoogLadder;
 

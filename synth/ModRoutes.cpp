@@ -2,10 +2,14 @@
 // and destination controls in every run. A route moves something only while it is both
 // active (it has a source) and enabled (its destination exists under the current slot and
 // filter types). Routes keep pointers into this object, so nothing is copied per frame.
-// Aiming a route also records which update step its destination feeds (routeSteps): the
-// render never skips a step that a running route moves.
+// Aiming a route also records which update step its destination feeds (routeSteps, from
+// kDestinationSteps): the render never skips a step that a running route moves.
 
+#include "catalogue/ControlTexts.h"
 #include "synth/VelmorSynthi.h"
+
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -40,15 +44,66 @@ constexpr uint32_t kDestLastVoice = 17;
 constexpr uint32_t kDestLast = 27;
 
 using RouteStep = CVelmorSynthi::RouteStep;
-constexpr RouteStep kOscSteps[CSynthVoice::kOscSlots] = {RouteStep::kOsc1, RouteStep::kOsc2,
-                                                         RouteStep::kOsc3};
-constexpr RouteStep kFilterSteps[CSynthVoice::kFilterSlots] = {RouteStep::kFilter1, RouteStep::kFilter2};
+
+// The update step each destination item feeds while its route runs: one row per item of the
+// destination list, in its order, which the compiler checks, so a destination added without
+// its step does not build (a missing step would leave that step skipped while a note holds).
+// A slot's volume (its boost) is read where the slot renders, never by its update step.
+struct DestinationStep
+{
+    std::string_view item;
+    RouteStep step;
+};
+constexpr DestinationStep kDestinationSteps[] = {
+    {"Dest", RouteStep::kNone},
+    {"Osc1Pitch", RouteStep::kOsc1},
+    {"Osc2Pitch", RouteStep::kOsc2},
+    {"Osc3Pitch", RouteStep::kOsc3},
+    {"Osc1Mod", RouteStep::kOsc1},
+    {"Osc2Mod", RouteStep::kOsc2},
+    {"Osc3Mod", RouteStep::kOsc3},
+    {"Osc1Vol", RouteStep::kNone},
+    {"Osc2Vol", RouteStep::kNone},
+    {"Osc3Vol", RouteStep::kNone},
+    {"Filter1Freq", RouteStep::kFilter1},
+    {"Filter2Freq", RouteStep::kFilter2},
+    {"Filter1Res", RouteStep::kFilter1},
+    {"Filter2Res", RouteStep::kFilter2},
+    {"Filter1Drive", RouteStep::kFilter1},
+    {"Filter2Drive", RouteStep::kFilter2},
+    {"AmpGain", RouteStep::kNone},
+    {"AmpPan", RouteStep::kNone},
+    {"ChorusRate", RouteStep::kNone},
+    {"ChorusAmount", RouteStep::kNone},
+    {"ChorusDryWet", RouteStep::kNone},
+    {"DelayTime", RouteStep::kNone},
+    {"DelayFeedback", RouteStep::kNone},
+    {"DelayHPFreq", RouteStep::kNone},
+    {"DelayDryWet", RouteStep::kNone},
+    {"MasterVol", RouteStep::kNone},
+    {"LFO1Rate", RouteStep::kLfo1},
+    {"LFO2Rate", RouteStep::kLfo2},
+};
+
+constexpr bool stepsFollowTheItems()
+{
+    constexpr const char* kItems = zarn::controltext::kItemsModDestinations;
+    if (std::size(kDestinationSteps) != static_cast<size_t>(zarn::controltext::itemCount(kItems)))
+        return false;
+    for (size_t d = 0; d < std::size(kDestinationSteps); ++d)
+        if (kDestinationSteps[d].item != zarn::controltext::itemText(kItems, static_cast<int>(d)))
+            return false;
+    return true;
+}
+static_assert(stepsFollowTheItems(), "each destination item needs its row, in the list's order");
+static_assert(kDestLast + 1 == std::size(kDestinationSteps));
 
 } // namespace
 
 // ---- stage 5: sources ----
 void CVelmorSynthi::applyModulationSources(const zarn::CSettingsWrite& write)
 {
+    CModMatrix& matrix = modMatrix.write(write);
     const zarn::CVoiceBank::Voices writable = voices.write(write);
     const uint32_t sourceControls[kRouteCount] = {mod1SourceEnum, mod2SourceEnum, mod3SourceEnum,
                                                   mod4SourceEnum, mod5SourceEnum};
@@ -59,30 +114,30 @@ void CVelmorSynthi::applyModulationSources(const zarn::CSettingsWrite& write)
         const uint32_t s = sourceControls[r];
         if (s == kSourceNone || s > kSourceConstant)
         {
-            modMatrix.deactivateRoute(r); // the old pointers stay but are not read
+            matrix.deactivateRoute(r); // the old pointers stay but are not read
             continue;
         }
-        modMatrix.activateRoute(r);
+        matrix.activateRoute(r);
         // Slot 1's output into slot 1's own volume stays off, and so does the output of a
         // bypassed filter slot (its input passing through).
         if ((s == kSourceOsc1 && destControls[r] == kDestOsc1Vol) ||
             (s == kSourceFilter1 && fil1TypeEnum == 0) || (s == kSourceFilter2 && fil2TypeEnum == 0))
-            modMatrix.deactivateRoute(r);
+            matrix.deactivateRoute(r);
 
         double** row = modSources[r];
         switch (s)
         {
         case kSourceLfo2:
-            modMatrix.setRouteSource(&lfo2Out, r);
+            matrix.setRouteSource(&lfo2Out, r);
             continue;
         case kSourceX:
-            modMatrix.setRouteSource(&smoothedX, r);
+            matrix.setRouteSource(&smoothedX, r);
             continue;
         case kSourceY:
-            modMatrix.setRouteSource(&smoothedY, r);
+            matrix.setRouteSource(&smoothedY, r);
             continue;
         case kSourceConstant:
-            modMatrix.setRouteSource(&constantOne, r);
+            matrix.setRouteSource(&constantOne, r);
             continue;
         default:
             break;
@@ -123,7 +178,7 @@ void CVelmorSynthi::applyModulationSources(const zarn::CSettingsWrite& write)
                 break;
             }
         }
-        modMatrix.setRouteVoiceSources(row, r);
+        matrix.setRouteVoiceSources(row, r);
     }
 }
 
@@ -159,20 +214,21 @@ void CVelmorSynthi::clearDestinationFlags(const zarn::CSettingsWrite& write)
 // ---- stage 7: destinations ----
 void CVelmorSynthi::applyModulationDestinations(const zarn::CSettingsWrite& write)
 {
+    CModMatrix& matrix = modMatrix.write(write);
     const uint32_t destControls[kRouteCount] = {mod1DestEnum, mod2DestEnum, mod3DestEnum, mod4DestEnum,
                                                 mod5DestEnum};
     for (int r = 0; r < kRouteCount; ++r)
     {
         const uint32_t d = destControls[r];
-        routeSteps[r] = RouteStep::kNone;
         if (d == 0 || d > kDestLast)
-            modMatrix.disableRoute(r);
+            matrix.disableRoute(r);
         else if (d <= kDestLastOscillator)
             aimRouteAtOscillator(write, r, d);
         else if (d <= kDestLastVoice)
             aimRouteAtFilterOrAmp(write, r, d);
         else
             aimRouteAtGlobal(write, r, d);
+        routeSteps.write(write)[r] = matrix.routes[r].enabled ? kDestinationSteps[d].step : RouteStep::kNone;
     }
 }
 
@@ -180,6 +236,7 @@ void CVelmorSynthi::applyModulationDestinations(const zarn::CSettingsWrite& writ
 // at the generator that the slot's type control selects.
 void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite& write, int r, uint32_t d)
 {
+    CModMatrix& matrix = modMatrix.write(write);
     enum class Input
     {
         kNone,
@@ -210,7 +267,7 @@ void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite& write, int 
         input = Input::kVolume;
     if (input == Input::kNone)
     {
-        modMatrix.disableRoute(r);
+        matrix.disableRoute(r);
         return;
     }
 
@@ -256,17 +313,16 @@ void CVelmorSynthi::aimRouteAtOscillator(const zarn::CSettingsWrite& write, int 
             break;
         }
     }
-    modMatrix.setRouteVoiceDestinations(row, r);
-    modMatrix.enableRoute(r);
-    modMatrix.setRouteSecondPass(r);
-    // A slot's volume (its boost) is read where the slot renders, never by its update step.
-    routeSteps[r] = input == Input::kVolume ? RouteStep::kNone : kOscSteps[slot];
+    matrix.setRouteVoiceDestinations(row, r);
+    matrix.enableRoute(r);
+    matrix.setRouteSecondPass(r);
 }
 
 // Destinations 10..15 follow the filter slot's type (ladder for 1..6, comb for 7 and 8,
 // nothing for bypass); 16 and 17 are the amplifier's gain and pan.
 void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite& write, int r, uint32_t d)
 {
+    CModMatrix& matrix = modMatrix.write(write);
     constexpr uint32_t kAmpGain = 16;
     constexpr uint32_t kAmpPan = 17;
     double** row = modDestinations[r];
@@ -294,7 +350,7 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite& write, int
             kResonance,
             kDrive
         };
-        modMatrix.disableRoute(r);
+        matrix.disableRoute(r);
         const int slot = static_cast<int>((d - 10) % 2);
         const int kind = static_cast<int>((d - 10) / 2);
         const int t = slot == 0 ? fil1TypeControl : fil2TypeControl;
@@ -302,7 +358,6 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite& write, int
         const bool comb = t == zarn::kFilterCombPlus || t == zarn::kFilterCombMinus;
         if (!ladder && !comb)
             return;
-        routeSteps[r] = kFilterSteps[slot];
         for (int v = 0; v < kVoices; ++v)
         {
             FilterSlot& s = voices.write(write)[v].filterSlots[slot];
@@ -340,22 +395,23 @@ void CVelmorSynthi::aimRouteAtFilterOrAmp(const zarn::CSettingsWrite& write, int
             }
         }
     }
-    modMatrix.setRouteVoiceDestinations(row, r);
-    modMatrix.enableRoute(r);
-    modMatrix.setRouteSecondPass(r);
+    matrix.setRouteVoiceDestinations(row, r);
+    matrix.enableRoute(r);
+    matrix.setRouteSecondPass(r);
 }
 
 // Destinations 18..27: the chorus and delay pairs, the master volume and the LFO rates.
 // The LFO rates run in the first pass, before the frame's LFOs are computed.
 void CVelmorSynthi::aimRouteAtGlobal(const zarn::CSettingsWrite& write, int r, uint32_t d)
 {
+    CModMatrix& matrix = modMatrix.write(write);
     double** row = modDestinations[r];
     auto completePair = [&](double& left, double& right) {
         row[0] = &left;
         row[1] = &right;
-        modMatrix.setRouteDestinationPair(row, r);
-        modMatrix.enableRoute(r);
-        modMatrix.setRouteSecondPass(r);
+        matrix.setRouteDestinationPair(row, r);
+        matrix.enableRoute(r);
+        matrix.setRouteSecondPass(r);
     };
     switch (d)
     {
@@ -388,25 +444,23 @@ void CVelmorSynthi::aimRouteAtGlobal(const zarn::CSettingsWrite& write, int r, u
         break;
     case 25:
         row[0] = &masterVolMod;
-        modMatrix.setRouteDestination(&masterVolMod, r);
-        modMatrix.enableRoute(r);
-        modMatrix.setRouteSecondPass(r);
+        matrix.setRouteDestination(&masterVolMod, r);
+        matrix.enableRoute(r);
+        matrix.setRouteSecondPass(r);
         masterVolIsDestination = true;
         break;
     case 26:
         for (int v = 0; v < kVoices; ++v)
             row[v] = &voices.write(write)[v].lfo1.pitchMod;
-        modMatrix.setRouteVoiceDestinations(row, r);
-        modMatrix.enableRoute(r);
-        modMatrix.setRouteFirstPass(r);
-        routeSteps[r] = RouteStep::kLfo1;
+        matrix.setRouteVoiceDestinations(row, r);
+        matrix.enableRoute(r);
+        matrix.setRouteFirstPass(r);
         break;
     default: // 27
         row[0] = &lfo2.write(write).pitchMod;
-        modMatrix.setRouteDestination(row[0], r);
-        modMatrix.enableRoute(r);
-        modMatrix.setRouteFirstPass(r);
-        routeSteps[r] = RouteStep::kLfo2;
+        matrix.setRouteDestination(row[0], r);
+        matrix.enableRoute(r);
+        matrix.setRouteFirstPass(r);
         break;
     }
 }

@@ -13,7 +13,7 @@ namespace zarn::render {
 // boosts, the modulation gains and pans, and the coefficients of ladders that took new ones).
 struct OutputLanes
 {
-    LadderLanes filters[CSynthVoice::kFilterSlots];
+    LadderSampleLanes filters[CSynthVoice::kFilterSlots];
     int inLanes = 1; // the filter slots in lanes: 1, or 2 with filter 2's ladders
     FilterSlot* seconds[kLaneCount];
     AmpLanes amps;
@@ -129,7 +129,7 @@ struct OutputLanes
     // ladder with its boost on moves its boost (boostOn stands still within a sub-block).
     [[gnu::always_inline]] void takeLadders(int k)
     {
-        LadderLanes& filter = filters[k];
+        LadderSampleLanes& filter = filters[k];
         unsigned moved = 0;
         const int takers = (following & (1u << k)) ? 1 : kLaneCount;
 #pragma GCC unroll 4
@@ -201,7 +201,7 @@ struct OutputLanes
             return _mm256_testz_si256(bits, bits) == 0;
         };
         const unsigned bit = 1u << k;
-        LadderLanes& filter = filters[k];
+        LadderSampleLanes& filter = filters[k];
         if ((standing & bit) && !differ(x, standIn[k]))
             return standOut[k];
         standing &= ~bit;

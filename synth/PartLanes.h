@@ -76,7 +76,7 @@ struct RouteLanes
             const Lanes a = everyLane(routes.amounts[k]);
             const double* const(&from)[kLaneCount] = routes.sources[k];
             const Lanes source = {*from[0], *from[1], *from[2], *from[3]};
-            value = ((a * source) * a) * a;
+            runShared([&]() __attribute__((always_inline)) { value = CModRoute::law(a, source); });
         }
         value = Lanes{} + value; // what adding to the cleared input gives
         for (int i = 0; i < kLaneCount; ++i)
@@ -125,7 +125,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
     {
         unsigned slots = 0;
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            if (!inputs.toFilter1[s] && !inputs.toFilter2[s] && !synth.modMatrix.reads(synth.oscOutputs[s]))
+            if (!inputs.toFilter1[s] && !inputs.toFilter2[s] && !synth.modMatrix->reads(synth.oscOutputs[s]))
                 slots |= 1u << s;
         return slots;
     }

@@ -11,13 +11,7 @@
 
 namespace {
 
-constexpr int itemCount(const char* items)
-{
-    int count = 1;
-    for (; *items != '\0'; ++items)
-        count += *items == ',' ? 1 : 0;
-    return count;
-}
+using zarn::controltext::itemCount;
 
 // Every item of these lists can be drawn, so a random patch never holds a value without
 // an item text.

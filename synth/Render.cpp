@@ -18,19 +18,20 @@ CVelmorSynthi::RoutedSteps CVelmorSynthi::routedSteps() const
     RoutedSteps steps;
     for (int r = 0; r < kRouteCount; ++r)
     {
-        const CModRoute& route = modMatrix.routes[r];
+        const CModRoute& route = modMatrix->routes[r];
         if (!route.active || !route.enabled)
             continue;
-        switch (routeSteps[r])
+        const RouteStep step = (*routeSteps)[r];
+        switch (step)
         {
         case RouteStep::kOsc1:
         case RouteStep::kOsc2:
         case RouteStep::kOsc3:
-            steps.osc[static_cast<int>(routeSteps[r]) - static_cast<int>(RouteStep::kOsc1)] = true;
+            steps.osc[static_cast<int>(step) - static_cast<int>(RouteStep::kOsc1)] = true;
             break;
         case RouteStep::kFilter1:
         case RouteStep::kFilter2:
-            steps.filter[static_cast<int>(routeSteps[r]) - static_cast<int>(RouteStep::kFilter1)] = true;
+            steps.filter[static_cast<int>(step) - static_cast<int>(RouteStep::kFilter1)] = true;
             break;
         case RouteStep::kLfo1:
             steps.lfo1 = true;
@@ -58,15 +59,17 @@ bool CVelmorSynthi::settleRoutes()
     if (!settled)
     {
         routed = routedSteps();
-        routed.lfo1Heard = modMatrix.reads(&lfo1Out[0]);
-        routed.lfo2Heard = modMatrix.reads(&lfo2Out);
-        routed.anyLive = modMatrix.anyLive();
+        routed.lfo1Heard = modMatrix->reads(&lfo1Out[0]);
+        routed.lfo2Heard = modMatrix->reads(&lfo2Out);
+        routed.anyLive = modMatrix->anyLive();
         // Nothing feeds a filter slot whose input no sounding slot (and for filter 2, no
         // filter 1) joins: an empty slot adds nothing.
-        bool fed[CSynthVoice::kFilterSlots] = {false, fil1ToFil2};
+        bool fed[CSynthVoice::kFilterSlots] = {false, wiring->fil1ToFil2};
         const bool toFilters[CSynthVoice::kFilterSlots][CSynthVoice::kOscSlots] = {
-            {osc1ToFil1, osc2ToFil1, osc3ToFil1}, {osc1ToFil2, osc2ToFil2, osc3ToFil2}};
-        const int slotTypes[CSynthVoice::kOscSlots] = {osc1SlotType, osc2SlotType, osc3SlotType};
+            {wiring->osc1ToFil1, wiring->osc2ToFil1, wiring->osc3ToFil1},
+            {wiring->osc1ToFil2, wiring->osc2ToFil2, wiring->osc3ToFil2}};
+        const int slotTypes[CSynthVoice::kOscSlots] = {wiring->osc1SlotType, wiring->osc2SlotType,
+                                                       wiring->osc3SlotType};
         for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
         {
             for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
@@ -85,7 +88,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     beginFrame();
 
     // Silence: a frame like the last would only step the LFO phases and the effects'
-    // write positions and give +0; see idleAfter.
+    // write positions and give +0 (finishFrame enters the idle state, FrameSteps.h).
     if (idle)
     {
         if (settingsSerial == idleSerial)
@@ -106,7 +109,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     const bool lfo1Still = settled && !routed.lfo1;
 
     if (routed.anyLive)
-        modMatrix.process(lastVoiceIndex, kFirstPass);
+        modMatrix->process(lastVoiceIndex, kFirstPass);
 
     // The voices that sound this frame, in voice order.
     int active[kVoiceCount];
@@ -128,11 +131,11 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
     followControls();
 
     if (routed.anyLive)
-        modMatrix.zeroDestinations(kFirstPass);
+        modMatrix->zeroDestinations(kFirstPass);
     // Per-voice routes feed only the voices that sound: the others' inputs are cleared by
     // the zeroing pass unread, as before.
     if (routed.anyLive)
-        modMatrix.process(lastVoiceIndex, kSecondPass, active, activeCount);
+        modMatrix->process(lastVoiceIndex, kSecondPass, active, activeCount);
 
     const FrameInputs inputs = frameInputs(settled);
 
@@ -220,8 +223,8 @@ void CVelmorSynthi::snapFollowersWhileSilent()
     const bool chorusQuiet = !chorusFade.runs || (chorusLeft.silent() && chorusRight.silent());
     const bool delayQuiet = !delayFade.runs || (delayLeft.silent() && delayRight.silent());
     const bool delayInputSilent = voicesSilent && chorusQuiet;
-    chorusFade.toward(chorusOn, delayInputSilent);
-    delayFade.toward(delayOn, delayInputSilent && delayQuiet);
+    chorusFade.toward(wiring->chorusOn, delayInputSilent);
+    delayFade.toward(wiring->delayOn, delayInputSilent && delayQuiet);
     if (!voicesSilent)
         return;
     if (delayInputSilent && delayQuiet)
@@ -240,20 +243,20 @@ void CVelmorSynthi::snapFollowersWhileSilent()
 bool CVelmorSynthi::fadingFrameOutput(double left, double right, double gain, double volFactor,
                                       float& outLeft, float& outRight)
 {
-    const double chorusGain = chorusFade.step(chorusOn, gainFollowerFactor);
-    const double delayGain = delayFade.step(delayOn, gainFollowerFactor);
+    const double chorusGain = chorusFade.step(wiring->chorusOn, gainFollowerFactor);
+    const double delayGain = delayFade.step(wiring->delayOn, gainFollowerFactor);
     const bool runaway = effectsOutput(chorusFade.runs, delayFade.runs,
                                        FadingSides<CFourTapChorus>{chorusLeft, chorusRight, chorusGain},
                                        FadingSides<CHighPassDelay>{delayLeft, delayRight, delayGain}, left,
                                        right, gain, volFactor, outLeft, outRight);
     if (runaway)
         silenceEffects();
-    if (chorusFade.endStep(chorusOn))
+    if (chorusFade.endStep(wiring->chorusOn))
     {
         chorusLeft.clearRing();
         chorusRight.clearRing();
     }
-    if (delayFade.endStep(delayOn))
+    if (delayFade.endStep(wiring->delayOn))
     {
         delayLeft.clear();
         delayRight.clear();
@@ -269,11 +272,11 @@ bool CVelmorSynthi::fadingFrameOutput(double left, double right, double gain, do
 // only those steps.
 bool CVelmorSynthi::quiet() const
 {
-    if (modMatrix.anyLive() || effectsFading())
+    if (modMatrix->anyLive() || effectsFading())
         return false;
-    if (chorusOn && !(chorusLeft.silent() && chorusRight.silent()))
+    if (wiring->chorusOn && !(chorusLeft.silent() && chorusRight.silent()))
         return false;
-    if (delayOn && !(delayLeft.silent() && delayRight.silent()))
+    if (wiring->delayOn && !(delayLeft.silent() && delayRight.silent()))
         return false;
     return true;
 }

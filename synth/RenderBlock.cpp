@@ -88,7 +88,7 @@ inline void CVelmorSynthi::beginFrames(int64_t frames)
 {
     for (int r = 0; r < kRouteCount; ++r)
     {
-        const CModRoute& route = modMatrix.routes[r];
+        const CModRoute& route = modMatrix->routes[r];
         if (!route.active || !route.enabled || (route.voiceDestinations && !route.destinationPair))
             continue;
         const double c = block.shares[r][frame];
@@ -131,7 +131,7 @@ bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
 {
     if (idle || frames == 0 || frames > kMaxSubBlockFrames || effectsFading())
         return false;
-    for (const CModRoute& route : modMatrix.routes)
+    for (const CModRoute& route : modMatrix->routes)
     {
         if (!route.active || !route.enabled)
             continue;
@@ -217,12 +217,9 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             continue;
         for (int r = 0; r < kRouteCount; ++r)
         {
-            const CModRoute& route = modMatrix.routes[r];
+            const CModRoute& route = modMatrix->routes[r];
             if (route.active && route.enabled && !route.voiceSources)
-            {
-                const double a = route.amount;
-                block.shares[r][f] = ((a * *route.sources[0]) * a) * a;
-            }
+                block.shares[r][f] = CModRoute::law(route.amount, *route.sources[0]);
         }
     }
     int followersAt = n - 1; // the frame whose followers they hold
@@ -337,7 +334,7 @@ void CVelmorSynthi::finishSoundingFrames(const zarn::CRenderPass& pass, float* l
     const double volFactor = masterVolFactor();
     // Without effects a frame's output is its sum times the gains: the frames in one loop the
     // compiler can take several at a time, unless some frame runs away (then frame by frame).
-    bool finite = !chorusOn && !delayOn && right != nullptr;
+    bool finite = !wiring->chorusOn && !wiring->delayOn && right != nullptr;
     if (finite)
     {
         float outLeft[kMaxSubBlockFrames];
@@ -401,7 +398,7 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
     beginFrames(frames);
     ChorusRun choruses[2] = {ChorusRun(chorusLeft), ChorusRun(chorusRight)};
     DelayRun delays[2] = {DelayRun(delayLeft), DelayRun(delayRight)};
-    const bool paired = chorusOn && CFourTapChorus::sweepsMatch(chorusLeft, chorusRight);
+    const bool paired = wiring->chorusOn && CFourTapChorus::sweepsMatch(chorusLeft, chorusRight);
     ChorusRun::Sweep chorusSweeps[2][kMaxSubBlockFrames];
     DelayRun::Sweep delaySweeps[2][kMaxSubBlockFrames];
     double volFactors[kMaxSubBlockFrames];
@@ -417,7 +414,7 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
     int feedCount = 0;
     for (int r = 0; r < kRouteCount; ++r)
     {
-        const CModRoute& route = modMatrix.routes[r];
+        const CModRoute& route = modMatrix->routes[r];
         if (route.active && route.enabled && (!route.voiceDestinations || route.destinationPair))
             feeds[feedCount++] = {block.shares[r], route.destinations[0],
                                   route.destinationPair ? route.destinations[1] : nullptr};
@@ -435,13 +432,13 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
         if (masterVolIsDestination)
             volFactor = masterVolFactor();
         volFactors[f] = volFactor;
-        if (chorusOn)
+        if (wiring->chorusOn)
         {
             chorusSweeps[0][f] = choruses[0].sweep();
             if (!paired)
                 chorusSweeps[1][f] = choruses[1].sweep();
         }
-        if (delayOn)
+        if (wiring->delayOn)
         {
             delaySweeps[0][f] = delays[0].sweep();
             delaySweeps[1][f] = delays[1].sweep();
@@ -462,7 +459,7 @@ void CVelmorSynthi::finishRoutedFrames(float* left, float* right, int frames, co
         float outLeft = 0.0f;
         float outRight = 0.0f;
         const bool runaway = effectsOutput(
-            chorusOn, delayOn,
+            wiring->chorusOn, wiring->delayOn,
             Swept<ChorusRun>{choruses[0], choruses[1], chorusSweeps[0][f], rightChorusSweeps[f]},
             Swept<DelayRun>{delays[0], delays[1], delaySweeps[0][f], delaySweeps[1][f]}, sumLeft[f],
             sumRight[f], block.inputs[f].masterGain, volFactors[f], outLeft, outRight);

@@ -35,6 +35,57 @@ struct FrameInputs
     double ampGain;
     double ampPan;
 };
+
+// The steps of a voice's frame left out because what they read stands still (so each would
+// leave the voice as it stands), or because the group's lanes took them already: a filter
+// slot's modulation, the glide, and a wavetable or FM slot's pitch (with a wavetable's second
+// read's offset). One set per voice and frame (VoiceRun::stillInputs), formed where a run of
+// frames begins and read by the voice's steps, both in that order in VoiceSteps.h.
+class StillInputs
+{
+public:
+    constexpr StillInputs() = default;
+    // Bit k of slots: filter slot k.
+    static constexpr StillInputs ofFilters(unsigned slots) { return StillInputs(slots & kFilterBits); }
+    // The filter slots whose inputs are still this frame (FrameInputs::filterStill).
+    static constexpr StillInputs ofStillFilters(const FrameInputs& in)
+    {
+        return ofFilters((in.filterStill[0] ? 1u : 0u) | (in.filterStill[1] ? 2u : 0u));
+    }
+    static constexpr StillInputs ofPitch() { return StillInputs(kPitchBit); }
+    // Bit s of slots: oscillator slot s.
+    static constexpr StillInputs ofOscillators(unsigned slots) { return StillInputs(slots << kOscShift); }
+    static constexpr StillInputs ofEveryStep()
+    {
+        return StillInputs(kFilterBits | kPitchBit | (((1u << CSynthVoice::kOscSlots) - 1u) << kOscShift));
+    }
+
+    constexpr bool filter(int k) const { return (bits & (1u << k)) != 0; }
+    constexpr unsigned filters() const { return bits & kFilterBits; } // bit k: filter slot k
+    constexpr bool everyFilter() const { return filters() == kFilterBits; }
+    constexpr bool pitch() const { return (bits & kPitchBit) != 0; }
+    constexpr bool oscillator(int s) const { return (bits & (1u << (kOscShift + s))) != 0; }
+    // Every step of `steps` is in this set.
+    constexpr bool holds(StillInputs steps) const { return (bits & steps.bits) == steps.bits; }
+    constexpr StillInputs without(StillInputs steps) const { return StillInputs(bits & ~steps.bits); }
+
+    friend constexpr StillInputs operator|(StillInputs a, StillInputs b)
+    {
+        return StillInputs(a.bits | b.bits);
+    }
+    friend constexpr StillInputs operator&(StillInputs a, StillInputs b)
+    {
+        return StillInputs(a.bits & b.bits);
+    }
+
+private:
+    static constexpr unsigned kFilterBits = (1u << CSynthVoice::kFilterSlots) - 1u;
+    static constexpr unsigned kPitchBit = 1u << CSynthVoice::kFilterSlots;
+    static constexpr int kOscShift = CSynthVoice::kFilterSlots + 1;
+    explicit constexpr StillInputs(unsigned b) : bits(b) {}
+    unsigned bits = 0;
+};
+
 enum class VoiceStep
 {
     kSilent, // not sounding at the start of the frame
@@ -81,6 +132,9 @@ struct VoiceRun
     double samples[CSynthVoice::kOscSlots] = {};
     // Bit k: filter slot k holds a ladder at rest that nothing feeds in the run (restingFilters).
     unsigned restingFilters = 0;
+    // The steps the voice's frame leaves out as it stands (heldSteps): the run's first frame's,
+    // then those of the frames after it.
+    StillInputs stillInputs;
     // Bit s: slot s is a stack whose inner oscillators the run holds in lanes (runParts).
     unsigned laneStacks = 0;
     double filtered1 = 0.0;

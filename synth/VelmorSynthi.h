@@ -49,6 +49,7 @@
 #include "synth/VoiceBank.h"
 #include "wavetables/WaveTableBank.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <fstream>
@@ -201,7 +202,8 @@ public:
     zarn::CVoiceBank voices{ringPages};
     int lastVoiceIndex = 0;
     int voiceNotes[kVoiceCount]; // -1 until the voice's first note-on: matches no key
-    CModMatrix modMatrix;
+    // Written only under a settings write (VoiceBank.h): the render keys its skips on them.
+    zarn::CWriteGuarded<CModMatrix> modMatrix;
     double* modSources[kRouteCount][kVoiceCount] = {};
     double* modDestinations[kRouteCount][kVoiceCount] = {};
     double ampEnvOut[kVoiceCount] = {};
@@ -235,19 +237,29 @@ public:
     // within the master level's range (applyGlobalSettings).
     double masterVolHighest = 1.0;
     double masterVolLowest = -1.0;
-    bool osc1ToFil1 = false;
-    bool osc2ToFil1 = false;
-    bool osc3ToFil1 = false;
-    bool osc1ToFil2 = false;
-    bool osc2ToFil2 = false;
-    bool osc3ToFil2 = false;
-    bool fil1ToFil2 = false;
-    bool fil1ToAmp = false;
-    bool fil2ToAmp = false;
-    bool chorusOn = false;
-    bool delayOn = false;
-    // The switches' cross-fades (EffectFade): a switch-off clears the effect's memory once
-    // its fade is over, so old echoes never come back on a switch-on.
+    // What each slot generates, which filters the slots and filter 1 feed and which effects are
+    // on, as the update left them; the render reads them to know the filters nothing feeds and
+    // when the engine falls idle, so only a settings write changes them (VoiceBank.h).
+    struct Wiring
+    {
+        int osc1SlotType = zarn::kOscNone;
+        int osc2SlotType = zarn::kOscNone;
+        int osc3SlotType = zarn::kOscNone;
+        bool osc1ToFil1 = false;
+        bool osc2ToFil1 = false;
+        bool osc3ToFil1 = false;
+        bool osc1ToFil2 = false;
+        bool osc2ToFil2 = false;
+        bool osc3ToFil2 = false;
+        bool fil1ToFil2 = false;
+        bool fil1ToAmp = false;
+        bool fil2ToAmp = false;
+        bool chorusOn = false;
+        bool delayOn = false;
+    };
+    zarn::CWriteGuarded<Wiring> wiring;
+    // The effect switches' cross-fades (EffectFade): a switch-off clears the effect's memory
+    // once its fade is over, so old echoes never come back on a switch-on.
     zarn::render::EffectFade chorusFade;
     zarn::render::EffectFade delayFade;
     bool audioRunning = false; // set once more than kAudioRunningFrames frames were rendered
@@ -272,9 +284,6 @@ public:
     double smoothedOsc1Bipolar = 0.5;
     double smoothedOsc2Bipolar = 0.5;
     double smoothedOsc3Bipolar = 0.5;
-    int osc1SlotType = zarn::kOscNone;
-    int osc2SlotType = zarn::kOscNone;
-    int osc3SlotType = zarn::kOscNone;
     std::ofstream patchOutStream;
     std::ifstream patchInStream;
     bool saveEdgeState = false;
@@ -310,7 +319,7 @@ public:
         kLfo1,
         kLfo2
     };
-    RouteStep routeSteps[kRouteCount] = {};
+    zarn::CWriteGuarded<std::array<RouteStep, kRouteCount>> routeSteps;
     // True while processFrame takes the silent frames' short path.
     bool isIdle() const { return idle; }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The engine's twelve voices (and LFO 2, whose update step the render skips as it skips the
-// voices'). Anyone who owns the engine reads them; only two kinds of code change them:
+// The engine's twelve voices (and what else the render's skipped steps read: LFO 2, the
+// modulation matrix, the wiring, the routes' steps). Anyone who owns the engine reads them;
+// only two kinds of code change them:
 // - a path that changes settings, under the write it opened (CSettingsWrite): the update,
 //   note-on and note-off, the pedal, audio preparation, the start of a note that waited;
 // - the render, under its pass (CRenderPass): it moves the voices' state frame by frame and
@@ -63,7 +64,8 @@ private:
     CSynthVoice voices[kCount];
 };
 
-// One engine-wide object the render's skipped steps read (LFO 2), held as the voices are.
+// One engine-wide object the render's skipped steps read (LFO 2, the modulation matrix, the
+// wiring, the routes' steps), held as the voices are.
 template <class T>
 class CWriteGuarded
 {
@@ -74,7 +76,7 @@ public:
     T& render(const CRenderPass&) { return held; }
 
 private:
-    T held;
+    T held{};
 };
 
 } // namespace zarn

@@ -26,7 +26,7 @@ void CVelmorSynthi::planVoiceRoutes(VoiceRun& run) const
     run.outputsRead = false;
     for (int r = 0; r < kRouteCount; ++r)
     {
-        const CModRoute& route = modMatrix.routes[r];
+        const CModRoute& route = modMatrix->routes[r];
         if (!route.active || !route.enabled || !route.voiceDestinations || route.destinationPair)
             continue;
         VoiceRoute& planned = run.routes[run.routeCount++];
@@ -64,10 +64,10 @@ namespace {
 // frame holds the lanes' and the frame's state in its registers, a voice's steps their own.
 template <class Layout>
 [[gnu::noinline]] void renderVoicePart(VoiceRun& run, const FrameInputs& inputs, unsigned laneRead,
-                                       unsigned modulated)
+                                       StillInputs stillInputs)
 {
     renderOscillatorsAs<Layout>(*run.voice, run.sources.filterEnv, inputs, run.samples, run.in1, run.in2,
-                                laneRead, modulated);
+                                laneRead, stillInputs);
 }
 
 } // namespace
@@ -88,15 +88,15 @@ VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, in
 {}
 
 // One frame of the group's voices that are live in it, part by part, after their sources.
-// held: each voice's steps that would leave it as it stands (see heldSteps). lanes (null:
-// none) reads the slots the group's lanes read this frame, once the routes are fed and the
+// Each voice leaves out the steps of its run's stillInputs (see heldSteps), its resting
+// filters' while their inputs are still, and the ladders the lanes take. lanes (null: none)
+// reads the slots the group's lanes read this frame, once the routes are fed and the
 // ladders' lane steps begun. Bit k of ladderLanes: the four voices, all live, hold ladders
 // in filter slot k.
 template <int kCount, bool kRouted>
 template <class Layout>
 [[gnu::always_inline]] inline void
-VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned* held, PartLanes* lanes,
-                                        unsigned ladderLanes)
+VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes)
 {
     const FrameInputs& inputs = synth.block.inputs[f];
     if constexpr (kRouted)
@@ -123,22 +123,23 @@ VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, const unsigned*
         if (lanes != nullptr && (ladderLanes | lanes->outputs.following) != 0)
             stepping = beginLadderLanes(inputs, ladderLanes, *lanes, steps);
     const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
-    const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
+    const StillInputs still = StillInputs::ofStillFilters(inputs);
     unsigned alone = 0; // bit i: voice i's frame is its samples alone (samplesAlone)
 #pragma GCC unroll 4
     for (int i = 0; i < kCount; ++i)
     {
         if constexpr (kRouted && kCount == kLaneCount)
             spreadLadderSteps(steps, stepping, i);
-        const unsigned modulated = ladderLanes | held[i] | (runs[i].restingFilters & still);
-        if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, modulated, inputs))
+        const StillInputs stillInputs = StillInputs::ofFilters(ladderLanes) | runs[i].stillInputs |
+                                        (StillInputs::ofFilters(runs[i].restingFilters) & still);
+        if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, stillInputs, inputs))
         {
             renderStacksAlone(*runs[i].voice, runs[i].laneStacks, inputs, runs[i].samples);
             alone |= 1u << i;
         }
         else if (live[i])
         {
-            renderVoicePart<Layout>(runs[i], inputs, laneRead, modulated);
+            renderVoicePart<Layout>(runs[i], inputs, laneRead, stillInputs);
         }
     }
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
@@ -198,7 +199,7 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
         const double filterEnv = runs[i].sources.filterEnv;
 #pragma GCC unroll 2
         for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-            semitones[k][i] = filterEnv * kEnvelopeSemitones * envAmounts[k];
+            semitones[k][i] = envelopeOffset(filterEnv, envAmounts[k]);
     }
 #pragma GCC unroll 2
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
@@ -225,28 +226,28 @@ VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigne
 
 // What the steady frames of a run of four voices take (runSteady), fixed for the run: every
 // voice renders, its LFO is read in lanes, its routes are fed and its outputs taken in lanes,
-// its pitch stands after the first frame (heldAfter), and every slot is a stack in lanes
-// (stacks) or read in lanes (readSlots) with its pitch and second read's offset standing.
+// its pitch stands after the first frame (its run's stillInputs then), and every slot is a
+// stack in lanes (stacks) or read in lanes (readSlots) with its pitch and second read's offset
+// standing.
 template <int kCount, bool kRouted>
 struct VoiceGroup<kCount, kRouted>::SteadyRun
 {
     bool fits = false;
     unsigned readSlots = 0;
     unsigned stacks = 0;
-    bool outputsRead = false; // some route reads the voices' outputs: each frame stores them
-    const unsigned* heldAfter = nullptr;
-    unsigned allHeldAfter = 0;
+    bool outputsRead = false;  // some route reads the voices' outputs: each frame stores them
+    StillInputs allStillAfter; // the steps every voice leaves out after the first frame
     unsigned allResting = 0;
     const bool* envelopesHeld = nullptr;
     // For each set of still filter slots (bit k, filterStill[k]): the filter slots that every
-    // voice's held steps leave out (held after the first frame, or resting).
-    unsigned filtersHeld[1u << CSynthVoice::kFilterSlots];
+    // voice leaves out (its steps after the first frame, or resting).
+    StillInputs filtersLeftOut[1u << CSynthVoice::kFilterSlots];
 
-    void take(const VoiceRun* runs, const PartLanes& lanes, bool lfo1Routed, const unsigned* held,
-              unsigned allHeld, unsigned resting, const bool* envelopes)
+    // stillAfter: each voice's stillInputs after the first frame.
+    void take(const VoiceRun* runs, const PartLanes& lanes, bool lfo1Routed, const StillInputs* stillAfter,
+              StillInputs allStill, unsigned resting, const bool* envelopes)
     {
-        heldAfter = held;
-        allHeldAfter = allHeld;
+        allStillAfter = allStill;
         allResting = resting;
         envelopesHeld = envelopes;
         fits = lanes.outputsFit && (!kRouted || lanes.routesFit) && lanes.lfosFit && !lfo1Routed;
@@ -257,17 +258,19 @@ struct VoiceGroup<kCount, kRouted>::SteadyRun
         for (int i = 0; i < kCount; ++i)
             stacks &= runs[i].laneStacks;
         fits = fits && (readSlots | stacks) == (1u << CSynthVoice::kOscSlots) - 1u;
-        const unsigned needed = kPitchHeld | kSlotHeld * readSlots;
+        const StillInputs needed = StillInputs::ofPitch() | StillInputs::ofOscillators(readSlots);
         for (int i = 0; i < kCount; ++i)
         {
-            fits = fits && (heldAfter[i] & needed) == needed;
+            fits = fits && stillAfter[i].holds(needed);
             outputsRead = outputsRead || runs[i].outputsRead;
         }
-        for (unsigned still = 0; still < std::size(filtersHeld); ++still)
+        for (unsigned still = 0; still < std::size(filtersLeftOut); ++still)
         {
-            filtersHeld[still] = ~0u;
+            filtersLeftOut[still] = StillInputs::ofEveryStep();
             for (int i = 0; i < kCount; ++i)
-                filtersHeld[still] &= heldAfter[i] | (runs[i].restingFilters & still);
+                filtersLeftOut[still] =
+                    filtersLeftOut[still] &
+                    (stillAfter[i] | StillInputs::ofFilters(runs[i].restingFilters & still));
         }
     }
 };
@@ -314,7 +317,7 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
         if (!allLive)
         {
             // the voice's LFO is no longer read in lanes: the parts take the next frames
-            frameParts<AnyLayout>(f, live, steady.heldAfter, &lanes, 0u);
+            frameParts<AnyLayout>(f, live, &lanes, 0u);
             return f + 1;
         }
         if constexpr (kRouted)
@@ -323,24 +326,26 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
                 synth.storeVoiceSources(runs[i].index, runs[i].sources);
             feedRouteLanes(lanes.routes, f);
         }
-        const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
-        unsigned ladderLanes = lanes.ladderSlots & ~steady.allHeldAfter & ~(steady.allResting & still);
+        const StillInputs still = StillInputs::ofStillFilters(inputs);
+        unsigned ladderLanes =
+            lanes.ladderSlots & ~steady.allStillAfter.filters() & ~(steady.allResting & still.filters());
         CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
         unsigned stepping = 0;
         if constexpr (kRouted)
             if ((ladderLanes | lanes.outputs.following) != 0)
                 stepping = beginLadderLanes(inputs, ladderLanes, lanes, steps);
         lanes.readSlots(runs, steady.readSlots);
-        // Each voice's filter slots that neither the lanes nor its held steps take (see
+        // Each voice's filter slots that neither the lanes nor its stillInputs leave out (see
         // renderOscillatorsAs): their states and memos are apart from the stacks' and the lane
         // steps', so they go first.
-        constexpr unsigned kFilters = (1u << CSynthVoice::kFilterSlots) - 1u;
-        if (((ladderLanes | steady.filtersHeld[still]) & kFilters) != kFilters)
+        if (!(StillInputs::ofFilters(ladderLanes) | steady.filtersLeftOut[still.filters()]).everyFilter())
             for (int i = 0; i < kCount; ++i)
             {
-                const unsigned kept = ladderLanes | steady.heldAfter[i] | (runs[i].restingFilters & still);
-                if ((kept & kFilters) != kFilters)
-                    modulateAndGlide<AnyLayout>(*runs[i].voice, runs[i].sources.filterEnv, inputs, kept);
+                const StillInputs stillInputs = StillInputs::ofFilters(ladderLanes) | runs[i].stillInputs |
+                                                (StillInputs::ofFilters(runs[i].restingFilters) & still);
+                if (!stillInputs.everyFilter())
+                    modulateAndGlide<AnyLayout>(*runs[i].voice, runs[i].sources.filterEnv, inputs,
+                                                stillInputs);
             }
             // the ladders' lane steps spread among the stacks, as frameParts spreads them
 #pragma GCC unroll 4
@@ -398,16 +403,16 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     bool waveLadder = !kLanes;
     for (int i = 0; i < kCount && waveLadder; ++i)
         waveLadder = fitsLayout<WaveLadderLayout>(*runs[i].voice);
-    // The steps that would leave each voice as it stands: in the first frame, and after it.
-    const unsigned stillInputs = stillFrameInputs(synth.block.inputs, first, frames);
-    unsigned held[kCount];
-    unsigned heldAfter[kCount];
-    unsigned allHeldAfter = ~0u;
+    // The steps that would leave each voice as it stands: in the first frame (the runs' own
+    // from the start), and after it (stillAfter, the runs' from the second frame on).
+    const StillInputs throughRun = stillFrameInputs(synth.block.inputs, first, frames);
+    StillInputs stillAfter[kCount];
+    StillInputs allStillAfter = StillInputs::ofEveryStep();
     for (int i = 0; i < kCount; ++i)
     {
-        held[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], stillInputs, false);
-        heldAfter[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], stillInputs, true);
-        allHeldAfter &= heldAfter[i];
+        runs[i].stillInputs = heldSteps(*runs[i].voice, synth.block.inputs[first], throughRun, false);
+        stillAfter[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], throughRun, true);
+        allStillAfter = allStillAfter & stillAfter[i];
     }
     // Voices whose envelopes hold their sustain take the same envelope samples in every frame
     // after the first. Where their LFOs only move on (nothing hears them, nothing feeds their
@@ -424,9 +429,12 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     }
     SteadyRun steady;
     if constexpr (kLanes)
-        steady.take(runs, lanes, synth.routed.lfo1, heldAfter, allHeldAfter, allResting, envelopesHeld);
+        steady.take(runs, lanes, synth.routed.lfo1, stillAfter, allStillAfter, allResting, envelopesHeld);
     for (int f = first; f < frames; ++f)
     {
+        if (f == first + 1)
+            for (int i = 0; i < kCount; ++i)
+                runs[i].stillInputs = stillAfter[i];
         if constexpr (kLanes)
             if (steady.fits && f > first && lanes.allLive)
             {
@@ -434,7 +442,6 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
                 if (f == frames)
                     break;
             }
-        const unsigned* heldNow = f == first ? held : heldAfter;
         bool live[kCount];
         bool allLive = true;
         if (f == first && firstLive != nullptr)
@@ -479,18 +486,18 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
         {
             lanes.allLive = allLive;
             const FrameInputs& inputs = synth.block.inputs[f];
-            const unsigned still = (inputs.filterStill[0] ? 1u : 0u) | (inputs.filterStill[1] ? 2u : 0u);
-            const unsigned ladderSlots =
-                lanes.ladderSlots & ~(f == first ? 0u : allHeldAfter) & ~(allResting & still);
-            frameParts<AnyLayout>(f, live, heldNow, &lanes, allLive ? ladderSlots : 0u);
+            const StillInputs still = StillInputs::ofStillFilters(inputs);
+            const unsigned ladderSlots = lanes.ladderSlots & ~(f == first ? 0u : allStillAfter.filters()) &
+                                         ~(allResting & still.filters());
+            frameParts<AnyLayout>(f, live, &lanes, allLive ? ladderSlots : 0u);
         }
         else if (waveLadder)
         {
-            frameParts<WaveLadderLayout>(f, live, heldNow, nullptr);
+            frameParts<WaveLadderLayout>(f, live, nullptr);
         }
         else
         {
-            frameParts<AnyLayout>(f, live, heldNow, nullptr);
+            frameParts<AnyLayout>(f, live, nullptr);
         }
     }
     if constexpr (kLanes)

@@ -77,7 +77,7 @@ private:
 
     [[gnu::noinline]] void runParts(int first, const bool* firstLive = nullptr);
     template <class Layout>
-    [[gnu::always_inline]] void frameParts(int f, const bool* live, const unsigned* held, PartLanes* lanes,
+    [[gnu::always_inline]] void frameParts(int f, const bool* live, PartLanes* lanes,
                                            unsigned ladderLanes = 0);
     [[gnu::noinline]] int runSteady(int f, const SteadyRun& steady, PartLanes& lanes);
     void takeLfoSkips(const uint32_t (&lfoSkips)[kCount]);

@@ -207,9 +207,9 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     bool modulated = false;
     double lastCutoff = 0.0;
     double lastEnvAmount = 0.0;
-    // The last frame prepared the slots with the ladders kept and no glide, for this offset:
-    // a frame that would do so again would write what they hold.
-    bool preparedKept = false;
+    // The last frame prepared the slots with filter 1 still and no glide, for this offset: a
+    // frame that would do so again would write what they hold.
+    bool preparedStill = false;
     double lastBipolar = 0.0;
     CWaveTableOsc* lfos[kLaneCount];
     for (int i = 0; i < kLaneCount; ++i)
@@ -258,14 +258,17 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
         {
             // With the envelopes held, the ladders took this cutoff and envelope offset last
             // frame: their still-checks would find them so.
-            const bool filterKept = held && modulated && inputs.filterStill[0] &&
-                                    sameBits(inputs.fil1Cutoff, lastCutoff) &&
-                                    sameBits(inputs.fil1EnvAmount, lastEnvAmount);
-            const bool kept = filterKept && !inputs.gliding;
-            if (!(kept && preparedKept && sameBits(inputs.bipolar[0], lastBipolar)))
+            const StillInputs stillInputs = held && modulated && inputs.filterStill[0] &&
+                                                    sameBits(inputs.fil1Cutoff, lastCutoff) &&
+                                                    sameBits(inputs.fil1EnvAmount, lastEnvAmount)
+                                                ? StillInputs::ofFilters(1u)
+                                                : StillInputs();
+            const bool prepared = stillInputs.filter(0) && !inputs.gliding;
+            if (!(prepared && preparedStill && sameBits(inputs.bipolar[0], lastBipolar)))
                 for (int i = 0; i < kLaneCount; ++i)
-                    moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs, filterKept);
-            preparedKept = kept;
+                    moved |=
+                        prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs, stillInputs);
+            preparedStill = prepared;
             lastBipolar = inputs.bipolar[0];
             if (!wavesLoaded)
                 waves.load();
@@ -284,7 +287,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
                 waves.store();
             wavesLoaded = false;
             sampledInLanes = false; // the slots' samples written below
-            preparedKept = false;
+            preparedStill = false;
             double in1[kLaneCount];
             double in2[kLaneCount];
             for (int i = 0; i < kLaneCount; ++i)
@@ -304,7 +307,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             run.group.loadCoefficients();
             from = f;
         }
-        else if (sourcesHeld && preparedKept && sampledInLanes)
+        else if (sourcesHeld && preparedStill && sampledInLanes)
         {
             const int last = keptWaveFrames(waves, run, synth.block, f, frames, sounding, lastSample);
             lfoSkips += static_cast<uint32_t>(last - f);

@@ -158,7 +158,8 @@ void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite& write, const 
         {osc2Wave, osc2Cents, osc2Oct, osc2Semi, osc2VoldB, osc2ModAmount, osc2ModBipolAmount},
         {osc3Wave, osc3Cents, osc3Oct, osc3Semi, osc3VoldB, osc3ModAmount, osc3ModBipolAmount},
     };
-    const int slotTypes[CSynthVoice::kOscSlots] = {osc1SlotType, osc2SlotType, osc3SlotType};
+    const int slotTypes[CSynthVoice::kOscSlots] = {wiring->osc1SlotType, wiring->osc2SlotType,
+                                                   wiring->osc3SlotType};
     const FilterControls filter[CSynthVoice::kFilterSlots] = {
         {fil1CutoffControl, fil1Res, fil1DrivedB},
         {fil2CutoffControl, fil2Res, fil2DrivedB},

@@ -16,6 +16,14 @@ namespace zarn::render {
 
 constexpr double kEnvelopeSemitones = 96.0;
 
+// A filter slot's envelope offset in semitones: the filter envelope's sample scaled by the
+// slot's envelope amount, for a double or per lane (every path takes it from here).
+template <class V>
+[[gnu::always_inline]] inline V envelopeOffset(V filterEnv, V amount)
+{
+    return filterEnv * zarn::splat<V>(kEnvelopeSemitones) * amount;
+}
+
 // What the voices of a group hold in their slots, the same for a whole sub-block: a voice
 // loop built for one layout takes only the steps it needs, with no type test per frame.
 // kAny takes every type (the general loop).
@@ -120,6 +128,8 @@ template <FilterKind kKind = FilterKind::kAny>
     return 0.0;
 }
 
+// ---- which of a frame's inputs stand still (StillInputs, RenderTypes.h) ----
+
 // The filter slots (bit k) holding ladders at rest (every stage's state +0) that nothing feeds
 // through a run of frames: each frame's input is +0, so they give +0 and stay at rest, whatever
 // their coefficients. While their other inputs stand (filterStill), their modulation may wait:
@@ -141,31 +151,102 @@ template <class Inputs>
     return resting;
 }
 
-// A bit of modulateAndGlide's `modulated`: the glide step would give the pitch the voice holds.
-constexpr unsigned kPitchHeld = 4u;
-// kSlotHeld << s, of renderOscillatorsAs's `modulated`: wavetable or FM slot s holds the pitch
-// and (a wavetable) the second read's offset the frame would give it.
-constexpr unsigned kSlotHeld = 8u;
+// The steps whose inputs stand through frames (first, frames) of a sub-block as in frame
+// `first`: a filter slot's where it is still with the same cutoff and envelope amount, the
+// glide's where its inputs stand, and a slot's where its second read's offset does.
+template <class Inputs>
+inline StillInputs stillFrameInputs(const Inputs* inputs, int first, int frames)
+{
+    const Inputs& at = inputs[first];
+    unsigned filters = (1u << CSynthVoice::kFilterSlots) - 1u;
+    unsigned oscillators = (1u << CSynthVoice::kOscSlots) - 1u;
+    bool glide = true;
+    for (int f = first + 1; f < frames; ++f)
+    {
+        const Inputs& in = inputs[f];
+        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+            if (!sameBits(in.bipolar[s], at.bipolar[s]))
+                oscillators &= ~(1u << s);
+        if (!(in.filterStill[0] && sameBits(in.fil1Cutoff, at.fil1Cutoff) &&
+              sameBits(in.fil1EnvAmount, at.fil1EnvAmount)))
+            filters &= ~1u;
+        if (!(in.filterStill[1] && sameBits(in.fil2Cutoff, at.fil2Cutoff) &&
+              sameBits(in.fil2EnvAmount, at.fil2EnvAmount)))
+            filters &= ~2u;
+        glide = glide && in.gliding == at.gliding && sameBits(in.glide, at.glide);
+    }
+    return StillInputs::ofFilters(filters) | StillInputs::ofOscillators(oscillators) |
+           (glide ? StillInputs::ofPitch() : StillInputs());
+}
+
+// The steps of a voice's frame that would leave it as it stands through a run of frames from
+// `first` on; throughRun from stillFrameInputs. A filter slot (a ladder, or none) whose voice
+// holds its filter envelope's sustain takes in every frame after the first what it took in
+// the first; a glide at its fixed point (or none, at the target) keeps the pitch in every
+// frame. filterSteps: whether to give the filter slots' steps.
+inline StillInputs heldSteps(const CSynthVoice& voice, const FrameInputs& in, StillInputs throughRun,
+                             bool filterSteps)
+{
+    unsigned filters = 0;
+    if (filterSteps && voice.filterEnvelope.holdsSustain())
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        {
+            const int type = voice.filterSlots[k].type;
+            if (throughRun.filter(k) && (isLadder(type) || type == zarn::kFilterBypass))
+                filters |= 1u << k;
+        }
+    const StillInputs held = StillInputs::ofFilters(filters);
+    const double current = voice.currentFrequency;
+    const double target = voice.targetFrequency;
+    const double next = in.gliding ? in.glide * (current - target) + target : target;
+    if (!(throughRun.pitch() && sameBits(next, current)))
+        return held;
+    unsigned oscillators = 0;
+    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
+    {
+        const OscillatorSlot& slot = voice.oscSlots[s];
+        const bool wave = slot.type == zarn::kOscWaveTable && throughRun.oscillator(s) &&
+                          sameBits(slot.waveTableOsc.baseFrequency, current) &&
+                          sameBits(slot.waveTableOsc.secondReadOffset, in.bipolar[s]);
+        const bool fm = slot.type == zarn::kOscFM && sameBits(slot.fmOsc.carrier.baseFrequency, current);
+        if (wave || fm)
+            oscillators |= 1u << s;
+    }
+    return held | StillInputs::ofPitch() | StillInputs::ofOscillators(oscillators);
+}
+
+// Whether a voice's frame is its slots' samples and their sums alone: every slot read by the
+// lanes (laneRead) or a stack in lanes (laneStacks, which no glide retunes this frame), and
+// every other step of renderOscillatorsAs would leave the voice as it stands (stillInputs).
+template <class Inputs>
+[[gnu::always_inline]] inline bool samplesAlone(unsigned laneRead, unsigned laneStacks,
+                                                StillInputs stillInputs, const Inputs& in)
+{
+    const StillInputs needed = StillInputs::ofEveryStep().without(StillInputs::ofOscillators(laneStacks));
+    return (laneRead | laneStacks) == (1u << CSynthVoice::kOscSlots) - 1u && stillInputs.holds(needed) &&
+           (laneStacks == 0 || !in.gliding);
+}
+
+// ---- the steps that read them ----
 
 // Filter modulation and glide of a voice of the layout, ahead of its oscillator slots. True
-// when filter 1's ladder coefficients may have moved. Bit k of modulated: filter slot k was
-// modulated this frame by its group (modulateLadderLanes), or its modulation would take what
-// it holds (see heldSteps); kPitchHeld: the glide step is left out.
+// when filter 1's ladder coefficients may have moved. A filter slot's modulation and the
+// glide in stillInputs are left out (a filter slot's, too, where its group's lanes modulated
+// it this frame, modulateLadderLanes).
 template <class Layout, class Inputs>
 [[gnu::always_inline]] inline bool modulateAndGlide(CSynthVoice& voice, double filterEnv, const Inputs& in,
-                                                    unsigned modulated = 0)
+                                                    StillInputs stillInputs = {})
 {
     bool moved = true;
-    if (!(modulated & 1u))
+    if (!stillInputs.filter(0))
         moved = modulateFilter<Layout::filters[0]>(voice.filterSlots[0],
-                                                   filterEnv * kEnvelopeSemitones * in.fil1EnvAmount,
-                                                   in.fil1Cutoff, in.filterStill[0]);
-    if (!(modulated & 2u))
-        modulateFilter<Layout::filters[1]>(voice.filterSlots[1],
-                                           filterEnv * kEnvelopeSemitones * in.fil2EnvAmount, in.fil2Cutoff,
-                                           in.filterStill[1]);
+                                                   envelopeOffset(filterEnv, in.fil1EnvAmount), in.fil1Cutoff,
+                                                   in.filterStill[0]);
+    if (!stillInputs.filter(1))
+        modulateFilter<Layout::filters[1]>(voice.filterSlots[1], envelopeOffset(filterEnv, in.fil2EnvAmount),
+                                           in.fil2Cutoff, in.filterStill[1]);
 
-    if (modulated & kPitchHeld)
+    if (stillInputs.pitch())
         return moved;
     if (in.gliding)
         voice.currentFrequency =
@@ -173,71 +254,6 @@ template <class Layout, class Inputs>
     else
         voice.currentFrequency = voice.targetFrequency;
     return moved;
-}
-
-// The filter slots whose inputs stand through frames (first, frames) of a sub-block as in
-// frame `first` (bit k: still, the same cutoff and envelope amount), kPitchHeld where the
-// glide's inputs stand through [first, frames), and kSlotHeld << s where slot s's second
-// read's offset does.
-template <class Inputs>
-inline unsigned stillFrameInputs(const Inputs* inputs, int first, int frames)
-{
-    const Inputs& at = inputs[first];
-    unsigned still = (1u << CSynthVoice::kFilterSlots) - 1u;
-    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-        still |= kSlotHeld << s;
-    bool glide = true;
-    for (int f = first + 1; f < frames; ++f)
-    {
-        const Inputs& in = inputs[f];
-        for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-            if (!sameBits(in.bipolar[s], at.bipolar[s]))
-                still &= ~(kSlotHeld << s);
-        if (!(in.filterStill[0] && sameBits(in.fil1Cutoff, at.fil1Cutoff) &&
-              sameBits(in.fil1EnvAmount, at.fil1EnvAmount)))
-            still &= ~1u;
-        if (!(in.filterStill[1] && sameBits(in.fil2Cutoff, at.fil2Cutoff) &&
-              sameBits(in.fil2EnvAmount, at.fil2EnvAmount)))
-            still &= ~2u;
-        glide = glide && in.gliding == at.gliding && sameBits(in.glide, at.glide);
-    }
-    return still | (glide ? kPitchHeld : 0u);
-}
-
-// The steps of a voice's modulateAndGlide that would leave it as it stands through a run of
-// frames from `first` on, as bits of its `modulated`; stillInputs from stillFrameInputs. A
-// filter slot (a ladder, or none) whose voice holds its filter envelope's sustain takes in
-// every frame after the first what it took in the first; a glide at its fixed point (or
-// none, at the target) keeps the pitch in every frame. filterBits: whether to give the
-// filter slots' bits.
-inline unsigned heldSteps(const CSynthVoice& voice, const FrameInputs& in, unsigned stillInputs,
-                          bool filterBits)
-{
-    unsigned held = 0;
-    if (filterBits && voice.filterEnvelope.holdsSustain())
-        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-        {
-            const int type = voice.filterSlots[k].type;
-            if ((stillInputs & (1u << k)) && (isLadder(type) || type == zarn::kFilterBypass))
-                held |= 1u << k;
-        }
-    const double current = voice.currentFrequency;
-    const double target = voice.targetFrequency;
-    const double next = in.gliding ? in.glide * (current - target) + target : target;
-    if (!((stillInputs & kPitchHeld) && sameBits(next, current)))
-        return held;
-    held |= kPitchHeld;
-    for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
-    {
-        const OscillatorSlot& slot = voice.oscSlots[s];
-        const bool wave = slot.type == zarn::kOscWaveTable && (stillInputs & (kSlotHeld << s)) &&
-                          sameBits(slot.waveTableOsc.baseFrequency, current) &&
-                          sameBits(slot.waveTableOsc.secondReadOffset, in.bipolar[s]);
-        const bool fm = slot.type == zarn::kOscFM && sameBits(slot.fmOsc.carrier.baseFrequency, current);
-        if (wave || fm)
-            held |= kSlotHeld << s;
-    }
-    return held;
 }
 
 // The filters' inputs from the slots' samples of the frame, in slot order. The sums start at
@@ -261,28 +277,12 @@ template <class V, class Inputs>
     in2 = sum2;
 }
 
-// renderOscillatorsAs's `filtersModulated` where every step but the slots' samples would leave
-// the voice as it stands: with every slot read by the lanes, only the sums remain.
-constexpr unsigned kEveryStepHeld = 3u | kPitchHeld | (kSlotHeld * 7u);
-
 // A stack slot's frame while its inner oscillators are in lanes (CSevenOsc::enterLanes), after
 // the glide's retune of it.
 template <class Inputs>
 [[gnu::always_inline]] inline double renderLaneStack(OscillatorSlot& slot, const Inputs& in, int s)
 {
     return slot.multiOsc.renderLaneFrame(!in.oscStill[s], in.gliding);
-}
-
-// Whether a voice's frame is its slots' samples and their sums alone: every slot read by the
-// lanes (laneRead) or a stack in lanes (laneStacks, which no glide retunes this frame), and
-// every other step of renderOscillatorsAs would leave the voice as it stands (`modulated`).
-template <class Inputs>
-[[gnu::always_inline]] inline bool samplesAlone(unsigned laneRead, unsigned laneStacks, unsigned modulated,
-                                                const Inputs& in)
-{
-    const unsigned needed = kEveryStepHeld & ~(kSlotHeld * laneStacks);
-    return (laneRead | laneStacks) == (1u << CSynthVoice::kOscSlots) - 1u && (modulated & needed) == needed &&
-           (laneStacks == 0 || !in.gliding);
 }
 
 // The frame samplesAlone allows, up to the filters' inputs (sumFilterInputs): the stacks' samples.
@@ -299,15 +299,14 @@ template <class Inputs>
 // Filter modulation, glide and the oscillator slots of a voice of the layout; in1 and in2
 // the filters' inputs. True as modulateAndGlide. Bit s of laneRead: slot s (a wavetable or
 // FM slot with no update step this frame) was read by the group's lanes into samples[s];
-// filtersModulated as modulateAndGlide's, and kSlotHeld << s: slot s's pitch and offset
-// steps are left out.
+// the steps in stillInputs are left out (modulateAndGlide's, and slot s's pitch and offset).
 template <class Layout, class Inputs>
 [[gnu::always_inline]] inline bool renderOscillatorsAs(CSynthVoice& voice, double filterEnv, const Inputs& in,
                                                        double (&samples)[CSynthVoice::kOscSlots], double& in1,
                                                        double& in2, unsigned laneRead = 0,
-                                                       unsigned filtersModulated = 0)
+                                                       StillInputs stillInputs = {})
 {
-    const bool moved = modulateAndGlide<Layout>(voice, filterEnv, in, filtersModulated);
+    const bool moved = modulateAndGlide<Layout>(voice, filterEnv, in, stillInputs);
 
     // Each slot's pitch, update and sample in turn: the slots share no state.
 #pragma GCC unroll 3
@@ -326,7 +325,7 @@ template <class Layout, class Inputs>
         switch (type)
         {
         case zarn::kOscWaveTable:
-            if (!(filtersModulated & (kSlotHeld << s)))
+            if (!stillInputs.oscillator(s))
             {
                 slot.waveTableOsc.baseFrequency = voice.currentFrequency;
                 slot.waveTableOsc.setSecondReadOffset(in.bipolar[s]);
@@ -353,7 +352,7 @@ template <class Layout, class Inputs>
             sample = slot.multiOsc.renderSample(nullptr);
             break;
         case zarn::kOscFM:
-            if (!(filtersModulated & (kSlotHeld << s)))
+            if (!stillInputs.oscillator(s))
                 slot.fmOsc.setBaseFrequency(voice.currentFrequency);
             if (laneRead & (1u << s))
             {
@@ -378,14 +377,14 @@ template <class Layout, class Inputs>
 }
 
 // renderOscillatorsAs<WaveLadderLayout> up to the wavetable slot's sample, for a frame with
-// no update step in the slot (WaveLanes renders it); true as renderOscillatorsAs.
-// filterKept: the ladder's modulation would take what it holds (false, nothing taken).
+// no update step in the slot (WaveLanes renders it); true as renderOscillatorsAs. Filter 1 in
+// stillInputs: the ladder's modulation would take what it holds (false, nothing taken).
 template <class Inputs>
 [[gnu::always_inline]] inline bool prepareWaveLadder(CSynthVoice& voice, double filterEnv, const Inputs& in,
-                                                     bool filterKept = false)
+                                                     StillInputs stillInputs = {})
 {
     const bool moved =
-        modulateAndGlide<WaveLadderLayout>(voice, filterEnv, in, filterKept ? 1u : 0u) && !filterKept;
+        modulateAndGlide<WaveLadderLayout>(voice, filterEnv, in, stillInputs) && !stillInputs.filter(0);
     CWaveTableOsc& osc = voice.oscSlots[0].waveTableOsc;
     osc.baseFrequency = voice.currentFrequency;
     osc.setSecondReadOffset(in.bipolar[0]);
@@ -516,8 +515,7 @@ inline void CVelmorSynthi::storeVoiceSources(int v, const VoiceSources& sources)
     for (int k = 0; k < run.routeCount; ++k)
     {
         const VoiceRoute& r = run.routes[k];
-        const double a = r.amount;
-        const double value = r.source != nullptr ? ((a * *r.source) * a) * a : r.shares[frame];
+        const double value = r.source != nullptr ? CModRoute::law(r.amount, *r.source) : r.shares[frame];
         if (run.distinctInputs)
             *r.destination = 0.0 + value; // what adding to the cleared input gives
         else

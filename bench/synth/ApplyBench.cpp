@@ -43,7 +43,7 @@ void BM_ApplyAllControls_OneChange(benchmark::State& state)
         synth->mod1Amount = amount;
         synth->applyAllControls();
     }
-    benchmark::DoNotOptimize(synth->modMatrix.routes[0].amount);
+    benchmark::DoNotOptimize(synth->modMatrix->routes[0].amount);
 }
 BENCHMARK(BM_ApplyAllControls_OneChange)->Unit(benchmark::kMicrosecond);
 

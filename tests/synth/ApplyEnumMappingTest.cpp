@@ -101,7 +101,7 @@ TEST(EnumMappingStage, ArithmeticReadModesReachEveryVoice)
     {
         synth->osc1OperationEnum = c.operation;
         synth->applyAllControls();
-        EXPECT_EQ(synth->osc1SlotType, 1);
+        EXPECT_EQ(synth->wiring->osc1SlotType, 1);
         for (const CSynthVoice& voice : synth->voices)
             EXPECT_EQ(voice.oscSlots[0].waveTableOsc.readMode, c.readMode) << "operation " << c.operation;
     }

@@ -45,7 +45,7 @@ TEST(ApplyGlobalSettings, RouteAmountsEffectsAndLfo2)
 
     const double amounts[5] = {0.1, -0.2, 0.3, -0.4, 1.0};
     for (int r = 0; r < 5; ++r)
-        EXPECT_EQ(synth->modMatrix.routes[r].amount, amounts[r]);
+        EXPECT_EQ(synth->modMatrix->routes[r].amount, amounts[r]);
     for (const CHighPassDelay* delay : {&synth->delayLeft, &synth->delayRight})
     {
         EXPECT_EQ(delay->feedback, 0.7);

@@ -125,7 +125,7 @@ TEST(ApplyModSources, SourceTable)
         {
             setRoute(s, route, c.source, 1);
             s.applyAllControls();
-            const CModRoute& r = s.modMatrix.routes[route];
+            const CModRoute& r = s.modMatrix->routes[route];
             EXPECT_EQ(r.active, c.active) << "route " << route << " source " << c.source;
             EXPECT_EQ(r.voiceSources, c.perVoice) << "source " << c.source;
             const int count = c.perVoice ? 12 : 1;
@@ -146,8 +146,8 @@ TEST(ApplyModSources, OutOfListSourcesDeactivateAndKeepTheirPointers)
     {
         synth->mod2SourceEnum = source;
         synth->applyAllControls();
-        EXPECT_FALSE(synth->modMatrix.routes[1].active) << source;
-        EXPECT_EQ(synth->modMatrix.routes[1].sources[0], &synth->lfo2Out);
+        EXPECT_FALSE(synth->modMatrix->routes[1].active) << source;
+        EXPECT_EQ(synth->modMatrix->routes[1].sources[0], &synth->lfo2Out);
     }
 }
 
@@ -173,7 +173,7 @@ TEST(ApplyModSources, Guards)
         synth->fil1TypeEnum = c.fil1Type;
         synth->fil2TypeEnum = c.fil2Type;
         synth->applyAllControls();
-        const CModRoute& r = synth->modMatrix.routes[2];
+        const CModRoute& r = synth->modMatrix->routes[2];
         EXPECT_EQ(r.active, c.active) << "source " << c.source << " dest " << c.dest;
         EXPECT_TRUE(r.voiceSources) << "a guarded route still gets its sources";
     }
@@ -219,7 +219,7 @@ TEST(ApplyModDestinations, OscillatorTable)
                 for (double*& entry : s.modDestinations[3])
                     entry = nullptr;
                 s.applyAllControls();
-                const CModRoute& r = s.modMatrix.routes[3];
+                const CModRoute& r = s.modMatrix->routes[3];
                 const Which which = table[kind][type];
                 const std::string where = "kind " + std::to_string(kind) + " slot " + std::to_string(slot) +
                                           " type " + std::to_string(type);
@@ -312,7 +312,7 @@ TEST(ApplyModDestinations, FilterAndAmplifierTable)
             s.mod2DestEnum = dest;
             typeEnum = type;
             s.applyAllControls();
-            const CModRoute& r = s.modMatrix.routes[1];
+            const CModRoute& r = s.modMatrix->routes[1];
             const bool ladder = type >= 1 && type <= 6;
             const bool comb = type == 7 || type == 8;
             const std::string where = "dest " + std::to_string(dest) + " type " + std::to_string(type);
@@ -345,7 +345,7 @@ TEST(ApplyModDestinations, FilterAndAmplifierTable)
     {
         s.mod2DestEnum = dest;
         s.applyAllControls();
-        const CModRoute& r = s.modMatrix.routes[1];
+        const CModRoute& r = s.modMatrix->routes[1];
         EXPECT_TRUE(r.enabled);
         EXPECT_EQ(r.pass, 1);
         for (int v = 0; v < 12; ++v)
@@ -386,7 +386,7 @@ TEST(ApplyModDestinations, GlobalTable)
     {
         s.mod5DestEnum = c.dest;
         s.applyAllControls();
-        const CModRoute& r = s.modMatrix.routes[4];
+        const CModRoute& r = s.modMatrix->routes[4];
         EXPECT_TRUE(r.enabled) << c.dest;
         EXPECT_EQ(r.pass, c.pass) << c.dest;
         EXPECT_EQ(r.destinationPair, c.right != nullptr) << c.dest;
@@ -436,7 +436,7 @@ TEST(ApplyModDestinations, DestAndOutOfListValuesDisableAndClearEveryFlag)
         s.applyAllControls();
         EXPECT_EQ(flagsOn(s), 0) << dest;
         for (int r = 0; r < 5; ++r)
-            EXPECT_FALSE(s.modMatrix.routes[r].enabled) << "route " << r << " dest " << dest;
+            EXPECT_FALSE(s.modMatrix->routes[r].enabled) << "route " << r << " dest " << dest;
         EXPECT_EQ(s.modDestinations[4][0], before) << "a disabled route's row keeps its pointers";
     }
 }
@@ -449,8 +449,8 @@ TEST(ApplyModDestinations, RoutesOnOneInputShareItsFlag)
     setRoute(s, 1, 14, 25);
     s.applyAllControls();
     EXPECT_TRUE(s.masterVolIsDestination);
-    EXPECT_TRUE(s.modMatrix.routes[0].enabled);
-    EXPECT_FALSE(s.modMatrix.routes[0].active);
+    EXPECT_TRUE(s.modMatrix->routes[0].enabled);
+    EXPECT_FALSE(s.modMatrix->routes[0].active);
     setRoute(s, 1, 14, 0);
     s.applyAllControls();
     EXPECT_TRUE(s.masterVolIsDestination) << "route 1 still aims at it";
@@ -468,9 +468,9 @@ TEST(ApplyModRoutes, ConstantDrivesWithTheCubedAmount)
     s.mod1Amount = 0.5;
     s.mod2Amount = -0.5;
     s.applyAllControls();
-    s.modMatrix.process(s.lastVoiceIndex, 1);
+    s.modMatrix->process(s.lastVoiceIndex, 1);
     EXPECT_EQ(s.masterVolMod, 0.125);
     for (const CSynthVoice& voice : s.voices)
         EXPECT_EQ(voice.amp.panMod, -0.125);
-    s.modMatrix.zeroDestinations(1);
+    s.modMatrix->zeroDestinations(1);
 }

@@ -70,7 +70,7 @@ TEST(ApplyRange, EnumerationsKeepOutOfListValues)
     EXPECT_EQ(synth->osc2TypeEnum, 6u);
     EXPECT_EQ(synth->LFO2WaveEnum, 16u);
     EXPECT_EQ(synth->mod1DestEnum, 33u);
-    EXPECT_EQ(synth->osc2SlotType, 0);
+    EXPECT_EQ(synth->wiring->osc2SlotType, 0);
     EXPECT_EQ(synth->lfo2Waveform, 0);
 }
 

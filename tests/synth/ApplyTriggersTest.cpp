@@ -91,8 +91,8 @@ TEST(ApplyTriggers, RouteClearButtonClearsOnlyItsRoute)
     synth->mod3DestEnum = 1;
     synth->mod3Amount = -0.5;
     synth->applyAllControls();
-    ASSERT_TRUE(synth->modMatrix.routes[2].active);
-    ASSERT_TRUE(synth->modMatrix.routes[2].enabled);
+    ASSERT_TRUE(synth->modMatrix->routes[2].active);
+    ASSERT_TRUE(synth->modMatrix->routes[2].enabled);
 
     synth->guiRefreshRequested.store(0);
     synth->mod3ButtonEnum = 1;
@@ -101,24 +101,24 @@ TEST(ApplyTriggers, RouteClearButtonClearsOnlyItsRoute)
     EXPECT_EQ(synth->mod3DestEnum, 0u);
     EXPECT_EQ(synth->mod3Amount, 0.0);
     EXPECT_EQ(synth->guiRefreshRequested.load(), 1);
-    const CModRoute& route3 = synth->modMatrix.routes[2];
+    const CModRoute& route3 = synth->modMatrix->routes[2];
     EXPECT_FALSE(route3.active);
     EXPECT_FALSE(route3.enabled);
     EXPECT_EQ(route3.amount, 0.0);
     // Route 2 is untouched.
     EXPECT_EQ(synth->mod2SourceEnum, 14u);
     EXPECT_EQ(synth->mod2Amount, 0.7);
-    EXPECT_TRUE(synth->modMatrix.routes[1].enabled);
+    EXPECT_TRUE(synth->modMatrix->routes[1].enabled);
 
     // The button going off again is another press.
     synth->mod3SourceEnum = 9;
     synth->mod3DestEnum = 1;
     synth->applyAllControls();
-    ASSERT_TRUE(synth->modMatrix.routes[2].active);
+    ASSERT_TRUE(synth->modMatrix->routes[2].active);
     synth->mod3ButtonEnum = 0;
     synth->applyAllControls();
     EXPECT_EQ(synth->mod3SourceEnum, 0u);
-    EXPECT_FALSE(synth->modMatrix.routes[2].active);
+    EXPECT_FALSE(synth->modMatrix->routes[2].active);
 }
 
 TEST(ApplyTriggers, TwoClearButtonsInOneUpdateClearBothRoutes)
@@ -146,9 +146,10 @@ TEST(ApplyTriggers, RoutingAndEffectSwitchesCountAnyNonZeroAsOn)
                             &synth->osc1Fil2Enum, &synth->osc2Fil2Enum, &synth->osc3Fil2Enum,
                             &synth->fil1Fil2Enum, &synth->fil1AmpEnum,  &synth->fil2AmpEnum,
                             &synth->chorusOnEnum, &synth->delayOnEnum};
-    const bool* flags[] = {&synth->osc1ToFil1, &synth->osc2ToFil1, &synth->osc3ToFil1, &synth->osc1ToFil2,
-                           &synth->osc2ToFil2, &synth->osc3ToFil2, &synth->fil1ToFil2, &synth->fil1ToAmp,
-                           &synth->fil2ToAmp,  &synth->chorusOn,   &synth->delayOn};
+    const bool* flags[] = {&synth->wiring->osc1ToFil1, &synth->wiring->osc2ToFil1, &synth->wiring->osc3ToFil1,
+                           &synth->wiring->osc1ToFil2, &synth->wiring->osc2ToFil2, &synth->wiring->osc3ToFil2,
+                           &synth->wiring->fil1ToFil2, &synth->wiring->fil1ToAmp,  &synth->wiring->fil2ToAmp,
+                           &synth->wiring->chorusOn,   &synth->wiring->delayOn};
     for (size_t i = 0; i < std::size(switches); ++i)
     {
         for (uint32_t value : {0u, 1u, 2u, 0xFFFFFFFFu})
@@ -200,7 +201,7 @@ TEST(ApplyTriggers, RestoredStateFiresNoTrigger)
     EXPECT_FALSE(synth->saveDialogRequested.load());
     EXPECT_FALSE(synth->loadDialogRequested.load());
     EXPECT_EQ(synth->mod4SourceEnum, 14u);
-    EXPECT_TRUE(synth->modMatrix.routes[3].enabled);
+    EXPECT_TRUE(synth->modMatrix->routes[3].enabled);
 
     // Automation moving a switch afterwards still acts.
     synth->mod4ButtonEnum = 0;

@@ -213,7 +213,7 @@ TEST(Render, NonFiniteVoiceOutputIsDroppedAndItsStateCleared)
 TEST(Render, NonFiniteEffectOutputIsSilencedAndTheRingsCleared)
 {
     auto synth = makePreparedSynth();
-    synth->delayOn = true;
+    synth->wiring.write(synth->writeSettings()).delayOn = true;
     for (double& sample : synth->delayLeft.ring)
         sample = std::numeric_limits<double>::quiet_NaN();
     synth->onNoteOn(0, 60, 100);

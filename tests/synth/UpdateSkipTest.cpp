@@ -7,6 +7,7 @@
 #include "RenderPaths.h"
 #include "SynthTestSupport.h"
 
+#include "catalogue/ControlTexts.h"
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
@@ -245,64 +246,40 @@ TEST_P(SettingsWrites, EachPathMovesTheSerialAndPlaysAsAnUnskippedRender)
 
 // ---- the step each route destination feeds ----
 
-struct RouteCase
+// Slot and filter types under which the destinations run: together, every generator type in
+// every slot and both filter kinds in both slots.
+struct Layout
 {
-    ModDest destination;
     uint32_t oscTypes[3]; // "None,Wavetable,Arithmetic,Multi,FM,Noise"
     uint32_t filterTypes[2];
-    RouteStep step;
 };
 
 constexpr uint32_t kWave = 1, kArithmetic = 2, kMulti = 3, kFm = 4, kNoise = 5;
 constexpr uint32_t kLadder = 1, kComb = 7;
 
-const RouteCase kRoutes[] = {
-    {kOsc1Pitch, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kOsc1},
-    {kOsc2Pitch, {kWave, kMulti, kWave}, {kLadder, kLadder}, RouteStep::kOsc2},
-    {kOsc3Pitch, {kWave, kWave, kFm}, {kLadder, kLadder}, RouteStep::kOsc3},
-    {kOsc1Mod, {kArithmetic, kWave, kWave}, {kLadder, kLadder}, RouteStep::kOsc1},
-    {kOsc2Mod, {kWave, kMulti, kWave}, {kLadder, kLadder}, RouteStep::kOsc2},
-    {kOsc3Mod, {kWave, kWave, kFm}, {kLadder, kLadder}, RouteStep::kOsc3},
-    {kOsc3Mod, {kWave, kWave, kNoise}, {kLadder, kLadder}, RouteStep::kOsc3},
-    {kOsc1Vol, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kOsc2Vol, {kWave, kNoise, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kOsc3Vol, {kWave, kWave, kMulti}, {kLadder, kLadder}, RouteStep::kNone},
-    {kFilter1Freq, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kFilter1},
-    {kFilter2Freq, {kWave, kWave, kWave}, {kLadder, kComb}, RouteStep::kFilter2},
-    {kFilter1Res, {kWave, kWave, kWave}, {kComb, kLadder}, RouteStep::kFilter1},
-    {kFilter2Res, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kFilter2},
-    {kFilter1Drive, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kFilter1},
-    {kFilter2Drive, {kWave, kWave, kWave}, {kLadder, kComb}, RouteStep::kFilter2},
-    {kAmpGain, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kAmpPan, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kChorusRate, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kChorusAmount, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kChorusDryWet, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kDelayTime, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kDelayFeedback, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kDelayHPFreq, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kDelayDryWet, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kMasterVol, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kNone},
-    {kLfo1Rate, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kLfo1},
-    {kLfo2Rate, {kWave, kWave, kWave}, {kLadder, kLadder}, RouteStep::kLfo2},
-    {kOsc2Vol, {kWave, kFm, kWave}, {kLadder, kLadder}, RouteStep::kNone},
+constexpr Layout kLayouts[] = {
+    {{kWave, kArithmetic, kMulti}, {kLadder, kLadder}}, {{kArithmetic, kMulti, kFm}, {kLadder, kComb}},
+    {{kMulti, kFm, kNoise}, {kComb, kLadder}},          {{kFm, kNoise, kWave}, {kLadder, kLadder}},
+    {{kNoise, kWave, kArithmetic}, {kComb, kComb}},
 };
 
-void setUpRoute(CVelmorSynthi& s, const RouteCase& c, ModSource source)
+void setUpRoute(CVelmorSynthi& s, const Layout& layout, ModDest destination, ModSource source)
 {
-    s.osc1TypeEnum = c.oscTypes[0];
-    s.osc2TypeEnum = c.oscTypes[1];
-    s.osc3TypeEnum = c.oscTypes[2];
-    s.fil1TypeEnum = c.filterTypes[0];
-    s.fil2TypeEnum = c.filterTypes[1];
+    s.osc1TypeEnum = layout.oscTypes[0];
+    s.osc2TypeEnum = layout.oscTypes[1];
+    s.osc3TypeEnum = layout.oscTypes[2];
+    s.fil1TypeEnum = layout.filterTypes[0];
+    s.fil2TypeEnum = layout.filterTypes[1];
     s.fil1Fil2Enum = 1;
     s.fil2AmpEnum = 1;
     s.osc1Fil2Enum = 1; // the second filter hears the oscillators even when the first is a comb
     s.chorusOnEnum = 1;
     s.delayOnEnum = 1;
-    setRoute(s, 0, {source, c.destination, 0.9});
-    // A second, moving route keeps the LFO 2 step in use wherever LFO 1 is the source.
+    setRoute(s, 0, {source, destination, 0.9});
+    // A second, moving route keeps the LFO 2 step in use wherever LFO 1 is the source, and a
+    // third makes LFO 1 heard, so that its rate's step shows.
     setRoute(s, 1, {kLfo2, kAmpPan, 0.5});
+    setRoute(s, 2, {kLfo1, kAmpGain, 0.5});
     s.applyAllControls();
     s.onNoteOn(0, 50, 100);
     s.onNoteOn(0, 62, 80);
@@ -312,25 +289,36 @@ using RouteSteps = zarn::synthtest::RenderPathTest;
 INSTANTIATE_TEST_SUITE_P(RenderPaths, RouteSteps, ::testing::ValuesIn(zarn::synthtest::kRenderPaths),
                          zarn::synthtest::renderPathName);
 
+// Every item of the destination list, as the control offers it: under each layout where the
+// route runs, a render that skips steps plays as one that skips none.
 TEST_P(RouteSteps, EachDestinationFeedsItsStepAndPlaysAsAnUnskippedRender)
 {
+    constexpr const char* kItems = zarn::controltext::kItemsModDestinations;
     zarn::pinRandomSeed(kSeed); // a noise slot's restart reseeds
-    for (const RouteCase& c : kRoutes)
+    for (int d = 1; d < zarn::controltext::itemCount(kItems); ++d)
     {
+        const auto destination = static_cast<ModDest>(d);
         // LFO 2 into its own rate reads back what it moves; LFO 1 drives that case.
-        const ModSource source = c.destination == kLfo2Rate ? kLfo1 : kLfo2;
-        SCOPED_TRACE(::testing::Message()
-                     << "destination " << static_cast<uint32_t>(c.destination) << ", types " << c.oscTypes[0]
-                     << c.oscTypes[1] << c.oscTypes[2] << "/" << c.filterTypes[0] << c.filterTypes[1]);
-        auto synth = makePreparedSynth();
-        auto reference = makePreparedSynth();
-        setUpRoute(*synth, c, source);
-        setUpRoute(*reference, c, source);
-        EXPECT_EQ(synth->routeSteps[0], c.step);
-        EXPECT_EQ(synth->routeSteps[1], RouteStep::kNone);
-        EXPECT_EQ(firstDifference(renderBy(*synth, Delivery::kSubBlocks),
-                                  renderBy(*reference, Delivery::kUnskipped)),
-                  -1);
+        const ModSource source = destination == kLfo2Rate ? kLfo1 : kLfo2;
+        int running = 0;
+        for (const Layout& layout : kLayouts)
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << zarn::controltext::itemText(kItems, d) << ", types " << layout.oscTypes[0]
+                         << layout.oscTypes[1] << layout.oscTypes[2] << "/" << layout.filterTypes[0]
+                         << layout.filterTypes[1]);
+            auto synth = makePreparedSynth();
+            setUpRoute(*synth, layout, destination, source);
+            if (!synth->modMatrix->routes[0].enabled)
+                continue;
+            ++running;
+            auto reference = makePreparedSynth();
+            setUpRoute(*reference, layout, destination, source);
+            EXPECT_EQ(firstDifference(renderBy(*synth, Delivery::kSubBlocks),
+                                      renderBy(*reference, Delivery::kUnskipped)),
+                      -1);
+        }
+        EXPECT_GT(running, 0) << zarn::controltext::itemText(kItems, d) << " runs under no layout";
     }
     zarn::unpinRandomSeed();
 }
@@ -342,14 +330,14 @@ TEST(RouteStepRecord, AnUnreachableDestinationFeedsNoStep)
     setRoute(*synth, 0, {kLfo2, kFilter2Freq, 0.9});
     synth->fil2TypeEnum = 1;
     synth->applyAllControls();
-    ASSERT_EQ(synth->routeSteps[0], RouteStep::kFilter2);
+    ASSERT_EQ((*synth->routeSteps)[0], RouteStep::kFilter2);
     synth->fil2TypeEnum = 0; // bypass
     synth->applyAllControls();
-    EXPECT_EQ(synth->routeSteps[0], RouteStep::kNone);
+    EXPECT_EQ((*synth->routeSteps)[0], RouteStep::kNone);
     synth->mod1DestEnum = 0;
     synth->fil2TypeEnum = 1;
     synth->applyAllControls();
-    EXPECT_EQ(synth->routeSteps[0], RouteStep::kNone);
+    EXPECT_EQ((*synth->routeSteps)[0], RouteStep::kNone);
 }
 
 } // namespace
