@@ -87,6 +87,148 @@ VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, in
     , batch(batch)
 {}
 
+// The parts from frame `first` to the sub-block's end, in the general layout. firstLive
+// (null: none): the voices live in frame `first`, whose sources have run already (the
+// lanes stopped there, see runLanes).
+template <int kCount, bool kRouted>
+void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
+{
+    // The stacks hold their inner oscillators in lanes over the run: nothing but their own
+    // frames touches the inners within a sub-block.
+    for (int i = 0; i < kCount; ++i)
+    {
+        runs[i].laneStacks = 0;
+        for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected(); ++s)
+        {
+            OscillatorSlot& slot = runs[i].voice->oscSlots[s];
+            if (slot.type == zarn::kOscMulti && slot.multiOsc.enterLanes())
+                runs[i].laneStacks |= 1u << s;
+        }
+    }
+    // Filter slots whose ladders rest in every voice: while their inputs stand, the lanes
+    // leave their modulation to wait as each voice's steps do.
+    unsigned allResting = ~0u;
+    for (int i = 0; i < kCount; ++i)
+    {
+        runs[i].restingFilters = restingFilters(*runs[i].voice, synth.block.inputs[first]);
+        allResting &= runs[i].restingFilters;
+    }
+    // Fewer than four voices take no lanes: none to test for in their frames.
+    constexpr bool kLanes = kCount == kLaneCount;
+    PartLanes lanes;
+    if constexpr (kLanes)
+        lanes.fit(runs, lfo1Heard, PartLanes::unheardSlots(synth, synth.block.inputs[first]));
+    // Start-up voices take only their layout's steps, with no type test per frame (four go
+    // through the lanes where they can).
+    bool waveLadder = !kLanes;
+    for (int i = 0; i < kCount && waveLadder; ++i)
+        waveLadder = fitsLayout<WaveLadderLayout>(*runs[i].voice);
+    // The steps that would leave each voice as it stands: in the first frame (the runs' own
+    // from the start), and after it (stillAfter, the runs' from the second frame on).
+    const StillInputs throughRun = stillFrameInputs(synth.block.inputs, first, frames);
+    StillInputs stillAfter[kCount];
+    StillInputs allStillAfter = StillInputs::ofEveryStep();
+    for (int i = 0; i < kCount; ++i)
+    {
+        runs[i].stillInputs = heldSteps(*runs[i].voice, synth.block.inputs[first], throughRun, false);
+        stillAfter[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], throughRun, true);
+        allStillAfter = allStillAfter & stillAfter[i];
+    }
+    // Voices whose envelopes hold their sustain take the same envelope samples in every frame
+    // after the first. Where their LFOs only move on (nothing hears them, nothing feeds their
+    // update step), the same sources: the LFOs' read positions move on over the run at once
+    // (skipSamplesAgain); where the lanes read their LFOs, only the LFO's sample is new.
+    bool sourcesHeld[kCount];
+    bool envelopesHeld[kCount];
+    uint32_t lfoSkips[kCount] = {};
+    for (int i = 0; i < kCount; ++i)
+    {
+        envelopesHeld[i] =
+            runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
+        sourcesHeld[i] = !lfo1Heard && !synth.routed.lfo1 && envelopesHeld[i];
+    }
+    SteadyRun steady;
+    if constexpr (kLanes)
+        steady.take(runs, lanes, synth.routed.lfo1, stillAfter, allStillAfter, allResting, envelopesHeld);
+    for (int f = first; f < frames; ++f)
+    {
+        if (f == first + 1)
+            for (int i = 0; i < kCount; ++i)
+                runs[i].stillInputs = stillAfter[i];
+        if constexpr (kLanes)
+            if (steady.fits && f > first && lanes.allLive)
+            {
+                f = runSteady(f, steady, lanes);
+                if (f == frames)
+                    break;
+            }
+        bool live[kCount];
+        bool allLive = true;
+        if (f == first && firstLive != nullptr)
+        {
+            for (int i = 0; i < kCount; ++i)
+            {
+                live[i] = firstLive[i];
+                allLive = allLive && live[i];
+            }
+        }
+        else
+        {
+            const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
+            bool lfosRead = false;
+            if constexpr (kLanes)
+                lfosRead = lanes.readLfos(runs, lfo1Still);
+#pragma GCC unroll 4
+            for (int i = 0; i < kCount; ++i)
+            {
+                // after the first frame, its LFO's skip (run.skipped) only moves the position
+                if (f > first && sourcesHeld[i] && runs[i].skipped)
+                {
+                    ++lfoSkips[i];
+                    sounding[f] = true;
+                    live[i] = true;
+                    continue;
+                }
+                if (f > first && lfosRead && envelopesHeld[i])
+                {
+                    // the envelopes' steps would give the sustain levels they gave before
+                    runs[i].sources.lfo1 = lanes.read[i];
+                    sounding[f] = true;
+                    live[i] = true;
+                    continue;
+                }
+                live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f],
+                                                         lfosRead ? &lanes.read[i] : nullptr);
+                allLive = allLive && live[i];
+            }
+        }
+        if constexpr (kLanes)
+        {
+            lanes.allLive = allLive;
+            const FrameInputs& inputs = synth.block.inputs[f];
+            const StillInputs still = StillInputs::ofStillFilters(inputs);
+            const unsigned ladderSlots = lanes.ladderSlots & ~(f == first ? 0u : allStillAfter.filters()) &
+                                         ~(allResting & still.filters());
+            frameParts<AnyLayout>(f, live, &lanes, allLive ? ladderSlots : 0u);
+        }
+        else if (waveLadder)
+        {
+            frameParts<WaveLadderLayout>(f, live, nullptr);
+        }
+        else
+        {
+            frameParts<AnyLayout>(f, live, nullptr);
+        }
+    }
+    if constexpr (kLanes)
+        lanes.store(runs);
+    takeLfoSkips(lfoSkips);
+    for (int i = 0; i < kCount; ++i)
+        for (OscillatorSlot& slot : runs[i].voice->oscSlots)
+            if (slot.multiOsc.inLanes)
+                slot.multiOsc.leaveLanes();
+}
+
 // One frame of the group's voices that are live in it, part by part, after their sources.
 // Each voice leaves out the steps of its run's stillInputs (see heldSteps), its resting
 // filters' while their inputs are still, and the ladders the lanes take. lanes (null: none)
@@ -365,148 +507,6 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
                     synth.endVoiceRoutes(runs[i]);
     }
     return f;
-}
-
-// The parts from frame `first` to the sub-block's end, in the general layout. firstLive
-// (null: none): the voices live in frame `first`, whose sources have run already (the
-// lanes stopped there, see runLanes).
-template <int kCount, bool kRouted>
-void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
-{
-    // The stacks hold their inner oscillators in lanes over the run: nothing but their own
-    // frames touches the inners within a sub-block.
-    for (int i = 0; i < kCount; ++i)
-    {
-        runs[i].laneStacks = 0;
-        for (int s = 0; s < CSynthVoice::kOscSlots && zarn::lanesSelected(); ++s)
-        {
-            OscillatorSlot& slot = runs[i].voice->oscSlots[s];
-            if (slot.type == zarn::kOscMulti && slot.multiOsc.enterLanes())
-                runs[i].laneStacks |= 1u << s;
-        }
-    }
-    // Filter slots whose ladders rest in every voice: while their inputs stand, the lanes
-    // leave their modulation to wait as each voice's steps do.
-    unsigned allResting = ~0u;
-    for (int i = 0; i < kCount; ++i)
-    {
-        runs[i].restingFilters = restingFilters(*runs[i].voice, synth.block.inputs[first]);
-        allResting &= runs[i].restingFilters;
-    }
-    // Fewer than four voices take no lanes: none to test for in their frames.
-    constexpr bool kLanes = kCount == kLaneCount;
-    PartLanes lanes;
-    if constexpr (kLanes)
-        lanes.fit(runs, lfo1Heard, PartLanes::unheardSlots(synth, synth.block.inputs[first]));
-    // Start-up voices take only their layout's steps, with no type test per frame (four go
-    // through the lanes where they can).
-    bool waveLadder = !kLanes;
-    for (int i = 0; i < kCount && waveLadder; ++i)
-        waveLadder = fitsLayout<WaveLadderLayout>(*runs[i].voice);
-    // The steps that would leave each voice as it stands: in the first frame (the runs' own
-    // from the start), and after it (stillAfter, the runs' from the second frame on).
-    const StillInputs throughRun = stillFrameInputs(synth.block.inputs, first, frames);
-    StillInputs stillAfter[kCount];
-    StillInputs allStillAfter = StillInputs::ofEveryStep();
-    for (int i = 0; i < kCount; ++i)
-    {
-        runs[i].stillInputs = heldSteps(*runs[i].voice, synth.block.inputs[first], throughRun, false);
-        stillAfter[i] = heldSteps(*runs[i].voice, synth.block.inputs[first], throughRun, true);
-        allStillAfter = allStillAfter & stillAfter[i];
-    }
-    // Voices whose envelopes hold their sustain take the same envelope samples in every frame
-    // after the first. Where their LFOs only move on (nothing hears them, nothing feeds their
-    // update step), the same sources: the LFOs' read positions move on over the run at once
-    // (skipSamplesAgain); where the lanes read their LFOs, only the LFO's sample is new.
-    bool sourcesHeld[kCount];
-    bool envelopesHeld[kCount];
-    uint32_t lfoSkips[kCount] = {};
-    for (int i = 0; i < kCount; ++i)
-    {
-        envelopesHeld[i] =
-            runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
-        sourcesHeld[i] = !lfo1Heard && !synth.routed.lfo1 && envelopesHeld[i];
-    }
-    SteadyRun steady;
-    if constexpr (kLanes)
-        steady.take(runs, lanes, synth.routed.lfo1, stillAfter, allStillAfter, allResting, envelopesHeld);
-    for (int f = first; f < frames; ++f)
-    {
-        if (f == first + 1)
-            for (int i = 0; i < kCount; ++i)
-                runs[i].stillInputs = stillAfter[i];
-        if constexpr (kLanes)
-            if (steady.fits && f > first && lanes.allLive)
-            {
-                f = runSteady(f, steady, lanes);
-                if (f == frames)
-                    break;
-            }
-        bool live[kCount];
-        bool allLive = true;
-        if (f == first && firstLive != nullptr)
-        {
-            for (int i = 0; i < kCount; ++i)
-            {
-                live[i] = firstLive[i];
-                allLive = allLive && live[i];
-            }
-        }
-        else
-        {
-            const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
-            bool lfosRead = false;
-            if constexpr (kLanes)
-                lfosRead = lanes.readLfos(runs, lfo1Still);
-#pragma GCC unroll 4
-            for (int i = 0; i < kCount; ++i)
-            {
-                // after the first frame, its LFO's skip (run.skipped) only moves the position
-                if (f > first && sourcesHeld[i] && runs[i].skipped)
-                {
-                    ++lfoSkips[i];
-                    sounding[f] = true;
-                    live[i] = true;
-                    continue;
-                }
-                if (f > first && lfosRead && envelopesHeld[i])
-                {
-                    // the envelopes' steps would give the sustain levels they gave before
-                    runs[i].sources.lfo1 = lanes.read[i];
-                    sounding[f] = true;
-                    live[i] = true;
-                    continue;
-                }
-                live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f],
-                                                         lfosRead ? &lanes.read[i] : nullptr);
-                allLive = allLive && live[i];
-            }
-        }
-        if constexpr (kLanes)
-        {
-            lanes.allLive = allLive;
-            const FrameInputs& inputs = synth.block.inputs[f];
-            const StillInputs still = StillInputs::ofStillFilters(inputs);
-            const unsigned ladderSlots = lanes.ladderSlots & ~(f == first ? 0u : allStillAfter.filters()) &
-                                         ~(allResting & still.filters());
-            frameParts<AnyLayout>(f, live, &lanes, allLive ? ladderSlots : 0u);
-        }
-        else if (waveLadder)
-        {
-            frameParts<WaveLadderLayout>(f, live, nullptr);
-        }
-        else
-        {
-            frameParts<AnyLayout>(f, live, nullptr);
-        }
-    }
-    if constexpr (kLanes)
-        lanes.store(runs);
-    takeLfoSkips(lfoSkips);
-    for (int i = 0; i < kCount; ++i)
-        for (OscillatorSlot& slot : runs[i].voice->oscSlots)
-            if (slot.multiOsc.inLanes)
-                slot.multiOsc.leaveLanes();
 }
 
 // The LFOs' skips that runParts counted, four voices' side by side where they took as many.

@@ -195,12 +195,12 @@ inline StillInputs heldSteps(const CSynthVoice& voice, const FrameInputs& in, St
             if (throughRun.filter(k) && (isLadder(type) || type == zarn::kFilterBypass))
                 filters |= 1u << k;
         }
-    const StillInputs held = StillInputs::ofFilters(filters);
+    const StillInputs stillInputs = StillInputs::ofFilters(filters);
     const double current = voice.currentFrequency;
     const double target = voice.targetFrequency;
     const double next = in.gliding ? in.glide * (current - target) + target : target;
     if (!(throughRun.pitch() && sameBits(next, current)))
-        return held;
+        return stillInputs;
     unsigned oscillators = 0;
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
     {
@@ -212,7 +212,7 @@ inline StillInputs heldSteps(const CSynthVoice& voice, const FrameInputs& in, St
         if (wave || fm)
             oscillators |= 1u << s;
     }
-    return held | StillInputs::ofPitch() | StillInputs::ofOscillators(oscillators);
+    return stillInputs | StillInputs::ofPitch() | StillInputs::ofOscillators(oscillators);
 }
 
 // Whether a voice's frame is its slots' samples and their sums alone: every slot read by the
