@@ -229,143 +229,6 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
                 slot.multiOsc.leaveLanes();
 }
 
-// One frame of the group's voices that are live in it, part by part, after their sources.
-// Each voice leaves out the steps of its run's stillInputs (see heldSteps), its resting
-// filters' while their inputs are still, and the ladders the lanes take. lanes (null: none)
-// reads the slots the group's lanes read this frame, once the routes are fed and the
-// ladders' lane steps begun. Bit k of ladderLanes: the four voices, all live, hold ladders
-// in filter slot k.
-template <int kCount, bool kRouted>
-template <class Layout>
-[[gnu::always_inline]] inline void
-VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes)
-{
-    const FrameInputs& inputs = synth.block.inputs[f];
-    if constexpr (kRouted)
-    {
-        if (lanes != nullptr && lanes->routesFit && lanes->allLive)
-        {
-            for (int i = 0; i < kCount; ++i)
-                synth.storeVoiceSources(runs[i].index, runs[i].sources);
-            feedRouteLanes(lanes->routes, f);
-        }
-        else
-        {
-#pragma GCC unroll 4
-            for (int i = 0; i < kCount; ++i)
-                if (live[i])
-                    synth.feedVoiceRoutes(runs[i], f);
-        }
-    }
-    // The ladders' lane steps, their stages spread among the lane reads and the voices'
-    // oscillators (see CLadderLaneSteps): bit k, filter slot k's.
-    CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
-    unsigned stepping = 0;
-    if constexpr (kRouted && kCount == kLaneCount)
-        if (lanes != nullptr && (ladderLanes | lanes->outputs.following) != 0)
-            stepping = beginLadderLanes(inputs, ladderLanes, *lanes, steps);
-    const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
-    const StillInputs still = StillInputs::ofStillFilters(inputs);
-    unsigned alone = 0; // bit i: voice i's frame is its samples alone (samplesAlone)
-#pragma GCC unroll 4
-    for (int i = 0; i < kCount; ++i)
-    {
-        if constexpr (kRouted && kCount == kLaneCount)
-            spreadLadderSteps(steps, stepping, i);
-        const StillInputs stillInputs = StillInputs::ofFilters(ladderLanes) | runs[i].stillInputs |
-                                        (StillInputs::ofFilters(runs[i].restingFilters) & still);
-        if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, stillInputs, inputs))
-        {
-            renderStacksAlone(*runs[i].voice, runs[i].laneStacks, inputs, runs[i].samples);
-            alone |= 1u << i;
-        }
-        else if (live[i])
-        {
-            renderVoicePart<Layout>(runs[i], inputs, laneRead, stillInputs);
-        }
-    }
-    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-        if (stepping & (1u << k))
-            steps[k].finish();
-    // Where the output lanes take all four voices, they sum the filters' inputs in lanes.
-    bool sumsInLanes = false;
-    if constexpr (kCount == kLaneCount)
-        sumsInLanes = lanes != nullptr && lanes->outputsFit && lanes->allLive && alone == 0xFu;
-    if (!sumsInLanes)
-    {
-#pragma GCC unroll 4
-        for (int i = 0; i < kCount; ++i)
-            if (alone & (1u << i))
-                sumFilterInputs(runs[i].samples, inputs, runs[i].in1, runs[i].in2);
-    }
-    if (lanes == nullptr || !lanes->finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f], sumsInLanes))
-    {
-#pragma GCC unroll 4
-        for (int i = 0; i < kCount; ++i)
-            if (live[i])
-                runs[i].filtered1 = runFilter<Layout::filters[0]>(runs[i].voice->filterSlots[0], runs[i].in1);
-#pragma GCC unroll 4
-        for (int i = 0; i < kCount; ++i)
-            if (live[i])
-                synth.finishVoiceFrame(runs[i], inputs, sumLeft[f], sumRight[f]);
-    }
-    if constexpr (kRouted)
-    {
-#pragma GCC unroll 4
-        for (int i = 0; i < kCount; ++i)
-            if (live[i])
-                synth.endVoiceRoutes(runs[i]);
-    }
-}
-
-// The four voices' filter slots that hold ladders whose cutoff offsets moved apart this
-// frame, modulated with their cutoff steps begun in lanes: bit k, filter slot k, in the
-// result. The slots whose voices bring one offset (notes begun together) and hold the same
-// modulation are modulated in their first voice alone, the others following it in the output
-// lanes (OutputLanes::lead), and stay in ladderLanes; the rest of those take the shared memos
-// and leave ladderLanes. A slot whose ladders stop following takes the lead's modulation first.
-template <int kCount, bool kRouted>
-[[gnu::always_inline]] inline unsigned
-VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
-                                              PartLanes& lanes, CLadderLaneSteps* steps)
-{
-    const LadderPeriods* periods = lanes.periods;
-    unsigned stepping = 0;
-    CSynthVoice* voices[kLaneCount];
-    double semitones[CSynthVoice::kFilterSlots][kLaneCount];
-    const double envAmounts[] = {inputs.fil1EnvAmount, inputs.fil2EnvAmount};
-    const double cutoffs[] = {inputs.fil1Cutoff, inputs.fil2Cutoff};
-    for (int i = 0; i < kLaneCount; ++i)
-    {
-        voices[i] = runs[i].voice;
-        const double filterEnv = runs[i].sources.filterEnv;
-#pragma GCC unroll 2
-        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-            semitones[k][i] = envelopeOffset(filterEnv, envAmounts[k]);
-    }
-#pragma GCC unroll 2
-    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-    {
-        const unsigned bit = 1u << k;
-        const bool same = (ladderLanes & bit) && sameOffsets(voices, k, semitones[k]);
-        if (same && lanes.outputsFit && lanes.outputs.lead(k))
-        {
-            // the next group's lead replays this one's cutoff steps (CLadderStepMemo)
-            if (modulateLeadLanes(voices, k, semitones[k][0], cutoffs[k], inputs.filterStill[k], periods[k],
-                                  steps[k]))
-                stepping |= bit;
-            continue;
-        }
-        lanes.outputs.release(k);
-        if (!(ladderLanes & bit) || same)
-            ladderLanes &= ~bit;
-        else if (modulateLadderLanes(voices, k, semitones[k], cutoffs[k], inputs.filterStill[k], periods[k],
-                                     steps[k]))
-            stepping |= bit;
-    }
-    return stepping;
-}
-
 // What the steady frames of a run of four voices take (runSteady), fixed for the run: every
 // voice renders, its LFO is read in lanes, its routes are fed and its outputs taken in lanes,
 // its pitch stands after the first frame (its run's stillInputs then), and every slot is a
@@ -507,6 +370,143 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
                     synth.endVoiceRoutes(runs[i]);
     }
     return f;
+}
+
+// One frame of the group's voices that are live in it, part by part, after their sources.
+// Each voice leaves out the steps of its run's stillInputs (see heldSteps), its resting
+// filters' while their inputs are still, and the ladders the lanes take. lanes (null: none)
+// reads the slots the group's lanes read this frame, once the routes are fed and the
+// ladders' lane steps begun. Bit k of ladderLanes: the four voices, all live, hold ladders
+// in filter slot k.
+template <int kCount, bool kRouted>
+template <class Layout>
+[[gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes)
+{
+    const FrameInputs& inputs = synth.block.inputs[f];
+    if constexpr (kRouted)
+    {
+        if (lanes != nullptr && lanes->routesFit && lanes->allLive)
+        {
+            for (int i = 0; i < kCount; ++i)
+                synth.storeVoiceSources(runs[i].index, runs[i].sources);
+            feedRouteLanes(lanes->routes, f);
+        }
+        else
+        {
+#pragma GCC unroll 4
+            for (int i = 0; i < kCount; ++i)
+                if (live[i])
+                    synth.feedVoiceRoutes(runs[i], f);
+        }
+    }
+    // The ladders' lane steps, their stages spread among the lane reads and the voices'
+    // oscillators (see CLadderLaneSteps): bit k, filter slot k's.
+    CLadderLaneSteps steps[CSynthVoice::kFilterSlots];
+    unsigned stepping = 0;
+    if constexpr (kRouted && kCount == kLaneCount)
+        if (lanes != nullptr && (ladderLanes | lanes->outputs.following) != 0)
+            stepping = beginLadderLanes(inputs, ladderLanes, *lanes, steps);
+    const unsigned laneRead = lanes != nullptr ? lanes->readOscillators(runs, inputs) : 0u;
+    const StillInputs still = StillInputs::ofStillFilters(inputs);
+    unsigned alone = 0; // bit i: voice i's frame is its samples alone (samplesAlone)
+#pragma GCC unroll 4
+    for (int i = 0; i < kCount; ++i)
+    {
+        if constexpr (kRouted && kCount == kLaneCount)
+            spreadLadderSteps(steps, stepping, i);
+        const StillInputs stillInputs = StillInputs::ofFilters(ladderLanes) | runs[i].stillInputs |
+                                        (StillInputs::ofFilters(runs[i].restingFilters) & still);
+        if (live[i] && samplesAlone(laneRead, runs[i].laneStacks, stillInputs, inputs))
+        {
+            renderStacksAlone(*runs[i].voice, runs[i].laneStacks, inputs, runs[i].samples);
+            alone |= 1u << i;
+        }
+        else if (live[i])
+        {
+            renderVoicePart<Layout>(runs[i], inputs, laneRead, stillInputs);
+        }
+    }
+    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        if (stepping & (1u << k))
+            steps[k].finish();
+    // Where the output lanes take all four voices, they sum the filters' inputs in lanes.
+    bool sumsInLanes = false;
+    if constexpr (kCount == kLaneCount)
+        sumsInLanes = lanes != nullptr && lanes->outputsFit && lanes->allLive && alone == 0xFu;
+    if (!sumsInLanes)
+    {
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (alone & (1u << i))
+                sumFilterInputs(runs[i].samples, inputs, runs[i].in1, runs[i].in2);
+    }
+    if (lanes == nullptr || !lanes->finishVoices(synth, runs, inputs, sumLeft[f], sumRight[f], sumsInLanes))
+    {
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (live[i])
+                runs[i].filtered1 = runFilter<Layout::filters[0]>(runs[i].voice->filterSlots[0], runs[i].in1);
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (live[i])
+                synth.finishVoiceFrame(runs[i], inputs, sumLeft[f], sumRight[f]);
+    }
+    if constexpr (kRouted)
+    {
+#pragma GCC unroll 4
+        for (int i = 0; i < kCount; ++i)
+            if (live[i])
+                synth.endVoiceRoutes(runs[i]);
+    }
+}
+
+// The four voices' filter slots that hold ladders whose cutoff offsets moved apart this
+// frame, modulated with their cutoff steps begun in lanes: bit k, filter slot k, in the
+// result. The slots whose voices bring one offset (notes begun together) and hold the same
+// modulation are modulated in their first voice alone, the others following it in the output
+// lanes (OutputLanes::lead), and stay in ladderLanes; the rest of those take the shared memos
+// and leave ladderLanes. A slot whose ladders stop following takes the lead's modulation first.
+template <int kCount, bool kRouted>
+[[gnu::always_inline]] inline unsigned
+VoiceGroup<kCount, kRouted>::beginLadderLanes(const FrameInputs& inputs, unsigned& ladderLanes,
+                                              PartLanes& lanes, CLadderLaneSteps* steps)
+{
+    const LadderPeriods* periods = lanes.periods;
+    unsigned stepping = 0;
+    CSynthVoice* voices[kLaneCount];
+    double semitones[CSynthVoice::kFilterSlots][kLaneCount];
+    const double envAmounts[] = {inputs.fil1EnvAmount, inputs.fil2EnvAmount};
+    const double cutoffs[] = {inputs.fil1Cutoff, inputs.fil2Cutoff};
+    for (int i = 0; i < kLaneCount; ++i)
+    {
+        voices[i] = runs[i].voice;
+        const double filterEnv = runs[i].sources.filterEnv;
+#pragma GCC unroll 2
+        for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+            semitones[k][i] = envelopeOffset(filterEnv, envAmounts[k]);
+    }
+#pragma GCC unroll 2
+    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+    {
+        const unsigned bit = 1u << k;
+        const bool same = (ladderLanes & bit) && sameOffsets(voices, k, semitones[k]);
+        if (same && lanes.outputsFit && lanes.outputs.lead(k))
+        {
+            // the next group's lead replays this one's cutoff steps (CLadderStepMemo)
+            if (modulateLeadLanes(voices, k, semitones[k][0], cutoffs[k], inputs.filterStill[k], periods[k],
+                                  steps[k]))
+                stepping |= bit;
+            continue;
+        }
+        lanes.outputs.release(k);
+        if (!(ladderLanes & bit) || same)
+            ladderLanes &= ~bit;
+        else if (modulateLadderLanes(voices, k, semitones[k], cutoffs[k], inputs.filterStill[k], periods[k],
+                                     steps[k]))
+            stepping |= bit;
+    }
+    return stepping;
 }
 
 // The LFOs' skips that runParts counted, four voices' side by side where they took as many.
