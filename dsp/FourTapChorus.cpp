@@ -39,6 +39,14 @@ double CFourTapChorus::process(double x)
     return y;
 }
 
+double CFourTapChorus::process(double x, double fade)
+{
+    Frames frames(*this);
+    const double y = frames.process(x, fade);
+    frames.end();
+    return y;
+}
+
 bool CFourTapChorus::sweepsMatch(const CFourTapChorus& a, const CFourTapChorus& b)
 {
     const CLFO& la = a.lfo;

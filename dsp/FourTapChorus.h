@@ -35,7 +35,8 @@ public:
     void setDelay(double /*seconds*/) {}
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    double process(double x); // a run of one frame
+    double process(double x);              // a run of one frame
+    double process(double x, double fade); // the same, faded (Frames::process)
 
     // A run of process() calls: the state the frames move stays in locals between them (the
     // ring's writes would send it back to memory at every frame) until end(). The settings
@@ -54,6 +55,13 @@ public:
             , sine(chorus.lfo.sineRuns())
         {}
         [[gnu::always_inline]] double process(double x) { return mixInto(sweep(), x); }
+        // A frame while the chorus's switch fades it in or out: its input and wet share
+        // scaled by `fade` (1 leaves both as they are, bit for bit).
+        [[gnu::always_inline]] double process(double x, double fade)
+        {
+            const Sweep s = sweep();
+            return mixSteps(s, fade * x, x, fade * s.wet);
+        }
         // A frame's tap delays and wet share, which the frames' inputs do not move: a run
         // may take them ahead of its samples, and the two sides of a stereo pair whose sweeps
         // match (sweepsMatch) at the run's start may take one side's for both (their
@@ -64,7 +72,10 @@ public:
             double wet;
         };
         [[gnu::always_inline]] Sweep sweep();
-        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x);
+        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x)
+        {
+            return mixSteps(sweep, x, x, sweep.wet);
+        }
         // The other side of a pair takes the sweep's state this side moved, before its end().
         void takeSweep(const Frames& lead)
         {
@@ -90,6 +101,8 @@ public:
 
     private:
         double readTap(int tap, double delay);
+        // `input` into the ring, the taps' mean at wet share w over the dry x.
+        [[gnu::always_inline]] double mixSteps(const Sweep& sweep, double input, double x, double w);
 
         CFourTapChorus& c;
         double* ring;
@@ -235,19 +248,19 @@ private:
             zarn::clampUnit(c.mixModulation + mix)};
 }
 
-[[gnu::always_inline]] inline double CFourTapChorus::Frames::mixInto(const Sweep& sweep, double x)
+[[gnu::always_inline]] inline double CFourTapChorus::Frames::mixSteps(const Sweep& sweep, double input,
+                                                                      double x, double w)
 {
     double tap1 = readTap(0, sweep.delays[0]);
     double tap2 = readTap(1, sweep.delays[1]);
     double tap3 = readTap(2, sweep.delays[2]);
     double tap4 = readTap(3, sweep.delays[3]);
 
-    ring[writeIndex] = x;
+    ring[writeIndex] = input;
     wrote = true;
     if (++writeIndex >= kRingSize)
         writeIndex = 0;
-    zeroRun = isPositiveZero(x) ? (zeroRun < kRingSize ? zeroRun + 1 : kRingSize) : 0;
+    zeroRun = isPositiveZero(input) ? (zeroRun < kRingSize ? zeroRun + 1 : kRingSize) : 0;
 
-    const double w = sweep.wet;
     return (tap1 + tap2 + tap3 + tap4) * w * 0.25 + (1.0 - w) * x;
 }

@@ -62,6 +62,7 @@ void CHighPassDelay::setSampleRate(double fs)
 {
     sampleRate = fs;
     glide = zarn::smoothingFactorAt(kGlide, fs);
+    mixFactor = zarn::onePoleFactor(kMixSeconds, fs);
     highPass.setSampleRate(fs);
     const int32_t length = samplesFor(fs);
     if (length == ringLength)
@@ -99,6 +100,14 @@ double CHighPassDelay::process(double x)
 {
     Frames frames(*this);
     const double y = frames.process(x);
+    frames.end();
+    return y;
+}
+
+double CHighPassDelay::process(double x, double fade)
+{
+    Frames frames(*this);
+    const double y = frames.process(x, fade);
     frames.end();
     return y;
 }

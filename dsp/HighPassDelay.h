@@ -5,10 +5,13 @@
 // lossless, and only loud echoes lose level on each pass, so a held note cannot grow it
 // without bound.
 //   out = (1 - w) x + w highPass(tap)
+// The mix w follows its control through two one-pole stages (zarn::CControlFollower, 5 ms),
+// so a mix automated once per host block reaches the output without a zipper.
 // The length glides to its target (0.9999 per sample at 44.1 kHz, 0.23 s); the line holds the longest time
 // the delay control can ask for at the current rate. Only the wet output is filtered, not
 // the circulating repeats.
 
+#include "dsp/ControlFollower.h"
 #include "dsp/SmoothingTime.h"
 #include "dsp/SoftCeiling.h"
 #include "dsp/UnitRange.h"
@@ -26,6 +29,7 @@ public:
     // Above 768 kHz the line stops growing and the longest delay shortens with the rate.
     static constexpr int32_t kMostSamples = 768000;
     static constexpr double kGlide = 0.9999;
+    static constexpr double kMixSeconds = 0.005;
     // In units of the voices' sum: twelve full-scale voices echoing at feedback 0.5 stay
     // below the bend; the loop holds at most about kSoftCeiling + x.
     static constexpr double kSoftFrom = 24.0;
@@ -54,10 +58,14 @@ public:
     // Puts the length at its target without a glide: an instance that starts playing
     // echoes at the time it is set to from the first note on.
     void settleGlide() { delaySmoothed = delayTarget; }
+    // Puts the mix at its control: with nothing sounding through the delay a new mix holds
+    // at once.
+    void settleMix() { mix.snap(dryWet); }
     int32_t ringSize() const { return ringLength; }
 
     // ---- audio thread: no allocation, no lock, no I/O ----
-    double process(double x); // a run of one frame
+    double process(double x);              // a run of one frame
+    double process(double x, double fade); // the same, faded (Frames::process)
 
     // A run of process() calls: the state the frames move stays in locals between them (the
     // ring's writes would send it back to memory at every frame) until end(). The settings
@@ -74,8 +82,17 @@ public:
             , writeIndex(delay.writeIndex)
             , zeroRun(delay.zeroRun)
             , readFraction(delay.readFraction)
+            , mix(delay.mix)
+            , mixMoves(!delay.mix.still(delay.dryWet, delay.mixFactor))
         {}
         [[gnu::always_inline]] double process(double x) { return mixInto(sweep(), x); }
+        // A frame while the delay's switch fades it in or out: its input and wet share scaled
+        // by `fade` (1 leaves both as they are, bit for bit).
+        [[gnu::always_inline]] double process(double x, double fade)
+        {
+            const Sweep s = sweep();
+            return mixSteps(s, fade * x, x, fade * s.wet);
+        }
 
         // A frame's read position and shares, which the frames' inputs do not move: a run
         // may take them ahead of its samples. The high-pass cutoff's step stays with the
@@ -89,7 +106,10 @@ public:
             double highPass; // the cutoff's modulation input
         };
         [[gnu::always_inline]] Sweep sweep();
-        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x);
+        [[gnu::always_inline]] double mixInto(const Sweep& sweep, double x)
+        {
+            return mixSteps(sweep, x, x, sweep.wet);
+        }
 
         void end()
         {
@@ -99,9 +119,13 @@ public:
             c.zeroRun = zeroRun;
             c.readFraction = readFraction;
             c.ringWritten = c.ringWritten || wrote;
+            c.mix = mix;
         }
 
     private:
+        // `input` into the line, the filtered tap at wet share w over the dry x.
+        [[gnu::always_inline]] double mixSteps(const Sweep& sweep, double input, double x, double w);
+
         CHighPassDelay& c;
         double* ring;
         int32_t length;
@@ -110,6 +134,8 @@ public:
         int32_t writeIndex;
         int32_t zeroRun;
         double readFraction;
+        zarn::CControlFollower mix;
+        bool mixMoves; // a settled mix holds its control: no step
         bool wrote = false;
     };
     // True when process(+0) would return what it returned last and change nothing but the
@@ -117,11 +143,12 @@ public:
     // for as long as the input stays +0 and the settings stand: the ring holds only +0,
     // the high-pass fed +0 stays where it is, and neither time nor cutoff is modulated.
     bool silent() const;
-    // process(+0) in that state, `frames` times; with the glide at its fixed point
-    // (glideStill) it needs no step.
-    bool glideStill() const
+    // process(+0) in that state, `frames` times; with the glide and the mix at their fixed
+    // points (smoothersStill) it needs no step.
+    bool smoothersStill() const
     {
-        return sameBits((delaySmoothed - delayTarget) * glide + delayTarget, delaySmoothed);
+        return sameBits((delaySmoothed - delayTarget) * glide + delayTarget, delaySmoothed) &&
+               mix.still(dryWet, mixFactor);
     }
     void silentSteps(uint32_t frames, bool still)
     {
@@ -129,7 +156,10 @@ public:
         {
             double position = delaySmoothed;
             for (uint32_t f = 0; f < frames; ++f)
+            {
                 position = (position - delayTarget) * glide + delayTarget;
+                mix.follow(dryWet, mixFactor);
+            }
             delaySmoothed = position;
         }
         writeIndex = zarn::ringIndexAfter(writeIndex, frames, ringLength);
@@ -146,6 +176,8 @@ public:
     int32_t writeIndex = 0;
     double sampleRate = 44100.0;
     double glide = kGlide; // per sample, for the rate
+    zarn::CControlFollower mix{0.0, 0.0};
+    double mixFactor = zarn::onePoleFactor(kMixSeconds, 44100.0);
     double readFraction = 0.0;
     double feedbackModulation = 0.0;
     double dryWetModulation = 0.0;
@@ -176,6 +208,8 @@ private:
         ft = c.timeFactor();
 
     position = (position - c.delayTarget) * c.glide + c.delayTarget;
+    if (mixMoves)
+        mix.follow(c.dryWet, c.mixFactor);
 
     double D = position * ft;
     if (D > length - 1)
@@ -185,10 +219,11 @@ private:
 
     int n = static_cast<int>(D);
     return {n, D - n, zarn::clampUnit(c.feedbackModulation + c.feedback),
-            zarn::clampUnit(c.dryWetModulation + c.dryWet), c.highPassModulation};
+            zarn::clampUnit(c.dryWetModulation + mix.value), c.highPassModulation};
 }
 
-[[gnu::always_inline]] inline double CHighPassDelay::Frames::mixInto(const Sweep& sweep, double x)
+[[gnu::always_inline]] inline double CHighPassDelay::Frames::mixSteps(const Sweep& sweep, double input,
+                                                                      double x, double w)
 {
     readIndex = writeIndex - sweep.back;
     if (readIndex < 0)
@@ -200,7 +235,7 @@ private:
     double echo = sweep.feedback * tap;
     if (!(echo <= kSoftFrom && echo >= -kSoftFrom))
         echo = zarn::softCeiling(echo, kSoftFrom, kSoftCeiling);
-    const double written = echo + x;
+    const double written = echo + input;
     ring[writeIndex] = written;
     wrote = true;
     if (++writeIndex >= length)
@@ -214,6 +249,5 @@ private:
     }
 
     double y = c.highPass.process(tap);
-    const double w = sweep.wet;
     return (1.0 - w) * x + w * y;
 }

@@ -122,16 +122,6 @@ void CVelmorSynthi::applyTriggersAndSwitches(const zarn::CSettingsWrite& write)
     wired.fil2ToAmp = fil2AmpEnum != 0;
     wired.chorusOn = chorusOnEnum != 0;
     wired.delayOn = delayOnEnum != 0;
-
-    // Clear the lines once per switch-off, so old repeats never come back on a switch-on.
-    if (!wired.delayOn && delayWasOn)
-    {
-        delayLeft.clear();
-        delayRight.clear();
-        delayWasOn = false;
-    }
-    if (wired.delayOn)
-        delayWasOn = true;
 }
 
 // ---- between stages 2 and 3: values from files and states stay inside their ranges ----

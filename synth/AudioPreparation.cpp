@@ -3,6 +3,7 @@
 #include "synth/VelmorSynthi.h"
 
 #include <cmath>
+#include <initializer_list>
 
 // ---- UI thread (setupProcessing, setActive); the adapter holds audioLock ----
 bool CVelmorSynthi::prepareForAudio()
@@ -64,10 +65,15 @@ bool CVelmorSynthi::prepareForAudio()
 
     applyAllControls();
     // Activation starts the effects' followers at their targets, not on the way to them.
-    delayLeft.settleGlide();
-    delayRight.settleGlide();
+    for (CHighPassDelay* delay : {&delayLeft, &delayRight})
+    {
+        delay->settleGlide();
+        delay->settleMix();
+    }
     chorusLeft.settleSmoothers();
     chorusRight.settleSmoothers();
+    chorusFade.settle(wiring->chorusOn);
+    delayFade.settle(wiring->delayOn);
     return true;
 }
 
@@ -88,6 +94,8 @@ void CVelmorSynthi::clearAudioState()
         silenceRunawayState(voice);
     }
     silenceEffects();
+    chorusFade.settle(wiring->chorusOn);
+    delayFade.settle(wiring->delayOn);
 }
 
 // ---- audio thread: no allocation, no lock, no I/O ----

@@ -13,8 +13,8 @@ bool CVelmorSynthi::onControlChange(int32_t controlId)
 }
 
 // The update is a function of the control values, except where a write acts: a trigger or
-// a route clear button whose state moved fires, switching the delay off clears its lines,
-// either effect switch decides whether a silent engine snaps its gains, and an oscillator
+// a route clear button whose state moved fires, either effect switch starts its cross-fade
+// (or acts at once in silence) and decides whether a silent engine snaps its gains, and an oscillator
 // type without a read mode keeps the one the last update left. Each compares with what the
 // last update saw.
 bool CVelmorSynthi::updatesFromValuesOnly(const CControlDescriptor& control) const

@@ -154,6 +154,21 @@ struct BothSides
     }
 };
 
+// Each side through an effect of its own while its switch fades.
+template <class Effect>
+struct FadingSides
+{
+    Effect& left;
+    Effect& right;
+    double fade;
+
+    [[gnu::always_inline]] void process(double& l, double& r)
+    {
+        l = left.process(l, fade);
+        r = right.process(r, fade);
+    }
+};
+
 // The sum of the voices through the effects that are on and the gains; a runaway gives true
 // and silent outputs.
 template <class Choruses, class Delays>
@@ -187,6 +202,8 @@ template <class Choruses, class Delays>
                                                               double volFactor, float& outLeft,
                                                               float& outRight)
 {
+    if (effectsFading())
+        return fadingFrameOutput(left, right, gain, volFactor, outLeft, outRight);
     const bool runaway = zarn::render::effectsOutput(
         wiring->chorusOn, wiring->delayOn, zarn::render::BothSides<CFourTapChorus>{chorusLeft, chorusRight},
         zarn::render::BothSides<CHighPassDelay>{delayLeft, delayRight}, left, right, gain, volFactor, outLeft,
@@ -215,7 +232,7 @@ template <class Choruses, class Delays>
         // Smoothers at their fixed points stay there while the settings stand.
         idleStill.followers = followersStill();
         idleStill.chorus = chorusLeft.smoothersStill() && chorusRight.smoothersStill();
-        idleStill.delay = delayLeft.glideStill() && delayRight.glideStill();
+        idleStill.delay = delayLeft.smoothersStill() && delayRight.smoothersStill();
         idleOutput[0] = outLeft;
         idleOutput[1] = outRight;
     }

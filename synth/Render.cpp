@@ -212,18 +212,56 @@ bool CVelmorSynthi::followersStill() const
 }
 
 // With nothing sounding through them, the followers take a new value at once: a note that
-// starts later, or a patch loaded in silence, starts where its controls are.
+// starts later, or a patch loaded in silence, starts where its controls are. So do the effect
+// switches (else they cross-fade) and the delay's mix. An effect that does not run holds
+// only +0 (a fade out ends clearing it).
 void CVelmorSynthi::snapFollowersWhileSilent()
 {
+    bool voicesSilent = true;
     for (const CSynthVoice& voice : voices)
-        if (voice.isActive())
-            return;
+        voicesSilent = voicesSilent && !voice.isActive();
+    const bool chorusQuiet = !chorusFade.runs || (chorusLeft.silent() && chorusRight.silent());
+    const bool delayQuiet = !delayFade.runs || (delayLeft.silent() && delayRight.silent());
+    const bool delayInputSilent = voicesSilent && chorusQuiet;
+    chorusFade.toward(wiring->chorusOn, delayInputSilent);
+    delayFade.toward(wiring->delayOn, delayInputSilent && delayQuiet);
+    if (!voicesSilent)
+        return;
+    if (delayInputSilent && delayQuiet)
+    {
+        delayLeft.settleMix();
+        delayRight.settleMix();
+    }
     ampGainFollower.snap(ampGain);
     ampPanFollower.snap(ampPan);
-    const bool chorusTail = wiring->chorusOn && !(chorusLeft.silent() && chorusRight.silent());
-    const bool delayTail = wiring->delayOn && !(delayLeft.silent() && delayRight.silent());
-    if (!chorusTail && !delayTail)
+    if (chorusQuiet && delayQuiet)
         masterFollower.snap(masterGain);
+}
+
+// The sum through the effects while a switch fades: each effect that runs takes its fade's
+// gain (1 for one that stands on). A fade out that ends clears its effect's memory.
+bool CVelmorSynthi::fadingFrameOutput(double left, double right, double gain, double volFactor,
+                                      float& outLeft, float& outRight)
+{
+    const double chorusGain = chorusFade.step(wiring->chorusOn, gainFollowerFactor);
+    const double delayGain = delayFade.step(wiring->delayOn, gainFollowerFactor);
+    const bool runaway = effectsOutput(chorusFade.runs, delayFade.runs,
+                                       FadingSides<CFourTapChorus>{chorusLeft, chorusRight, chorusGain},
+                                       FadingSides<CHighPassDelay>{delayLeft, delayRight, delayGain}, left,
+                                       right, gain, volFactor, outLeft, outRight);
+    if (runaway)
+        silenceEffects();
+    if (chorusFade.endStep(wiring->chorusOn))
+    {
+        chorusLeft.clearRing();
+        chorusRight.clearRing();
+    }
+    if (delayFade.endStep(wiring->delayOn))
+    {
+        delayLeft.clear();
+        delayRight.clear();
+    }
+    return runaway;
 }
 
 // True when no voice sounds (and none did at the start of the frame, so every per-voice
@@ -234,7 +272,7 @@ void CVelmorSynthi::snapFollowersWhileSilent()
 // only those steps.
 bool CVelmorSynthi::quiet() const
 {
-    if (modMatrix->anyLive())
+    if (modMatrix->anyLive() || effectsFading())
         return false;
     if (wiring->chorusOn && !(chorusLeft.silent() && chorusRight.silent()))
         return false;

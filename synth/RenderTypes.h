@@ -2,9 +2,12 @@
 // The render's own types: what every voice reads in a frame, what a frame of a voice's
 // sources leaves, and a voice's run through a sub-block of processFrames. Only the render
 // uses them; the engine holds its sub-block's inputs (SubBlock) as a member.
+#include "dsp/ControlFollower.h"
 #include "dsp/ModMatrix.h"
 #include "framework/PlugIn.h"
 #include "synth/SynthVoice.h"
+
+#include <cmath>
 
 namespace zarn::render {
 
@@ -138,6 +141,62 @@ struct VoiceRun
     double filtered2 = 0.0;
     double in1 = 0.0; // this frame's filter inputs
     double in2 = 0.0;
+};
+
+// An effect switch's cross-fade: the effect runs while its switch is on and while it fades
+// out, and while it fades its input and wet share take `gain`, which follows the switch (1
+// on, 0 off) as the gain followers follow theirs. Within kNear of the switch the fade ends
+// on it (a step 80 dB down); a fade out then leaves the effect's memory cleared.
+struct EffectFade
+{
+    static constexpr double kNear = 1e-4;
+
+    zarn::CControlFollower gain;
+    bool runs = false;
+    bool fading = false;
+
+    // The switch's new position; at once where nothing sounds through the effect.
+    void toward(bool on, bool atOnce)
+    {
+        if (runs == on && !fading)
+            return;
+        if (atOnce)
+        {
+            settle(on);
+            return;
+        }
+        runs = true;
+        fading = true;
+    }
+    void settle(bool on)
+    {
+        gain.snap(on ? 1.0 : 0.0);
+        runs = on;
+        fading = false;
+    }
+    // ---- audio thread: no allocation, no lock, no I/O ----
+    // This frame's gain; the fade ends after the frame once it is near the switch.
+    double step(bool on, double factor)
+    {
+        if (!fading)
+            return gain.value;
+        const double target = on ? 1.0 : 0.0;
+        gain.follow(target, factor);
+        ending = std::fabs(gain.value - target) < kNear && std::fabs(gain.stage - target) < kNear;
+        return gain.value;
+    }
+    // After the frame: true where the fade out ended (the effect's memory to clear).
+    bool endStep(bool on)
+    {
+        if (!fading || !ending)
+            return false;
+        ending = false;
+        settle(on);
+        return !on;
+    }
+
+private:
+    bool ending = false;
 };
 
 // processFrames' per-frame inputs, one sub-block long, and each route's product of a

@@ -225,7 +225,6 @@ public:
     double hostTempo = 120.0; // beats per minute; a whole note is 240 / hostTempo seconds
     CHighPassDelay delayLeft{ringPages};
     CHighPassDelay delayRight{ringPages};
-    bool delayWasOn = false;
     double delaySyncedTime = 0.0;
     bool delaySynced = false;
     CFourTapChorus chorusLeft{ringPages};
@@ -259,6 +258,10 @@ public:
         bool delayOn = false;
     };
     zarn::CWriteGuarded<Wiring> wiring;
+    // The effect switches' cross-fades (EffectFade): a switch-off clears the effect's memory
+    // once its fade is over, so old echoes never come back on a switch-on.
+    zarn::render::EffectFade chorusFade;
+    zarn::render::EffectFade delayFade;
     bool audioRunning = false; // set once more than kAudioRunningFrames frames were rendered
     int frameCounter = 0;
 
@@ -369,6 +372,9 @@ private:
     // finishFrame's output: the sum through the effects and the gains; true for a runaway.
     bool frameOutput(double left, double right, double gain, double volFactor, float& outLeft,
                      float& outRight);
+    // frameOutput while an effect switch fades (Render.cpp).
+    bool fadingFrameOutput(double left, double right, double gain, double volFactor, float& outLeft,
+                           float& outRight);
     // The end of a sub-block whose every frame some voice sounds at, with no route running.
     void finishSoundingFrames(const zarn::CRenderPass& pass, float* left, float* right, int frames,
                               bool settledFirst, const double* sumLeft, const double* sumRight);
@@ -436,6 +442,7 @@ private:
     double controlStep = kControlStep;
     double gainFollowerFactor = zarn::onePoleFactor(kGainFollowerSeconds, 44100.0);
     void snapFollowersWhileSilent();
+    bool effectsFading() const { return chorusFade.fading || delayFade.fading; }
     struct
     {
         bool followers = false;

@@ -18,6 +18,7 @@ std::unique_ptr<CHighPassDelay> makeDelay(double seconds, double feedback, doubl
     delay->setDelaySeconds(seconds);
     delay->setHighPassCutoff(cutoff);
     delay->delaySmoothed = delay->delayTarget;
+    delay->settleMix();
     return delay;
 }
 

@@ -168,13 +168,14 @@ TEST(ApplyTriggers, DelayLinesClearOncePerSwitchOff)
     fillDelayLines(*synth);
     synth->applyAllControls();
     EXPECT_FALSE(delayLineEmpty(synth->delayLeft)) << "switching on clears nothing";
-    EXPECT_TRUE(synth->delayWasOn);
 
+    // The echoes fade out first: the lines clear when the fade is over.
     synth->delayOnEnum = 0;
     synth->applyAllControls();
+    EXPECT_FALSE(delayLineEmpty(synth->delayLeft));
+    zarn::synthtest::render(*synth, 4410);
     EXPECT_TRUE(delayLineEmpty(synth->delayLeft));
     EXPECT_TRUE(delayLineEmpty(synth->delayRight));
-    EXPECT_FALSE(synth->delayWasOn);
 
     fillDelayLines(*synth);
     synth->applyAllControls();

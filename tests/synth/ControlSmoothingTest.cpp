@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -16,28 +17,50 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 44100;
 
-// Peak above 1 kHz relative to the output's peak, in dB, of a held 110 Hz sine whose
-// control `sweep` sets at the start of every 256-frame block (phase of a 4 Hz sweep).
-double splatterDb(const std::function<void(CVelmorSynthi&, double)>& sweep)
+// A control's value along a sweep: its phase -1 .. 1 at a time in seconds.
+using Shape = double (*)(double seconds);
+double fourHertz(double t)
+{
+    return std::sin(2.0 * kPi * 4.0 * t);
+}
+double slowRamp(double t)
+{
+    return -1.0 + 2.0 * t;
+}
+
+struct Sweep
+{
+    int note;
+    int blockFrames;
+    Shape shape;
+    int velocity = 100;
+};
+
+// Peak above 1 kHz relative to the output's peak, in dB, of a held sine whose control `set`
+// sets at the start of every block (one automation point per block) along the sweep's shape,
+// the blocks rendered in 32-frame sub-blocks.
+double splatterDb(const std::function<void(CVelmorSynthi&, double)>& set, const Sweep& sweep)
 {
     auto synth = zarn::synthtest::makePreparedSynth(kRate);
     synth->osc1WaveEnum = 1; // sine
     synth->ampEnvSus = 1.0;
-    sweep(*synth, 0.0);
+    set(*synth, sweep.shape(0.0));
     synth->applyAllControls();
-    synth->onNoteOn(0, 45, 100);
-    constexpr int kBlock = 256;
+    synth->delayLeft.settleGlide(); // echoes at their time from the start
+    synth->delayRight.settleGlide();
+    synth->onNoteOn(0, sweep.note, sweep.velocity);
+    const int block = sweep.blockFrames;
     constexpr int kSkip = kRate / 4; // the note's attack and the filter's start
     zarn::test::HighPass highLeft(1000.0, kRate), highRight(1000.0, kRate);
     double peak = 0.0, highPeak = 0.0;
-    float left[kBlock], right[kBlock];
-    for (int done = 0; done < kRate; done += kBlock)
+    std::vector<float> left(block), right(block);
+    for (int done = 0; done < kRate; done += block)
     {
-        sweep(*synth, std::sin(2.0 * kPi * 4.0 * done / kRate));
+        set(*synth, sweep.shape(static_cast<double>(done) / kRate));
         synth->applyAllControls();
-        for (int at = 0; at < kBlock; at += 32)
-            synth->processFrames(left + at, right + at, 32);
-        for (int i = 0; i < kBlock; ++i)
+        for (int at = 0; at < block; at += 32)
+            synth->processFrames(&left[at], &right[at], 32);
+        for (int i = 0; i < block; ++i)
         {
             const double hl = highLeft.process(left[i]), hr = highRight.process(right[i]);
             if (done + i < kSkip)
@@ -49,29 +72,114 @@ double splatterDb(const std::function<void(CVelmorSynthi&, double)>& sweep)
     return 20.0 * std::log10(highPeak / peak);
 }
 
+struct SweepCase
+{
+    const char* name;
+    std::function<void(CVelmorSynthi&, double)> set; // phase -1 .. 1
+    Sweep sweep;
+};
+
+const Sweep kSine110{45, 256, fourHertz};
+const Sweep kSine55{33, 1024, fourHertz};
+const Sweep kRamp55{33, 1024, slowRamp};
+
 TEST(ControlSmoothing, BlockRateSweepsStayBelowMinus70Db)
+{
+    auto delayMix = [](CVelmorSynthi& s, double x) {
+        s.delayOnEnum = 1;
+        s.delayTime = 0.05; // the note's attack echoes before the measure starts
+        s.delayFeedback = 0.0;
+        s.delayDryWet = 0.5 + 0.4 * x;
+    };
+    const SweepCase cases[] = {
+        {"master volume", [](CVelmorSynthi& s, double x) { s.masterVoldB = -9.0 + 10.0 * x; }, kSine110},
+        {"amp gain", [](CVelmorSynthi& s, double x) { s.ampGaindB = -10.0 + 10.0 * x; }, kSine110},
+        {"pan", [](CVelmorSynthi& s, double x) { s.ampPan = x; }, kSine110},
+        {"delay mix", delayMix, kSine55},
+        {"delay mix, ramp", delayMix, kRamp55},
+    };
+    for (const SweepCase& c : cases)
+        EXPECT_LT(splatterDb(c.set, c.sweep), -70.0) << c.name;
+}
+
+// The voices' own levels still step once per block: enable once they are followed.
+TEST(ControlSmoothing, DISABLED_VoiceLevelSweepsStayBelowMinus70Db)
+{
+    const Sweep soft55{33, 1024, fourHertz, 20}; // a soft note: the velocity range counts
+    const Sweep softRamp55{33, 1024, slowRamp, 20};
+    auto oscVolume = [](CVelmorSynthi& s, double x) {
+        s.osc1VoldB = -10.0 + 10.0 * x;
+    };
+    auto filterDrive = [](CVelmorSynthi& s, double x) {
+        s.fil1DrivedB = -10.0 + 10.0 * x;
+    };
+    auto velocityRange = [](CVelmorSynthi& s, double x) {
+        s.velocityToGaindB = 12.0 + 12.0 * x;
+    };
+    const SweepCase cases[] = {
+        {"oscillator volume", oscVolume, kSine55},   {"oscillator volume, ramp", oscVolume, kRamp55},
+        {"filter drive", filterDrive, kSine55},      {"filter drive, ramp", filterDrive, kRamp55},
+        {"velocity to gain", velocityRange, soft55}, {"velocity to gain, ramp", velocityRange, softRamp55},
+    };
+    for (const SweepCase& c : cases)
+        EXPECT_LT(splatterDb(c.set, c.sweep), -70.0) << c.name;
+}
+
+// The effect switches cross-fade: a held low saw through a low-pass leaves little above
+// 1 kHz, and switching the chorus or the delay on or off (the delay while its echoes
+// sound) adds nothing audible there. The sub-blocks give what single frames give.
+TEST(ControlSmoothing, EffectSwitchesCrossFade)
 {
     struct Case
     {
         const char* name;
-        std::function<void(CVelmorSynthi&, double)> sweep; // phase -1 .. 1
+        uint32_t CVelmorSynthi::*effect;
+        bool on; // the switch's new position
     };
     const Case cases[] = {
-        {"master volume",
-         [](CVelmorSynthi& s, double x) {
-             s.masterVoldB = -9.0 + 10.0 * x;
-         }},
-        {"amp gain",
-         [](CVelmorSynthi& s, double x) {
-             s.ampGaindB = -10.0 + 10.0 * x;
-         }},
-        {"pan",
-         [](CVelmorSynthi& s, double x) {
-             s.ampPan = x;
-         }},
+        {"chorus on", &CVelmorSynthi::chorusOnEnum, true},
+        {"chorus off", &CVelmorSynthi::chorusOnEnum, false},
+        {"delay on", &CVelmorSynthi::delayOnEnum, true},
+        {"delay off", &CVelmorSynthi::delayOnEnum, false},
     };
+    constexpr int kSwitch = 32 * 1378; // a second on: echoes sound there
+    constexpr int kFrames = kSwitch + 32 * 690;
     for (const Case& c : cases)
-        EXPECT_LT(splatterDb(c.sweep), -70.0) << c.name;
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> outs[2];
+        for (bool frames : {false, true})
+        {
+            auto synth = zarn::synthtest::makePreparedSynth(kRate);
+            synth->fil1CutoffControl = 200.0;
+            synth->ampEnvSus = 1.0;
+            synth->delayTime = 0.1;     // the echoes' onset within the render
+            synth->delayFeedback = 0.1; // the note's attack long gone from the echoes
+            (*synth).*c.effect = c.on ? 0 : 1;
+            synth->applyAllControls();
+            synth->delayLeft.settleGlide(); // echoes at their time from the start
+            synth->delayRight.settleGlide();
+            synth->onNoteOn(0, 28, 100); // saw
+            std::vector<float> left(kFrames), right(kFrames);
+            for (int done = 0; done < kFrames; done += 32)
+            {
+                if (done == kSwitch)
+                {
+                    (*synth).*c.effect = c.on ? 1 : 0;
+                    synth->applyAllControls();
+                }
+                if (frames)
+                    zarn::synthtest::renderFrames(*synth, &left[done], &right[done], 32);
+                else
+                    synth->processFrames(&left[done], &right[done], 32);
+            }
+            outs[frames] = left;
+        }
+        EXPECT_EQ(outs[0], outs[1]);
+        const std::vector<float> before(outs[0].begin(), outs[0].begin() + kSwitch);
+        ASSERT_LT(zarn::test::highPeakDb(before, kSwitch / 2, 1000.0, kRate), -60.0) << "the steady sound";
+        EXPECT_LT(zarn::test::highPeakDb(outs[0], kSwitch - kRate / 10, 1000.0, kRate), -40.0);
+    }
 }
 
 } // namespace

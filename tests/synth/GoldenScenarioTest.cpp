@@ -763,14 +763,18 @@ uint64_t renderScenario(const Scenario& c, const std::vector<int>& idleChecks = 
 const Scenario kScenarios[] = {
     {"steal-pedal-tails", stealPedalTails, 66150, 0xaf6656247ad7d161ull},
     {"routes-change", routesChange, 44100, 0xdb0e9f952847a452ull},
-    {"random-1", randomPatches<1>, 40000, 0x3a8efb4cf5879085ull},
-    {"random-2", randomPatches<2>, 40000, 0x65538641f7d6d406ull},
-    {"random-3", randomPatches<3>, 40000, 0x72e4db9c08fb492aull},
+    // The second patch of each random scenario switches an effect while the notes sound (1 and
+    // 5 the delay on, 3 and 6 the delay off, 2 the chorus off, 4 the chorus on), and in all but
+    // 4 it moves the mix of a delay that sounds: recorded again when the switches came to
+    // cross-fade and the mix to follow.
+    {"random-1", randomPatches<1>, 40000, 0xed963142a4b17f43ull},
+    {"random-2", randomPatches<2>, 40000, 0x24654d6d1fd23d84ull},
+    {"random-3", randomPatches<3>, 40000, 0xa0326a0b846c29f2ull},
     // Filter 2 into its own resonance drives K past the panel's highest, where it is now held
     // (recorded again when that clamp came in).
-    {"random-4", randomPatches<4>, 40000, 0x4cf6b729503402f5ull},
-    {"random-5", randomPatches<5>, 40000, 0xb9d044a8dcdfe212ull},
-    {"random-6", randomPatches<6>, 40000, 0xf77ed0a6e8fdc4d8ull},
+    {"random-4", randomPatches<4>, 40000, 0x129e5c3b93f27e83ull},
+    {"random-5", randomPatches<5>, 40000, 0x50ff2e27daa414c3ull},
+    {"random-6", randomPatches<6>, 40000, 0xe8f2a82bb06653a1ull},
     {"silence-and-wake", silenceAndWake, 180000, 0xe85dcc7f549b6df1ull},
 };
 
