@@ -10,7 +10,12 @@ void CVoiceAmp::setGainDb(double dB)
 void CVoiceAmp::setVelocityRangeDb(double range)
 {
     velocityRangeDb = range;
-    velocityNormaliser = std::pow(10.0, 0.75 * range / 20.0);
+    velocityNormaliser = velocityNormaliserFor(range);
+}
+
+double CVoiceAmp::velocityNormaliserFor(double range)
+{
+    return std::pow(10.0, 0.75 * range / 20.0);
 }
 
 void CVoiceAmp::setVelocity(int v)

@@ -24,6 +24,8 @@ public:
     }
     void setPan(double p) { panTarget = p; }
     void setVelocityRangeDb(double range);
+    // The velocity gain at velocity 96 for a range, which the normaliser divides out.
+    static double velocityNormaliserFor(double range);
     // ---- audio thread (note-on) ----
     void setVelocity(int v);
 

@@ -248,7 +248,10 @@ template <class Choruses, class Delays>
     lfo2.render(pass).skipSamplesAgain(frames);
     if (!idleStill.followers)
         for (uint32_t f = 0; f < frames; ++f)
+        {
             followControls();
+            followLevels(pass);
+        }
     if (wiring->chorusOn)
     {
         chorusLeft.silentSteps(frames, idleStill.chorus);
@@ -259,6 +262,27 @@ template <class Choruses, class Delays>
         delayLeft.silentSteps(frames, idleStill.delay);
         delayRight.silentSteps(frames, idleStill.delay);
     }
+}
+
+// The voices' levels one frame on while they move, given to every voice; once every one
+// stands, each takes its target.
+inline void CVelmorSynthi::followLevels(const zarn::CRenderPass& pass)
+{
+    if (!levelsMoving)
+        return;
+    bool settled = true;
+    for (int i = 0; i < kLevelCount; ++i)
+    {
+        levelFollowers[i].follow(levelTargets[i], gainFollowerFactor);
+        settled = settled && levelFollowers[i].still(levelTargets[i], gainFollowerFactor);
+    }
+    if (settled)
+    {
+        for (int i = 0; i < kLevelCount; ++i)
+            levelFollowers[i].snap(levelTargets[i]);
+        levelsMoving = false;
+    }
+    giveLevels(voices.render(pass));
 }
 
 // The XY pad and the cutoff and bipolar followers, one frame on.

@@ -129,6 +129,7 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
 
     stepLfo2(pass, settled);
     followControls();
+    followLevels(pass);
 
     if (routed.anyLive)
         modMatrix->zeroDestinations(kFirstPass);
@@ -208,7 +209,18 @@ bool CVelmorSynthi::followersStill() const
                     smoothedOsc3Bipolar) &&
            masterFollower.still(masterGain, gainFollowerFactor) &&
            ampGainFollower.still(ampGain, gainFollowerFactor) &&
-           ampPanFollower.still(ampPan, gainFollowerFactor);
+           ampPanFollower.still(ampPan, gainFollowerFactor) && !levelsMoving;
+}
+
+void CVelmorSynthi::giveLevels(zarn::CVoiceBank::Voices to) const
+{
+    const double volume[CSynthVoice::kOscSlots] = {levelFollowers[kOscLevels].value,
+                                                   levelFollowers[kOscLevels + 1].value,
+                                                   levelFollowers[kOscLevels + 2].value};
+    const double drive[CSynthVoice::kFilterSlots] = {levelFollowers[kDriveLevels].value,
+                                                     levelFollowers[kDriveLevels + 1].value};
+    for (CSynthVoice& voice : to)
+        voice.takeLevels(volume, drive, levelFollowers[kVelocityLevel].value);
 }
 
 // With nothing sounding through them, the followers take a new value at once: a note that

@@ -48,6 +48,28 @@ struct OscillatorSlot
     CFMOsc fmOsc;               // type 3
     CNoiseOsc noise;            // type 4
     int type = zarn::kOscNone;
+
+    // The linear volume of the generator its type selects.
+    void setLevel(double level)
+    {
+        switch (type)
+        {
+        case zarn::kOscWaveTable:
+            waveTableOsc.level = level;
+            break;
+        case zarn::kOscMulti:
+            multiOsc.volume = level;
+            break;
+        case zarn::kOscFM:
+            fmOsc.volume = level;
+            break;
+        case zarn::kOscNoise:
+            noise.level = level;
+            break;
+        default:
+            break;
+        }
+    }
 };
 
 struct FilterSlot
@@ -58,6 +80,15 @@ struct FilterSlot
     CMoogLadder ladder; // types 1..6
     CTunedComb comb;    // types 7 and 8
     int type = zarn::kFilterBypass;
+
+    // The linear drive of the filter its type selects.
+    void setDrive(double drive)
+    {
+        if (type >= zarn::kFilterLadderFirst && type <= zarn::kFilterLadderLast)
+            ladder.outputGain = drive;
+        else if (type == zarn::kFilterCombPlus || type == zarn::kFilterCombMinus)
+            comb.outputGain = drive;
+    }
 };
 
 class CSynthVoice
@@ -78,6 +109,17 @@ public:
 
     // The voice sounds exactly while its amplitude envelope is active.
     bool isActive() const { return ampEnvelope.isActive(); }
+    // The engine's followed levels (linear): the slots' volumes, the filters' drives, the
+    // amplifier's velocity normaliser.
+    void takeLevels(const double (&volume)[kOscSlots], const double (&drive)[kFilterSlots],
+                    double velocityNormaliser)
+    {
+        for (int k = 0; k < kOscSlots; ++k)
+            oscSlots[k].setLevel(volume[k]);
+        for (int f = 0; f < kFilterSlots; ++f)
+            filterSlots[f].setDrive(drive[f]);
+        amp.velocityNormaliser = velocityNormaliser;
+    }
 
     OscillatorSlot oscSlots[kOscSlots];
     CWaveTableOsc lfo1;

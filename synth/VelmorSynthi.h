@@ -154,6 +154,9 @@ public:
         double ampGain = kUnset;
         double velocityRange = kUnset;
         double masterVoldB = kUnset;
+        // The followed levels' controls (levelTargets), whatever the slot's type.
+        double levelDb[CSynthVoice::kOscSlots] = {kUnset, kUnset, kUnset};
+        double driveDb[CSynthVoice::kFilterSlots] = {kUnset, kUnset};
     } appliedInputs;
 
     // The stages write settings: each runs inside the update's write (SettingsSerial.h).
@@ -437,6 +440,19 @@ private:
     zarn::CControlFollower ampGainFollower{1.0, 1.0};
     zarn::CControlFollower ampPanFollower{};
     static constexpr double kGainFollowerSeconds = 0.005;
+    // The voices' levels as the frames hear them, linear and followed as the gains are: each
+    // oscillator slot's volume, each filter slot's drive and the amplifiers' velocity
+    // normaliser. While one moves the frame path takes the frames (voiceMajorSafe), so the
+    // voice groups never see a level move; settled, each holds its target bit for bit.
+    static constexpr int kOscLevels = 0, kDriveLevels = 3, kVelocityLevel = 5, kLevelCount = 6;
+    zarn::CControlFollower levelFollowers[kLevelCount] = {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0},
+                                                          {1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}};
+    double levelTargets[kLevelCount] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    bool levelsMoving = false;
+    void aimLevel(int level, double target, bool atOnce);
+    void followLevels(const zarn::CRenderPass& pass);
+    // The followers' values into every voice's selected generators and filters.
+    void giveLevels(zarn::CVoiceBank::Voices to) const;
     // The cutoff and bipolar followers' step per frame: 0.0005 at 44.1 kHz (Render.cpp).
     static constexpr double kControlStep = 0.0005;
     double controlStep = kControlStep;

@@ -2,12 +2,17 @@
 // values. Only the generator and the filter of each slot's selected type are configured;
 // the others keep what they last received until their type is selected again.
 //
-// The power-law setters (levels in dB, envelope times) get a value only when it differs
-// from the one every voice already holds: they derive nothing but their own gain or
-// multiplier, so skipping an unchanged one gives the same state without the pow.
+// The power-law setters (levels' ranges in dB, envelope times) get a value only when it
+// differs from the one every voice already holds: they derive nothing but their own gain or
+// multiplier, so skipping an unchanged one gives the same state without the pow. The levels
+// themselves reach the voices through their followers (levelFollowers), after every update.
 
 #include "synth/StatedRange.h"
 #include "synth/VelmorSynthi.h"
+
+#include "dsp/ZeroBits.h"
+
+#include <cmath>
 
 namespace {
 
@@ -60,8 +65,9 @@ const LevelRanges& levelRanges()
     return ranges;
 }
 
-// A generator slot of the given type from its controls; its level only with `level` (the
-// level control's range), where the level moved.
+// A generator slot of the given type from its controls; its level's range only with `level`
+// (the level control's range), where the level moved. The level itself is followed
+// (takeLevels).
 void applySlot(OscillatorSlot& slot, int type, const OscControls& c, double carrier, double modulator,
                const zarn::StatedRange* level)
 {
@@ -76,10 +82,7 @@ void applySlot(OscillatorSlot& slot, int type, const OscControls& c, double carr
         slot.waveTableOsc.semitones = c.semitones;
         slot.waveTableOsc.update();
         if (level != nullptr)
-        {
-            slot.waveTableOsc.setLevelDb(c.levelDb);
             slot.waveTableOsc.holdModulatedLevel(c.levelDb, level->lowest, level->highest);
-        }
         break;
     case zarn::kOscMulti:
         slot.multiOsc.tableNumber = c.tableRow;
@@ -89,10 +92,7 @@ void applySlot(OscillatorSlot& slot, int type, const OscControls& c, double carr
         slot.multiOsc.setSpread(c.modAmount);
         slot.multiOsc.update();
         if (level != nullptr)
-        {
-            slot.multiOsc.setVolumeDb(c.levelDb);
             slot.multiOsc.holdModulatedLevel(c.levelDb, level->lowest, level->highest);
-        }
         break;
     case zarn::kOscFM:
         slot.fmOsc.cents = cents;
@@ -103,26 +103,20 @@ void applySlot(OscillatorSlot& slot, int type, const OscControls& c, double carr
         slot.fmOsc.setIndexAmount(c.modAmount);
         slot.fmOsc.update();
         if (level != nullptr)
-        {
-            slot.fmOsc.setVolumeDb(c.levelDb);
             slot.fmOsc.holdModulatedLevel(c.levelDb, level->lowest, level->highest);
-        }
         break;
     case zarn::kOscNoise:
         slot.noise.setColor(c.bipolarAmount);
         if (level != nullptr)
-        {
-            slot.noise.setLevelDb(c.levelDb);
             slot.noise.holdModulatedLevel(c.levelDb, level->lowest, level->highest);
-        }
         break;
     default:
         break;
     }
 }
 
-// A filter slot of the given type from its controls; its drive only with `drive` (the drive
-// control's range), where the drive moved.
+// A filter slot of the given type from its controls; its drive's range only with `drive` (the
+// drive control's range), where the drive moved. The drive itself is followed (takeLevels).
 void applyFilter(FilterSlot& slot, int type, const FilterControls& c, const zarn::StatedRange* drive)
 {
     if (type >= zarn::kFilterLadderFirst && type <= zarn::kFilterLadderLast)
@@ -131,10 +125,7 @@ void applyFilter(FilterSlot& slot, int type, const FilterControls& c, const zarn
         // K stays below 4: the ladder self-oscillates without bound at 4.
         slot.ladder.setResonance(c.resonance > 0.99 ? 0.99 : c.resonance);
         if (drive != nullptr)
-        {
-            slot.ladder.setGainDb(c.driveDb);
             slot.ladder.holdModulatedLevel(c.driveDb, drive->lowest, drive->highest);
-        }
     }
     else if (type == zarn::kFilterCombPlus || type == zarn::kFilterCombMinus)
     {
@@ -142,10 +133,7 @@ void applyFilter(FilterSlot& slot, int type, const FilterControls& c, const zarn
         slot.comb.setFeedback(c.resonance);
         slot.comb.setFeedbackSign(type == zarn::kFilterCombPlus ? 1 : -1);
         if (drive != nullptr)
-        {
-            slot.comb.setGainDb(c.driveDb);
             slot.comb.holdModulatedLevel(c.driveDb, drive->lowest, drive->highest);
-        }
     }
 }
 
@@ -204,6 +192,25 @@ void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite& write, const 
     const zarn::StatedRange(&driveRange)[CSynthVoice::kFilterSlots] = ranges.drive;
     const zarn::StatedRange& ampGainRange = ranges.ampGain;
     const bool setVelocityRange = changed(applied.velocityRange, velocityToGaindB);
+    // The levels' new targets, each formed as its generator or filter forms it; with no
+    // voice sounding they take them at once.
+    bool voicesSilent = true;
+    for (const CSynthVoice& voice : voices)
+        voicesSilent = voicesSilent && !voice.isActive();
+    for (int k = 0; k < CSynthVoice::kOscSlots; ++k)
+        if (changed(applied.levelDb[k], osc[k].levelDb))
+            aimLevel(kOscLevels + k, std::pow(10.0, osc[k].levelDb / 20.0), voicesSilent);
+    for (int f = 0; f < CSynthVoice::kFilterSlots; ++f)
+        if (changed(applied.driveDb[f], filter[f].driveDb))
+            aimLevel(kDriveLevels + f, std::pow(10.0, filter[f].driveDb / 20.0), voicesSilent);
+    if (setVelocityRange)
+        aimLevel(kVelocityLevel, CVoiceAmp::velocityNormaliserFor(velocityToGaindB), voicesSilent);
+    if (voicesSilent && levelsMoving)
+    {
+        for (int i = 0; i < kLevelCount; ++i)
+            levelFollowers[i].snap(levelTargets[i]);
+        levelsMoving = false;
+    }
     const double lfo1Rate = lfo1Synced ? lfo1SyncedRate : LFO1RateControl;
 
     for (CSynthVoice& voice : voices.write(write))
@@ -258,4 +265,15 @@ void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite& write, const 
         if (setVelocityRange)
             voice.amp.setVelocityRangeDb(velocityToGaindB);
     }
+    giveLevels(voices.write(write));
+}
+
+void CVelmorSynthi::aimLevel(int level, double target, bool atOnce)
+{
+    levelTargets[level] = target;
+    zarn::CControlFollower& follower = levelFollowers[level];
+    if (atOnce)
+        follower.snap(target);
+    else if (!sameBits(follower.stage, target) || !sameBits(follower.value, target))
+        levelsMoving = true;
 }

@@ -160,16 +160,21 @@ TEST(ApplyVoiceSettings, EnvelopesFollowTheSampleRate)
     }
 }
 
-TEST(ApplyVoiceSettings, VelocityRangeChangesTheNormaliserAtOnce)
+// Under a sounding note the normaliser follows the range from where it stood and settles on
+// its target bit for bit; the note keeps its velocity gain.
+TEST(ApplyVoiceSettings, VelocityRangeMovesTheNormaliserUnderASoundingNote)
 {
     auto synth = makePreparedSynth();
     synth->onNoteOn(0, 60, 127);
     const int v = synth->lastVoiceIndex;
     const double gainBefore = synth->voices[v].amp.velocityGain;
+    const double normaliserBefore = synth->voices[v].amp.velocityNormaliser;
     synth->velocityToGaindB = 24.0;
     synth->applyAllControls();
+    EXPECT_EQ(synth->voices[v].amp.velocityNormaliser, normaliserBefore);
+    zarn::synthtest::render(*synth, 22050); // half a second
     EXPECT_EQ(synth->voices[v].amp.velocityGain, gainBefore) << "the sounding note keeps its gain";
-    EXPECT_DOUBLE_EQ(synth->voices[v].amp.velocityNormaliser, std::pow(10.0, 18.0 / 20.0));
+    EXPECT_EQ(synth->voices[v].amp.velocityNormaliser, std::pow(10.0, 18.0 / 20.0));
 }
 
 TEST(ApplyVoiceSettings, EveryVoiceGetsTheSameSettings)

@@ -102,8 +102,8 @@ TEST(ControlSmoothing, BlockRateSweepsStayBelowMinus70Db)
         EXPECT_LT(splatterDb(c.set, c.sweep), -70.0) << c.name;
 }
 
-// The voices' own levels still step once per block: enable once they are followed.
-TEST(ControlSmoothing, DISABLED_VoiceLevelSweepsStayBelowMinus70Db)
+// The voices' own levels, engine-wide controls that every voice applies, follow per frame too.
+TEST(ControlSmoothing, VoiceLevelSweepsStayBelowMinus70Db)
 {
     const Sweep soft55{33, 1024, fourHertz, 20}; // a soft note: the velocity range counts
     const Sweep softRamp55{33, 1024, slowRamp, 20};

@@ -766,15 +766,17 @@ const Scenario kScenarios[] = {
     // The second patch of each random scenario switches an effect while the notes sound (1 and
     // 5 the delay on, 3 and 6 the delay off, 2 the chorus off, 4 the chorus on), and in all but
     // 4 it moves the mix of a delay that sounds: recorded again when the switches came to
-    // cross-fade and the mix to follow.
-    {"random-1", randomPatches<1>, 40000, 0xed963142a4b17f43ull},
-    {"random-2", randomPatches<2>, 40000, 0x24654d6d1fd23d84ull},
-    {"random-3", randomPatches<3>, 40000, 0xa0326a0b846c29f2ull},
+    // cross-fade and the mix to follow. Each also moves the oscillator volumes, the filter
+    // drives and the velocity range under the sounding notes: recorded again when those came
+    // to follow.
+    {"random-1", randomPatches<1>, 40000, 0x515826d4b0fcf595ull},
+    {"random-2", randomPatches<2>, 40000, 0x5fc876b31d9adf12ull},
+    {"random-3", randomPatches<3>, 40000, 0x366be47afb9584daull},
     // Filter 2 into its own resonance drives K past the panel's highest, where it is now held
     // (recorded again when that clamp came in).
-    {"random-4", randomPatches<4>, 40000, 0x129e5c3b93f27e83ull},
-    {"random-5", randomPatches<5>, 40000, 0x50ff2e27daa414c3ull},
-    {"random-6", randomPatches<6>, 40000, 0xe8f2a82bb06653a1ull},
+    {"random-4", randomPatches<4>, 40000, 0x701bbb6ead418f51ull},
+    {"random-5", randomPatches<5>, 40000, 0x8181a3d3e4c9c1e5ull},
+    {"random-6", randomPatches<6>, 40000, 0x15d7089e5d052bc3ull},
     {"silence-and-wake", silenceAndWake, 180000, 0xe85dcc7f549b6df1ull},
 };
 
