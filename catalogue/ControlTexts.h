@@ -60,19 +60,23 @@ constexpr int itemCount(const char* items)
     return count;
 }
 
-// Item `index` of an item text (empty past the last).
+// Item `index` of an item text (empty past the last). A plain walk over the characters: the
+// sanitizer builds cannot take string_view::find in a constant expression.
 constexpr std::string_view itemText(const char* items, int index)
 {
-    const std::string_view all(items);
-    size_t start = 0;
+    const char* start = items;
     for (int i = 0; i < index; ++i)
     {
-        start = all.find(',', start);
-        if (start == std::string_view::npos)
+        while (*start != ',' && *start != '\0')
+            ++start;
+        if (*start == '\0')
             return {};
         ++start;
     }
-    return all.substr(start, all.find(',', start) - start);
+    const char* end = start;
+    while (*end != ',' && *end != '\0')
+        ++end;
+    return std::string_view(start, static_cast<size_t>(end - start));
 }
 
 } // namespace zarn::controltext
