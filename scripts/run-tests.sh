@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit and module tests (real-host scanner checks
-# included), then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# fuzz targets for a minute each, and the thread stress test under ThreadSanitizer.
+# Builds everything (a compiler warning fails the build) and runs every test: the unit and module
+# tests (real-host scanner checks included), then the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz targets for a minute each, and the thread stress test under
+# ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,7 +14,7 @@ source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${X11_TEST_PACKAGES[@]}" ardour jackd2 xdotool imagemagick \
   locales-all dpf-source
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_BUILD_TESTS=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARN_BUILD_TESTS=ON -DZARN_WERROR=ON
 cmake --build build --parallel "$(nproc)"
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 

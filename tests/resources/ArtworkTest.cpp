@@ -387,7 +387,7 @@ std::vector<Plate> palePlates(cairo_surface_t* image)
                 plate.right = std::max(plate.right, px);
                 plate.top = std::min(plate.top, py);
                 plate.bottom = std::max(plate.bottom, py);
-                for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
                 {
                     const int nx = px + dx, ny = py + dy;
                     if (nx < 0 || ny < 0 || nx >= width || ny >= height || seen[size_t(ny) * width + nx] ||

@@ -290,7 +290,9 @@ TEST(EditorText, EveryLabelAndMenuTextReadsOnWhatIsBehindIt)
         const bool ownBack = view.node->get("transparent") == "false";
         CColor backColour;
         if (ownBack)
+        {
             ASSERT_TRUE(colours.getColor(view.node->get("back-color").c_str(), backColour));
+        }
         // the page's image in the page's own coordinates, else the editor's background
         const zarn::testing::XmlNode* page = shipped.findTemplate(view.inTemplate);
         const bool onPage = page != nullptr && !page->get("bitmap").empty();

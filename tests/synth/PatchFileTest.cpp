@@ -379,11 +379,15 @@ TEST_F(PatchFolder, FilesThatAreNotPatchesNeverChangeMoreThanTheyParse)
         // Larger files are refused before a byte is parsed; a refused file stores nothing.
         const bool read = zarn::patchfile::readFile(file.string(), controls, count);
         if (texts[i].size() > static_cast<size_t>(zarn::patchfile::kMaxFileBytes))
+        {
             ASSERT_FALSE(read);
+        }
         ASSERT_GE(count, 0);
         ASSERT_LE(count, zarn::patchfile::kValueCount);
         if (!read)
+        {
             ASSERT_EQ(count, 0);
+        }
         expectPatchValuesEqual(controls, sentinel, count);
         if (HasFailure())
             break;
