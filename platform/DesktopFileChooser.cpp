@@ -33,18 +33,22 @@ std::string defaultFolder()
     return home != nullptr && home[0] != '\0' ? std::string(home) : std::string(".");
 }
 
-// Starts argv[0] with stdin and stderr on /dev/null and stdout on a non-blocking pipe;
-// returns the child's id (the pipe's read end in `output`) or -1.
-pid_t spawnChild(const std::vector<std::string>& arguments, int& output)
+// Starts argv[0] with stdin and stderr on /dev/null and stdout on a non-blocking pipe
+// whose read end goes to `output`, or on /dev/null without `output`; returns the child's id
+// or -1.
+pid_t spawnChild(const std::vector<std::string>& arguments, int* output)
 {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+    int pipeEnds[2] = {-1, -1};
+    if (output != nullptr && pipe2(pipeEnds, O_CLOEXEC) != 0)
         return -1;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    if (output != nullptr)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // The host's descriptors (sockets, devices, files without close-on-exec) stay its own.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -73,6 +77,8 @@ pid_t spawnChild(const std::vector<std::string>& arguments, int& output)
     const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (output == nullptr)
+        return spawned == 0 ? child : -1;
     close(pipeEnds[1]);
     if (spawned != 0)
     {
@@ -80,8 +86,17 @@ pid_t spawnChild(const std::vector<std::string>& arguments, int& output)
         return -1;
     }
     fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
-    output = pipeEnds[0];
+    *output = pipeEnds[0];
     return child;
+}
+
+// Closes a dialog that is still open and collects its status.
+void closeAndReap(pid_t child)
+{
+    kill(child, SIGTERM);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {}
 }
 
 } // namespace
@@ -144,6 +159,16 @@ std::vector<std::string> DesktopFileChooser::buildArguments(const std::string& p
     return arguments;
 }
 
+std::vector<std::string> DesktopFileChooser::buildErrorArguments(const std::string& program,
+                                                                 const std::string& title,
+                                                                 const std::string& text)
+{
+    if (isKdialog(program))
+        return {program, "--title", title, "--error", text};
+    // Plain text: a file name may hold '<' or '&', which zenity would read as markup.
+    return {program, "--error", "--title=" + title, "--no-markup", "--text=" + text};
+}
+
 DesktopFileChooser::~DesktopFileChooser()
 {
     stop();
@@ -162,13 +187,17 @@ std::vector<std::string> DesktopFileChooser::childEnvironment(char** environment
     return kept;
 }
 
+std::string DesktopFileChooser::findDialogProgram() const
+{
+    const std::string program = findProgram("zenity");
+    return program.empty() ? findProgram("kdialog") : program;
+}
+
 bool DesktopFileChooser::start(const FileChooserRequest& newRequest)
 {
     if (isOpen())
         return false;
-    std::string program = findProgram("zenity");
-    if (program.empty())
-        program = findProgram("kdialog");
+    const std::string program = findDialogProgram();
     if (program.empty())
     {
         if (log != nullptr)
@@ -181,12 +210,47 @@ bool DesktopFileChooser::start(const FileChooserRequest& newRequest)
     }
     request = newRequest;
     collected.clear();
-    child = spawnChild(buildArguments(program, request), output);
+    child = spawnChild(buildArguments(program, request), &output);
     return isOpen();
+}
+
+void DesktopFileChooser::showError(const std::string& title, const std::string& text)
+{
+    reapMessages();
+    const std::string program = findDialogProgram();
+    if (program.empty())
+    {
+        if (log != nullptr)
+        {
+            *log << "File chooser: neither zenity nor kdialog was found; message not shown: " << text.c_str();
+            log->endLine();
+        }
+        return;
+    }
+    const pid_t box = spawnChild(buildErrorArguments(program, title, text), nullptr);
+    if (box > 0)
+        messages.push_back(box);
+    else if (log != nullptr)
+    {
+        *log << "File chooser: " << program.c_str()
+             << " could not be started; message not shown: " << text.c_str();
+        log->endLine();
+    }
+}
+
+void DesktopFileChooser::reapMessages()
+{
+    std::erase_if(messages, [](int box) {
+        int status = 0;
+        const pid_t waited = waitpid(box, &status, WNOHANG);
+        // A host that ignores SIGCHLD reaps it itself (ECHILD).
+        return waited == box || (waited < 0 && errno != EINTR);
+    });
 }
 
 DesktopFileChooser::Answer DesktopFileChooser::poll(std::string& path)
 {
+    reapMessages();
     if (!isOpen())
         return Answer::kWaiting;
     char buffer[4096];
@@ -232,13 +296,14 @@ DesktopFileChooser::Answer DesktopFileChooser::finish(bool succeeded, std::strin
 
 void DesktopFileChooser::stop()
 {
+    // The instance goes away with its dialogs open: close them and reap them.
+    reapMessages();
+    for (const int box : messages)
+        closeAndReap(box);
+    messages.clear();
     if (!isOpen())
         return;
-    // The instance goes away with its dialog open: close the dialog and reap it.
-    kill(child, SIGTERM);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
-    {}
+    closeAndReap(child);
     close(output);
     output = -1;
     child = -1;

@@ -1,13 +1,17 @@
 #pragma once
 // The desktop's file dialog: runs zenity, or else kdialog, found on the search path, as a
 // child process with an argument vector (never through a shell, so no character of a title
-// or folder can be taken as a command) and reads the chosen path from its output.
-// Without either program a request is dropped and, when a debug log is given, logged.
+// or folder can be taken as a command) and reads the chosen path from its output. Error
+// messages run the same program the same way, as plain text (no markup).
+// Without either program a request or a message is dropped and, when a debug log is given,
+// logged.
 //
 // The child gets only stdin/stdout/stderr (every other descriptor of the host closed), a
 // clear signal mask and default handlers, and the environment without LD_PRELOAD and
-// LD_LIBRARY_PATH. start() returns at once and poll() collects the answer without waiting,
-// so a dialog never holds up the host's UI thread; choose() waits for it (tests, tools).
+// LD_LIBRARY_PATH. start() and showError() return at once and poll() collects the answer
+// and reaps the closed message boxes without waiting, so neither holds up the host's UI
+// thread; choose() waits for its dialog (tests, tools). Whatever is still open when the
+// chooser goes away is closed and reaped.
 //
 // UI thread only.
 
@@ -39,6 +43,10 @@ public:
     Answer poll(std::string& path) override;
     bool isOpen() const override { return child > 0; }
 
+    void showError(const std::string& title, const std::string& text) override;
+    // Message boxes started and not yet seen closed by poll().
+    size_t openMessages() const { return messages.size(); }
+
     // The full path of an executable `name` in the search path, or empty.
     std::string findProgram(const std::string& name) const;
 
@@ -46,12 +54,18 @@ public:
     // whose file name is "zenity" or "kdialog".
     static std::vector<std::string> buildArguments(const std::string& program,
                                                    const FileChooserRequest& request);
+    // The argument vector of an error message box of the program at `program`.
+    static std::vector<std::string> buildErrorArguments(const std::string& program, const std::string& title,
+                                                        const std::string& text);
 
     // The environment a dialog runs with: the host's, without the loader's variables.
     static std::vector<std::string> childEnvironment(char** environment);
 
 private:
+    // zenity, else kdialog, else empty.
+    std::string findDialogProgram() const;
     Answer finish(bool succeeded, std::string& path);
+    void reapMessages();
     void stop();
 
     DebugLog* log;
@@ -59,6 +73,7 @@ private:
     int child = -1;
     int output = -1;
     std::string collected;
+    std::vector<int> messages; // ids of the message boxes' processes
 };
 
 } // namespace zarn

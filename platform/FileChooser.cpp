@@ -25,6 +25,13 @@ FileChooser::Answer FileChooser::poll(std::string& path)
     return Answer::kChosen;
 }
 
+void FileChooser::showError(const std::string&, const std::string&) {}
+
+void ScriptedFileChooser::showError(const std::string& title, const std::string& text)
+{
+    errors.push_back({title, text});
+}
+
 bool ScriptedFileChooser::choose(const FileChooserRequest& request, std::string& path)
 {
     requests.push_back(request);

@@ -4,7 +4,8 @@
 // (ScriptedFileChooser) and the product runs a desktop program (DesktopFileChooser.h).
 //
 // UI thread only. choose() blocks until the user answers; start() and poll() let a caller
-// (the editor's timer) keep the host's UI thread free while a dialog is open.
+// (the editor's timer) keep the host's UI thread free while a dialog is open. showError()
+// tells the user of a failure through the same desktop program and never waits for it.
 
 #include <deque>
 #include <optional>
@@ -52,6 +53,10 @@ public:
     // The request of the dialog that is open or closed last.
     const FileChooserRequest& currentRequest() const { return request; }
 
+    // Shows `text` in an error message box titled `title` and returns at once; the box
+    // closes when the user dismisses it. A chooser with no way to show one (the base) drops it.
+    virtual void showError(const std::string& title, const std::string& text);
+
 protected:
     FileChooserRequest request;
 
@@ -69,8 +74,15 @@ public:
 
     // Takes the next answer; with none left the request counts as cancelled.
     bool choose(const FileChooserRequest& request, std::string& path) override;
+    void showError(const std::string& title, const std::string& text) override;
 
     std::vector<FileChooserRequest> requests;
+    struct Message
+    {
+        std::string title;
+        std::string text;
+    };
+    std::vector<Message> errors;
 
 private:
     std::deque<std::optional<std::string>> answers;

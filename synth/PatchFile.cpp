@@ -241,20 +241,33 @@ std::string folderOf(const std::string& path)
 
 // The file a save replaces: `path` itself or, where it is a symbolic link, the file the
 // link leads to (through every further link, relative ones from the link's folder), so the
-// link stays a link. Empty for a loop of links.
+// link stays a link. Empty, with errno set, where the kernel would not resolve the path: a
+// loop, or more links than one resolution follows (links in the folders count too).
 std::string followLinks(const std::string& path)
 {
-    constexpr int kMaxLinks = 40; // the kernel's own limit within one path
+    constexpr int kMaxLinks = 40; // the kernel's MAXSYMLINKS: the 41st link is ELOOP
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 && errno == ELOOP)
+        return {};
     std::string target = path;
-    for (int hop = 0; hop < kMaxLinks; ++hop)
+    for (int followed = 0;; ++followed)
     {
-        struct stat info;
         if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return target;
+        if (followed == kMaxLinks)
+        {
+            errno = ELOOP;
+            return {};
+        }
         std::string link(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
         const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
-        if (length <= 0 || static_cast<size_t>(length) >= link.size())
+        if (length < 0)
             return {};
+        if (length == 0 || static_cast<size_t>(length) >= link.size())
+        { // emptied or lengthened since lstat: changing under us
+            errno = EAGAIN;
+            return {};
+        }
         link.resize(static_cast<size_t>(length));
         if (link.front() != '/')
         {
@@ -263,10 +276,10 @@ std::string followLinks(const std::string& path)
         }
         target = link;
     }
-    return {};
 }
 
-bool writeAll(int fd, const std::string& text)
+// 0 when all of `text` was written, else the error.
+int writeAll(int fd, const std::string& text)
 {
     size_t done = 0;
     while (done < text.size())
@@ -274,11 +287,53 @@ bool writeAll(int fd, const std::string& text)
         const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
         if (wrote < 0 && errno == EINTR)
             continue;
-        if (wrote <= 0)
-            return false;
+        if (wrote < 0)
+            return errno;
+        if (wrote == 0)
+            return EIO;
         done += static_cast<size_t>(wrote);
     }
-    return true;
+    return 0;
+}
+
+// writeFileAtomically's work: 0 when the file was replaced, else the error of the call
+// that failed.
+int replaceFile(const std::string& linkOrPath, const std::string& text)
+{
+    const std::string path = followLinks(linkOrPath);
+    if (path.empty())
+        return errno != 0 ? errno : ENOENT;
+    const std::string folder = folderOf(path);
+    // A short hidden name: a long target name plus a suffix could exceed the name limit.
+    static std::atomic<unsigned> counter{0};
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        temporary =
+            folder + "/.zarn-save-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+
+    // Replacing a file keeps its permission bits.
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, existing.st_mode & 07777);
+
+    int error = writeAll(fd, text);
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temporary.c_str());
+    return error;
 }
 
 } // namespace
@@ -394,40 +449,12 @@ bool readFile(const std::string& path, zarn::CSynthControls& into, int& count, c
     return true;
 }
 
-bool writeFileAtomically(const std::string& linkOrPath, const std::string& text)
+bool writeFileAtomically(const std::string& path, const std::string& text, int* error)
 {
-    const std::string path = followLinks(linkOrPath);
-    if (path.empty())
-        return false;
-    const std::string folder = folderOf(path);
-    // A short hidden name: a long target name plus a suffix could exceed the name limit.
-    static std::atomic<unsigned> counter{0};
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        temporary =
-            folder + "/.zarn-save-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-
-    // Replacing a file keeps its permission bits.
-    struct stat existing;
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd, existing.st_mode & 07777);
-
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    const int failure = replaceFile(path, text);
+    if (error != nullptr)
+        *error = failure;
+    return failure == 0;
 }
 
 size_t nameStart(const std::string& path)

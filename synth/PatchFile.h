@@ -71,9 +71,10 @@ bool readFile(const std::string& path, zarn::CSynthControls& into, int& count,
 // Writes `text` to `path` through a temporary file in the same folder that is renamed over
 // the target only when it was written and synced completely, so a failed save never
 // destroys the file that was there. A path that is a symbolic link writes the file it leads
-// to, and the link stays. False on any failure (a loop of links too); the target is then
-// untouched.
-bool writeFileAtomically(const std::string& path, const std::string& text);
+// to, and the link stays; links are followed as far as the kernel follows them (40 in one
+// path). False on any failure (a loop of links too), with the errno of the call that failed
+// in `error` when given; the target is then untouched.
+bool writeFileAtomically(const std::string& path, const std::string& text, int* error = nullptr);
 
 // ---- path rules ('/' separates folders) ----
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 
 namespace {
 
@@ -26,7 +27,7 @@ void copyLabelText(const std::string& text, char* buffer, size_t size)
 
 // ---- UI thread, audioLock not held on entry ----
 
-bool CVelmorSynthi::savePatchFile(const std::string& path)
+bool CVelmorSynthi::savePatchFile(const std::string& path, std::string* failure)
 {
     const bool showsName = editorSide != nullptr && editorSide->showsPatchName();
     // While the editor shows the name a path without a folder does nothing at all.
@@ -38,9 +39,21 @@ bool CVelmorSynthi::savePatchFile(const std::string& path)
         std::lock_guard<zarn::AudioLock> hold(audioLock);
         snapshot = static_cast<const zarn::CSynthControls&>(*this);
     }
-    if (!zarn::patchfile::writeFileAtomically(zarn::patchfile::savePath(path),
-                                              zarn::patchfile::format(snapshot)))
+    const std::string file = zarn::patchfile::savePath(path);
+    int error = 0;
+    if (!zarn::patchfile::writeFileAtomically(file, zarn::patchfile::format(snapshot), &error))
+    {
+        const std::string reason = std::generic_category().message(error);
+        if (hostLog != nullptr)
+        {
+            *hostLog << "Save Patch: " << file.c_str() << " cannot be written: " << reason.c_str()
+                     << "; the file was not changed";
+            hostLog->endLine();
+        }
+        if (failure != nullptr)
+            *failure = "Could not save \"" + file + "\": " + reason + ". The file was not changed.";
         return false;
+    }
 
     if (showsName)
     {
@@ -50,7 +63,7 @@ bool CVelmorSynthi::savePatchFile(const std::string& path)
     return true;
 }
 
-bool CVelmorSynthi::loadPatchFile(const std::string& path)
+bool CVelmorSynthi::loadPatchFile(const std::string& path, std::string* failure)
 {
     const bool showsName = editorSide != nullptr && editorSide->showsPatchName();
     if (showsName && zarn::patchfile::nameStart(path) == std::string::npos)
@@ -61,11 +74,16 @@ bool CVelmorSynthi::loadPatchFile(const std::string& path)
     int count = 0;
     const char* refusal = nullptr;
     const bool opened = zarn::patchfile::readFile(path, parsed, count, &refusal);
-    if (!opened && hostLog != nullptr)
+    if (!opened)
     {
-        *hostLog << "Load Patch: " << path.c_str() << " " << (refusal != nullptr ? refusal : "cannot be read")
-                 << "; nothing loaded";
-        hostLog->endLine();
+        const char* const reason = refusal != nullptr ? refusal : "cannot be read";
+        if (hostLog != nullptr)
+        {
+            *hostLog << "Load Patch: " << path.c_str() << " " << reason << "; nothing loaded";
+            hostLog->endLine();
+        }
+        if (failure != nullptr)
+            *failure = "Could not load \"" + path + "\": the file " + reason + ". Nothing was loaded.";
     }
 
     // A damaged file changes nothing. A short one (an older build's) gives the values it

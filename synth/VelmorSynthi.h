@@ -180,11 +180,14 @@ public:
     // the editor side.
     //
     // Writes the 103 patch values (".zrn" appended when the file name has no dot); the
-    // old file survives a failed save. True when the file was written.
-    bool savePatchFile(const std::string& path);
-    // Reads a patch file, takes the values before the first unreadable one, then runs one
-    // update and asks for a GUI refresh. True when all 103 values were read.
-    bool loadPatchFile(const std::string& path);
+    // old file survives a failed save. True when the file was written. A file that cannot
+    // be written is logged and, given `failure`, described there for the user (the file and
+    // the system's reason).
+    bool savePatchFile(const std::string& path, std::string* failure = nullptr);
+    // Reads a patch file and takes its values (a shorter, older file: those it holds), then
+    // runs one update and asks for a GUI refresh. True when all 103 values were read. A file
+    // refused whole changes nothing; it is logged and, given `failure`, described there.
+    bool loadPatchFile(const std::string& path, std::string* failure = nullptr);
     // Shows the patch name on the editor side (and in editorState); UI thread, audioLock held.
     void showPatchName(const std::string& path);
     // ---- end patches ----

@@ -1,6 +1,7 @@
 // The patch dialogs the engine's update asks for. The update (audio thread) only records a
 // press; the editor's timer runs the dialog here on the UI thread and hands the chosen file to
-// the engine's load or save, so audio keeps playing while the user chooses.
+// the engine's load or save, so audio keeps playing while the user chooses. A save or load
+// that fails is told to the user once the dialog has closed, by the chooser's own program.
 #include "synthui/SynthEditor.h"
 
 #include "synth/VelmorSynthi.h"
@@ -21,6 +22,19 @@ zarn::FileChooserRequest patchRequest(zarn::FileChooserMode mode, const char* in
     return request;
 }
 
+// Saves or loads the chosen file; a failure shows its message box, which nothing waits for.
+void runPatchFile(CVelmorSynthi& synth, zarn::FileChooser& chooser, zarn::FileChooserMode mode,
+                  const std::string& path)
+{
+    std::string failure;
+    if (mode == zarn::FileChooserMode::kSave)
+        synth.savePatchFile(path, &failure);
+    else
+        synth.loadPatchFile(path, &failure);
+    if (!failure.empty())
+        chooser.showError(patchRequest(mode, nullptr).title, failure);
+}
+
 } // namespace
 
 // ---- UI thread, audioLock not held on entry ----
@@ -29,7 +43,9 @@ void zarn::CSynthEditor::runRequestedDialogs()
 {
     if (patchDialog == nullptr || !patchDialog->isOpen())
     {
-        if (!synth.saveDialogRequested.load() && !synth.loadDialogRequested.load())
+        // With nothing requested the poll below only reaps closed message boxes.
+        const bool requested = synth.saveDialogRequested.load() || synth.loadDialogRequested.load();
+        if (!requested && patchDialog == nullptr)
             return;
         if (patchDialog == nullptr && fileChooserMaker)
             patchDialog = fileChooserMaker(synth.hostLog);
@@ -48,12 +64,7 @@ void zarn::CSynthEditor::runRequestedDialogs()
     // A desktop dialog answers on a later tick; the host's UI thread never waits for it.
     std::string path;
     if (patchDialog->poll(path) == zarn::FileChooser::Answer::kChosen && !path.empty())
-    {
-        if (patchDialog->currentRequest().mode == zarn::FileChooserMode::kSave)
-            synth.savePatchFile(path);
-        else
-            synth.loadPatchFile(path);
-    }
+        runPatchFile(synth, *patchDialog, patchDialog->currentRequest().mode, path);
 }
 
 void zarn::CSynthEditor::servicePatchRequests(zarn::FileChooser& chooser)
@@ -69,12 +80,12 @@ void zarn::CSynthEditor::savePatchDialog(zarn::FileChooser& chooser, const char*
 {
     std::string path;
     if (chooser.choose(patchRequest(zarn::FileChooserMode::kSave, initialFolder), path) && !path.empty())
-        synth.savePatchFile(path);
+        runPatchFile(synth, chooser, zarn::FileChooserMode::kSave, path);
 }
 
 void zarn::CSynthEditor::openPatchDialog(zarn::FileChooser& chooser, const char* initialFolder)
 {
     std::string path;
     if (chooser.choose(patchRequest(zarn::FileChooserMode::kOpen, initialFolder), path) && !path.empty())
-        synth.loadPatchFile(path);
+        runPatchFile(synth, chooser, zarn::FileChooserMode::kOpen, path);
 }

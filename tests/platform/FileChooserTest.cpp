@@ -212,6 +212,107 @@ TEST_F(ChooserProgramTest, NoChooserInstalledDropsTheRequestAndLogs)
     EXPECT_FALSE(quiet.choose(patchRequest(FileChooserMode::kOpen), path));
 }
 
+TEST_F(ChooserProgramTest, NoDialogProgramInstalledLogsTheErrorMessageItCannotShow)
+{
+    const std::string logFile = (folder / "log.txt").string();
+    zarn::DebugLog log;
+    log.openFile(logFile.c_str());
+    DesktopFileChooser chooser(&log, (folder / "empty").string());
+    chooser.showError("Save Patch", "Could not save \"/tmp/x/pad.zrn\": No such file or directory.");
+    EXPECT_EQ(chooser.openMessages(), 0u);
+    log.close();
+
+    std::ifstream in(logFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Could not save \"/tmp/x/pad.zrn\": No such file or directory."),
+              std::string::npos)
+        << text.str();
+}
+
+// An error message box runs beside the caller, its text one argument as plain text, and is
+// reaped by a later poll; one still open when the chooser goes away is closed and reaped.
+TEST_F(ChooserProgramTest, AnErrorMessageRunsWithoutHoldingUpTheCaller)
+{
+    const std::string marker = (folder / "dismiss").string();
+    const std::string pidFile = (folder / "pid.txt").string();
+    // Records its arguments, then stays open until the marker appears (the user's click).
+    const auto install = [&](const std::string& name) {
+        const fs::path program = folder / name;
+        std::ofstream(program)
+            << "#!/bin/sh\n"
+               "echo $$ > '"
+            << pidFile
+            << "'\n"
+               "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ZARN_TEST_ARGS\"\n"
+               "i=0\n"
+               "while [ ! -e '"
+            << marker << "' ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done\n";
+        fs::permissions(program, fs::perms::owner_all);
+        return program.string();
+    };
+    // Markup, quotes and a shell's specials reach the box as they are.
+    const std::string text = "Could not save \"<b>a & b</b> $(id).zrn\": File too large.";
+    struct Case
+    {
+        const char* program;
+        std::vector<std::string> arguments; // after the program's path
+    };
+    const Case cases[] = {
+        {"zenity", {"--error", "--title=Save Patch", "--no-markup", "--text=" + text}},
+        {"kdialog", {"--title", "Save Patch", "--error", text}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.program);
+        fs::remove(marker);
+        fs::remove(argsFile);
+        fs::remove(pidFile);
+        const std::string program = install(c.program);
+        DesktopFileChooser chooser(nullptr, folder.string());
+        chooser.showError("Save Patch", text);
+        EXPECT_EQ(chooser.openMessages(), 1u) << "returned while the box is open";
+        std::string path;
+        EXPECT_EQ(chooser.poll(path), DesktopFileChooser::Answer::kWaiting);
+
+        for (int tick = 0; tick < 200 && !fs::exists(pidFile); ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int tick = 0; tick < 200 && receivedArguments().size() < c.arguments.size() + 1; ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::string> expected = {program};
+        expected.insert(expected.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(receivedArguments(), expected);
+        EXPECT_EQ(chooser.openMessages(), 1u);
+
+        std::ofstream(marker) << "";
+        for (int tick = 0; tick < 200 && chooser.openMessages() > 0; ++tick)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the editor's timer
+            chooser.poll(path);
+        }
+        EXPECT_EQ(chooser.openMessages(), 0u) << "the closed box is reaped";
+        fs::remove(folder / c.program);
+    }
+
+    // A box the user never dismisses goes with its chooser.
+    fs::remove(marker);
+    fs::remove(pidFile);
+    install("zenity");
+    pid_t box = 0;
+    {
+        DesktopFileChooser chooser(nullptr, folder.string());
+        chooser.showError("Load Patch", "Could not load.");
+        for (int tick = 0; tick < 200 && box <= 0; ++tick)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream(pidFile) >> box;
+        }
+        ASSERT_GT(box, 0);
+        EXPECT_EQ(::kill(box, 0), 0) << "still open";
+    }
+    EXPECT_NE(::kill(box, 0), 0) << "closed and reaped";
+}
+
 namespace {
 
 // What the dialog's process inherits: its descriptors, blocked signals and environment.

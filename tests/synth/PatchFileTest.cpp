@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdint>
@@ -618,6 +619,64 @@ TEST_F(PatchFolder, SavingThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
     EXPECT_FALSE(synth->savePatchFile((folder / "loop1.zrn").string()));
     EXPECT_TRUE(fs::is_symlink(folder / "loop1.zrn"));
     EXPECT_TRUE(fs::is_symlink(folder / "loop2.zrn"));
+}
+
+// A save follows links as far as the kernel follows them in one path: 40 links resolve,
+// the 41st gives ELOOP; a link in a folder of the path counts as one too.
+TEST_F(PatchFolder, SavingFollowsAsManyLinksAsTheKernelDoes)
+{
+    const std::string patch = "patch";
+    struct Case
+    {
+        const char* name;
+        int links;      // link1.zrn -> link2.zrn -> ... -> target.zrn
+        bool viaFolder; // each link leads through "here/", a link to its own folder
+        bool saves;
+    };
+    const Case cases[] = {
+        {"40 links", 40, false, true},
+        {"41 links", 41, false, false},
+        {"20 links through a folder link", 20, true, true}, // 40 links in all
+        {"21 links through a folder link", 21, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path chain = folder / c.name;
+        fs::create_directories(chain);
+        fs::create_directory_symlink(".", chain / "here");
+        const auto link = [](int n) {
+            return "link" + std::to_string(n) + ".zrn";
+        };
+        for (int n = 1; n <= c.links; ++n)
+        {
+            const std::string next = n == c.links ? "target.zrn" : link(n + 1);
+            fs::create_symlink(c.viaFolder ? "here/" + next : next, chain / link(n));
+        }
+        spit(chain / "target.zrn", "old");
+        const fs::path first = chain / link(1);
+        struct stat info;
+        ASSERT_EQ(::stat(first.c_str(), &info) == 0, c.saves) << "the kernel's own answer for the chain";
+
+        int error = -1;
+        EXPECT_EQ(zarn::patchfile::writeFileAtomically(first.string(), patch, &error), c.saves);
+        EXPECT_EQ(error, c.saves ? 0 : ELOOP);
+        EXPECT_EQ(slurp(chain / "target.zrn"), c.saves ? patch : "old");
+        EXPECT_TRUE(fs::is_symlink(first));
+        EXPECT_EQ(fs::read_symlink(first).string(), c.viaFolder ? "here/" + link(2) : link(2));
+        int entries = 0; // the links, "here" and the target: no temporary file left
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(chain))
+            ++entries;
+        EXPECT_EQ(entries, c.links + 2);
+    }
+
+    // A loop is refused at once, as the kernel refuses it.
+    fs::create_symlink("loop2.zrn", folder / "loop1.zrn");
+    fs::create_symlink("loop1.zrn", folder / "loop2.zrn");
+    int error = 0;
+    EXPECT_FALSE(zarn::patchfile::writeFileAtomically((folder / "loop1.zrn").string(), patch, &error));
+    EXPECT_EQ(error, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(folder / "loop1.zrn"));
 }
 
 TEST(PatchFormat, EveryLineHoldsItsOwnVariableInItsOwnForm)

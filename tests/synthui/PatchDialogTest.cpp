@@ -1,3 +1,5 @@
+#include "platform/DebugLog.h"
+#include "platform/DesktopFileChooser.h"
 #include "platform/FileChooser.h"
 #include "synth/PatchFile.h"
 #include "tests/synth/SynthTestSupport.h"
@@ -6,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using zarn::FileChooserMode;
@@ -79,6 +85,7 @@ TEST_F(PatchDialogs, EverySwitchEdgeOpensOneDialogWithThePatchFilter)
     EXPECT_TRUE(fs::exists(folder / "second.zrn"));
     EXPECT_STREQ(synth->editorState.patchName, "second");
     EXPECT_STREQ(label.getText(), "second"); // the editor's label shows it at once
+    EXPECT_TRUE(chooser.errors.empty()) << "a good save tells nothing";
 
     // Any value other than 0 is on; the load switch opens the open dialog.
     flip(synth->loadEnum, 7);
@@ -129,6 +136,7 @@ TEST_F(PatchDialogs, CancelChangesNothing)
     EXPECT_STREQ(label.getText(), "PATCH");
     EXPECT_EQ(synth->guiRefreshRequested.load(), 0);
     EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(chooser.errors.empty());
 }
 
 TEST_F(PatchDialogs, SaveComesBeforeLoadWhenBothChanged)
@@ -226,4 +234,172 @@ TEST_F(PatchDialogs, WithoutAChooserARequestedDialogIsDropped)
     };
     synth->handleGuiMessage(&ping);
     EXPECT_EQ(made, 0); // the old press does not open a dialog later
+}
+
+namespace {
+
+// The stand-in for the desktop's dialog program, on its own search path: a file dialog
+// prints $ZARN_TEST_ANSWER; an error box writes its command line (program first, one
+// argument a line) to $ZARN_TEST_ARGS, whole, and closes. The file-size limit a save is
+// tried under is no concern of its own files.
+void installDialogProgram(const fs::path& bin)
+{
+    fs::create_directories(bin);
+    const fs::path program = bin / "zenity";
+    std::ofstream(program)
+        << "#!/bin/sh\n"
+           "ulimit -f unlimited\n"
+           "if [ \"$1\" = --error ]; then\n"
+           "  for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ZARN_TEST_ARGS.part\"\n"
+           "  mv \"$ZARN_TEST_ARGS.part\" \"$ZARN_TEST_ARGS\"\n"
+           "else\n"
+           "  printf '%s\\n' \"$ZARN_TEST_ANSWER\"\n"
+           "fi\n";
+    fs::permissions(program, fs::perms::owner_all);
+}
+
+std::vector<std::string> linesOf(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string textOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// A save that cannot write its file, or a load that refuses one, tells the user through the
+// dialog program once its file dialog has closed, run by the editor's timer as a host runs
+// it: the file and the system's reason, in an error box nothing waits for. It is logged too.
+TEST_F(PatchDialogs, AFailedSaveOrLoadIsToldThroughTheDialogProgram)
+{
+    const fs::path bin = folder / "bin";
+    installDialogProgram(bin);
+    const fs::path argsFile = bin / "args.txt";
+    setenv("ZARN_TEST_ARGS", argsFile.c_str(), 1);
+    editor->fileChooserMaker = [&](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
+        return std::make_unique<zarn::DesktopFileChooser>(log, bin.string());
+    };
+    zarn::DebugLog log;
+    log.openFile((bin / "log.txt").c_str());
+    synth->hostLog = &log;
+
+    std::ofstream(folder / "plain") << "a file where a folder should be";
+    std::ofstream(folder / "kept.zrn") << "old";
+    std::ofstream(folder / "damaged.zrn") << "1\r\n2\r\nx7\r\n";
+    const std::string patch = zarn::patchfile::format(*synth);
+
+    struct Case
+    {
+        const char* name;
+        FileChooserMode mode;
+        std::string chosen;
+        std::string message; // empty: no box
+        std::string logged;
+        rlim_t sizeLimit = RLIM_INFINITY;
+    };
+    const std::string kept = pathOf("kept.zrn");
+    const std::string missing = pathOf("missing/pad.zrn");
+    const std::string plain = pathOf("plain/pad.zrn");
+    const std::string damaged = pathOf("damaged.zrn");
+    const Case cases[] = {
+        // First, while the log is short: the limit holds for every file the process writes.
+        {"file-size limit", FileChooserMode::kSave, kept,
+         "Could not save \"" + kept + "\": File too large. The file was not changed.",
+         "Save Patch: " + kept + " cannot be written: File too large; the file was not changed",
+         static_cast<rlim_t>(patch.size() - 1)},
+        {"missing folder", FileChooserMode::kSave, pathOf("missing/pad"),
+         "Could not save \"" + missing + "\": No such file or directory. The file was not changed.",
+         "Save Patch: " + missing + " cannot be written: No such file or directory"},
+        {"a file for a folder", FileChooserMode::kSave, plain,
+         "Could not save \"" + plain + "\": Not a directory. The file was not changed.",
+         "Save Patch: " + plain + " cannot be written: Not a directory"},
+        {"damaged", FileChooserMode::kOpen, damaged,
+         "Could not load \"" + damaged +
+             "\": the file holds a value that cannot be read. Nothing was loaded.",
+         "Load Patch: " + damaged + " holds a value that cannot be read; nothing loaded"},
+        {"good save", FileChooserMode::kSave, pathOf("good"), "", ""},
+    };
+    GuiMessageRecord ping;
+    ping.message = kGuiTimerPing;
+    const auto tick = [&] {
+        synth->handleGuiMessage(&ping);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    const zarn::CSynthControls before = *synth;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.logged.size() + 20, c.sizeLimit) << "room for the log's line";
+        setenv("ZARN_TEST_ANSWER", c.chosen.c_str(), 1);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG
+        const rlimit limit{c.sizeLimit, previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+
+        if (c.mode == FileChooserMode::kSave)
+            flip(synth->saveEnum, synth->saveEnum != 0 ? 0 : 1);
+        else
+            flip(synth->loadEnum, synth->loadEnum != 0 ? 0 : 1);
+        tick(); // the file dialog opens
+        auto* const dialog = dynamic_cast<zarn::DesktopFileChooser*>(editor->patchDialog.get());
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < 500 && dialog->isOpen(); ++i)
+            tick();
+        ASSERT_FALSE(dialog->isOpen());
+        // The file was saved or loaded in the tick that saw the dialog close; a box started
+        // then, and the tick did not wait for it.
+        EXPECT_EQ(dialog->openMessages(), c.message.empty() ? 0u : 1u);
+        for (int i = 0; i < 500 && !c.message.empty() && !fs::exists(argsFile); ++i)
+            tick();
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+
+        std::vector<std::string> shown; // the box's command line; none without a message
+        if (!c.message.empty())
+            shown = {(bin / "zenity").string(), "--error",
+                     c.mode == FileChooserMode::kSave ? "--title=Save Patch" : "--title=Load Patch",
+                     "--no-markup", "--text=" + c.message};
+        EXPECT_EQ(linesOf(argsFile), shown);
+        fs::remove(argsFile);
+        for (int i = 0; i < 500 && dialog->openMessages() > 0; ++i)
+            tick();
+        EXPECT_EQ(dialog->openMessages(), 0u) << "the closed box is reaped by the timer";
+        EXPECT_NE(textOf(bin / "log.txt").find(c.logged), std::string::npos) << textOf(bin / "log.txt");
+    }
+    EXPECT_EQ(textOf(folder / "kept.zrn"), "old");
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+    EXPECT_EQ(textOf(folder / "good.zrn"), patch);
+    EXPECT_EQ(zarn::patchfile::format(*synth), zarn::patchfile::format(before)) << "nothing was loaded";
+    int entries = 0; // bin, plain, kept, damaged, good: no temporary file left
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 5);
+    synth->hostLog = nullptr;
+}
+
+// The dialogs that wait for their answer (tools) tell a failure through their chooser too.
+TEST_F(PatchDialogs, AWaitingDialogTellsItsFailureToo)
+{
+    chooser.answerWith(pathOf("missing/pad"));
+    chooser.answerWith(pathOf("missing/pad.zrn"));
+    editor->savePatchDialog(chooser, nullptr);
+    editor->openPatchDialog(chooser, nullptr);
+    ASSERT_EQ(chooser.errors.size(), 2u);
+    EXPECT_EQ(chooser.errors[0].title, "Save Patch");
+    EXPECT_EQ(chooser.errors[0].text, "Could not save \"" + pathOf("missing/pad.zrn") +
+                                          "\": No such file or directory. The file was not changed.");
+    EXPECT_EQ(chooser.errors[1].title, "Load Patch");
+    EXPECT_EQ(chooser.errors[1].text, "Could not load \"" + pathOf("missing/pad.zrn") +
+                                          "\": the file cannot be opened. Nothing was loaded.");
 }
