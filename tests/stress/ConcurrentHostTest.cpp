@@ -193,8 +193,12 @@ TEST(ConcurrentHost, ParameterValuesReadOnAnyThreadWhileTheUiThreadWritesThem)
 
     EXPECT_EQ(outOfRange.load(), 0);
     for (const ParamID id : ids)
+    {
         if (const Parameter* parameter = processor->getParameterObject(id))
+        {
             EXPECT_EQ(processor->getParamNormalized(id), parameter->getNormalized()) << id;
+        }
+    }
 }
 
 // Instances on different audio threads share the process's random generator through
