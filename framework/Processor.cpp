@@ -1,4 +1,5 @@
 #include "framework/Processor.h"
+#include "framework/ProcessorValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ constexpr size_t kPendingEventCapacity = 4096;
 // Time constant of each stage of the bypass fade: silent (-80 dB) about 12 ms after the
 // switch, heard again as soon.
 constexpr double kBypassFadeSeconds = 0.001;
-constexpr size_t kPseudoParameterCount = 17;
+constexpr size_t kPseudoParameterCount = kPseudoParameterIds.size();
 
 } // namespace
 
@@ -33,10 +34,16 @@ Processor::Processor()
     reservePendingStorage();
     const size_t controls = plugIn != nullptr ? static_cast<size_t>(plugIn->controls.count()) : 0;
     reportedBits.assign(controls, 0);
-    publishedCopy.assign(controls, 0);
+    publishedCopy.assign(controls, ~uint64(0)); // no plain value's bits: the first publication has all
     publishedBits = std::make_unique<std::atomic<uint64>[]>(controls);
+    publishedNormalizedCopy.assign(controls, 0.0);
+    publishedNormalized = std::make_unique<std::atomic<double>[]>(controls);
+    sentNormalized.assign(controls, 0.0);
+    sentBits.assign(controls, ~uint64(0)); // no plain value's bits: nothing sent yet
     controllerBehind = std::make_unique<std::atomic<bool>[]>(controls);
     changedByPlugIn.assign(controls, 0);
+    shownCount = controls + kPseudoParameterCount;
+    shownValues = std::make_unique<std::atomic<double>[]>(shownCount);
     defaultNormalized.assign(controls, -1.0);
     deferredControls.assign(controls, {});
     deferredEntry.assign(controls, -1);
@@ -50,6 +57,7 @@ Processor::Processor()
 
 Processor::~Processor()
 {
+    watchParameters(false); // a parameter the editor still holds must not tell us
     delete plugIn;
     plugIn = nullptr;
     debugLog.close();
@@ -206,17 +214,17 @@ tresult Processor::terminate()
     lcdParameters.removeAll();
     meterIndices.clear();
     units.clear();
+    watchParameters(false);
     return SingleComponentEffect::terminate();
 }
 
 ParamValue Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
 {
-    // As plainParamToNormalized answers: a value that is not a number is the bottom, one
-    // beyond 0..1 its end (the tapers are defined only inside it).
-    if (std::isnan(valueNormalized))
-        valueNormalized = 0.0;
-    valueNormalized = valueNormalized < 0.0 ? 0.0 : (valueNormalized > 1.0 ? 1.0 : valueNormalized);
-    return SingleComponentEffect::normalizedParamToPlain(id, valueNormalized);
+    // A value beyond 0..1 is its end (the tapers are defined only inside it); one that is
+    // not finite is no position, and answers the bottom, as plainParamToNormalized does.
+    ParamValue unit = 0.0;
+    unitValueOf(valueNormalized, unit);
+    return SingleComponentEffect::normalizedParamToPlain(id, unit);
 }
 
 ParamValue Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
@@ -243,10 +251,44 @@ ParamValue Processor::plainParamToNormalized(ParamID id, ParamValue plainValue)
         const double high = std::fmax(control->minValue, control->maxValue);
         plainValue = std::fmin(std::fmax(plainValue, low), high);
     }
-    const ParamValue normalized = SingleComponentEffect::plainParamToNormalized(id, plainValue);
+    ParamValue normalized = SingleComponentEffect::plainParamToNormalized(id, plainValue);
     if (!(normalized > 0.0))
-        return 0.0;
-    return normalized < 1.0 ? normalized : 1.0;
+        normalized = 0.0;
+    normalized = normalized < 1.0 ? normalized : 1.0;
+    if (const Parameter* parameter = getParameterObject(id))
+        return shownAs(*parameter, plainValue, normalized);
+    return normalized;
+}
+
+ParamValue Processor::shownAs(const Parameter& parameter, ParamValue plain, ParamValue estimate)
+{
+    // A host keeps the plain value it was shown, as a float, and writes it back through here:
+    // the answer must show that plain value again, or each reopening moves the control. The
+    // tapers' fast ways there and back are not each other's inverse, so the estimate is
+    // searched from (the parameter's plain value rises with its normalized one).
+    const auto target = static_cast<float>(plain);
+    auto shown = [&parameter](ParamValue normalized) {
+        return static_cast<float>(parameter.toPlain(normalized));
+    };
+    const float atEstimate = shown(estimate);
+    if (atEstimate == target)
+        return estimate;
+    ParamValue low = atEstimate < target ? estimate : 0.0;
+    ParamValue high = atEstimate < target ? 1.0 : estimate;
+    if (!(shown(low) <= target && target <= shown(high)))
+        return estimate; // beyond what the parameter shows
+    for (int step = 0; step < 64; ++step)
+    {
+        const ParamValue middle = low + (high - low) * 0.5;
+        if (middle <= low || middle >= high)
+            break;
+        const float atMiddle = shown(middle);
+        if (atMiddle == target)
+            return middle;
+        (atMiddle < target ? low : high) = middle;
+    }
+    // No normalized value shows it (a value the curve steps over): the nearer end.
+    return target - shown(low) <= shown(high) - target ? low : high;
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3

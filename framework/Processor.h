@@ -81,6 +81,17 @@ constexpr std::array<ParamID, 14> kStoredPseudoIds = {
     kPitchBendId,     kModWheelId,        kMidiVolumeId,  kMidiPanId,       kMidiExpressionId,
     kSustainPedalId,  kChannelPressureId, kAllNotesOffId, kAssignButton1Id, kAssignButton2Id,
     kAssignButton3Id, kAlphaWheelId,      kJoystickXId,   kJoystickYId};
+// Every pseudo-parameter a processor may show: the stored ones, bypass, the LCD value and
+// the program list.
+constexpr std::array<ParamID, kStoredPseudoIds.size() + 3> kPseudoParameterIds = [] {
+    std::array<ParamID, kStoredPseudoIds.size() + 3> ids{};
+    for (size_t k = 0; k < kStoredPseudoIds.size(); ++k)
+        ids[k] = kStoredPseudoIds[k];
+    ids[kStoredPseudoIds.size()] = kBypassId;
+    ids[kStoredPseudoIds.size() + 1] = kLcdValueId;
+    ids[kStoredPseudoIds.size() + 2] = kFactoryPresetsId;
+    return ids;
+}();
 constexpr int32 kSubBlockFrames = static_cast<int32>(CPlugIn::kGridFrames);
 
 class Processor : public SingleComponentEffect,
@@ -126,8 +137,9 @@ public:
     tresult getState(IBStream* state) override;
     tresult setComponentState(IBStream* state) override;
     tresult setParamNormalized(ParamID tag, ParamValue value) override;
-    // Any thread: a control the plug-in changed on its own reads as published until the
-    // controller's parameter takes the value over.
+    // Any thread (it reads atomics only): a control the plug-in changed on its own reads as
+    // published until the controller's parameter takes the value over; every other parameter
+    // as the controller's parameter holds it.
     ParamValue getParamNormalized(ParamID tag) override;
     tresult setParamFromPlain(ParamID tag, ParamValue plain);
     ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
@@ -184,6 +196,8 @@ public:
     // Item k of a comma-separated list; false when there is none. "SWITCH_OFF"/"SWITCH_ON"
     // read as "OFF"/"ON". `item` holds at least CControlDescriptor::kTextCapacity chars.
     static bool getEnumItem(const char* text, int32 index, char* item);
+    // The normalized value, from `estimate` on, that the parameter shows as the float `plain`.
+    static ParamValue shownAs(const Parameter& parameter, ParamValue plain, ParamValue estimate);
     static float voltOctaveToNormalized(float plainValue, const CControlDescriptor& control);
     static float normalizedToVoltOctaveFraction(float normalizedValue, const CControlDescriptor& control);
 
@@ -196,6 +210,11 @@ public:
     ParameterContainer& getLcdParameters() { return lcdParameters; }
     VST3EditorVyk* getEditor() const { return editor; }
     CZimbCustomView* getCustomView() const { return customView; }
+
+protected:
+    // UI thread, inside the resync: a control's mark was just cleared and its value is checked
+    // next, the point where a block's publication may land. Nothing by default; tests land one.
+    virtual void resyncMarkCleared(ParamID id) { (void)id; }
 
 private:
     struct PendingParameter
@@ -274,8 +293,11 @@ private:
     };
     // Lock held.
     void publishControlValues(IParameterChanges* changes, ChangedBy changedBy = ChangedBy::kPlugIn);
-    // Any thread, no lock: a consistent copy of the last published values.
-    void readPublishedValues(std::vector<uint64>& bits) const;
+    // Any thread, no lock: a consistent copy of the last published values, and when asked
+    // the normalized values the host is shown for them.
+    void readPublishedValues(std::vector<uint64>& bits, std::vector<ParamValue>* normalized = nullptr) const;
+    // Lock held: the normalized value the host is shown for control `index` holding `bits`.
+    ParamValue hostValueOf(size_t index, uint64 bits) const;
     // Any thread: asks for a restart without calling the host, which may be inside a call
     // into us holding a lock its handler takes. UI thread at a safe point (the editor's
     // timer): sends what was asked.
@@ -283,6 +305,11 @@ private:
     void sendPendingRestart();
     // Position of `id` in kStoredPseudoIds, or -1.
     static int32 storedPseudoIndex(ParamID id);
+    // UI thread: every parameter tells the processor of its changes (update), which keeps
+    // shownValues; or no longer, before the parameters go.
+    void watchParameters(bool watch);
+    // Any thread: the entry of shownValues that holds parameter `id`, or -1.
+    int32 shownSlotOf(ParamID id) const;
     // UI thread: the stored pseudo-parameter values as the state holds them.
     void restorePseudoValues(const std::vector<std::pair<ParamID, ParamValue>>& values);
 
@@ -295,6 +322,15 @@ private:
     std::vector<uint64> reportedBits;  // what the host was last told, per control
     std::vector<uint64> publishedCopy; // what was last published, per control
     std::unique_ptr<std::atomic<uint64>[]> publishedBits;
+    // Per control, beside the published value: the normalized value the host is shown for it.
+    std::vector<ParamValue> publishedNormalizedCopy;
+    std::unique_ptr<std::atomic<double>[]> publishedNormalized;
+    // Per control, lock held: the normalized value the host sent last and the published bits
+    // of the plain value the plug-in made of it. While the control holds that value the host
+    // is shown what it sent: the tapers' way back would give another value, which shows
+    // another plain value, and a host that keeps what it is shown would drift.
+    std::vector<ParamValue> sentNormalized;
+    std::vector<uint64> sentBits;
     std::atomic<uint32> publishedSerial{0}; // odd while a publication is under way
     // Per control: the plug-in changed it on its own since the controller's parameter last
     // took a value; set after the snapshot holds the change. changedByPlugIn marks them
@@ -302,6 +338,11 @@ private:
     std::unique_ptr<std::atomic<bool>[]> controllerBehind;
     std::vector<uint8_t> changedByPlugIn;
     bool resyncing = false; // UI thread: the controller is taking over published values
+    // Each parameter's normalized value as the controller's parameter holds it, for readers
+    // on any thread: the controls by id, then kPseudoParameterIds. Written on the UI thread
+    // whenever a parameter changes.
+    std::unique_ptr<std::atomic<double>[]> shownValues;
+    size_t shownCount = 0;
     // Per control: the host's default normalized value, which sets the exact default.
     std::vector<ParamValue> defaultNormalized;
     bool bypassApplied = false; // audio thread: the bypass state the engine has seen

@@ -105,9 +105,12 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
         const CControlDescriptor* control = controlAt(i);
         const uint64 bits = bitsOf(control != nullptr ? zarn::plainValueOf(*control) : 0.0);
         const size_t at = static_cast<size_t>(i);
-        if (bits != publishedCopy[at])
+        // A value the host sent again for the plain value held is shown as sent, too.
+        if (bits != publishedCopy[at] ||
+            (bits == sentBits[at] && sentNormalized[at] != publishedNormalizedCopy[at]))
         {
             publishedCopy[at] = bits;
+            publishedNormalizedCopy[at] = hostValueOf(at, bits);
             changed = true;
         }
         if (bits == reportedBits[at] || (changes == nullptr && changedBy == ChangedBy::kProgram))
@@ -124,16 +127,18 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
         IParamValueQueue* queue = changes->addParameterData(static_cast<ParamID>(i), queueIndex);
         int32 pointIndex = 0;
         if (queue != nullptr)
-            queue->addPoint(0, hostNormalizedOf(*control, valueOf(bits)), pointIndex);
+            queue->addPoint(0, publishedNormalizedCopy[at], pointIndex);
     }
     if (changed)
     {
         const uint32 serial = publishedSerial.load(std::memory_order_relaxed);
         publishedSerial.store(serial + 1, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_release);
-        for (int32 i = 0; i < count; ++i)
-            publishedBits[static_cast<size_t>(i)].store(publishedCopy[static_cast<size_t>(i)],
-                                                        std::memory_order_relaxed);
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+        {
+            publishedBits[i].store(publishedCopy[i], std::memory_order_relaxed);
+            publishedNormalized[i].store(publishedNormalizedCopy[i], std::memory_order_relaxed);
+        }
         publishedSerial.store(serial + 2, std::memory_order_release);
     }
     // Only once the snapshot holds them: a reader that sees the mark reads the new value.
@@ -146,6 +151,14 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
             }
 }
 
+ParamValue Processor::hostValueOf(size_t index, uint64 bits) const
+{
+    if (bits == sentBits[index])
+        return sentNormalized[index];
+    const CControlDescriptor* control = controlAt(static_cast<int32>(index));
+    return control != nullptr ? hostNormalizedOf(*control, valueOf(bits)) : 0.0;
+}
+
 void Processor::controlValuesChangedByPlugIn()
 {
     publishControlValues(nullptr, ChangedBy::kPlugIn);
@@ -153,10 +166,12 @@ void Processor::controlValuesChangedByPlugIn()
 
 // ---- any thread, no lock ----
 
-void Processor::readPublishedValues(std::vector<uint64>& bits) const
+void Processor::readPublishedValues(std::vector<uint64>& bits, std::vector<ParamValue>* normalized) const
 {
     const size_t count = publishedCopy.size();
     bits.resize(count);
+    if (normalized != nullptr)
+        normalized->resize(count);
     for (;;)
     {
         const uint32 before = publishedSerial.load(std::memory_order_acquire);
@@ -164,6 +179,9 @@ void Processor::readPublishedValues(std::vector<uint64>& bits) const
         {
             for (size_t i = 0; i < count; ++i)
                 bits[i] = publishedBits[i].load(std::memory_order_relaxed);
+            if (normalized != nullptr)
+                for (size_t i = 0; i < count; ++i)
+                    (*normalized)[i] = publishedNormalized[i].load(std::memory_order_relaxed);
             std::atomic_thread_fence(std::memory_order_acquire);
             if (publishedSerial.load(std::memory_order_relaxed) == before)
                 return;
@@ -188,7 +206,8 @@ bool Processor::syncParametersFromPlugIn(bool quietly)
     if (plugIn == nullptr)
         return false;
     std::vector<uint64> bits;
-    readPublishedValues(bits);
+    std::vector<ParamValue> normalized;
+    readPublishedValues(bits, &normalized);
     bool changed = false;
     resyncing = true;
     for (size_t i = 0; i < bits.size(); ++i)
@@ -198,16 +217,22 @@ bool Processor::syncParametersFromPlugIn(bool quietly)
         if (control == nullptr || !control->isHostParameter() || getParameterObject(id) == nullptr)
             continue;
         const ParamValue before = EditController::getParamNormalized(id);
-        const ParamValue value = hostNormalizedOf(*control, valueOf(bits[i]));
+        const ParamValue value = normalized[i];
         if (quietly)
             EditController::setParamNormalized(id, value);
         else
             static_cast<IEditController*>(this)->setParamNormalized(id, value);
         changed |= EditController::getParamNormalized(id) != before;
-        // The parameter holds the plug-in's change now, unless a newer one was published
-        // meanwhile: that one keeps its mark (it is set after its value).
-        if (publishedBits[i].load(std::memory_order_acquire) == bits[i])
-            controllerBehind[i].store(false, std::memory_order_release);
+        // The parameter holds the plug-in's change now. The mark goes first, then the value
+        // is checked again: a publication after the exchange sets the mark anew (after its
+        // value), one before it shows here as a value newer than the one taken, which keeps
+        // its mark. No mark is lost between the two steps.
+        if (controllerBehind[i].exchange(false, std::memory_order_acq_rel))
+        {
+            resyncMarkCleared(id);
+            if (publishedBits[i].load(std::memory_order_acquire) != bits[i])
+                controllerBehind[i].store(true, std::memory_order_release);
+        }
     }
     resyncing = false;
     return changed;
@@ -219,8 +244,42 @@ ParamValue Processor::getParamNormalized(ParamID tag)
     if (at < publishedCopy.size() && controllerBehind[at].load(std::memory_order_acquire))
         if (const CControlDescriptor* control = controlAt(static_cast<int32>(tag));
             control != nullptr && control->isHostParameter())
-            return hostNormalizedOf(*control, valueOf(publishedBits[at].load(std::memory_order_acquire)));
-    return EditController::getParamNormalized(tag);
+            return publishedNormalized[at].load(std::memory_order_acquire);
+    // Not the parameter object itself: the UI thread writes it unguarded.
+    const int32 slot = shownSlotOf(tag);
+    return slot >= 0 ? shownValues[static_cast<size_t>(slot)].load(std::memory_order_acquire) : 0.0;
+}
+
+int32 Processor::shownSlotOf(ParamID id) const
+{
+    const size_t controls = publishedCopy.size();
+    if (id < controls)
+        return static_cast<int32>(id);
+    for (size_t k = 0; k < kPseudoParameterIds.size(); ++k)
+        if (kPseudoParameterIds[k] == id && controls + k < shownCount)
+            return static_cast<int32>(controls + k);
+    return -1;
+}
+
+void Processor::watchParameters(bool watch)
+{
+    for (size_t slot = 0; slot < shownCount; ++slot)
+        shownValues[slot].store(0.0, std::memory_order_release); // an id without a parameter reads 0
+    for (int32 k = 0; k < parameters.getParameterCount(); ++k)
+    {
+        Parameter* parameter = parameters.getParameterByIndex(k);
+        if (parameter == nullptr)
+            continue;
+        if (!watch)
+        {
+            parameter->removeDependent(this);
+            continue;
+        }
+        parameter->addDependent(this);
+        if (const int32 slot = shownSlotOf(parameter->getInfo().id); slot >= 0)
+            shownValues[static_cast<size_t>(slot)].store(parameter->getNormalized(),
+                                                         std::memory_order_release);
+    }
 }
 
 void Processor::requestRestart(int32 flags)

@@ -91,6 +91,7 @@ tresult Processor::initializeChecked(FUnknown* context)
     // A terminate and initialize on one object starts the units and lists afresh.
     units.clear();
     addUnitsAndPresets();
+    watchParameters(true);
     for (size_t k = 0; k < kStoredPseudoIds.size(); ++k)
         if (const Parameter* parameter = getParameterObject(kStoredPseudoIds[k]))
             pseudoValues[k].store(parameter->getNormalized());

@@ -156,15 +156,26 @@ void markSilentOutputs(ProcessData& data, int32 outputBuses)
     }
 }
 
-// Only a queue's last point counts: every change takes effect at the start of the block.
-// A last point that is not finite is no change.
+// Only a queue's last point counts: every change takes effect at the start of the block. A
+// point that is not finite is no change, so the one before it stays, as it does when the
+// points are applied one by one.
 bool lastPointOf(IParamValueQueue* queue, ParamValue& value)
 {
     if (queue == nullptr)
         return false;
-    const int32 points = queue->getPointCount();
-    int32 offset = 0;
-    return points > 0 && queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value);
+    for (int32 k = queue->getPointCount() - 1; k >= 0; --k)
+    {
+        int32 offset = 0;
+        ParamValue point = 0.0;
+        if (queue->getPoint(k, offset, point) != kResultOk)
+            return false;
+        if (std::isfinite(point))
+        {
+            value = point;
+            return true;
+        }
+    }
+    return false;
 }
 
 // The host tempo when the block carries a valid, finite, positive one.
@@ -260,11 +271,9 @@ bool Processor::processParameterChanges(ProcessData& data)
 
 void Processor::applyParameterChange(ParamID id, ParamValue value)
 {
-    // A value that is not finite is none: the parameter keeps the one it has.
-    if (!std::isfinite(value))
+    // Hosts send values beyond 0..1, and some that are no number at all.
+    if (!unitValueOf(value, value))
         return;
-    // Hosts send values beyond 0..1; every taper below expects its own range.
-    value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
     const CControlDescriptor* control =
         id <= static_cast<ParamID>(kMaxInt32) ? controlAt(static_cast<int32>(id)) : nullptr;
     if (control != nullptr)
@@ -304,7 +313,7 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
     {
     case kPitchBendId:
     {
-        const double bend = 2.0 * (value > 1.0 ? 1.0 : (value > 0.0 ? value : 0.0)) - 1.0;
+        const double bend = 2.0 * value - 1.0;
         const int32 amount = bend == -1.0 ? -8192 : static_cast<int32>(bend * 8191.0);
         plugIn->onPitchBend(0, amount, static_cast<float>(bend));
         break;
@@ -410,6 +419,11 @@ void Processor::noteReportedValue(int32 index, const CControlDescriptor& control
     // so host, editor page, option menu and sound agree.
     const uint64 bits = publishedBitsOf(zarn::plainValueOf(control));
     reportedBits[at] = betweenItems ? ~bits : bits;
+    if (!betweenItems)
+    {
+        sentNormalized[at] = value;
+        sentBits[at] = bits;
+    }
 }
 
 void Processor::flushControlUpdate()

@@ -315,9 +315,9 @@ void Processor::restorePseudoValues(const std::vector<std::pair<ParamID, ParamVa
     for (const auto& [id, stored] : values)
     {
         const int32 k = storedPseudoIndex(id);
-        if (k < 0 || !std::isfinite(stored))
+        ParamValue value = 0.0;
+        if (k < 0 || !unitValueOf(stored, value))
             continue;
-        const ParamValue value = stored < 0.0 ? 0.0 : (stored > 1.0 ? 1.0 : stored);
         pseudoValues[static_cast<size_t>(k)].store(value);
         EditController::setParamNormalized(id, value);
         if (id == kJoystickXId)
@@ -339,10 +339,8 @@ tresult Processor::setParamFromPlain(ParamID tag, ParamValue plain)
 
 tresult Processor::setParamNormalized(ParamID tag, ParamValue value)
 {
-    // A value that is not finite is refused; the rest is held to 0..1.
-    if (!std::isfinite(value))
+    if (!unitValueOf(value, value))
         return kResultFalse;
-    value = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
     try
     {
         return setParamNormalizedChecked(tag, value);

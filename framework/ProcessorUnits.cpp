@@ -153,6 +153,14 @@ tresult Processor::notifyUnitSelection()
 void Processor::update(FUnknown* changedUnknown, int32 message)
 {
     (void)message;
+    if (const Parameter* parameter = FCast<Parameter>(changedUnknown))
+    {
+        // Readers on other threads take the controller's values from here.
+        if (const int32 slot = shownSlotOf(parameter->getInfo().id); slot >= 0)
+            shownValues[static_cast<size_t>(slot)].store(parameter->getNormalized(),
+                                                         std::memory_order_release);
+        return;
+    }
     const ProgramList* list = FCast<ProgramList>(changedUnknown);
     if (list == nullptr)
         return;

@@ -4,7 +4,20 @@
 #include "framework/ControlDescriptor.h"
 #include "vst3/BaseTypes.h"
 
+#include <cmath>
+
 namespace Steinberg::Vst::Mesk2VST3 {
+
+// A normalized value handed in (by the host, or from a state) held to 0..1, the range every
+// taper is defined in; false for one that is not finite (NaN or an infinity): that is no
+// value, and whatever it was handed to keeps the one it has.
+inline bool unitValueOf(ParamValue value, ParamValue& unit)
+{
+    if (!std::isfinite(value))
+        return false;
+    unit = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    return true;
+}
 
 // The host's normalized value (0..1, the parameter's own taper) of a plain control value.
 ParamValue hostNormalizedOf(const CControlDescriptor& control, double plain);

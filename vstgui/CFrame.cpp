@@ -17,7 +17,9 @@ CFrame::CFrame(const CRect& frameSize, VSTGUIEditorInterface* editor)
 
 CFrame::~CFrame()
 {
-    // Children are removed while the frame part still exists (they report to it).
+    // Children are removed while the frame part still exists (they report to it). A frame
+    // given up without close() may outlive its window: the focus is dropped without it.
+    focusView = nullptr;
     removeAll(true);
     window = nullptr;
 }
@@ -144,8 +146,13 @@ void CFrame::onViewAdded(CView* view)
 
 void CFrame::onViewRemoved(CView* view)
 {
+    // The keys go back to the host with the view that took them (or the container holding it).
     if (focusView == view)
+    {
         focusView = nullptr;
+        if (window != nullptr)
+            window->setTakesKeys(false);
+    }
     removeIdleView(view);
     std::vector<IViewAddedRemovedObserver*> snapshot = observers;
     for (IViewAddedRemovedObserver* observer : snapshot)

@@ -20,7 +20,48 @@ private:
     CPlugIn* plugIn;
 };
 
+// Runs a block that publishes a new value of one control (the plug-in's own change) where the
+// resync has just cleared that control's mark, as an audio thread may.
+class PublishDuringResync : public Processor
+{
+public:
+    void resyncMarkCleared(Steinberg::Vst::ParamID id) override
+    {
+        if (id != 0 || published)
+            return;
+        published = true;
+        static_cast<CFakePlugIn*>(getPlugIn())->ints[0] = 7;
+        StereoBlock block(32);
+        process(block.data);
+    }
+    bool published = false;
+};
+
 } // namespace
+
+// A change the plug-in publishes while the resync takes the one before keeps its mark: the
+// host reads the newer value at once, and the next resync takes it over.
+TEST(ProcessorResync, APublicationBetweenItsTwoStepsKeepsItsMark)
+{
+    auto* processor = new PublishDuringResync;
+    processor->initialize(nullptr);
+    ProcessSetup setup{kRealtime, kSample32, 1024, 44100.0};
+    processor->setupProcessing(setup);
+    processor->setActive(true);
+    static_cast<CFakePlugIn*>(processor->getPlugIn())->ints[0] = 5; // "Ctl", 0..10
+    StereoBlock block(32);
+    processor->process(block.data);
+    EXPECT_DOUBLE_EQ(processor->getParamNormalized(0), 0.5);
+
+    processor->syncParametersFromPlugIn();
+    ASSERT_TRUE(processor->published);
+    EXPECT_DOUBLE_EQ(processor->getParamNormalized(0), 0.7);
+    processor->syncParametersFromPlugIn();
+    EXPECT_DOUBLE_EQ(processor->getParameterObject(0)->getNormalized(), 0.7);
+    EXPECT_DOUBLE_EQ(processor->getParamNormalized(0), 0.7);
+    processor->terminate();
+    processor->release();
+}
 
 TEST_F(ProcessorTest, ResyncInvertsTheLogTaper)
 {

@@ -442,6 +442,20 @@ TEST_F(ProcessorTest, PointsThatAreNotFiniteReplaceNoValue)
         StereoBlock next(32);
         processor->process(next.data);
         EXPECT_EQ(plugIn()->floats[0], 4.0f) << refused;
+
+        // One queue ending in the refused point, held over: its last finite point applies,
+        // as it does in a block that takes the lock.
+        ParameterChanges endsRefused;
+        IParamValueQueue* held = endsRefused.addParameterData(1, index);
+        held->addPoint(0, 0.25, point);
+        held->addPoint(9, refused, point);
+        StereoBlock heldOver(32);
+        heldOver.data.inputParameterChanges = &endsRefused;
+        plugIn()->audioLock.lock();
+        processor->process(heldOver.data);
+        plugIn()->audioLock.unlock();
+        processor->process(next.data);
+        EXPECT_EQ(plugIn()->floats[0], 2.5f) << refused;
     }
 }
 

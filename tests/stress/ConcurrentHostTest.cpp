@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,68 @@ TEST(ConcurrentHost, UiCallsDuringAudioKeepInstanceConsistent)
     EXPECT_EQ(audio.nonFiniteBlocks, 0);
     EXPECT_GT(audio.blocks, 0);
     EXPECT_GT(rounds, 5);
+}
+
+// getParamNormalized is answered on any thread: a worker reads every parameter while the UI
+// thread writes them (as the host, as the editor does to the parameter itself, and through
+// the resync). Under ThreadSanitizer a read of what only the UI thread may touch is a report.
+TEST(ConcurrentHost, ParameterValuesReadOnAnyThreadWhileTheUiThreadWritesThem)
+{
+    zarn::test::HostedProcessor host(kRate, kBlock);
+    Processor* processor = host.get();
+    ASSERT_NE(processor->getPlugIn(), nullptr);
+    std::vector<ParamID> ids;
+    for (int32 k = 0; k < processor->getParameterCount(); ++k)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(processor->getParameterInfo(k, info), kResultOk);
+        if (info.id != kFactoryPresetsId) // a program recall rewrites every control
+            ids.push_back(info.id);
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> outOfRange{0};
+    std::atomic<long> reads{0};
+    std::thread reader([&] {
+        while (!stop.load(std::memory_order_relaxed))
+            for (const ParamID id : ids)
+            {
+                const ParamValue value = processor->getParamNormalized(id);
+                if (!(value >= 0.0 && value <= 1.0))
+                    ++outOfRange;
+                ++reads;
+            }
+    });
+    // Writes go on until the reader is surely running beside them.
+    for (int round = 0; round < 40 || reads.load() < 10000; ++round)
+    {
+        const ParamValue value = (round % 2) != 0 ? 0.75 : 0.25;
+        for (const ParamID id : ids)
+        {
+            if ((round % 3) == 0)
+            {
+                if (Parameter* parameter = processor->getParameterObject(id))
+                    parameter->setNormalized(value);
+            }
+            else
+            {
+                processor->setParamNormalized(id, value);
+            }
+        }
+        processor->getPlugIn()->requestGuiRefresh();
+        processor->receiveText("VSTGUITimerPing");
+    }
+    stop = true;
+    reader.join();
+
+    EXPECT_EQ(outOfRange.load(), 0);
+    for (const ParamID id : ids)
+    {
+        if (const Parameter* parameter = processor->getParameterObject(id))
+        {
+            EXPECT_EQ(processor->getParamNormalized(id), parameter->getNormalized()) << id;
+        }
+    }
 }
 
 // Instances on different audio threads share the process's random generator through

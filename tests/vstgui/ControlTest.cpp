@@ -392,6 +392,40 @@ TEST(TextEdit, TypingCommitsOnReturnAndEscapeRestores)
     EXPECT_FALSE(f.window.takesKeys());
 }
 
+// The keyboard goes back to the host when the view holding the focus leaves the frame, by
+// itself or with the container that holds it: the window takes no keys nobody reads.
+TEST(TextEdit, RemovingTheFocusedViewGivesTheKeysBack)
+{
+    enum class Removed
+    {
+        kTheView,
+        kItsContainer,
+        kEverything
+    };
+    for (const Removed removed : {Removed::kTheView, Removed::kItsContainer, Removed::kEverything})
+    {
+        SCOPED_TRACE(static_cast<int>(removed));
+        FrameFixture f;
+        RecordingListener listener;
+        auto* box = new CViewContainer(CRect(0, 0, 120, 60));
+        auto* edit = new CTextEdit(CRect(10, 10, 100, 30), &listener, 5, "ab");
+        box->addView(edit);
+        f.frame->addView(box);
+        f.window.click(20, 20);
+        ASSERT_EQ(f.frame->getFocusView(), edit);
+        ASSERT_TRUE(f.window.takesKeys());
+        if (removed == Removed::kTheView)
+            box->removeView(edit, true);
+        else if (removed == Removed::kItsContainer)
+            f.frame->removeView(box, true);
+        else
+            f.frame->removeAll(true);
+        EXPECT_EQ(f.frame->getFocusView(), nullptr);
+        EXPECT_FALSE(f.window.takesKeys());
+        EXPECT_FALSE(f.window.key('x', 'x'));
+    }
+}
+
 TEST(Fonts, CleanupIsSafeTwice)
 {
     CFontDesc::cleanup();
