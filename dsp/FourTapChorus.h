@@ -159,9 +159,11 @@ public:
         mixSmoothed = mixTarget;
     }
 
-    // Every ring slot to +0; nothing to do when the ring holds only +0 already. A ring no
-    // one has written is not touched: its pages stay untouched until audio needs them.
-    void clearRing()
+    // Forgets every sound it holds: the ring is all of it (the taps read nothing else), so
+    // from here the chorus gives exactly +0 until sound enters it. Every slot to +0; nothing
+    // to do when the ring holds only +0 already. A ring no one has written is not touched:
+    // its pages stay untouched until audio needs them.
+    void clear()
     {
         if (zeroRun >= kRingSize)
             return;

@@ -265,8 +265,8 @@ bool CVelmorSynthi::fadingFrameOutput(double left, double right, double gain, do
         silenceEffects();
     if (chorusFade.endStep(wiring->chorusOn))
     {
-        chorusLeft.clearRing();
-        chorusRight.clearRing();
+        chorusLeft.clear();
+        chorusRight.clear();
     }
     if (delayFade.endStep(wiring->delayOn))
     {
@@ -324,10 +324,8 @@ void CVelmorSynthi::silenceRunawayState(CSynthVoice& voice)
 void CVelmorSynthi::silenceEffects()
 {
     // The chorus ring is what holds the runaway samples.
-    chorusLeft.clearRing();
-    chorusRight.clearRing();
+    chorusLeft.clear();
+    chorusRight.clear();
     delayLeft.clear();
     delayRight.clear();
-    delayLeft.highPass.reset();
-    delayRight.highPass.reset();
 }

@@ -182,6 +182,80 @@ TEST(ControlSmoothing, EffectSwitchesCrossFade)
     }
 }
 
+// An effect switched off while sound rings through it forgets that sound: switched on again
+// once everything is silent, with nothing playing, it gives exact silence (a filter state
+// left behind would ring out as a pop). The sub-blocks give what single frames give.
+TEST(ControlSmoothing, EffectsBackAfterSilenceAreSilent)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t CVelmorSynthi::*effect;
+        double highPass;       // the delay's
+        double noteOffSeconds; // the note sounds through the effect as it switches off
+    };
+    const Case cases[] = {
+        {"delay, high-pass 200 Hz", &CVelmorSynthi::delayOnEnum, 200.0, 0.55}, // echoes ring
+        {"delay, high-pass 20 Hz", &CVelmorSynthi::delayOnEnum, 20.0, 0.55},
+        {"delay, high-pass 2 kHz", &CVelmorSynthi::delayOnEnum, 2000.0, 0.55},
+        {"chorus", &CVelmorSynthi::chorusOnEnum, 200.0, 1.4},
+    };
+    constexpr int kOff = 32 * 1378; // 1 s, on the sub-blocks' grid
+    constexpr int kOn = 32 * 2756;  // 2 s
+    constexpr int kFrames = kOn + 32 * 690;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> outs[2];
+        for (bool frames : {false, true})
+        {
+            auto synth = zarn::synthtest::makePreparedSynth(kRate);
+            synth->osc1WaveEnum = 1; // sine
+            synth->delayDryWet = 0.5;
+            synth->delayFeedback = 0.9;
+            synth->delayTime = 0.25;
+            synth->delayHPCutoff = c.highPass;
+            (*synth).*c.effect = 1;
+            synth->applyAllControls();
+            synth->delayLeft.settleGlide(); // echoes at their time from the start
+            synth->delayRight.settleGlide();
+            const int noteOn = 32 * 69; // 0.05 s
+            const int noteOff = 32 * static_cast<int>(c.noteOffSeconds * kRate / 32);
+            std::vector<float> left(kFrames), right(kFrames);
+            for (int done = 0; done < kFrames; done += 32)
+            {
+                if (done == noteOn)
+                    synth->onNoteOn(0, 57, 100);
+                if (done == noteOff)
+                    synth->onNoteOff(0, 57, 0, false);
+                if (done == kOff || done == kOn)
+                {
+                    (*synth).*c.effect = done == kOn ? 1 : 0;
+                    synth->applyAllControls();
+                }
+                if (frames)
+                    zarn::synthtest::renderFrames(*synth, &left[done], &right[done], 32);
+                else
+                    synth->processFrames(&left[done], &right[done], 32);
+            }
+            left.insert(left.end(), right.begin(), right.end());
+            outs[frames] = left;
+        }
+        EXPECT_EQ(outs[0], outs[1]);
+        const std::vector<float>& out = outs[0];
+        auto peakDb = [&out](int from, int to) {
+            double peak = 0.0;
+            for (int side = 0; side < 2; ++side)
+                for (int i = from; i < to; ++i)
+                    peak = std::max(peak, std::fabs(double(out[side * kFrames + i])));
+            return 20.0 * std::log10(peak);
+        };
+        ASSERT_GT(peakDb(kOff - kRate / 10, kOff), -40.0) << "sound through the effect as it switches off";
+        ASSERT_EQ(peakDb(kOn - kRate / 10, kOn), -HUGE_VAL) << "silence before it switches on";
+        EXPECT_EQ(peakDb(kOn, kFrames), -HUGE_VAL) << "dBFS after it switches on with nothing playing";
+    }
+}
+
 } // namespace
 
 namespace {
