@@ -225,7 +225,7 @@ void CVelmorSynthi::giveLevels(zarn::CVoiceBank::Voices to) const
 
 // With nothing sounding through them, the followers take a new value at once: a note that
 // starts later, or a patch loaded in silence, starts where its controls are. So do the effect
-// switches (else they cross-fade) and the delay's mix. An effect that does not run holds
+// switches (else they cross-fade) and the effects' mixes. An effect that does not run holds
 // only +0 (a fade out ends clearing it).
 void CVelmorSynthi::snapFollowersWhileSilent()
 {
@@ -239,6 +239,11 @@ void CVelmorSynthi::snapFollowersWhileSilent()
     delayFade.toward(wiring->delayOn, delayInputSilent && delayQuiet);
     if (!voicesSilent)
         return;
+    if (chorusQuiet)
+    {
+        chorusLeft.settleMix();
+        chorusRight.settleMix();
+    }
     if (delayInputSilent && delayQuiet)
     {
         delayLeft.settleMix();

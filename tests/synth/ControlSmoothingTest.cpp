@@ -91,15 +91,68 @@ TEST(ControlSmoothing, BlockRateSweepsStayBelowMinus70Db)
         s.delayFeedback = 0.0;
         s.delayDryWet = 0.5 + 0.4 * x;
     };
+    auto chorusMix = [](CVelmorSynthi& s, double x) {
+        s.chorusOnEnum = 1;
+        s.chorusDryWet = 0.5 + 0.4 * x;
+    };
     const SweepCase cases[] = {
         {"master volume", [](CVelmorSynthi& s, double x) { s.masterVoldB = -9.0 + 10.0 * x; }, kSine110},
         {"amp gain", [](CVelmorSynthi& s, double x) { s.ampGaindB = -10.0 + 10.0 * x; }, kSine110},
         {"pan", [](CVelmorSynthi& s, double x) { s.ampPan = x; }, kSine110},
         {"delay mix", delayMix, kSine55},
         {"delay mix, ramp", delayMix, kRamp55},
+        {"chorus mix", chorusMix, kSine55},
+        {"chorus mix, ramp", chorusMix, kRamp55},
     };
     for (const SweepCase& c : cases)
         EXPECT_LT(splatterDb(c.set, c.sweep), -70.0) << c.name;
+}
+
+// With nothing sounding through an effect its mix takes a new value at once: a note played
+// after the change sounds as under a mix that was set all along, bit for bit.
+TEST(ControlSmoothing, EffectMixesMovedInSilenceHoldAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t CVelmorSynthi::*effect;
+        double CVelmorSynthi::*mix;
+    };
+    const Case cases[] = {
+        {"chorus mix", &CVelmorSynthi::chorusOnEnum, &CVelmorSynthi::chorusDryWet},
+        {"delay mix", &CVelmorSynthi::delayOnEnum, &CVelmorSynthi::delayDryWet},
+    };
+    constexpr int kChange =
+        32 * 1400; // past a second: a fresh effect's ring counts as silent once written through
+    constexpr int kFrames = kChange + 32 * 200;
+    for (const Case& c : cases)
+    {
+        std::vector<float> outs[2];
+        for (bool moved : {false, true})
+        {
+            auto synth = zarn::synthtest::makePreparedSynth(kRate);
+            synth->delayTime = 0.05; // echoes within the render
+            (*synth).*c.effect = 1;
+            (*synth).*c.mix = moved ? 0.1 : 0.9;
+            synth->applyAllControls();
+            synth->delayLeft.settleGlide();
+            synth->delayRight.settleGlide();
+            std::vector<float> left(kFrames), right(kFrames);
+            for (int done = 0; done < kFrames; done += 32)
+            {
+                if (done == kChange)
+                {
+                    (*synth).*c.mix = 0.9;
+                    synth->applyAllControls();
+                    synth->onNoteOn(0, 45, 100);
+                }
+                synth->processFrames(&left[done], &right[done], 32);
+            }
+            left.insert(left.end(), right.begin(), right.end());
+            outs[moved] = left;
+        }
+        EXPECT_EQ(outs[0], outs[1]) << c.name;
+    }
 }
 
 // The voices' own levels, engine-wide controls that every voice applies, follow per frame too.
