@@ -40,6 +40,19 @@ struct CControlFollower
         next.follow(target, factor);
         return sameBits(next.stage, stage) && sameBits(next.value, value);
     }
+    // Both stages on the target, bit for bit.
+    bool at(double target) const { return sameBits(stage, target) && sameBits(value, target); }
+    // follow(), then a follower that the next step would leave where it stands (it stalls
+    // some hundred ulps short of the target) takes the target: once settled it gives the
+    // target bit for bit. False when it is there.
+    [[gnu::always_inline]] bool settle(double target, double factor)
+    {
+        follow(target, factor);
+        if (!still(target, factor))
+            return true;
+        snap(target);
+        return false;
+    }
 };
 
 } // namespace zarn

@@ -18,7 +18,7 @@ void CFourTapChorus::setSampleRate(double fs)
 {
     lfo.setSampleRate(fs);
     depthGlide = zarn::smoothingFactorAt(kDepthGlide, fs);
-    mixGlide = zarn::smoothingFactorAt(kMixGlide, fs);
+    mixFactor = zarn::onePoleFactor(kMixSeconds, fs);
     const double scale = fs / 44100.0;
     frameScale = (scale > 0.0 && scale <= 1e3) ? scale : 1.0; // NaN or absurd rates: as at 44.1 kHz
 }
@@ -57,9 +57,10 @@ bool CFourTapChorus::sweepsMatch(const CFourTapChorus& a, const CFourTapChorus& 
            a.writeIndex == b.writeIndex && a.baseDelay == b.baseDelay &&
            sameBits(a.delayOffset, b.delayOffset) && sameBits(a.frameScale, b.frameScale) &&
            sameBits(a.depthSmoothed, b.depthSmoothed) && sameBits(a.depthTarget, b.depthTarget) &&
-           sameBits(a.depthGlide, b.depthGlide) && sameBits(a.mixSmoothed, b.mixSmoothed) &&
-           sameBits(a.mixTarget, b.mixTarget) && sameBits(a.mixGlide, b.mixGlide) &&
-           sameBits(a.depthModulation, b.depthModulation) && sameBits(a.mixModulation, b.mixModulation);
+           sameBits(a.depthGlide, b.depthGlide) && sameBits(a.mix.stage, b.mix.stage) &&
+           sameBits(a.mix.value, b.mix.value) && sameBits(a.mixTarget, b.mixTarget) &&
+           sameBits(a.mixFactor, b.mixFactor) && sameBits(a.depthModulation, b.depthModulation) &&
+           sameBits(a.mixModulation, b.mixModulation);
 }
 
 // The rate modulation's step of process(): 48 semitones per unit.

@@ -3,9 +3,12 @@
 // driven by the main (u) and quadrature (v) outputs of a sine CLFO:
 //   taps at b + d u, b + d v, b + d (1 - u), b + d (1 - v);  out = mean(taps) w + (1 - w) x
 // The delays are those counts at 44.1 kHz and the same times in seconds at other rates;
-// depth and mix follow their controls by 0.999 and 0.99 per sample at 44.1 kHz (23 ms and
-// 2.3 ms), likewise the same times at other rates.
+// the depth follows its control by 0.999 per sample at 44.1 kHz (23 ms), likewise the same
+// time at other rates. The mix w follows its control through two one-pole stages
+// (zarn::CControlFollower, 5 ms), so a mix automated once per host block reaches the output
+// without a zipper; once a step would leave it where it stands it takes its control.
 
+#include "dsp/ControlFollower.h"
 #include "dsp/LFO.h"
 #include "dsp/SmoothingTime.h"
 #include "dsp/UnitRange.h"
@@ -21,7 +24,7 @@ class CFourTapChorus
 public:
     static constexpr int kRingSize = 44100;
     static constexpr double kDepthGlide = 0.999;
-    static constexpr double kMixGlide = 0.99;
+    static constexpr double kMixSeconds = 0.005;
 
     CFourTapChorus();
     explicit CFourTapChorus(zarn::CZeroedPages& ringPages); // the ring from the block while it has room
@@ -48,11 +51,12 @@ public:
             : c(chorus)
             , ring(chorus.ring.data())
             , depth(chorus.depthSmoothed)
-            , mix(chorus.mixSmoothed)
+            , mix(chorus.mix)
             , phase(chorus.lfo.phase)
             , writeIndex(chorus.writeIndex)
             , zeroRun(chorus.zeroRun)
             , sine(chorus.lfo.sineRuns())
+            , mixMoves(!chorus.mix.at(chorus.mixTarget))
         {}
         [[gnu::always_inline]] double process(double x) { return mixInto(sweep(), x); }
         // A frame while the chorus's switch fades it in or out: its input and wet share
@@ -81,12 +85,13 @@ public:
         {
             depth = lead.depth;
             mix = lead.mix;
+            mixMoves = lead.mixMoves;
             phase = lead.phase;
         }
         void end()
         {
             c.depthSmoothed = depth;
-            c.mixSmoothed = mix;
+            c.mix = mix;
             if (sine)
                 c.lfo.phase = phase;
             c.writeIndex = writeIndex;
@@ -107,11 +112,12 @@ public:
         CFourTapChorus& c;
         double* ring;
         double depth;
-        double mix;
+        zarn::CControlFollower mix;
         double phase;
         int32_t writeIndex;
         int32_t zeroRun;
-        bool sine; // the LFO's steps on the phase here, else its own render
+        bool sine;     // the LFO's steps on the phase here, else its own render
+        bool mixMoves; // a mix on its control holds it: no step
         bool wrote = false;
         int32_t tapIndex[4] = {};
         double tapFraction[4] = {};
@@ -127,25 +133,25 @@ public:
     // (tapIndex, tapFraction) is left as it was.
     bool silent() const { return zeroRun >= kRingSize && !rateModulated && lfo.phaseOnly(); }
     // process(+0) in that state, `frames` times, whose output is +0; with the smoothed depth
-    // and mix at their fixed points (smoothersStill) they need no step.
+    // at its fixed point and the mix on its control (smoothersStill) they need no step.
     bool smoothersStill() const
     {
         return sameBits((depthSmoothed - depthTarget) * depthGlide + depthTarget, depthSmoothed) &&
-               sameBits((mixSmoothed - mixTarget) * mixGlide + mixTarget, mixSmoothed);
+               mix.at(mixTarget);
     }
     void silentSteps(uint32_t frames, bool still)
     {
         if (!still)
         {
             double depth = depthSmoothed;
-            double mix = mixSmoothed;
+            bool mixMoves = !mix.at(mixTarget);
             for (uint32_t f = 0; f < frames; ++f)
             {
                 depth = (depth - depthTarget) * depthGlide + depthTarget;
-                mix = (mix - mixTarget) * mixGlide + mixTarget;
+                if (mixMoves)
+                    mixMoves = mix.settle(mixTarget, mixFactor);
             }
             depthSmoothed = depth;
-            mixSmoothed = mix;
         }
         lfo.advancePhases(frames);
         writeIndex = zarn::ringIndexAfter(writeIndex, frames, kRingSize);
@@ -156,12 +162,17 @@ public:
     void settleSmoothers()
     {
         depthSmoothed = depthTarget;
-        mixSmoothed = mixTarget;
+        settleMix();
     }
+    // Puts the mix at its control: with nothing sounding through the chorus a new mix holds
+    // at once.
+    void settleMix() { mix.snap(mixTarget); }
 
-    // Every ring slot to +0; nothing to do when the ring holds only +0 already. A ring no
-    // one has written is not touched: its pages stay untouched until audio needs them.
-    void clearRing()
+    // Forgets every sound it holds: the ring is all of it (the taps read nothing else), so
+    // from here the chorus gives exactly +0 until sound enters it. Every slot to +0; nothing
+    // to do when the ring holds only +0 already. A ring no one has written is not touched:
+    // its pages stay untouched until audio needs them.
+    void clear()
     {
         if (zeroRun >= kRingSize)
             return;
@@ -173,7 +184,7 @@ public:
 
     zarn::CZeroedDoubles ring{kRingSize};
     bool ringWritten = false; // since the last clear; whoever writes the ring from outside sets it
-    double mixSmoothed = 0.0;
+    zarn::CControlFollower mix{0.0, 0.0};
     double mixTarget = 0.0;
     int32_t tapIndex[4] = {};
     double tapFraction[4] = {};
@@ -191,7 +202,7 @@ public:
     // Delay samples at the current rate per delay sample at 44.1 kHz (exactly 1 there).
     double frameScale = 1.0;
     double depthGlide = kDepthGlide; // per sample, for the rate
-    double mixGlide = kMixGlide;
+    double mixFactor = zarn::onePoleFactor(kMixSeconds, 44100.0);
 
 private:
     void followRate();
@@ -233,7 +244,8 @@ private:
         c.followRate(); // the LFO's increment; its phase stays here
 
     depth = (depth - c.depthTarget) * c.depthGlide + c.depthTarget;
-    mix = (mix - c.mixTarget) * c.mixGlide + c.mixTarget;
+    if (mixMoves)
+        mixMoves = mix.settle(c.mixTarget, c.mixFactor);
 
     double q = 0.0;
     double m = sine ? c.lfo.sineStep(phase, q) : c.lfo.render(&q);
@@ -245,7 +257,7 @@ private:
 
     return {{clampTap(b + d * u, b), clampTap(b + d * v, b), clampTap(b + d * (1.0 - u), b),
              clampTap(b + d * (1.0 - v), b)},
-            zarn::clampUnit(c.mixModulation + mix)};
+            zarn::clampUnit(c.mixModulation + mix.value)};
 }
 
 [[gnu::always_inline]] inline double CFourTapChorus::Frames::mixSteps(const Sweep& sweep, double input,

@@ -87,6 +87,7 @@ void CHighPassDelay::setSampleRate(double fs)
 
 void CHighPassDelay::clear()
 {
+    highPass.reset(); // a state left behind would ring out of an empty line
     if (zeroRun >= ringLength)
         return;      // the ring holds only +0 already
     if (ringWritten) // a ring no one has written is left untouched

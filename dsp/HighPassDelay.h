@@ -53,7 +53,8 @@ public:
     // Also sizes the line for the rate (allocates when its length changes; the resized
     // line starts empty). Not on the audio thread.
     void setSampleRate(double fs);
-    // Empties the line; indices, glide, settings and the filter's state stay.
+    // Forgets every sound it holds, the line and the high-pass's state together: from here
+    // the delay gives exactly +0 until sound enters it. Indices, glide, mix and settings stay.
     void clear();
     // Puts the length at its target without a glide: an instance that starts playing
     // echoes at the time it is set to from the first note on.

@@ -225,7 +225,7 @@ void CVelmorSynthi::giveLevels(zarn::CVoiceBank::Voices to) const
 
 // With nothing sounding through them, the followers take a new value at once: a note that
 // starts later, or a patch loaded in silence, starts where its controls are. So do the effect
-// switches (else they cross-fade) and the delay's mix. An effect that does not run holds
+// switches (else they cross-fade) and the effects' mixes. An effect that does not run holds
 // only +0 (a fade out ends clearing it).
 void CVelmorSynthi::snapFollowersWhileSilent()
 {
@@ -239,6 +239,11 @@ void CVelmorSynthi::snapFollowersWhileSilent()
     delayFade.toward(wiring->delayOn, delayInputSilent && delayQuiet);
     if (!voicesSilent)
         return;
+    if (chorusQuiet)
+    {
+        chorusLeft.settleMix();
+        chorusRight.settleMix();
+    }
     if (delayInputSilent && delayQuiet)
     {
         delayLeft.settleMix();
@@ -265,8 +270,8 @@ bool CVelmorSynthi::fadingFrameOutput(double left, double right, double gain, do
         silenceEffects();
     if (chorusFade.endStep(wiring->chorusOn))
     {
-        chorusLeft.clearRing();
-        chorusRight.clearRing();
+        chorusLeft.clear();
+        chorusRight.clear();
     }
     if (delayFade.endStep(wiring->delayOn))
     {
@@ -324,10 +329,8 @@ void CVelmorSynthi::silenceRunawayState(CSynthVoice& voice)
 void CVelmorSynthi::silenceEffects()
 {
     // The chorus ring is what holds the runaway samples.
-    chorusLeft.clearRing();
-    chorusRight.clearRing();
+    chorusLeft.clear();
+    chorusRight.clear();
     delayLeft.clear();
     delayRight.clear();
-    delayLeft.highPass.reset();
-    delayRight.highPass.reset();
 }

@@ -36,7 +36,7 @@ TEST(FourTapChorus, DryMixPassesInputExactly)
 TEST(FourTapChorus, FullWetWithoutDepthDelaysBy400)
 {
     auto chorus = makeChorus(1.0, 0.0, 1.0);
-    chorus->mixSmoothed = 1.0;
+    chorus->settleMix();
     for (int i = 0; i < 1200; ++i)
     {
         double expected = i >= 400 ? input(i - 400) : 0.0;
@@ -56,7 +56,7 @@ TEST(FourTapChorus, DryWetModulationIsClamped)
     for (const Case& c : cases)
     {
         auto chorus = makeChorus(1.0, 0.0, c.target);
-        chorus->mixSmoothed = c.target;
+        chorus->settleMix();
         chorus->mixModulation = c.mod;
         for (int i = 0; i < 500; ++i)
         {
@@ -65,6 +65,45 @@ TEST(FourTapChorus, DryWetModulationIsClamped)
             ASSERT_NEAR(y, expected, 1e-12) << c.target << " " << c.mod << " " << i;
         }
     }
+}
+
+// The mix follows a new control through two 5 ms stages and comes to stand on the control
+// itself, not some ulps short of it: from then on the output is what a chorus whose mix never
+// moved gives, bit for bit (the ring holds the same either way), at every rate.
+TEST(FourTapChorus, SettledMixGivesItsControlBitForBit)
+{
+    struct Case
+    {
+        double from, to;
+    };
+    const Case cases[] = {{0.1, 0.9}, {0.9, 0.1}, {0.0, 0.5}, {0.5, 0.0}, {0.33, 0.34}, {1.0, 0.25}};
+    for (const double rate : {44100.0, 96000.0})
+        for (const Case& c : cases)
+        {
+            auto moved = makeChorus(3.0, 0.4, c.from);
+            auto still = makeChorus(3.0, 0.4, c.to);
+            for (CFourTapChorus* chorus : {moved.get(), still.get()})
+            {
+                chorus->setSampleRate(rate);
+                chorus->setRate(3.0);
+                chorus->settleSmoothers();
+            }
+            moved->setDryWet(c.to);
+            const int frames = static_cast<int>(rate);
+            int differing = 0;
+            double early = 0.0; // how far the outputs part while the mix moves
+            for (int i = 0; i < frames; ++i)
+            {
+                const double a = moved->process(input(i));
+                const double b = still->process(input(i));
+                if (i < frames / 100)
+                    early = std::max(early, std::fabs(a - b));
+                else if (i >= frames / 2)
+                    differing += a != b;
+            }
+            EXPECT_GT(early, 0.01) << c.from << " -> " << c.to << " at " << rate << ": a mix that jumped";
+            EXPECT_EQ(differing, 0) << c.from << " -> " << c.to << " at " << rate;
+        }
 }
 
 TEST(FourTapChorus, NegativeDepthSweepsLikePositive)
@@ -169,7 +208,8 @@ TEST(FourTapChorus, SilentRunEqualsSingleSteps)
         EXPECT_EQ(run->writeIndex, steps->writeIndex) << c.writeIndex << " + " << c.frames;
         EXPECT_EQ(run->lfo.phase, steps->lfo.phase) << c.writeIndex << " + " << c.frames;
         EXPECT_EQ(run->depthSmoothed, steps->depthSmoothed) << c.writeIndex << " + " << c.frames;
-        EXPECT_EQ(run->mixSmoothed, steps->mixSmoothed) << c.writeIndex << " + " << c.frames;
+        EXPECT_EQ(run->mix.stage, steps->mix.stage) << c.writeIndex << " + " << c.frames;
+        EXPECT_EQ(run->mix.value, steps->mix.value) << c.writeIndex << " + " << c.frames;
     }
 }
 
@@ -211,7 +251,8 @@ TEST(FourTapChorus, PairedSidesRunAsTheirOwnFrames)
     {
         EXPECT_EQ(pair->lfo.phase, own->lfo.phase);
         EXPECT_EQ(pair->depthSmoothed, own->depthSmoothed);
-        EXPECT_EQ(pair->mixSmoothed, own->mixSmoothed);
+        EXPECT_EQ(pair->mix.stage, own->mix.stage);
+        EXPECT_EQ(pair->mix.value, own->mix.value);
         EXPECT_EQ(pair->writeIndex, own->writeIndex);
         EXPECT_TRUE(std::equal(pair->ring.begin(), pair->ring.begin() + CFourTapChorus::kRingSize,
                                own->ring.begin()));

@@ -150,17 +150,23 @@ TEST(HighPassDelay, HighPassModulationDoublesCutoff)
     EXPECT_DOUBLE_EQ(delay->highPass.cutoff, 300);
 }
 
+// A cleared delay holds nothing of what it heard, its high-pass included: with no input it
+// gives exactly +0 at once, whatever its cutoff, and counts as silent.
 TEST(HighPassDelay, ClearSilencesTheLine)
 {
-    auto delay = makeDelay(0.01, 0.9, 1, 20);
-    for (int i = 0; i < 3000; ++i)
-        delay->process(std::sin(i * 0.2));
-    delay->clear();
-    double peak = 0;
-    for (int i = 0; i < 400; ++i)
-        peak = std::fmax(peak, std::fabs(delay->process(0)));
-    EXPECT_LT(peak, 0.05);
-    EXPECT_EQ(delay->ring[123], 0.0);
+    for (const double cutoff : {20.0, 200.0, 2000.0})
+    {
+        auto delay = makeDelay(0.01, 0.9, 0.5, cutoff);
+        for (int i = 0; i < 3000; ++i)
+            delay->process(std::sin(i * 0.02));
+        delay->clear();
+        EXPECT_EQ(delay->ring[123], 0.0) << cutoff;
+        EXPECT_TRUE(delay->silent()) << cutoff;
+        int loud = 0;
+        for (int i = 0; i < 4000; ++i)
+            loud += delay->process(0.0) != 0.0;
+        EXPECT_EQ(loud, 0) << cutoff << " Hz: frames not silent";
+    }
 }
 
 TEST(HighPassDelay, ExtremeModulationStaysInsideTheRing)

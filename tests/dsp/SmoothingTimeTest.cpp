@@ -88,8 +88,7 @@ TEST(SmoothingTime, SameSecondsAtEveryRate)
              auto chorus = std::make_shared<CFourTapChorus>();
              chorus->setSampleRate(rate);
              chorus->setDryWet(1.0);
-             return Smoother{[chorus] { chorus->process(0.0); }, [chorus] { return chorus->mixSmoothed; },
-                             1.0};
+             return Smoother{[chorus] { chorus->process(0.0); }, [chorus] { return chorus->mix.value; }, 1.0};
          }},
     };
     for (const Case& c : cases)

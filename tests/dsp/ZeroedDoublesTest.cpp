@@ -104,7 +104,7 @@ TEST(ZeroedDoubles, RingsTheAudioWroteAreClearedStill)
     }
     ASSERT_FALSE(allZero(chorus.ring));
     ASSERT_FALSE(allZero(delay.ring));
-    chorus.clearRing();
+    chorus.clear();
     delay.clear();
     EXPECT_TRUE(allZero(chorus.ring));
     EXPECT_TRUE(allZero(delay.ring));

@@ -138,8 +138,8 @@ TEST(AudioPreparation, EffectFollowersStartAtTheirTargets)
         {"delay time, right", synth->delayRight.delaySmoothed, synth->delayRight.delayTarget},
         {"chorus depth, left", synth->chorusLeft.depthSmoothed, synth->chorusLeft.depthTarget},
         {"chorus depth, right", synth->chorusRight.depthSmoothed, synth->chorusRight.depthTarget},
-        {"chorus mix, left", synth->chorusLeft.mixSmoothed, synth->chorusLeft.mixTarget},
-        {"chorus mix, right", synth->chorusRight.mixSmoothed, synth->chorusRight.mixTarget},
+        {"chorus mix, left", synth->chorusLeft.mix.value, synth->chorusLeft.mixTarget},
+        {"chorus mix, right", synth->chorusRight.mix.value, synth->chorusRight.mixTarget},
     };
     for (const Follower& f : followers)
     {

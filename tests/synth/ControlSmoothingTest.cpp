@@ -91,15 +91,68 @@ TEST(ControlSmoothing, BlockRateSweepsStayBelowMinus70Db)
         s.delayFeedback = 0.0;
         s.delayDryWet = 0.5 + 0.4 * x;
     };
+    auto chorusMix = [](CVelmorSynthi& s, double x) {
+        s.chorusOnEnum = 1;
+        s.chorusDryWet = 0.5 + 0.4 * x;
+    };
     const SweepCase cases[] = {
         {"master volume", [](CVelmorSynthi& s, double x) { s.masterVoldB = -9.0 + 10.0 * x; }, kSine110},
         {"amp gain", [](CVelmorSynthi& s, double x) { s.ampGaindB = -10.0 + 10.0 * x; }, kSine110},
         {"pan", [](CVelmorSynthi& s, double x) { s.ampPan = x; }, kSine110},
         {"delay mix", delayMix, kSine55},
         {"delay mix, ramp", delayMix, kRamp55},
+        {"chorus mix", chorusMix, kSine55},
+        {"chorus mix, ramp", chorusMix, kRamp55},
     };
     for (const SweepCase& c : cases)
         EXPECT_LT(splatterDb(c.set, c.sweep), -70.0) << c.name;
+}
+
+// With nothing sounding through an effect its mix takes a new value at once: a note played
+// after the change sounds as under a mix that was set all along, bit for bit.
+TEST(ControlSmoothing, EffectMixesMovedInSilenceHoldAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t CVelmorSynthi::*effect;
+        double CVelmorSynthi::*mix;
+    };
+    const Case cases[] = {
+        {"chorus mix", &CVelmorSynthi::chorusOnEnum, &CVelmorSynthi::chorusDryWet},
+        {"delay mix", &CVelmorSynthi::delayOnEnum, &CVelmorSynthi::delayDryWet},
+    };
+    constexpr int kChange =
+        32 * 1400; // past a second: a fresh effect's ring counts as silent once written through
+    constexpr int kFrames = kChange + 32 * 200;
+    for (const Case& c : cases)
+    {
+        std::vector<float> outs[2];
+        for (bool moved : {false, true})
+        {
+            auto synth = zarn::synthtest::makePreparedSynth(kRate);
+            synth->delayTime = 0.05; // echoes within the render
+            (*synth).*c.effect = 1;
+            (*synth).*c.mix = moved ? 0.1 : 0.9;
+            synth->applyAllControls();
+            synth->delayLeft.settleGlide();
+            synth->delayRight.settleGlide();
+            std::vector<float> left(kFrames), right(kFrames);
+            for (int done = 0; done < kFrames; done += 32)
+            {
+                if (done == kChange)
+                {
+                    (*synth).*c.mix = 0.9;
+                    synth->applyAllControls();
+                    synth->onNoteOn(0, 45, 100);
+                }
+                synth->processFrames(&left[done], &right[done], 32);
+            }
+            left.insert(left.end(), right.begin(), right.end());
+            outs[moved] = left;
+        }
+        EXPECT_EQ(outs[0], outs[1]) << c.name;
+    }
 }
 
 // The voices' own levels, engine-wide controls that every voice applies, follow per frame too.
@@ -179,6 +232,80 @@ TEST(ControlSmoothing, EffectSwitchesCrossFade)
         const std::vector<float> before(outs[0].begin(), outs[0].begin() + kSwitch);
         ASSERT_LT(zarn::test::highPeakDb(before, kSwitch / 2, 1000.0, kRate), -60.0) << "the steady sound";
         EXPECT_LT(zarn::test::highPeakDb(outs[0], kSwitch - kRate / 10, 1000.0, kRate), -40.0);
+    }
+}
+
+// An effect switched off while sound rings through it forgets that sound: switched on again
+// once everything is silent, with nothing playing, it gives exact silence (a filter state
+// left behind would ring out as a pop). The sub-blocks give what single frames give.
+TEST(ControlSmoothing, EffectsBackAfterSilenceAreSilent)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t CVelmorSynthi::*effect;
+        double highPass;       // the delay's
+        double noteOffSeconds; // the note sounds through the effect as it switches off
+    };
+    const Case cases[] = {
+        {"delay, high-pass 200 Hz", &CVelmorSynthi::delayOnEnum, 200.0, 0.55}, // echoes ring
+        {"delay, high-pass 20 Hz", &CVelmorSynthi::delayOnEnum, 20.0, 0.55},
+        {"delay, high-pass 2 kHz", &CVelmorSynthi::delayOnEnum, 2000.0, 0.55},
+        {"chorus", &CVelmorSynthi::chorusOnEnum, 200.0, 1.4},
+    };
+    constexpr int kOff = 32 * 1378; // 1 s, on the sub-blocks' grid
+    constexpr int kOn = 32 * 2756;  // 2 s
+    constexpr int kFrames = kOn + 32 * 690;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<float> outs[2];
+        for (bool frames : {false, true})
+        {
+            auto synth = zarn::synthtest::makePreparedSynth(kRate);
+            synth->osc1WaveEnum = 1; // sine
+            synth->delayDryWet = 0.5;
+            synth->delayFeedback = 0.9;
+            synth->delayTime = 0.25;
+            synth->delayHPCutoff = c.highPass;
+            (*synth).*c.effect = 1;
+            synth->applyAllControls();
+            synth->delayLeft.settleGlide(); // echoes at their time from the start
+            synth->delayRight.settleGlide();
+            const int noteOn = 32 * 69; // 0.05 s
+            const int noteOff = 32 * static_cast<int>(c.noteOffSeconds * kRate / 32);
+            std::vector<float> left(kFrames), right(kFrames);
+            for (int done = 0; done < kFrames; done += 32)
+            {
+                if (done == noteOn)
+                    synth->onNoteOn(0, 57, 100);
+                if (done == noteOff)
+                    synth->onNoteOff(0, 57, 0, false);
+                if (done == kOff || done == kOn)
+                {
+                    (*synth).*c.effect = done == kOn ? 1 : 0;
+                    synth->applyAllControls();
+                }
+                if (frames)
+                    zarn::synthtest::renderFrames(*synth, &left[done], &right[done], 32);
+                else
+                    synth->processFrames(&left[done], &right[done], 32);
+            }
+            left.insert(left.end(), right.begin(), right.end());
+            outs[frames] = left;
+        }
+        EXPECT_EQ(outs[0], outs[1]);
+        const std::vector<float>& out = outs[0];
+        auto peakDb = [&out](int from, int to) {
+            double peak = 0.0;
+            for (int side = 0; side < 2; ++side)
+                for (int i = from; i < to; ++i)
+                    peak = std::max(peak, std::fabs(double(out[side * kFrames + i])));
+            return 20.0 * std::log10(peak);
+        };
+        ASSERT_GT(peakDb(kOff - kRate / 10, kOff), -40.0) << "sound through the effect as it switches off";
+        ASSERT_EQ(peakDb(kOn - kRate / 10, kOn), -HUGE_VAL) << "silence before it switches on";
+        EXPECT_EQ(peakDb(kOn, kFrames), -HUGE_VAL) << "dBFS after it switches on with nothing playing";
     }
 }
 

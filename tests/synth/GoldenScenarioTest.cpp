@@ -768,15 +768,19 @@ const Scenario kScenarios[] = {
     // 4 it moves the mix of a delay that sounds: recorded again when the switches came to
     // cross-fade and the mix to follow. Each also moves the oscillator volumes, the filter
     // drives and the velocity range under the sounding notes: recorded again when those came
-    // to follow.
-    {"random-1", randomPatches<1>, 40000, 0x515826d4b0fcf595ull},
-    {"random-2", randomPatches<2>, 40000, 0x5fc876b31d9adf12ull},
-    {"random-3", randomPatches<3>, 40000, 0x366be47afb9584daull},
+    // to follow. A random patch empties the delay, whose high-pass state went on sounding in
+    // 2, 3 and 6 (where the delay sounds as the patch changes): recorded again when that state
+    // came to be emptied with the line. Both patches set a new chorus mix, which the chorus
+    // takes at once in silence and follows under the notes in 1, 2, 4 and 5 (where the chorus
+    // runs): recorded again when it came to follow through the delay mix's two stages.
+    {"random-1", randomPatches<1>, 40000, 0x2f29ef4072e1fb2full},
+    {"random-2", randomPatches<2>, 40000, 0x8569d41d456d4fc7ull},
+    {"random-3", randomPatches<3>, 40000, 0xcf9101e18ac74097ull},
     // Filter 2 into its own resonance drives K past the panel's highest, where it is now held
     // (recorded again when that clamp came in).
-    {"random-4", randomPatches<4>, 40000, 0x701bbb6ead418f51ull},
-    {"random-5", randomPatches<5>, 40000, 0x8181a3d3e4c9c1e5ull},
-    {"random-6", randomPatches<6>, 40000, 0x15d7089e5d052bc3ull},
+    {"random-4", randomPatches<4>, 40000, 0xc8351f710a67cce3ull},
+    {"random-5", randomPatches<5>, 40000, 0xa1adfc9dfd32da1eull},
+    {"random-6", randomPatches<6>, 40000, 0x6a60b546525e14d0ull},
     {"silence-and-wake", silenceAndWake, 180000, 0xe85dcc7f549b6df1ull},
 };
 
