@@ -108,7 +108,9 @@ inline void CVelmorSynthi::takeHeldLfoSamples(const zarn::CRenderPass& pass)
                        wiring->fil2ToAmp,
                        0.0,
                        0.0,
-                       0.0};
+                       0.0,
+                       {},
+                       levelsMoving};
     takeFollowers(inputs);
     return inputs;
 }
@@ -124,6 +126,11 @@ inline void CVelmorSynthi::takeHeldLfoSamples(const zarn::CRenderPass& pass)
     inputs.masterGain = masterFollower.value;
     inputs.ampGain = ampGainFollower.value;
     inputs.ampPan = ampPanFollower.value;
+    for (int k = 0; k < CSynthVoice::kOscSlots; ++k)
+        inputs.levels.volume[k] = levelFollowers[kOscLevels + k].value;
+    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        inputs.levels.drive[k] = levelFollowers[kDriveLevels + k].value;
+    inputs.levels.velocityNormaliser = levelFollowers[kVelocityLevel].value;
 }
 
 inline double CVelmorSynthi::masterVolFactor() const
@@ -264,9 +271,18 @@ template <class Choruses, class Delays>
     }
 }
 
-// The voices' levels one frame on while they move, given to every voice; once every one
-// stands, each takes its target.
+// The voices' levels one frame on while they move, given to every voice.
 inline void CVelmorSynthi::followLevels(const zarn::CRenderPass& pass)
+{
+    if (!levelsMoving)
+        return;
+    stepLevels();
+    giveLevels(voices.render(pass));
+}
+
+// The voices' levels one frame on while they move; once every one stands, each takes its
+// target.
+inline void CVelmorSynthi::stepLevels()
 {
     if (!levelsMoving)
         return;
@@ -282,7 +298,6 @@ inline void CVelmorSynthi::followLevels(const zarn::CRenderPass& pass)
             levelFollowers[i].snap(levelTargets[i]);
         levelsMoving = false;
     }
-    giveLevels(voices.render(pass));
 }
 
 // The XY pad and the cutoff and bipolar followers, one frame on.

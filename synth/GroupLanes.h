@@ -70,6 +70,12 @@ struct AmpLanes
         for (const CVoiceAmp* amp : amps)
             unitVelocity = unitVelocity && amp->velocityGain == 1.0 && amp->velocityNormaliser == 1.0;
     }
+    // The frame's velocity normaliser where the levels move, the same for every voice.
+    [[gnu::always_inline]] void takeNormaliser(double normaliser)
+    {
+        velocityNormaliser = Lanes{normaliser, normaliser, normaliser, normaliser};
+        unitVelocity = false;
+    }
     // The frame's followed gain and pan, the same for every voice.
     [[gnu::always_inline]] void retarget(double gainTo, double panTo)
     {
@@ -292,6 +298,9 @@ struct WaveLanes
     const double* tables[kLaneCount];
     Lanes readPosition, phaseOffset, tableIncrement, amplitudeMod, level, boostGain;
     bool boosted = false; // a route moves some lane's volume: its boost taken each frame
+    // The slot's volume moves (FrameInputs::levelsMove): each step takes the one the voices
+    // hold then, the same in every voice.
+    bool levelFollowed = false;
 
     // True when every lane runs in plain mode.
     bool plain() const
@@ -423,6 +432,8 @@ struct WaveLanes
             boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
                               oscs[3]->refreshBoost()};
         }
+        if (levelFollowed)
+            level = everyLane(oscs[0]->level);
         Lanes position = readPosition;
         runShared([&]() __attribute__((always_inline)) {
             at = CWaveTableOsc::stepPosition(position, phaseOffset, tableIncrement);
@@ -467,6 +478,7 @@ struct FmLanes
     Lanes modulatorPosition, modulatorOffset, modulatorIncrement;
     Lanes carrierPosition, carrierIncrement, carrierOffset;
     Lanes smoothedIndex, indexTarget, indexModulation, volume, boostGain;
+    bool levelFollowed = false; // as WaveLanes's
 
     bool fit() const
     {
@@ -552,6 +564,8 @@ struct FmLanes
         modulatorPosition = modulatorAt;
         carrierPosition = carrierAt;
         carrierOffset = offset;
+        if (levelFollowed)
+            volume = everyLane(fms[0]->volume);
         const Lanes gains[2] = {volume, boostGain}; // ahead of the read, as WaveLanes::samplesAt
         const Lanes carrier = WaveLanes::read(carrierTables, at, belowLast);
         runShared([&]() __attribute__((always_inline)) {

@@ -129,9 +129,13 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
                 slots |= 1u << s;
         return slots;
     }
-    [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard, unsigned unheardSlots)
+    // levelsMove: the slots' volumes move through the run (FrameInputs::levelsMove).
+    [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard, unsigned unheardSlots, bool levelsMove)
     {
         unheard = unheardSlots;
+        for (WaveLanes& slot : waves)
+            slot.levelFollowed = levelsMove;
+        fms.levelFollowed = levelsMove;
         if constexpr (kCount == kLaneCount)
         {
             for (int s = 0; s < CSynthVoice::kOscSlots; ++s)

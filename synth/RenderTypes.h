@@ -11,6 +11,16 @@
 
 namespace zarn::render {
 
+// The voices' followed levels of one frame, linear, as CSynthVoice::takeLevels takes them:
+// each oscillator slot's volume, each filter slot's drive, the amplifiers' velocity
+// normaliser.
+struct Levels
+{
+    double volume[CSynthVoice::kOscSlots];
+    double drive[CSynthVoice::kFilterSlots];
+    double velocityNormaliser;
+};
+
 // What every voice reads in one frame besides its own state.
 struct FrameInputs
 {
@@ -34,6 +44,11 @@ struct FrameInputs
     double masterGain;
     double ampGain;
     double ampPan;
+    Levels levels;
+    // The levels move through the sub-block: each voice takes `levels` at the start of its
+    // frame, and the lanes read them per frame where they hold them (while they stand, every
+    // voice holds them already).
+    bool levelsMove;
 };
 
 // The steps of a voice's frame left out because what they read stands still (so each would

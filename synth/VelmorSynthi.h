@@ -442,8 +442,9 @@ private:
     static constexpr double kGainFollowerSeconds = 0.005;
     // The voices' levels as the frames hear them, linear and followed as the gains are: each
     // oscillator slot's volume, each filter slot's drive and the amplifiers' velocity
-    // normaliser. While one moves the frame path takes the frames (voiceMajorSafe), so the
-    // voice groups never see a level move; settled, each holds its target bit for bit.
+    // normaliser. While one moves, the frame path gives them to every voice each frame
+    // (followLevels), and the block path gives each frame's to the voices through its inputs
+    // (FrameInputs::levels); settled, each holds its target bit for bit.
     static constexpr int kOscLevels = 0, kDriveLevels = 3, kVelocityLevel = 5, kLevelCount = 6;
     zarn::CControlFollower levelFollowers[kLevelCount] = {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0},
                                                           {1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}};
@@ -451,6 +452,7 @@ private:
     bool levelsMoving = false;
     void aimLevel(int level, double target, bool atOnce);
     void followLevels(const zarn::CRenderPass& pass);
+    void stepLevels();
     // The followers' values into every voice's selected generators and filters.
     void giveLevels(zarn::CVoiceBank::Voices to) const;
     // The cutoff and bipolar followers' step per frame: 0.0005 at 44.1 kHz (Render.cpp).

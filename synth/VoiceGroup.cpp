@@ -117,7 +117,8 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     constexpr bool kLanes = kCount == kLaneCount;
     PartLanes lanes;
     if constexpr (kLanes)
-        lanes.fit(runs, lfo1Heard, PartLanes::unheardSlots(synth, synth.block.inputs[first]));
+        lanes.fit(runs, lfo1Heard, PartLanes::unheardSlots(synth, synth.block.inputs[first]),
+                  synth.block.inputs[first].levelsMove);
     // Start-up voices take only their layout's steps, with no type test per frame (four go
     // through the lanes where they can).
     bool waveLadder = !kLanes;
@@ -325,6 +326,9 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
             frameParts<AnyLayout>(f, live, &lanes, 0u);
             return f + 1;
         }
+        if (inputs.levelsMove)
+            for (int i = 0; i < kCount; ++i)
+                takeFrameLevels(*runs[i].voice, inputs);
         if constexpr (kRouted)
         {
             for (int i = 0; i < kCount; ++i)
@@ -384,6 +388,9 @@ template <class Layout>
 VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes)
 {
     const FrameInputs& inputs = synth.block.inputs[f];
+    if (inputs.levelsMove)
+        for (int i = 0; i < kCount; ++i)
+            takeFrameLevels(*runs[i].voice, inputs);
     if constexpr (kRouted)
     {
         if (lanes != nullptr && lanes->routesFit && lanes->allLive)

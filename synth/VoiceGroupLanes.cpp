@@ -23,6 +23,11 @@ namespace zarn {
 ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inputs, int f, bool ampsHeld)
 {
     const Lanes zero = {};
+    if (inputs.levelsMove)
+    {
+        group.outputGain = everyLane(inputs.levels.drive[0]);
+        group.amps.takeNormaliser(inputs.levels.velocityNormaliser);
+    }
     const Lanes filtered1 = group.ladder(run.input1[f]);
     const Lanes filtered2 = inputs.fil1ToFil2 ? run.input2[f] + filtered1 : run.input2[f]; // bypass
     const Lanes ampInput =
@@ -132,6 +137,9 @@ keptWaveFrames(WaveLanes& waves, LadderAmpRun& run, const SubBlock& block, int f
         __attribute__((always_inline, target("avx2")))
     {
         sounding[g] = true;
+        if (block.inputs[g].levelsMove) // the slot's volume as takeFrameLevels gives it
+            for (CWaveTableOsc* osc : waves.oscs)
+                osc->level = block.inputs[g].levels.volume[0];
         sample = waves.render();
         run.input1[g] = toFilter1 ? zero + sample : zero;
         run.input2[g] = toFilter2 ? zero + sample : zero;
@@ -188,6 +196,8 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     for (int i = 0; i < kLaneCount; ++i)
         waves.oscs[i] = &runs[i].voice->oscSlots[0].waveTableOsc;
     const bool waveLanes = waves.plain();
+    const bool levelsMove = synth.block.inputs[0].levelsMove;
+    waves.levelFollowed = levelsMove;
     bool wavesLoaded = false;
 
     // Voices whose envelopes hold their sustain and whose LFOs only move on (nothing hears
@@ -253,6 +263,9 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
         if (!(run.live[0] && run.live[1] && run.live[2] && run.live[3]))
             break;
         const FrameInputs& inputs = synth.block.inputs[f];
+        if (levelsMove)
+            for (int i = 0; i < kLaneCount; ++i)
+                takeFrameLevels(*runs[i].voice, inputs);
         bool moved = false;
         if (waveLanes && inputs.oscStill[0])
         {
