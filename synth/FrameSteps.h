@@ -4,6 +4,7 @@
 // includes this.
 #include "synth/VelmorSynthi.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -110,7 +111,7 @@ inline void CVelmorSynthi::takeHeldLfoSamples(const zarn::CRenderPass& pass)
                        0.0,
                        0.0,
                        {},
-                       levelsMoving};
+                       movingLevels != 0};
     takeFollowers(inputs);
     return inputs;
 }
@@ -274,7 +275,7 @@ template <class Choruses, class Delays>
 // The voices' levels one frame on while they move, given to every voice.
 inline void CVelmorSynthi::followLevels(const zarn::CRenderPass& pass)
 {
-    if (!levelsMoving)
+    if (movingLevels == 0)
         return;
     stepLevels();
     giveLevels(voices.render(pass));
@@ -284,19 +285,18 @@ inline void CVelmorSynthi::followLevels(const zarn::CRenderPass& pass)
 // target.
 inline void CVelmorSynthi::stepLevels()
 {
-    if (!levelsMoving)
-        return;
     bool settled = true;
-    for (int i = 0; i < kLevelCount; ++i)
+    for (unsigned away = movingLevels; away != 0; away &= away - 1)
     {
+        const int i = std::countr_zero(away);
         levelFollowers[i].follow(levelTargets[i], gainFollowerFactor);
         settled = settled && levelFollowers[i].still(levelTargets[i], gainFollowerFactor);
     }
-    if (settled)
+    if (settled && movingLevels != 0)
     {
         for (int i = 0; i < kLevelCount; ++i)
             levelFollowers[i].snap(levelTargets[i]);
-        levelsMoving = false;
+        movingLevels = 0;
     }
 }
 

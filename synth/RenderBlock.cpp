@@ -195,13 +195,15 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     const zarn::CControlFollower gainFollowers[] = {masterFollower, ampGainFollower, ampPanFollower};
     // Moving levels are followed ahead with the others, each frame's into its inputs; the
     // voices take them frame by frame, and every voice the last frame's at the end.
-    const bool levelsMove = levelsMoving;
-    zarn::CControlFollower levelsAtStart[kLevelCount];
+    const unsigned levelsAtStart = movingLevels;
+    const bool levelsMove = levelsAtStart != 0;
+    zarn::CControlFollower levelFollowersAtStart[kLevelCount];
     if (levelsMove)
-        std::copy(std::begin(levelFollowers), std::end(levelFollowers), levelsAtStart);
+        std::copy(std::begin(levelFollowers), std::end(levelFollowers), levelFollowersAtStart);
     // Followers at their fixed points stay there through the sub-block: their steps would
-    // give every frame what they hold.
-    const bool followersHeld = followersStill();
+    // give every frame what they hold (the levels' steps leave the standing ones as they are).
+    const bool controlsHeld = controlFollowersStill();
+    const bool followersHeld = controlsHeld && !levelsMove;
     FrameInputs firstInputs = frameInputs(settledFirst);
     FrameInputs laterInputs = frameInputs(true);
     holdStillGlides(voices, routed.osc, settledFirst, firstInputs, laterInputs);
@@ -214,11 +216,9 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     {
         if (routesLive)
             stepLfo2(pass, f > 0 || settledFirst);
-        if (!followersHeld)
-        {
+        if (!controlsHeld)
             followControls();
-            stepLevels();
-        }
+        stepLevels();
         if (f == 0 || !laterHeld)
         {
             block.inputs[f] = f == 0 ? firstInputs : laterInputs;
@@ -251,14 +251,15 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             ampPanFollower = gainFollowers[2];
             if (levelsMove)
             {
-                std::copy(std::begin(levelsAtStart), std::end(levelsAtStart), levelFollowers);
-                levelsMoving = true;
+                std::copy(std::begin(levelFollowersAtStart), std::end(levelFollowersAtStart), levelFollowers);
+                movingLevels = levelsAtStart;
             }
             followersAt = -1;
         }
         for (; followersAt < frame; ++followersAt)
         {
-            followControls();
+            if (!controlsHeld)
+                followControls();
             stepLevels();
         }
     };

@@ -433,6 +433,8 @@ private:
     uint32_t quietSerial = 0;
     bool quiet() const;
     bool followersStill() const;
+    // followersStill but for the voices' levels.
+    bool controlFollowersStill() const;
     // The master gain and the amplifiers' gain and pan as the frames hear them: stepped
     // controls followed per frame. ampGain is 10^(ampGaindB / 20), as each amplifier forms it.
     double ampGain = 1.0;
@@ -449,7 +451,9 @@ private:
     zarn::CControlFollower levelFollowers[kLevelCount] = {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0},
                                                           {1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}};
     double levelTargets[kLevelCount] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-    bool levelsMoving = false;
+    // Bit i: levelFollowers[i] is away from its target (one at its target stays there, bit for
+    // bit, so only these step); none: every level stands.
+    unsigned movingLevels = 0;
     void aimLevel(int level, double target, bool atOnce);
     void followLevels(const zarn::CRenderPass& pass);
     void stepLevels();

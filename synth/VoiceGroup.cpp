@@ -343,7 +343,7 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
         if constexpr (kRouted)
             if ((ladderLanes | lanes.outputs.following) != 0)
                 stepping = beginLadderLanes(inputs, ladderLanes, lanes, steps);
-        lanes.readSlots(runs, steady.readSlots);
+        lanes.readSlots(runs, steady.readSlots, inputs);
         // Each voice's filter slots that neither the lanes nor its stillInputs leave out (see
         // renderOscillatorsAs): their states and memos are apart from the stacks' and the lane
         // steps', so they go first.
