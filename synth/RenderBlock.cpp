@@ -212,6 +212,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     const bool laterHeld =
         followersHeld && n > 1 && block.heldThrough >= n && sameInputs(block.inputs[1], laterInputs);
     block.heldThrough = followersHeld ? std::max(laterHeld ? block.heldThrough : 0, n) : 0;
+    block.levelsAlone = controlsHeld && levelsMove;
     for (int f = 0; f < n; ++f)
     {
         if (routesLive)

@@ -220,6 +220,8 @@ struct SubBlock
 {
     FrameInputs inputs[CPlugIn::kMaxSubBlockFrames];
     int heldThrough = 0; // inputs[1] up to inputs[heldThrough - 1] hold the same values
+    // Only the levels move: inputs[1] to the sub-block's end differ in their levels alone.
+    bool levelsAlone = false;
     double shares[CModMatrix::kRoutes][CPlugIn::kMaxSubBlockFrames];
 };
 

@@ -163,9 +163,10 @@ keptWaveFrames(WaveLanes& waves, LadderAmpRun& run, const SubBlock& block, int f
         run.input2[g] = toFilter2 ? zero + sample : zero;
         run.ampEnv[g] = ampEnv;
     };
-    if (f > 0 && block.heldThrough >= frames)
+    if (f > 0 && (block.heldThrough >= frames || block.levelsAlone))
     {
-        // Every frame after the first holds frame f's inputs, bit for bit.
+        // Every frame after the first holds frame f's inputs, bit for bit, but for the levels
+        // (taken per frame).
         const bool toFilter1 = kept.toFilter1[0];
         const bool toFilter2 = kept.toFilter2[0];
         for (; f + 1 < frames; ++f)
