@@ -1,7 +1,8 @@
 // The figures of the whole product in one run, as a host pays for them: audio through the
 // adapter in 256-frame blocks, instance creation, the apply-all update, a block carrying a
-// change of every control, host state both ways, memory per instance, and release tails
-// against a held chord (denormals). scripts/bench-table.sh turns the JSON output into the
+// change of every control, a level swept by automation against the same voices held still,
+// host state both ways, memory per instance, and release tails against a held chord
+// (denormals). scripts/bench-table.sh turns the JSON output into the
 // README's table.
 
 #include "framework/Processor.h"
