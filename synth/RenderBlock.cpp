@@ -219,7 +219,8 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             stepLfo2(pass, f > 0 || settledFirst);
         if (!controlsHeld)
             followControls();
-        stepLevels();
+        if (levelsMove)
+            stepLevels();
         if (f == 0 || !laterHeld)
         {
             block.inputs[f] = f == 0 ? firstInputs : laterInputs;
@@ -261,7 +262,8 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         {
             if (!controlsHeld)
                 followControls();
-            stepLevels();
+            if (levelsMove)
+                stepLevels();
         }
     };
     // The followers at the end of frame `frame`, and the voices' levels with them.
