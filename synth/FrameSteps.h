@@ -107,11 +107,11 @@ inline void CVelmorSynthi::takeHeldLfoSamples(const zarn::CRenderPass& pass)
                        wiring->fil1ToFil2,
                        wiring->fil1ToAmp,
                        wiring->fil2ToAmp,
+                       movingLevels != 0,
                        0.0,
                        0.0,
                        0.0,
-                       {},
-                       movingLevels != 0};
+                       {}};
     takeFollowers(inputs);
     return inputs;
 }

@@ -102,7 +102,7 @@ inline void CVelmorSynthi::beginFrames(int64_t frames)
 // The same inputs, bit for bit.
 static bool sameInputs(const FrameInputs& a, const FrameInputs& b)
 {
-    static_assert(sizeof(FrameInputs) == 192, "compare every field");
+    static_assert(sizeof(FrameInputs) == 184, "compare every field");
     bool same = a.gliding == b.gliding && sameBits(a.glide, b.glide) && a.fil1ToFil2 == b.fil1ToFil2 &&
                 a.fil1ToAmp == b.fil1ToAmp && a.fil2ToAmp == b.fil2ToAmp &&
                 sameBits(a.fil1Cutoff, b.fil1Cutoff) && sameBits(a.fil2Cutoff, b.fil2Cutoff) &&

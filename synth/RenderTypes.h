@@ -41,14 +41,14 @@ struct FrameInputs
     bool fil1ToFil2;
     bool fil1ToAmp;
     bool fil2ToAmp;
-    double masterGain;
-    double ampGain;
-    double ampPan;
-    Levels levels;
     // The levels move through the sub-block: each voice takes `levels` at the start of its
     // frame, and the lanes read them per frame where they hold them (while they stand, every
     // voice holds them already).
     bool levelsMove;
+    double masterGain;
+    double ampGain;
+    double ampPan;
+    Levels levels;
 };
 
 // The steps of a voice's frame left out because what they read stands still (so each would

@@ -113,6 +113,7 @@ private:
     double* const sumRight;
     bool* const sounding;
     const bool lfo1Heard;
+    const bool levelsMove; // FrameInputs::levelsMove, the sub-block's
     LadderAmpBatch* const batch;
 };
 

@@ -109,7 +109,7 @@ VoiceGroup<kCount, kRouted>::filterAndAmplify(LadderAmpRun& run, int from, int t
             for (int f = from; f < to; ++f)
                 ladderAmpFrameOf<kLevels>(synth, run.group, run, f, latest, false);
     };
-    if (synth.block.inputs[0].levelsMove)
+    if (levelsMove)
         frames.template operator()<true>();
     else
         frames.template operator()<false>();
@@ -215,7 +215,6 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     for (int i = 0; i < kLaneCount; ++i)
         waves.oscs[i] = &runs[i].voice->oscSlots[0].waveTableOsc;
     const bool waveLanes = waves.plain();
-    const bool levelsMove = synth.block.inputs[0].levelsMove;
     waves.levelFollowed = levelsMove;
     bool wavesLoaded = false;
 
