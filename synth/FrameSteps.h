@@ -127,6 +127,12 @@ inline void CVelmorSynthi::takeHeldLfoSamples(const zarn::CRenderPass& pass)
     inputs.masterGain = masterFollower.value;
     inputs.ampGain = ampGainFollower.value;
     inputs.ampPan = ampPanFollower.value;
+    takeLevelFollowers(inputs);
+}
+
+// The level followers' part.
+[[gnu::always_inline]] inline void CVelmorSynthi::takeLevelFollowers(FrameInputs& inputs) const
+{
     for (int k = 0; k < CSynthVoice::kOscSlots; ++k)
         inputs.levels.volume[k] = levelFollowers[kOscLevels + k].value;
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)

@@ -99,8 +99,8 @@ inline void CVelmorSynthi::beginFrames(int64_t frames)
     }
 }
 
-// The same inputs, bit for bit.
-static bool sameInputs(const FrameInputs& a, const FrameInputs& b)
+// The same inputs, bit for bit (but for the levels and whether they move, with butLevels).
+static bool sameInputs(const FrameInputs& a, const FrameInputs& b, bool butLevels)
 {
     static_assert(sizeof(FrameInputs) == 184, "compare every field");
     bool same = a.gliding == b.gliding && sameBits(a.glide, b.glide) && a.fil1ToFil2 == b.fil1ToFil2 &&
@@ -108,14 +108,18 @@ static bool sameInputs(const FrameInputs& a, const FrameInputs& b)
                 sameBits(a.fil1Cutoff, b.fil1Cutoff) && sameBits(a.fil2Cutoff, b.fil2Cutoff) &&
                 sameBits(a.fil1EnvAmount, b.fil1EnvAmount) && sameBits(a.fil2EnvAmount, b.fil2EnvAmount) &&
                 sameBits(a.masterGain, b.masterGain) && sameBits(a.ampGain, b.ampGain) &&
-                sameBits(a.ampPan, b.ampPan) && a.levelsMove == b.levelsMove &&
-                sameBits(a.levels.velocityNormaliser, b.levels.velocityNormaliser);
+                sameBits(a.ampPan, b.ampPan);
+    if (!butLevels)
+        same = same && a.levelsMove == b.levelsMove &&
+               sameBits(a.levels.velocityNormaliser, b.levels.velocityNormaliser);
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
         same = same && sameBits(a.bipolar[s], b.bipolar[s]) && sameBits(a.spread[s], b.spread[s]) &&
                a.toFilter1[s] == b.toFilter1[s] && a.toFilter2[s] == b.toFilter2[s] &&
-               a.oscStill[s] == b.oscStill[s] && sameBits(a.levels.volume[s], b.levels.volume[s]);
+               a.oscStill[s] == b.oscStill[s] &&
+               (butLevels || sameBits(a.levels.volume[s], b.levels.volume[s]));
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-        same = same && a.filterStill[k] == b.filterStill[k] && sameBits(a.levels.drive[k], b.levels.drive[k]);
+        same = same && a.filterStill[k] == b.filterStill[k] &&
+               (butLevels || sameBits(a.levels.drive[k], b.levels.drive[k]));
     return same;
 }
 
@@ -207,11 +211,11 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     FrameInputs firstInputs = frameInputs(settledFirst);
     FrameInputs laterInputs = frameInputs(true);
     holdStillGlides(voices, routed.osc, settledFirst, firstInputs, laterInputs);
-    // With the followers held, every frame after the first takes laterInputs: the frames a
-    // sub-block before left may hold them already.
-    const bool laterHeld =
-        followersHeld && n > 1 && block.heldThrough >= n && sameInputs(block.inputs[1], laterInputs);
-    block.heldThrough = followersHeld ? std::max(laterHeld ? block.heldThrough : 0, n) : 0;
+    // With the followers held, every frame after the first takes laterInputs (but for the
+    // levels, where they move): the frames a sub-block before left may hold them already.
+    const bool laterHeld = controlsHeld && n > 1 && block.heldThrough >= n &&
+                           sameInputs(block.inputs[1], laterInputs, levelsMove);
+    block.heldThrough = controlsHeld ? std::max(laterHeld ? block.heldThrough : 0, n) : 0;
     block.levelsAlone = controlsHeld && levelsMove;
     for (int f = 0; f < n; ++f)
     {
@@ -225,6 +229,11 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         {
             block.inputs[f] = f == 0 ? firstInputs : laterInputs;
             takeFollowers(block.inputs[f]);
+        }
+        else if (levelsMove)
+        {
+            block.inputs[f].levelsMove = true;
+            takeLevelFollowers(block.inputs[f]);
         }
         if (!routesLive)
             continue;

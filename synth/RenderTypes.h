@@ -219,7 +219,9 @@ private:
 struct SubBlock
 {
     FrameInputs inputs[CPlugIn::kMaxSubBlockFrames];
-    int heldThrough = 0; // inputs[1] up to inputs[heldThrough - 1] hold the same values
+    // inputs[1] up to inputs[heldThrough - 1] hold the same values (but for the levels, where
+    // they move: levelsAlone)
+    int heldThrough = 0;
     // Only the levels move: inputs[1] to the sub-block's end differ in their levels alone.
     bool levelsAlone = false;
     double shares[CModMatrix::kRoutes][CPlugIn::kMaxSubBlockFrames];

@@ -361,6 +361,7 @@ private:
     void stepLfo2(const zarn::CRenderPass& pass, bool settled);
     FrameInputs frameInputs(bool settled);
     void takeFollowers(FrameInputs& inputs) const;
+    void takeLevelFollowers(FrameInputs& inputs) const;
     static VoiceStep stepVoiceSources(CSynthVoice& voice, bool lfo1Still, bool lfo1Heard, bool skippedBefore,
                                       VoiceSources& out, const double* lfo1Read = nullptr);
     static void renderVoiceOscillators(CSynthVoice& voice, double filterEnv, const FrameInputs& in,

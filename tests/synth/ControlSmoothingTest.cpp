@@ -242,6 +242,7 @@ struct MovingLevelCase
     // The levels at phase x (-1 .. 1), written before an update.
     void (*move)(CVelmorSynthi&, double x);
     int voices;
+    int frames = 6000;
 };
 
 // Renders a case's notes while its levels move, each new value at the start of the sub-block
@@ -250,7 +251,7 @@ struct MovingLevelCase
 // to move.
 std::vector<float> renderMovingLevels(const MovingLevelCase& c, bool subBlocks, int* framePathFrames)
 {
-    constexpr int kFrames = 6000;
+    const int total = c.frames;
     constexpr int kLengths[] = {32, 32, 17, 128, 1, 32, 9, 64, 128, 26, 96, 5};
     constexpr int kMoveEvery = 200;
     auto synth = std::make_unique<FrameCountingSynth>();
@@ -261,11 +262,11 @@ std::vector<float> renderMovingLevels(const MovingLevelCase& c, bool subBlocks, 
     synth->applyAllControls();
     for (int v = 0; v < c.voices; ++v)
         synth->onNoteOn(0, 40 + 3 * v, 30 + 8 * v);
-    std::vector<float> out(2 * kFrames);
+    std::vector<float> out(2 * total);
     int nextMove = kMoveEvery;
-    for (int done = 0, k = 0; done < kFrames; ++k)
+    for (int done = 0, k = 0; done < total; ++k)
     {
-        const int n = std::min(kLengths[k % std::size(kLengths)], kFrames - done);
+        const int n = std::min(kLengths[k % std::size(kLengths)], total - done);
         if (done + n > nextMove)
         {
             if (nextMove == kMoveEvery)
@@ -278,7 +279,7 @@ std::vector<float> renderMovingLevels(const MovingLevelCase& c, bool subBlocks, 
             for (int v = 0; v < c.voices; v += 3)
                 synth->onNoteOff(0, 40 + 3 * v, 0, false);
         float* left = &out[static_cast<size_t>(done)];
-        float* right = left + kFrames;
+        float* right = left + total;
         if (subBlocks)
             synth->processFrames(left, right, static_cast<uint32_t>(n));
         else
@@ -350,6 +351,9 @@ TEST_P(MovingLevels, RenderInSubBlocksAsFramesWithoutTheFramePath)
                  setRoute(s, 1, {kOsc2, kFilter2Freq, 0.2});
          },
          6},
+        // one step, followed until the level stands (within a sub-block) and takes its target
+        {"a volume that settles", threeSlotsTwoLadders,
+         [](CVelmorSynthi& s, double x) { s.osc2VoldB = x == 0.0 ? 0.0 : -12.0; }, 12, 24000},
     };
     for (const MovingLevelCase& c : cases)
     {
