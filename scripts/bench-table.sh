@@ -17,7 +17,7 @@ json="$build/bench-suite.json"
 # The real-time multiples and the instance times move most with what else the machine runs:
 # the median of five (the first instance is the process's first, so it is measured once).
 repeated_json="$build/bench-repeated.json"
-"$build/bench/suite/bench_suite" --benchmark_filter='Sound|SecondInstance|InstanceAfterAllClosed' \
+"$build/bench/suite/bench_suite" --benchmark_filter='Sound|SweptLevel|SecondInstance|InstanceAfterAllClosed' \
   --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$repeated_json" --benchmark_out_format=json
 # The editor's figures need the bundle's resources, which the module target builds.
@@ -69,6 +69,8 @@ rows = [
     ("Heavy sound, 12 voices, notes together / 0.1 s apart: filter 2 a ladder; a comb",
      "; ".join(" / ".join(rt("HeavySoundAt12/comb:%d/apart:%d" % (c, a)) for a in (0, 1)) for c in (0, 1)),
      ">= 25x in each"),
+    ("Twelve held voices, oscillator 1's volume swept at 4 Hz (one point per block) / held still",
+     "%.2f" % (ms("SweptLevel/swept:1") / ms("SweptLevel/swept:0")), "<= 1.3"),
     ("First instance created (tables built)", "%.1f ms" % ms(first), ""),
     ("Second instance created", "%.2f ms" % ms("SecondInstance"), "< 1 ms"),
     ("Instance created after every earlier one was destroyed", "%.2f ms" % ms("InstanceAfterAllClosed"),

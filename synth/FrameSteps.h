@@ -4,6 +4,7 @@
 // includes this.
 #include "synth/VelmorSynthi.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -106,9 +107,11 @@ inline void CVelmorSynthi::takeHeldLfoSamples(const zarn::CRenderPass& pass)
                        wiring->fil1ToFil2,
                        wiring->fil1ToAmp,
                        wiring->fil2ToAmp,
+                       movingLevels != 0,
                        0.0,
                        0.0,
-                       0.0};
+                       0.0,
+                       {}};
     takeFollowers(inputs);
     return inputs;
 }
@@ -124,6 +127,17 @@ inline void CVelmorSynthi::takeHeldLfoSamples(const zarn::CRenderPass& pass)
     inputs.masterGain = masterFollower.value;
     inputs.ampGain = ampGainFollower.value;
     inputs.ampPan = ampPanFollower.value;
+    takeLevelFollowers(inputs);
+}
+
+// The level followers' part.
+[[gnu::always_inline]] inline void CVelmorSynthi::takeLevelFollowers(FrameInputs& inputs) const
+{
+    for (int k = 0; k < CSynthVoice::kOscSlots; ++k)
+        inputs.levels.volume[k] = levelFollowers[kOscLevels + k].value;
+    for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
+        inputs.levels.drive[k] = levelFollowers[kDriveLevels + k].value;
+    inputs.levels.velocityNormaliser = levelFollowers[kVelocityLevel].value;
 }
 
 inline double CVelmorSynthi::masterVolFactor() const
@@ -264,25 +278,32 @@ template <class Choruses, class Delays>
     }
 }
 
-// The voices' levels one frame on while they move, given to every voice; once every one
-// stands, each takes its target.
+// The voices' levels one frame on while they move, given to every voice.
 inline void CVelmorSynthi::followLevels(const zarn::CRenderPass& pass)
 {
-    if (!levelsMoving)
+    if (movingLevels == 0)
         return;
+    stepLevels();
+    giveLevels(voices.render(pass));
+}
+
+// The voices' levels one frame on while they move; once every one stands, each takes its
+// target.
+inline void CVelmorSynthi::stepLevels()
+{
     bool settled = true;
-    for (int i = 0; i < kLevelCount; ++i)
+    for (unsigned away = movingLevels; away != 0; away &= away - 1)
     {
+        const int i = std::countr_zero(away);
         levelFollowers[i].follow(levelTargets[i], gainFollowerFactor);
         settled = settled && levelFollowers[i].still(levelTargets[i], gainFollowerFactor);
     }
-    if (settled)
+    if (settled && movingLevels != 0)
     {
         for (int i = 0; i < kLevelCount; ++i)
             levelFollowers[i].snap(levelTargets[i]);
-        levelsMoving = false;
+        movingLevels = 0;
     }
-    giveLevels(voices.render(pass));
 }
 
 // The XY pad and the cutoff and bipolar followers, one frame on.

@@ -48,6 +48,7 @@ struct AmpLanes
     CVoiceAmp* amps[kLaneCount];
     Lanes pan, gain, panTarget, gainTarget, modGain, panMod, velocityGain, velocityNormaliser, smoothing;
     bool unitVelocity = false; // no velocity range: every lane's velocity steps leave it as it is
+    bool unitGains = false;    // every lane's velocity gain is 1
 
     [[gnu::always_inline]] void loadStates()
     {
@@ -66,9 +67,34 @@ struct AmpLanes
         velocityGain = lanesOf(amps, &CVoiceAmp::velocityGain);
         velocityNormaliser = lanesOf(amps, &CVoiceAmp::velocityNormaliser);
         smoothing = lanesOf(amps, &CVoiceAmp::smoothing);
+        unitGains = true;
         unitVelocity = true;
         for (const CVoiceAmp* amp : amps)
-            unitVelocity = unitVelocity && amp->velocityGain == 1.0 && amp->velocityNormaliser == 1.0;
+        {
+            unitGains = unitGains && amp->velocityGain == 1.0;
+            unitVelocity = unitVelocity && amp->velocityNormaliser == 1.0;
+        }
+        unitVelocity = unitVelocity && unitGains;
+    }
+    // The velocity normaliser a frame divides by, and whether its velocity steps leave every
+    // lane as it is (unitVelocity's test).
+    struct Velocity
+    {
+        Lanes normaliser;
+        bool unit;
+    };
+    [[gnu::always_inline]] Velocity velocity() const { return {velocityNormaliser, unitVelocity}; }
+    // A frame's where the levels move (FrameInputs::levelsMove), the same for every voice.
+    [[gnu::always_inline]] Velocity velocityAt(double normaliser) const
+    {
+        return {Lanes{normaliser, normaliser, normaliser, normaliser}, unitGains && normaliser == 1.0};
+    }
+    // velocityAt's into the lanes, for the frames after.
+    [[gnu::always_inline]] void takeNormaliser(double normaliser)
+    {
+        const Velocity v = velocityAt(normaliser);
+        velocityNormaliser = v.normaliser;
+        unitVelocity = v.unit;
     }
     // The frame's followed gain and pan, the same for every voice.
     [[gnu::always_inline]] void retarget(double gainTo, double panTo)
@@ -83,12 +109,16 @@ struct AmpLanes
     }
     [[gnu::always_inline]] void process(const Lanes& x, Lanes& left, Lanes& right)
     {
-        if (unitVelocity)
+        process(x, velocity(), left, right);
+    }
+    [[gnu::always_inline]] void process(const Lanes& x, const Velocity& v, Lanes& left, Lanes& right)
+    {
+        if (v.unit)
             CVoiceAmp::processSteps<Lanes, true>(x, pan, gain, panTarget, gainTarget, smoothing, panMod,
-                                                 modGain, velocityGain, velocityNormaliser, left, right);
+                                                 modGain, velocityGain, v.normaliser, left, right);
         else
             CVoiceAmp::processSteps(x, pan, gain, panTarget, gainTarget, smoothing, panMod, modGain,
-                                    velocityGain, velocityNormaliser, left, right);
+                                    velocityGain, v.normaliser, left, right);
     }
 };
 
@@ -193,7 +223,9 @@ struct LadderSampleLanes
             storeLanes(stages[k], &CVAOnePoleFilter::z1, z1[k]);
     }
 
-    [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x)
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x) { return ladder(x, outputGain); }
+    // The same with the drive `gain` in place of outputGain.
+    [[gnu::target("avx2"), gnu::always_inline]] Lanes ladder(Lanes x, Lanes gain)
     {
         Lanes feedback;
         runShared([&]() __attribute__((always_inline)) {
@@ -206,8 +238,8 @@ struct LadderSampleLanes
                 feedback[i] = CMoogLadder::soften(feedback[i]);
         Lanes y;
         runShared([&]() __attribute__((always_inline)) {
-            y = CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE,
-                                        outputGain, boostGain);
+            y = CMoogLadder::stageSteps(x, feedback, z1, alpha, alpha0, mixA, mixB, mixC, mixD, mixE, gain,
+                                        boostGain);
         });
         return y;
     }
@@ -239,11 +271,6 @@ struct LadderAmpLanes : LadderSampleLanes
         amps.store();
     }
 
-    [[gnu::always_inline]] void amp(const Lanes& x, Lanes& left, Lanes& right)
-    {
-        amps.process(x, left, right);
-    }
-
     // ampsHeld where frames [from, to) follow one gain and pan that the followers stand at
     // already: their steps would leave them as they are, bit for bit, in every such frame.
     [[gnu::always_inline]] void holdAmps(const FrameInputs* inputs, int from, int to)
@@ -268,15 +295,16 @@ struct LadderAmpLanes : LadderSampleLanes
         leftPan = one - p;
         ampsHeld = true;
     }
-    // The amplifiers' frame while held (holdAmps).
-    [[gnu::always_inline]] void heldAmp(const Lanes& x, Lanes& left, Lanes& right)
+    // The amplifiers' frame while held (holdAmps), at the frame's velocity steps.
+    [[gnu::always_inline]] void heldAmp(const Lanes& x, const AmpLanes::Velocity& v, Lanes& left,
+                                        Lanes& right)
     {
-        if (amps.unitVelocity)
+        if (v.unit)
             CVoiceAmp::sideSteps<Lanes, true>(x, rightPan, leftPan, amps.gain, amps.modGain,
-                                              amps.velocityGain, amps.velocityNormaliser, left, right);
+                                              amps.velocityGain, v.normaliser, left, right);
         else
             CVoiceAmp::sideSteps(x, rightPan, leftPan, amps.gain, amps.modGain, amps.velocityGain,
-                                 amps.velocityNormaliser, left, right);
+                                 v.normaliser, left, right);
     }
 };
 
@@ -292,6 +320,10 @@ struct WaveLanes
     const double* tables[kLaneCount];
     Lanes readPosition, phaseOffset, tableIncrement, amplitudeMod, level, boostGain;
     bool boosted = false; // a route moves some lane's volume: its boost taken each frame
+    // The slot's volume moves (FrameInputs::levelsMove): each step takes volumeTo, which the
+    // owner sets to the frame's (FrameInputs::levels), the same in every voice.
+    bool levelFollowed = false;
+    double volumeTo = 1.0;
 
     // True when every lane runs in plain mode.
     bool plain() const
@@ -423,6 +455,8 @@ struct WaveLanes
             boostGain = Lanes{oscs[0]->refreshBoost(), oscs[1]->refreshBoost(), oscs[2]->refreshBoost(),
                               oscs[3]->refreshBoost()};
         }
+        if (levelFollowed)
+            level = everyLane(volumeTo);
         Lanes position = readPosition;
         runShared([&]() __attribute__((always_inline)) {
             at = CWaveTableOsc::stepPosition(position, phaseOffset, tableIncrement);
@@ -467,6 +501,8 @@ struct FmLanes
     Lanes modulatorPosition, modulatorOffset, modulatorIncrement;
     Lanes carrierPosition, carrierIncrement, carrierOffset;
     Lanes smoothedIndex, indexTarget, indexModulation, volume, boostGain;
+    bool levelFollowed = false; // with volumeTo, as WaveLanes's
+    double volumeTo = 1.0;
 
     bool fit() const
     {
@@ -552,6 +588,8 @@ struct FmLanes
         modulatorPosition = modulatorAt;
         carrierPosition = carrierAt;
         carrierOffset = offset;
+        if (levelFollowed)
+            volume = everyLane(volumeTo);
         const Lanes gains[2] = {volume, boostGain}; // ahead of the read, as WaveLanes::samplesAt
         const Lanes carrier = WaveLanes::read(carrierTables, at, belowLast);
         runShared([&]() __attribute__((always_inline)) {

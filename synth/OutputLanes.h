@@ -189,6 +189,23 @@ struct OutputLanes
         amps.retarget(in.ampGain, in.ampPan);
     }
 
+    // The frame's drives and velocity normaliser where the levels move; a ladder that stood
+    // gives its output at the new drive.
+    [[gnu::always_inline]] void takeLevels(const Levels& levels)
+    {
+        for (int k = 0; k < inLanes; ++k)
+        {
+            const double drive = levels.drive[k];
+            LadderSampleLanes& filter = filters[k];
+            if (sameBits(filter.outputGain[0], drive) && sameBits(filter.outputGain[1], drive) &&
+                sameBits(filter.outputGain[2], drive) && sameBits(filter.outputGain[3], drive))
+                continue;
+            filter.outputGain = Lanes{drive, drive, drive, drive};
+            standing &= ~(1u << k);
+        }
+        amps.takeNormaliser(levels.velocityNormaliser);
+    }
+
     // Filter slot k's ladders in lanes for input x. Ladders whose steps leave their stages as
     // they are give the same output again for as long as the input and coefficients stand.
     [[gnu::target("avx2"), gnu::always_inline]] Lanes standingLadder(int k, Lanes x)
@@ -233,6 +250,8 @@ struct OutputLanes
         for (int k = 0; k < inLanes; ++k)
             takeLadders(k);
         takeAmps(in);
+        if (in.levelsMove)
+            takeLevels(in.levels);
 
         const Lanes zero = {};
         Lanes in1;

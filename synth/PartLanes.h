@@ -129,9 +129,13 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
                 slots |= 1u << s;
         return slots;
     }
-    [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard, unsigned unheardSlots)
+    // levelsMove: the slots' volumes move through the run (FrameInputs::levelsMove).
+    [[gnu::always_inline]] void fit(VoiceRun* runs, bool lfo1Heard, unsigned unheardSlots, bool levelsMove)
     {
         unheard = unheardSlots;
+        for (WaveLanes& slot : waves)
+            slot.levelFollowed = levelsMove;
+        fms.levelFollowed = levelsMove;
         if constexpr (kCount == kLaneCount)
         {
             for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
@@ -230,7 +234,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         {
             if (wavesFit[s] && allLive && inputs.oscStill[s])
             {
-                readWaveSlot(runs, s);
+                readWaveSlot(runs, s, inputs);
                 laneRead |= 1u << s;
                 continue;
             }
@@ -239,7 +243,7 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         }
         if (fmSlot >= 0 && allLive && inputs.oscStill[fmSlot])
         {
-            readFmSlot(runs);
+            readFmSlot(runs, inputs);
             laneRead |= 1u << fmSlot;
         }
         else
@@ -249,9 +253,11 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         return laneRead;
     }
 
-    // Wavetable slot s (wavesFit) read in lanes this frame, or only stepped where unheard.
-    [[gnu::always_inline]] void readWaveSlot(VoiceRun* runs, int s)
+    // Wavetable slot s (wavesFit) read in lanes this frame, or only stepped where unheard (an
+    // owed read takes the volume of the frame it was stepped in).
+    [[gnu::always_inline]] void readWaveSlot(VoiceRun* runs, int s, const FrameInputs& inputs)
     {
+        waves[s].volumeTo = inputs.levels.volume[s];
         if (unheard & (1u << s))
         {
             if (!wavesLoaded[s])
@@ -265,22 +271,23 @@ struct VoiceGroup<kCount, kRouted>::PartLanes
         for (int i = 0; i < kCount; ++i)
             runs[i].samples[s] = read[i];
     }
-    [[gnu::always_inline]] void readFmSlot(VoiceRun* runs)
+    [[gnu::always_inline]] void readFmSlot(VoiceRun* runs, const FrameInputs& inputs)
     {
+        fms.volumeTo = inputs.levels.volume[fmSlot];
         frame(fms, fmsLoaded, true);
         for (int i = 0; i < kCount; ++i)
             runs[i].samples[fmSlot] = read[i];
     }
     // The slots (bit s) of a frame that readOscillators would read all of (every voice
     // renders, each slot still): readOscillators with none of its tests.
-    [[gnu::always_inline]] void readSlots(VoiceRun* runs, unsigned slots)
+    [[gnu::always_inline]] void readSlots(VoiceRun* runs, unsigned slots, const FrameInputs& inputs)
     {
 #pragma GCC unroll 3
         for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
             if ((slots & (1u << s)) && s != fmSlot)
-                readWaveSlot(runs, s);
+                readWaveSlot(runs, s, inputs);
         if (fmSlot >= 0 && (slots & (1u << fmSlot)))
-            readFmSlot(runs);
+            readFmSlot(runs, inputs);
     }
 
     // The samples of the last frame wavetable slot s's lanes stepped over, into the voices.

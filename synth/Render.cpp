@@ -197,6 +197,11 @@ bool CVelmorSynthi::processFrame(float* in, float* out, uint32_t inChannels, uin
 
 bool CVelmorSynthi::followersStill() const
 {
+    return controlFollowersStill() && movingLevels == 0;
+}
+
+bool CVelmorSynthi::controlFollowersStill() const
+{
     return sameBits((smoothedX - xModControl) * kPadSmoothing + xModControl, smoothedX) &&
            sameBits((smoothedY - yModControl) * kPadSmoothing + yModControl, smoothedY) &&
            sameBits(followControl(smoothedFil1Cutoff, fil1CutoffControl, controlStep), smoothedFil1Cutoff) &&
@@ -209,7 +214,7 @@ bool CVelmorSynthi::followersStill() const
                     smoothedOsc3Bipolar) &&
            masterFollower.still(masterGain, gainFollowerFactor) &&
            ampGainFollower.still(ampGain, gainFollowerFactor) &&
-           ampPanFollower.still(ampPan, gainFollowerFactor) && !levelsMoving;
+           ampPanFollower.still(ampPan, gainFollowerFactor);
 }
 
 void CVelmorSynthi::giveLevels(zarn::CVoiceBank::Voices to) const

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 using namespace zarn::render;
@@ -98,22 +99,27 @@ inline void CVelmorSynthi::beginFrames(int64_t frames)
     }
 }
 
-// The same inputs, bit for bit.
-static bool sameInputs(const FrameInputs& a, const FrameInputs& b)
+// The same inputs, bit for bit (but for the levels and whether they move, with butLevels).
+static bool sameInputs(const FrameInputs& a, const FrameInputs& b, bool butLevels)
 {
-    static_assert(sizeof(FrameInputs) == 136, "compare every field");
+    static_assert(sizeof(FrameInputs) == 184, "compare every field");
     bool same = a.gliding == b.gliding && sameBits(a.glide, b.glide) && a.fil1ToFil2 == b.fil1ToFil2 &&
                 a.fil1ToAmp == b.fil1ToAmp && a.fil2ToAmp == b.fil2ToAmp &&
                 sameBits(a.fil1Cutoff, b.fil1Cutoff) && sameBits(a.fil2Cutoff, b.fil2Cutoff) &&
                 sameBits(a.fil1EnvAmount, b.fil1EnvAmount) && sameBits(a.fil2EnvAmount, b.fil2EnvAmount) &&
                 sameBits(a.masterGain, b.masterGain) && sameBits(a.ampGain, b.ampGain) &&
                 sameBits(a.ampPan, b.ampPan);
+    if (!butLevels)
+        same = same && a.levelsMove == b.levelsMove &&
+               sameBits(a.levels.velocityNormaliser, b.levels.velocityNormaliser);
     for (int s = 0; s < CSynthVoice::kOscSlots; ++s)
         same = same && sameBits(a.bipolar[s], b.bipolar[s]) && sameBits(a.spread[s], b.spread[s]) &&
                a.toFilter1[s] == b.toFilter1[s] && a.toFilter2[s] == b.toFilter2[s] &&
-               a.oscStill[s] == b.oscStill[s];
+               a.oscStill[s] == b.oscStill[s] &&
+               (butLevels || sameBits(a.levels.volume[s], b.levels.volume[s]));
     for (int k = 0; k < CSynthVoice::kFilterSlots; ++k)
-        same = same && a.filterStill[k] == b.filterStill[k];
+        same = same && a.filterStill[k] == b.filterStill[k] &&
+               (butLevels || sameBits(a.levels.drive[k], b.levels.drive[k]));
     return same;
 }
 
@@ -123,14 +129,13 @@ static bool sameInputs(const FrameInputs& a, const FrameInputs& b)
 // follows lastVoiceIndex, and the first pass feeds the LFO rates before the voices' LFOs
 // run); no noise slot sounds (the random generator's draws must keep the voice order of
 // every frame), no note waits for its voice's fade (it starts between two frames), no effect
-// switch fades (the fade's end clears the effect within a frame), no voice level moves (the
-// voice groups hold the levels through a run) and the engine is not idle
-// (its frames are cheap already). Envelopes, the shared memos (pure
+// switch fades (the fade's end clears the effect within a frame) and the engine is not idle
+// (its frames are cheap already). Moving levels reach the voices through each frame's inputs. Envelopes, the shared memos (pure
 // caches) and a runaway voice touch only the voice's own state. With no voice sounding (the
 // effects' tails) the block path takes only the effects and the bookkeeping per frame.
 bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
 {
-    if (idle || frames == 0 || frames > kMaxSubBlockFrames || effectsFading() || levelsMoving)
+    if (idle || frames == 0 || frames > kMaxSubBlockFrames || effectsFading())
         return false;
     for (const CModRoute& route : modMatrix->routes)
     {
@@ -192,27 +197,43 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
                                 smoothedFil2Cutoff, smoothedOsc1Bipolar, smoothedOsc2Bipolar,
                                 smoothedOsc3Bipolar};
     const zarn::CControlFollower gainFollowers[] = {masterFollower, ampGainFollower, ampPanFollower};
+    // Moving levels are followed ahead with the others, each frame's into its inputs; the
+    // voices take them frame by frame, and every voice the last frame's at the end.
+    const unsigned levelsAtStart = movingLevels;
+    const bool levelsMove = levelsAtStart != 0;
+    zarn::CControlFollower levelFollowersAtStart[kLevelCount];
+    if (levelsMove)
+        std::copy(std::begin(levelFollowers), std::end(levelFollowers), levelFollowersAtStart);
     // Followers at their fixed points stay there through the sub-block: their steps would
-    // give every frame what they hold.
-    const bool followersHeld = followersStill();
+    // give every frame what they hold (the levels' steps leave the standing ones as they are).
+    const bool controlsHeld = controlFollowersStill();
+    const bool followersHeld = controlsHeld && !levelsMove;
     FrameInputs firstInputs = frameInputs(settledFirst);
     FrameInputs laterInputs = frameInputs(true);
     holdStillGlides(voices, routed.osc, settledFirst, firstInputs, laterInputs);
-    // With the followers held, every frame after the first takes laterInputs: the frames a
-    // sub-block before left may hold them already.
-    const bool laterHeld =
-        followersHeld && n > 1 && block.heldThrough >= n && sameInputs(block.inputs[1], laterInputs);
-    block.heldThrough = followersHeld ? std::max(laterHeld ? block.heldThrough : 0, n) : 0;
+    // With the followers held, every frame after the first takes laterInputs (but for the
+    // levels, where they move): the frames a sub-block before left may hold them already.
+    const bool laterHeld = controlsHeld && n > 1 && block.heldThrough >= n &&
+                           sameInputs(block.inputs[1], laterInputs, levelsMove);
+    block.heldThrough = controlsHeld ? std::max(laterHeld ? block.heldThrough : 0, n) : 0;
+    block.levelsAlone = controlsHeld && levelsMove;
     for (int f = 0; f < n; ++f)
     {
         if (routesLive)
             stepLfo2(pass, f > 0 || settledFirst);
-        if (!followersHeld)
+        if (!controlsHeld)
             followControls();
+        if (levelsMove)
+            stepLevels();
         if (f == 0 || !laterHeld)
         {
             block.inputs[f] = f == 0 ? firstInputs : laterInputs;
             takeFollowers(block.inputs[f]);
+        }
+        else if (levelsMove)
+        {
+            block.inputs[f].levelsMove = true;
+            takeLevelFollowers(block.inputs[f]);
         }
         if (!routesLive)
             continue;
@@ -239,10 +260,26 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             masterFollower = gainFollowers[0];
             ampGainFollower = gainFollowers[1];
             ampPanFollower = gainFollowers[2];
+            if (levelsMove)
+            {
+                std::copy(std::begin(levelFollowersAtStart), std::end(levelFollowersAtStart), levelFollowers);
+                movingLevels = levelsAtStart;
+            }
             followersAt = -1;
         }
         for (; followersAt < frame; ++followersAt)
-            followControls();
+        {
+            if (!controlsHeld)
+                followControls();
+            if (levelsMove)
+                stepLevels();
+        }
+    };
+    // The followers at the end of frame `frame`, and the voices' levels with them.
+    auto followAndGiveTo = [&](int frame) {
+        followTo(frame);
+        if (levelsMove)
+            giveLevels(voices.render(pass));
     };
 
     // Per frame: the sum of the voices, and whether some voice sounded at its start.
@@ -276,7 +313,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             finishRoutedFrames(left, right, n, sumLeft, sumRight);
         else
             finishSoundingFrames(pass, left, right, n, settledFirst, sumLeft, sumRight);
-        followTo(n - 1);
+        followAndGiveTo(n - 1);
         return;
     }
     double volFactor = masterVolFactor();
@@ -284,7 +321,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     {
         if (idle) // the last voice ended and the tails are silent: the idle frames follow
         {
-            followTo(f - 1);
+            followAndGiveTo(f - 1);
             CPlugIn::processFrames(left + f, right != nullptr ? right + f : nullptr, frames - f);
             return;
         }
@@ -309,7 +346,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         if (right != nullptr)
             right[f] = outRight;
     }
-    followTo(n - 1);
+    followAndGiveTo(n - 1);
 }
 
 // Frames at whose start some voice sounds, with no route running: none can go quiet (so

@@ -11,6 +11,16 @@
 
 namespace zarn::render {
 
+// The voices' followed levels of one frame, linear, as CSynthVoice::takeLevels takes them:
+// each oscillator slot's volume, each filter slot's drive, the amplifiers' velocity
+// normaliser.
+struct Levels
+{
+    double volume[CSynthVoice::kOscSlots];
+    double drive[CSynthVoice::kFilterSlots];
+    double velocityNormaliser;
+};
+
 // What every voice reads in one frame besides its own state.
 struct FrameInputs
 {
@@ -31,9 +41,14 @@ struct FrameInputs
     bool fil1ToFil2;
     bool fil1ToAmp;
     bool fil2ToAmp;
+    // The levels move through the sub-block: each voice takes `levels` at the start of its
+    // frame, and the lanes read them per frame where they hold them (while they stand, every
+    // voice holds them already).
+    bool levelsMove;
     double masterGain;
     double ampGain;
     double ampPan;
+    Levels levels;
 };
 
 // The steps of a voice's frame left out because what they read stands still (so each would
@@ -204,7 +219,11 @@ private:
 struct SubBlock
 {
     FrameInputs inputs[CPlugIn::kMaxSubBlockFrames];
-    int heldThrough = 0; // inputs[1] up to inputs[heldThrough - 1] hold the same values
+    // inputs[1] up to inputs[heldThrough - 1] hold the same values (but for the levels, where
+    // they move: levelsAlone)
+    int heldThrough = 0;
+    // Only the levels move: inputs[1] to the sub-block's end differ in their levels alone.
+    bool levelsAlone = false;
     double shares[CModMatrix::kRoutes][CPlugIn::kMaxSubBlockFrames];
 };
 

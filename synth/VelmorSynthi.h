@@ -364,6 +364,7 @@ private:
     void stepLfo2(const zarn::CRenderPass& pass, bool settled);
     FrameInputs frameInputs(bool settled);
     void takeFollowers(FrameInputs& inputs) const;
+    void takeLevelFollowers(FrameInputs& inputs) const;
     static VoiceStep stepVoiceSources(CSynthVoice& voice, bool lfo1Still, bool lfo1Heard, bool skippedBefore,
                                       VoiceSources& out, const double* lfo1Read = nullptr);
     static void renderVoiceOscillators(CSynthVoice& voice, double filterEnv, const FrameInputs& in,
@@ -436,6 +437,8 @@ private:
     uint32_t quietSerial = 0;
     bool quiet() const;
     bool followersStill() const;
+    // followersStill but for the voices' levels.
+    bool controlFollowersStill() const;
     // The master gain and the amplifiers' gain and pan as the frames hear them: stepped
     // controls followed per frame. ampGain is 10^(ampGaindB / 20), as each amplifier forms it.
     double ampGain = 1.0;
@@ -445,15 +448,19 @@ private:
     static constexpr double kGainFollowerSeconds = 0.005;
     // The voices' levels as the frames hear them, linear and followed as the gains are: each
     // oscillator slot's volume, each filter slot's drive and the amplifiers' velocity
-    // normaliser. While one moves the frame path takes the frames (voiceMajorSafe), so the
-    // voice groups never see a level move; settled, each holds its target bit for bit.
+    // normaliser. While one moves, the frame path gives them to every voice each frame
+    // (followLevels), and the block path gives each frame's to the voices through its inputs
+    // (FrameInputs::levels); settled, each holds its target bit for bit.
     static constexpr int kOscLevels = 0, kDriveLevels = 3, kVelocityLevel = 5, kLevelCount = 6;
     zarn::CControlFollower levelFollowers[kLevelCount] = {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0},
                                                           {1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}};
     double levelTargets[kLevelCount] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-    bool levelsMoving = false;
+    // Bit i: levelFollowers[i] is away from its target (one at its target stays there, bit for
+    // bit, so only these step); none: every level stands.
+    unsigned movingLevels = 0;
     void aimLevel(int level, double target, bool atOnce);
     void followLevels(const zarn::CRenderPass& pass);
+    void stepLevels();
     // The followers' values into every voice's selected generators and filters.
     void giveLevels(zarn::CVoiceBank::Voices to) const;
     // The cutoff and bipolar followers' step per frame: 0.0005 at 44.1 kHz (Render.cpp).

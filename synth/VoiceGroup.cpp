@@ -84,6 +84,7 @@ VoiceGroup<kCount, kRouted>::VoiceGroup(CVelmorSynthi& synth, VoiceRun* runs, in
     , sumRight(sumRight)
     , sounding(sounding)
     , lfo1Heard(kRouted && synth.routed.lfo1Heard)
+    , levelsMove(synth.block.inputs[0].levelsMove)
     , batch(batch)
 {}
 
@@ -117,7 +118,7 @@ void VoiceGroup<kCount, kRouted>::runParts(int first, const bool* firstLive)
     constexpr bool kLanes = kCount == kLaneCount;
     PartLanes lanes;
     if constexpr (kLanes)
-        lanes.fit(runs, lfo1Heard, PartLanes::unheardSlots(synth, synth.block.inputs[first]));
+        lanes.fit(runs, lfo1Heard, PartLanes::unheardSlots(synth, synth.block.inputs[first]), levelsMove);
     // Start-up voices take only their layout's steps, with no type test per frame (four go
     // through the lanes where they can).
     bool waveLadder = !kLanes;
@@ -325,6 +326,9 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
             frameParts<AnyLayout>(f, live, &lanes, 0u);
             return f + 1;
         }
+        if (levelsMove)
+            for (int i = 0; i < kCount; ++i)
+                takeFrameLevels(*runs[i].voice, inputs);
         if constexpr (kRouted)
         {
             for (int i = 0; i < kCount; ++i)
@@ -339,7 +343,7 @@ int VoiceGroup<kCount, kRouted>::runSteady(int f, const SteadyRun& steady, PartL
         if constexpr (kRouted)
             if ((ladderLanes | lanes.outputs.following) != 0)
                 stepping = beginLadderLanes(inputs, ladderLanes, lanes, steps);
-        lanes.readSlots(runs, steady.readSlots);
+        lanes.readSlots(runs, steady.readSlots, inputs);
         // Each voice's filter slots that neither the lanes nor its stillInputs leave out (see
         // renderOscillatorsAs): their states and memos are apart from the stacks' and the lane
         // steps', so they go first.
@@ -384,6 +388,9 @@ template <class Layout>
 VoiceGroup<kCount, kRouted>::frameParts(int f, const bool* live, PartLanes* lanes, unsigned ladderLanes)
 {
     const FrameInputs& inputs = synth.block.inputs[f];
+    if (levelsMove)
+        for (int i = 0; i < kCount; ++i)
+            takeFrameLevels(*runs[i].voice, inputs);
     if constexpr (kRouted)
     {
         if (lanes != nullptr && lanes->routesFit && lanes->allLive)

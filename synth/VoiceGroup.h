@@ -93,10 +93,10 @@ private:
     [[gnu::target("avx2"), gnu::always_inline]] static void finishRun(LadderAmpRun& run);
     [[gnu::target("avx2"), gnu::noinline, gnu::cold]] static void
     silenceRunaways(CVelmorSynthi& synth, LadderAmpRun& run, int f, int latest);
-    [[gnu::target("avx2"), gnu::always_inline]] static void ladderAmpFrameOf(CVelmorSynthi& synth,
-                                                                             render::LadderAmpLanes& group,
-                                                                             LadderAmpRun& run, int f,
-                                                                             int latest, bool ampsHeld);
+    template <bool kLevels>
+    [[gnu::target("avx2"), gnu::always_inline]] static void
+    ladderAmpFrameOf(CVelmorSynthi& synth, render::LadderAmpLanes& group, LadderAmpRun& run, int f,
+                     int latest, bool ampsHeld);
     template <size_t... I>
     [[gnu::target("avx2"), gnu::always_inline]] static void
     filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAmpRun* runs, int frames, std::index_sequence<I...>);
@@ -113,6 +113,7 @@ private:
     double* const sumRight;
     bool* const sounding;
     const bool lfo1Heard;
+    const bool levelsMove; // FrameInputs::levelsMove, the sub-block's
     LadderAmpBatch* const batch;
 };
 

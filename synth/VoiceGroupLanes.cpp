@@ -18,12 +18,22 @@ using namespace zarn::render;
 namespace zarn {
 
 // Filter 1 and the amplifier of frame f in lanes, into the run's outputs; false where a
-// voice ran away. ampsHeld: the group's amplifiers held (LadderAmpLanes::holdAmps).
+// voice ran away. ampsHeld: the group's amplifiers held (LadderAmpLanes::holdAmps); kLevels:
+// the levels move (FrameInputs::levelsMove), the frame's drive and velocity normaliser taken
+// from its inputs, the lanes' own left as they are.
+template <bool kLevels>
 [[gnu::target("avx2"), gnu::always_inline]] static inline bool
 ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inputs, int f, bool ampsHeld)
 {
     const Lanes zero = {};
-    const Lanes filtered1 = group.ladder(run.input1[f]);
+    Lanes drive = group.outputGain;
+    AmpLanes::Velocity velocity = group.amps.velocity();
+    if constexpr (kLevels)
+    {
+        drive = everyLane(inputs.levels.drive[0]);
+        velocity = group.amps.velocityAt(inputs.levels.velocityNormaliser);
+    }
+    const Lanes filtered1 = group.ladder(run.input1[f], drive);
     const Lanes filtered2 = inputs.fil1ToFil2 ? run.input2[f] + filtered1 : run.input2[f]; // bypass
     const Lanes ampInput =
         ((inputs.fil1ToAmp ? filtered1 : zero) + (inputs.fil2ToAmp ? filtered2 : zero)) * run.ampEnv[f];
@@ -31,12 +41,12 @@ ladderAmpFrame(LadderAmpLanes& group, LadderAmpRun& run, const FrameInputs& inpu
     Lanes right;
     if (ampsHeld)
     {
-        group.heldAmp(ampInput, left, right);
+        group.heldAmp(ampInput, velocity, left, right);
     }
     else
     {
         group.amps.retarget(inputs.ampGain, inputs.ampPan);
-        group.amp(ampInput, left, right);
+        group.amps.process(ampInput, velocity, left, right);
     }
     run.last1 = filtered1;
     run.last2 = filtered2;
@@ -71,11 +81,12 @@ VoiceGroup<kCount, kRouted>::silenceRunaways(CVelmorSynthi& synth, LadderAmpRun&
 
 // Filter 1 and the amplifier of frame f in lanes, a runaway voice silenced.
 template <int kCount, bool kRouted>
+template <bool kLevels>
 [[gnu::target("avx2"), gnu::always_inline]] inline void
 VoiceGroup<kCount, kRouted>::ladderAmpFrameOf(CVelmorSynthi& synth, LadderAmpLanes& group, LadderAmpRun& run,
                                               int f, int latest, bool ampsHeld)
 {
-    if (ladderAmpFrame(group, run, synth.block.inputs[f], f, ampsHeld)) [[likely]]
+    if (ladderAmpFrame<kLevels>(group, run, synth.block.inputs[f], f, ampsHeld)) [[likely]]
         return;
     group.store();
     silenceRunaways(synth, run, f, latest);
@@ -89,12 +100,19 @@ VoiceGroup<kCount, kRouted>::filterAndAmplify(LadderAmpRun& run, int from, int t
 {
     // Held amplifiers stay so: a runaway voice's reset leaves its amplifier as it is.
     run.group.holdAmps(synth.block.inputs, from, to);
-    if (run.group.ampsHeld)
-        for (int f = from; f < to; ++f)
-            ladderAmpFrameOf(synth, run.group, run, f, latest, true);
+    const auto frames = [&]<bool kLevels>() __attribute__((always_inline, target("avx2")))
+    {
+        if (run.group.ampsHeld)
+            for (int f = from; f < to; ++f)
+                ladderAmpFrameOf<kLevels>(synth, run.group, run, f, latest, true);
+        else
+            for (int f = from; f < to; ++f)
+                ladderAmpFrameOf<kLevels>(synth, run.group, run, f, latest, false);
+    };
+    if (levelsMove)
+        frames.template operator()<true>();
     else
-        for (int f = from; f < to; ++f)
-            ladderAmpFrameOf(synth, run.group, run, f, latest, false);
+        frames.template operator()<false>();
 }
 
 // The batch's runs' frames from their `from` to the sub-block's end, side by side, each run
@@ -108,11 +126,18 @@ VoiceGroup<kCount, kRouted>::filterAndAmplifyRuns(CVelmorSynthi& synth, LadderAm
 {
     (runs[I].group.holdAmps(synth.block.inputs, runs[I].from, frames), ...);
     const int first = std::min({runs[I].from...});
-    for (int f = first; f < frames; ++f)
-        ((f >= runs[I].from
-              ? ladderAmpFrameOf(synth, runs[I].group, runs[I], f, frames - 1, runs[I].group.ampsHeld)
-              : void()),
-         ...);
+    const auto runFrames = [&]<bool kLevels>() __attribute__((always_inline, target("avx2")))
+    {
+        for (int f = first; f < frames; ++f)
+            ((f >= runs[I].from ? ladderAmpFrameOf<kLevels>(synth, runs[I].group, runs[I], f, frames - 1,
+                                                            runs[I].group.ampsHeld)
+                                : void()),
+             ...);
+    };
+    if (synth.block.inputs[0].levelsMove)
+        runFrames.template operator()<true>();
+    else
+        runFrames.template operator()<false>();
     (runs[I].group.store(), ...);
 }
 
@@ -132,14 +157,16 @@ keptWaveFrames(WaveLanes& waves, LadderAmpRun& run, const SubBlock& block, int f
         __attribute__((always_inline, target("avx2")))
     {
         sounding[g] = true;
+        waves.volumeTo = block.inputs[g].levels.volume[0];
         sample = waves.render();
         run.input1[g] = toFilter1 ? zero + sample : zero;
         run.input2[g] = toFilter2 ? zero + sample : zero;
         run.ampEnv[g] = ampEnv;
     };
-    if (f > 0 && block.heldThrough >= frames)
+    if (f > 0 && (block.heldThrough >= frames || block.levelsAlone))
     {
-        // Every frame after the first holds frame f's inputs, bit for bit.
+        // Every frame after the first holds frame f's inputs, bit for bit, but for the levels
+        // (taken per frame).
         const bool toFilter1 = kept.toFilter1[0];
         const bool toFilter2 = kept.toFilter2[0];
         for (; f + 1 < frames; ++f)
@@ -188,6 +215,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
     for (int i = 0; i < kLaneCount; ++i)
         waves.oscs[i] = &runs[i].voice->oscSlots[0].waveTableOsc;
     const bool waveLanes = waves.plain();
+    waves.levelFollowed = levelsMove;
     bool wavesLoaded = false;
 
     // Voices whose envelopes hold their sustain and whose LFOs only move on (nothing hears
@@ -273,6 +301,7 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             if (!wavesLoaded)
                 waves.load();
             wavesLoaded = true;
+            waves.volumeTo = inputs.levels.volume[0];
             const Lanes sample = waves.render();
             lastSample = sample;
             sampledInLanes = true;
@@ -290,6 +319,9 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             preparedStill = false;
             double in1[kLaneCount];
             double in2[kLaneCount];
+            if (levelsMove) // the lanes take the other levels from the inputs
+                for (int i = 0; i < kLaneCount; ++i)
+                    takeFrameLevels(*runs[i].voice, inputs);
             for (int i = 0; i < kLaneCount; ++i)
                 moved |= renderOscillatorsAs<WaveLadderLayout>(*runs[i].voice, runs[i].sources.filterEnv,
                                                                inputs, runs[i].samples, in1[i], in2[i]);

@@ -205,11 +205,11 @@ void CVelmorSynthi::applyVoiceSettings(const zarn::CSettingsWrite& write, const 
             aimLevel(kDriveLevels + f, std::pow(10.0, filter[f].driveDb / 20.0), voicesSilent);
     if (setVelocityRange)
         aimLevel(kVelocityLevel, CVoiceAmp::velocityNormaliserFor(velocityToGaindB), voicesSilent);
-    if (voicesSilent && levelsMoving)
+    if (voicesSilent && movingLevels != 0)
     {
         for (int i = 0; i < kLevelCount; ++i)
             levelFollowers[i].snap(levelTargets[i]);
-        levelsMoving = false;
+        movingLevels = 0;
     }
     const double lfo1Rate = lfo1Synced ? lfo1SyncedRate : LFO1RateControl;
 
@@ -274,6 +274,6 @@ void CVelmorSynthi::aimLevel(int level, double target, bool atOnce)
     zarn::CControlFollower& follower = levelFollowers[level];
     if (atOnce)
         follower.snap(target);
-    else if (!sameBits(follower.stage, target) || !sameBits(follower.value, target))
-        levelsMoving = true;
+    const bool away = !sameBits(follower.stage, target) || !sameBits(follower.value, target);
+    movingLevels = away ? movingLevels | 1u << level : movingLevels & ~(1u << level);
 }

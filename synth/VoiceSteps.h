@@ -111,6 +111,12 @@ template <FilterKind kKind = FilterKind::kAny>
     return false;
 }
 
+// The frame's levels into the voice, where the sub-block's levels move (FrameInputs::levelsMove).
+[[gnu::always_inline]] inline void takeFrameLevels(CSynthVoice& voice, const FrameInputs& in)
+{
+    voice.takeLevels(in.levels.volume, in.levels.drive, in.levels.velocityNormaliser);
+}
+
 // Output of one filter slot for its input; any type outside 0..8 is silent.
 template <FilterKind kKind = FilterKind::kAny>
 [[gnu::always_inline]] inline double runFilter(FilterSlot& slot, double input)

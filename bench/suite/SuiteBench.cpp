@@ -1,7 +1,8 @@
 // The figures of the whole product in one run, as a host pays for them: audio through the
 // adapter in 256-frame blocks, instance creation, the apply-all update, a block carrying a
-// change of every control, host state both ways, memory per instance, and release tails
-// against a held chord (denormals). scripts/bench-table.sh turns the JSON output into the
+// change of every control, a level swept by automation against the same voices held still,
+// host state both ways, memory per instance, and release tails against a held chord
+// (denormals). scripts/bench-table.sh turns the JSON output into the
 // README's table.
 
 #include "framework/Processor.h"
@@ -15,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include <vector>
@@ -27,6 +29,7 @@ using namespace Steinberg::Vst::Mesk2VST3;
 
 constexpr int32 kBlock = 256;
 constexpr double kRate = 44100.0;
+constexpr double kPi = 3.14159265358979323846;
 
 // ---- a host around one instance ----
 
@@ -259,6 +262,47 @@ void HeavySoundAt12(benchmark::State& state)
     for (auto _ : state)
         for (int64_t b = 0; b < kBlocks; ++b)
             instance.process();
+    reportRealtime(state, kBlocks);
+}
+
+// Twelve held voices of the start-up sound while a host's automation lane moves oscillator
+// 1's volume at 4 Hz, one point per block (-20 .. 0 dB), against the same voices held still
+// at the lane's middle. range(0): 1 for the lane.
+void SweptLevel(benchmark::State& state)
+{
+    constexpr ParamID kOsc1Volume = 65; // osc1VoldB, -60 .. 12 dB
+    const auto normalized = [](double dB) {
+        return (dB + 60.0) / 72.0;
+    };
+    const bool swept = state.range(0) != 0;
+    const auto at = [&](double dB) {
+        zarn::test::BasicParameterChanges<1> lane;
+        int32 index = 0;
+        int32 point = 0;
+        lane.addParameterData(kOsc1Volume, index)->addPoint(0, normalized(dB), point);
+        return lane;
+    };
+    Instance instance;
+    zarn::test::BasicParameterChanges<1> middle = at(-10.0);
+    instance.process(nullptr, &middle);
+    if (std::fabs(instance.synth().osc1VoldB + 10.0) > 1e-6)
+        state.SkipWithError("the lane does not reach oscillator 1's volume");
+    instance.play(12);
+    constexpr int64_t kBlocks = static_cast<int64_t>(kRate / kBlock); // about one second
+    int64_t block = 0;
+    for (auto _ : state)
+        for (int64_t b = 0; b < kBlocks; ++b, ++block)
+        {
+            if (!swept)
+            {
+                instance.process();
+                continue;
+            }
+            const double seconds = static_cast<double>(block * kBlock) / kRate;
+            zarn::test::BasicParameterChanges<1> lane =
+                at(-10.0 + 10.0 * std::sin(2.0 * kPi * 4.0 * seconds));
+            instance.process(nullptr, &lane);
+        }
     reportRealtime(state, kBlocks);
 }
 
@@ -505,6 +549,7 @@ BENCHMARK(PacedSound)
     ->Iterations(4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(SweptLevel)->Arg(0)->Arg(1)->ArgName("swept")->Unit(benchmark::kMillisecond);
 BENCHMARK(HeldChord30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReleaseTails30s)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HeldChord12Voices30s)->Iterations(3)->Unit(benchmark::kMillisecond);

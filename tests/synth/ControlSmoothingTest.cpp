@@ -1,5 +1,6 @@
 // Controls that step once per host block reach the output smoothly: swept at a block rate,
 // they add nothing audible far above the note.
+#include "RenderPaths.h"
 #include "SynthTestSupport.h"
 
 #include "tests/support/HighPass.h"
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -336,6 +339,161 @@ TEST(ControlSmoothing, CutoffStepSettlesInTheSameSecondsAtEveryRate)
     const double at44 = cutoffSettleSeconds(44100);
     EXPECT_GT(at44, 0.1);
     EXPECT_NEAR(cutoffSettleSeconds(96000), at44, 0.001);
+}
+
+} // namespace
+
+namespace {
+
+using zarn::synthtest::ModRoute;
+using zarn::synthtest::setRoute;
+using enum zarn::synthtest::ModSource;
+using enum zarn::synthtest::ModDest;
+
+// Counts the frames the frame path takes (processFrame), the sub-block call's included.
+class FrameCountingSynth : public CVelmorSynthi
+{
+public:
+    bool processFrame(float* in, float* out, uint32_t inChannels, uint32_t outChannels) override
+    {
+        ++frames;
+        return CVelmorSynthi::processFrame(in, out, inChannels, outChannels);
+    }
+    int frames = 0;
+};
+
+struct MovingLevelCase
+{
+    const char* name;
+    void (*patch)(CVelmorSynthi&);
+    // The levels at phase x (-1 .. 1), written before an update.
+    void (*move)(CVelmorSynthi&, double x);
+    int voices;
+    int frames = 6000;
+};
+
+// Renders a case's notes while its levels move, each new value at the start of the sub-block
+// that holds the frame, in sub-blocks of varied lengths: through the sub-block call or frame by
+// frame. framePathFrames (null: none): the frames the frame path took after the levels began
+// to move.
+std::vector<float> renderMovingLevels(const MovingLevelCase& c, bool subBlocks, int* framePathFrames)
+{
+    const int total = c.frames;
+    constexpr int kLengths[] = {32, 32, 17, 128, 1, 32, 9, 64, 128, 26, 96, 5};
+    constexpr int kMoveEvery = 200;
+    auto synth = std::make_unique<FrameCountingSynth>();
+    synth->sampleRate = kRate;
+    synth->prepareForAudio();
+    c.patch(*synth);
+    c.move(*synth, 0.0);
+    synth->applyAllControls();
+    for (int v = 0; v < c.voices; ++v)
+        synth->onNoteOn(0, 40 + 3 * v, 30 + 8 * v);
+    std::vector<float> out(2 * total);
+    int nextMove = kMoveEvery;
+    for (int done = 0, k = 0; done < total; ++k)
+    {
+        const int n = std::min(kLengths[k % std::size(kLengths)], total - done);
+        if (done + n > nextMove)
+        {
+            if (nextMove == kMoveEvery)
+                synth->frames = 0;
+            c.move(*synth, std::sin(2.0 * kPi * nextMove / 1500.0));
+            synth->applyAllControls();
+            nextMove += kMoveEvery;
+        }
+        if (done == 4000)
+            for (int v = 0; v < c.voices; v += 3)
+                synth->onNoteOff(0, 40 + 3 * v, 0, false);
+        float* left = &out[static_cast<size_t>(done)];
+        float* right = left + total;
+        if (subBlocks)
+            synth->processFrames(left, right, static_cast<uint32_t>(n));
+        else
+            zarn::synthtest::renderFrames(*synth, left, right, n);
+        done += n;
+    }
+    if (framePathFrames != nullptr)
+        *framePathFrames = synth->frames;
+    return out;
+}
+
+void waveSlotsIntoLadders(CVelmorSynthi&) {} // the start-up sound
+
+// Wavetable, stack and FM slots, both filters ladders.
+void threeSlotsTwoLadders(CVelmorSynthi& s)
+{
+    s.osc2TypeEnum = 3;
+    s.osc3TypeEnum = 4;
+    s.fil2TypeEnum = 2;
+    s.osc2Fil2Enum = 1;
+    s.fil2AmpEnum = 1;
+    s.fil1AmpEnum = 1;
+}
+
+// An LFO heard on the cutoff, filter 2 a comb, a second wavetable slot nothing hears until a
+// route reads it.
+void routedComb(CVelmorSynthi& s)
+{
+    s.osc2TypeEnum = 1;
+    s.osc2WaveEnum = 2;
+    s.osc2Fil1Enum = 0;
+    s.fil2TypeEnum = 7;
+    s.LFO1RateControl = 3.0;
+    setRoute(s, 0, {kLfo1, kFilter1Freq, 0.4});
+}
+
+// The voices' levels moving through sub-blocks under several voices: the sub-block call gives
+// the frame path's samples, bit for bit, on each path of the voice groups, and hands none of
+// the frames to the frame path.
+using MovingLevels = zarn::synthtest::RenderPathTest;
+INSTANTIATE_TEST_SUITE_P(RenderPaths, MovingLevels, ::testing::ValuesIn(zarn::synthtest::kRenderPaths),
+                         zarn::synthtest::renderPathName);
+
+TEST_P(MovingLevels, RenderInSubBlocksAsFramesWithoutTheFramePath)
+{
+    const MovingLevelCase cases[] = {
+        {"oscillator 1 volume", waveSlotsIntoLadders,
+         [](CVelmorSynthi& s, double x) { s.osc1VoldB = -10.0 + 10.0 * x; }, 12},
+        {"filter 1 drive", waveSlotsIntoLadders, [](CVelmorSynthi& s, double x) { s.fil1DrivedB = 3.0 * x; },
+         12},
+        {"velocity range", waveSlotsIntoLadders,
+         [](CVelmorSynthi& s, double x) { s.velocityToGaindB = 12.0 + 12.0 * x; }, 12},
+        {"every level, three kinds of slot", threeSlotsTwoLadders,
+         [](CVelmorSynthi& s, double x) {
+             s.osc1VoldB = -6.0 + 6.0 * x;
+             s.osc2VoldB = -6.0 - 6.0 * x;
+             s.osc3VoldB = -9.0 + 3.0 * x;
+             s.fil1DrivedB = 2.0 * x;
+             s.fil2DrivedB = -2.0 * x;
+             s.velocityToGaindB = 10.0 + 10.0 * x;
+         },
+         8},
+        {"routed, a comb and an unheard slot", routedComb,
+         [](CVelmorSynthi& s, double x) {
+             s.osc2VoldB = -8.0 + 8.0 * x;
+             s.fil2DrivedB = 3.0 * x;
+             s.velocityToGaindB = 12.0 - 6.0 * x;
+             if (x > 0.9) // a route reads the unheard slot's last samples from here on
+                 setRoute(s, 1, {kOsc2, kFilter2Freq, 0.2});
+         },
+         6},
+        // one step, followed until the level stands (within a sub-block) and takes its target
+        {"a volume that settles", threeSlotsTwoLadders,
+         [](CVelmorSynthi& s, double x) { s.osc2VoldB = x == 0.0 ? 0.0 : -12.0; }, 12, 24000},
+    };
+    for (const MovingLevelCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int framePathFrames = -1;
+        const std::vector<float> frames = renderMovingLevels(c, false, nullptr);
+        const std::vector<float> blocks = renderMovingLevels(c, true, &framePathFrames);
+        size_t first = 0;
+        while (first < frames.size() && std::memcmp(&frames[first], &blocks[first], sizeof(float)) == 0)
+            ++first;
+        EXPECT_EQ(first, frames.size()) << "first difference at sample " << first;
+        EXPECT_EQ(framePathFrames, 0);
+    }
 }
 
 } // namespace
