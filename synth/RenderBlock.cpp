@@ -130,9 +130,10 @@ static bool sameInputs(const FrameInputs& a, const FrameInputs& b, bool butLevel
 // run); no noise slot sounds (the random generator's draws must keep the voice order of
 // every frame), no note waits for its voice's fade (it starts between two frames), no effect
 // switch fades (the fade's end clears the effect within a frame) and the engine is not idle
-// (its frames are cheap already). Moving levels reach the voices through each frame's inputs. Envelopes, the shared memos (pure
-// caches) and a runaway voice touch only the voice's own state. With no voice sounding (the
-// effects' tails) the block path takes only the effects and the bookkeeping per frame.
+// (its frames are cheap already). Moving levels reach the voices through each frame's
+// inputs. Envelopes, the shared memos (pure caches) and a runaway voice touch only the
+// voice's own state. With no voice sounding (the effects' tails) the block path takes only
+// the effects and the bookkeeping per frame.
 bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
 {
     if (idle || frames == 0 || frames > kMaxSubBlockFrames || effectsFading())

@@ -274,6 +274,5 @@ void CVelmorSynthi::aimLevel(int level, double target, bool atOnce)
     zarn::CControlFollower& follower = levelFollowers[level];
     if (atOnce)
         follower.snap(target);
-    const bool away = !sameBits(follower.stage, target) || !sameBits(follower.value, target);
-    movingLevels = away ? movingLevels | 1u << level : movingLevels & ~(1u << level);
+    movingLevels = follower.at(target) ? movingLevels & ~(1u << level) : movingLevels | 1u << level;
 }
