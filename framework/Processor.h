@@ -211,11 +211,6 @@ public:
     VST3EditorVyk* getEditor() const { return editor; }
     CZimbCustomView* getCustomView() const { return customView; }
 
-protected:
-    // UI thread, inside the resync: a control's mark was just cleared and its value is checked
-    // next, the point where a block's publication may land. Nothing by default; tests land one.
-    virtual void resyncMarkCleared(ParamID id) { (void)id; }
-
 private:
     struct PendingParameter
     {

@@ -227,12 +227,9 @@ bool Processor::syncParametersFromPlugIn(bool quietly)
         // is checked again: a publication after the exchange sets the mark anew (after its
         // value), one before it shows here as a value newer than the one taken, which keeps
         // its mark. No mark is lost between the two steps.
-        if (controllerBehind[i].exchange(false, std::memory_order_acq_rel))
-        {
-            resyncMarkCleared(id);
-            if (publishedBits[i].load(std::memory_order_acquire) != bits[i])
-                controllerBehind[i].store(true, std::memory_order_release);
-        }
+        if (controllerBehind[i].exchange(false, std::memory_order_acq_rel) &&
+            publishedBits[i].load(std::memory_order_acquire) != bits[i])
+            controllerBehind[i].store(true, std::memory_order_release);
     }
     resyncing = false;
     return changed;
