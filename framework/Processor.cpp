@@ -18,7 +18,6 @@ constexpr size_t kPendingEventCapacity = 4096;
 // Time constant of each stage of the bypass fade: silent (-80 dB) about 12 ms after the
 // switch, heard again as soon.
 constexpr double kBypassFadeSeconds = 0.001;
-constexpr size_t kPseudoParameterCount = kPseudoParameterIds.size();
 
 } // namespace
 
@@ -42,7 +41,7 @@ Processor::Processor()
     sentBits.assign(controls, ~uint64(0)); // no plain value's bits: nothing sent yet
     controllerBehind = std::make_unique<std::atomic<bool>[]>(controls);
     changedByPlugIn.assign(controls, 0);
-    shownCount = controls + kPseudoParameterCount;
+    shownCount = controls; // the other parameters' slots come with them (watchParameters)
     shownValues = std::make_unique<std::atomic<double>[]>(shownCount);
     defaultNormalized.assign(controls, -1.0);
     deferredControls.assign(controls, {});
@@ -91,8 +90,9 @@ void Processor::createPlugInIfMissing()
 
 void Processor::reservePendingStorage()
 {
+    // A change of every parameter at once: the controls, and the others initialize registered.
     const size_t controls = plugIn != nullptr ? static_cast<size_t>(plugIn->controls.count()) : 0;
-    const size_t needed = controls + kPseudoParameterCount;
+    const size_t needed = controls + shownPseudoIds.size();
     if (pendingParameters.size() < needed)
         pendingParameters.resize(needed);
     if (queueCursors.size() < needed)

@@ -81,17 +81,6 @@ constexpr std::array<ParamID, 14> kStoredPseudoIds = {
     kPitchBendId,     kModWheelId,        kMidiVolumeId,  kMidiPanId,       kMidiExpressionId,
     kSustainPedalId,  kChannelPressureId, kAllNotesOffId, kAssignButton1Id, kAssignButton2Id,
     kAssignButton3Id, kAlphaWheelId,      kJoystickXId,   kJoystickYId};
-// Every pseudo-parameter a processor may show: the stored ones, bypass, the LCD value and
-// the program list.
-constexpr std::array<ParamID, kStoredPseudoIds.size() + 3> kPseudoParameterIds = [] {
-    std::array<ParamID, kStoredPseudoIds.size() + 3> ids{};
-    for (size_t k = 0; k < kStoredPseudoIds.size(); ++k)
-        ids[k] = kStoredPseudoIds[k];
-    ids[kStoredPseudoIds.size()] = kBypassId;
-    ids[kStoredPseudoIds.size() + 1] = kLcdValueId;
-    ids[kStoredPseudoIds.size() + 2] = kFactoryPresetsId;
-    return ids;
-}();
 constexpr int32 kSubBlockFrames = static_cast<int32>(CPlugIn::kGridFrames);
 
 class Processor : public SingleComponentEffect,
@@ -211,11 +200,6 @@ public:
     VST3EditorVyk* getEditor() const { return editor; }
     CZimbCustomView* getCustomView() const { return customView; }
 
-protected:
-    // UI thread, inside the resync: a control's mark was just cleared and its value is checked
-    // next, the point where a block's publication may land. Nothing by default; tests land one.
-    virtual void resyncMarkCleared(ParamID id) { (void)id; }
-
 private:
     struct PendingParameter
     {
@@ -306,7 +290,7 @@ private:
     // Position of `id` in kStoredPseudoIds, or -1.
     static int32 storedPseudoIndex(ParamID id);
     // UI thread: every parameter tells the processor of its changes (update), which keeps
-    // shownValues; or no longer, before the parameters go.
+    // shownValues, laid out for the parameters registered; or no longer, before they go.
     void watchParameters(bool watch);
     // Any thread: the entry of shownValues that holds parameter `id`, or -1.
     int32 shownSlotOf(ParamID id) const;
@@ -339,10 +323,12 @@ private:
     std::vector<uint8_t> changedByPlugIn;
     bool resyncing = false; // UI thread: the controller is taking over published values
     // Each parameter's normalized value as the controller's parameter holds it, for readers
-    // on any thread: the controls by id, then kPseudoParameterIds. Written on the UI thread
-    // whenever a parameter changes.
+    // on any thread: the controls by id, then the other parameters in the order of
+    // shownPseudoIds. Laid out by initialize from what it registered, before any host reads;
+    // written on the UI thread whenever a parameter changes.
     std::unique_ptr<std::atomic<double>[]> shownValues;
     size_t shownCount = 0;
+    std::vector<ParamID> shownPseudoIds;
     // Per control: the host's default normalized value, which sets the exact default.
     std::vector<ParamValue> defaultNormalized;
     bool bypassApplied = false; // audio thread: the bypass state the engine has seen

@@ -227,12 +227,9 @@ bool Processor::syncParametersFromPlugIn(bool quietly)
         // is checked again: a publication after the exchange sets the mark anew (after its
         // value), one before it shows here as a value newer than the one taken, which keeps
         // its mark. No mark is lost between the two steps.
-        if (controllerBehind[i].exchange(false, std::memory_order_acq_rel))
-        {
-            resyncMarkCleared(id);
-            if (publishedBits[i].load(std::memory_order_acquire) != bits[i])
-                controllerBehind[i].store(true, std::memory_order_release);
-        }
+        if (controllerBehind[i].exchange(false, std::memory_order_acq_rel) &&
+            publishedBits[i].load(std::memory_order_acquire) != bits[i])
+            controllerBehind[i].store(true, std::memory_order_release);
     }
     resyncing = false;
     return changed;
@@ -255,14 +252,29 @@ int32 Processor::shownSlotOf(ParamID id) const
     const size_t controls = publishedCopy.size();
     if (id < controls)
         return static_cast<int32>(id);
-    for (size_t k = 0; k < kPseudoParameterIds.size(); ++k)
-        if (kPseudoParameterIds[k] == id && controls + k < shownCount)
+    for (size_t k = 0; k < shownPseudoIds.size(); ++k)
+        if (shownPseudoIds[k] == id)
             return static_cast<int32>(controls + k);
     return -1;
 }
 
 void Processor::watchParameters(bool watch)
 {
+    if (watch)
+    {
+        // A slot for every parameter registered beyond the controls: none can be left out.
+        const size_t controls = publishedCopy.size();
+        shownPseudoIds.clear();
+        for (int32 k = 0; k < parameters.getParameterCount(); ++k)
+            if (const Parameter* parameter = parameters.getParameterByIndex(k);
+                parameter != nullptr && parameter->getInfo().id >= controls)
+                shownPseudoIds.push_back(parameter->getInfo().id);
+        if (controls + shownPseudoIds.size() != shownCount)
+        {
+            shownCount = controls + shownPseudoIds.size();
+            shownValues = std::make_unique<std::atomic<double>[]>(shownCount);
+        }
+    }
     for (size_t slot = 0; slot < shownCount; ++slot)
         shownValues[slot].store(0.0, std::memory_order_release); // an id without a parameter reads 0
     for (int32 k = 0; k < parameters.getParameterCount(); ++k)

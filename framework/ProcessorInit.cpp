@@ -87,11 +87,11 @@ tresult Processor::initializeChecked(FUnknown* context)
     if (plugIn != nullptr)
         addParametersFromControls();
     addPseudoParameters();
-    reservePendingStorage();
     // A terminate and initialize on one object starts the units and lists afresh.
     units.clear();
     addUnitsAndPresets();
     watchParameters(true);
+    reservePendingStorage();
     for (size_t k = 0; k < kStoredPseudoIds.size(); ++k)
         if (const Parameter* parameter = getParameterObject(kStoredPseudoIds[k]))
             pseudoValues[k].store(parameter->getNormalized());

@@ -20,47 +20,51 @@ private:
     CPlugIn* plugIn;
 };
 
-// Runs a block that publishes a new value of one control (the plug-in's own change) where the
-// resync has just cleared that control's mark, as an audio thread may.
-class PublishDuringResync : public Processor
+// Runs a block that publishes a new value of control 0 (the plug-in's own change) while the
+// resync writes that control's parameter: after the resync took its snapshot and before it
+// clears the control's mark, as an audio thread may.
+class PublishDuringResync : public Steinberg::FObject
 {
 public:
-    void resyncMarkCleared(Steinberg::Vst::ParamID id) override
+    explicit PublishDuringResync(Processor* processor) : processor(processor) {}
+    void update(Steinberg::FUnknown*, Steinberg::int32) override
     {
-        if (id != 0 || published)
+        if (published)
             return;
         published = true;
-        static_cast<CFakePlugIn*>(getPlugIn())->ints[0] = 7;
+        static_cast<CFakePlugIn*>(processor->getPlugIn())->ints[0] = 7;
         StereoBlock block(32);
-        process(block.data);
+        processor->process(block.data);
     }
     bool published = false;
+
+private:
+    Processor* processor;
 };
 
 } // namespace
 
 // A change the plug-in publishes while the resync takes the one before keeps its mark: the
 // host reads the newer value at once, and the next resync takes it over.
-TEST(ProcessorResync, APublicationBetweenItsTwoStepsKeepsItsMark)
+TEST_F(ProcessorTest, ResyncKeepsTheMarkOfAPublicationBetweenItsTwoSteps)
 {
-    auto* processor = new PublishDuringResync;
-    processor->initialize(nullptr);
-    ProcessSetup setup{kRealtime, kSample32, 1024, 44100.0};
-    processor->setupProcessing(setup);
-    processor->setActive(true);
-    static_cast<CFakePlugIn*>(processor->getPlugIn())->ints[0] = 5; // "Ctl", 0..10
+    plugIn()->ints[0] = 5; // "Int", 0..10
     StereoBlock block(32);
     processor->process(block.data);
     EXPECT_DOUBLE_EQ(processor->getParamNormalized(0), 0.5);
 
+    PublishDuringResync audioThread(processor);
+    Parameter* parameter = processor->getParameterObject(0);
+    ASSERT_NE(parameter, nullptr);
+    parameter->addDependent(&audioThread);
     processor->syncParametersFromPlugIn();
-    ASSERT_TRUE(processor->published);
+    parameter->removeDependent(&audioThread);
+    ASSERT_TRUE(audioThread.published);
+    EXPECT_DOUBLE_EQ(parameter->getNormalized(), 0.5); // the value the snapshot held
     EXPECT_DOUBLE_EQ(processor->getParamNormalized(0), 0.7);
     processor->syncParametersFromPlugIn();
-    EXPECT_DOUBLE_EQ(processor->getParameterObject(0)->getNormalized(), 0.7);
+    EXPECT_DOUBLE_EQ(parameter->getNormalized(), 0.7);
     EXPECT_DOUBLE_EQ(processor->getParamNormalized(0), 0.7);
-    processor->terminate();
-    processor->release();
 }
 
 TEST_F(ProcessorTest, ResyncInvertsTheLogTaper)

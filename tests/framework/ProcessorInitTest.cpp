@@ -20,6 +20,22 @@ std::string busName(Processor& processor, MediaType type, BusDirection direction
     return ascii(info.name);
 }
 
+// The default plug-in (every pseudo-parameter) with a meter and an LCD control beside.
+CPlugIn* makeEveryKindOfParameter()
+{
+    auto* p = static_cast<CFakePlugIn*>(makeDefaultFakePlugIn());
+    CControlDescriptor& meter = p->addControl(zarn::kControlNone, 0.0f, 1.0f, "Meter");
+    meter.controlType = zarn::kControlTypeMeter;
+    meter.meterVariable = &p->meter;
+    p->controls.getAt(1)->guiFlags[31] = 1;
+    return p;
+}
+
+CPlugIn* makeNoPlugIn()
+{
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(ProcessorTest, ListsControlsThenPseudoParametersInOrder)
@@ -34,6 +50,34 @@ TEST_F(ProcessorTest, ListsControlsThenPseudoParametersInOrder)
         ASSERT_EQ(processor->getParameterInfo(i, info), kResultOk);
         EXPECT_EQ(info.id, expected[i]) << "position " << i;
         EXPECT_EQ(info.unitId, 0);
+    }
+}
+
+// Whatever the controller lists, the host reads back as it set it: a parameter without a
+// shown value would read 0 whatever it holds.
+TEST_F(ProcessorTest, EveryListedParameterReadsBackItsValue)
+{
+    const struct
+    {
+        const char* what;
+        CPlugIn* (*make)();
+    } cases[] = {
+        {"with a plug-in", makeEveryKindOfParameter},
+        {"without one", makeNoPlugIn},
+    };
+    for (const auto& c : cases)
+    {
+        processor->terminate();
+        processor->release();
+        start(c.make);
+        ASSERT_GT(processor->getParameterCount(), 0) << c.what;
+        for (int32 i = 0; i < processor->getParameterCount(); ++i)
+        {
+            ParameterInfo info{};
+            ASSERT_EQ(processor->getParameterInfo(i, info), kResultOk) << c.what;
+            ASSERT_EQ(processor->setParamNormalized(info.id, 1.0), kResultOk) << c.what << ", id " << info.id;
+            EXPECT_EQ(processor->getParamNormalized(info.id), 1.0) << c.what << ", id " << info.id;
+        }
     }
 }
 
