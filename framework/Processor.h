@@ -42,6 +42,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace VSTGUI {
@@ -198,6 +199,10 @@ public:
     static bool getEnumItem(const char* text, int32 index, char* item);
     // The normalized value, from `estimate` on, that the parameter shows as the float `plain`.
     static ParamValue shownAs(const Parameter& parameter, ParamValue plain, ParamValue estimate);
+    // A float in 0..1 near the bisection's last bracket [low, high] that the parameter shows as
+    // `target`, if one is found within a bounded walk.
+    static std::optional<float> showingNear(const Parameter& parameter, float target, ParamValue low,
+                                            ParamValue high);
     static float voltOctaveToNormalized(float plainValue, const CControlDescriptor& control);
     static float normalizedToVoltOctaveFraction(float normalizedValue, const CControlDescriptor& control);
 
