@@ -250,12 +250,12 @@ private:
     void applyPending();
     void applyParameterChange(ParamID id, ParamValue value);
     bool isValueOnly(ParamID id) const;
-    // A control's host value written without the plug-in's update; true when it was the
-    // host's default, which is written exactly.
-    bool storeControlValue(int32 index, const CControlDescriptor& control, ParamValue value);
-    // Once the plug-in has updated: the value the host counts as told.
-    void noteReportedValue(int32 index, const CControlDescriptor& control, ParamValue value,
-                           bool exactDefault);
+    // A control's host value written without the plug-in's update (the host's default
+    // exactly); the plain value the write left.
+    double storeControlValue(int32 index, const CControlDescriptor& control, ParamValue value);
+    // Once the plug-in has updated: the value the host counts as told, given the plain value
+    // the write left before the update.
+    void noteReportedValue(int32 index, const CControlDescriptor& control, ParamValue value, double stored);
     // The one update owed for the value writes that waited for the end of their step.
     void flushControlUpdate();
     // The instrument's output for one sub-block, faded in or out while bypass changes.
@@ -391,7 +391,7 @@ private:
     {
         int32 index;
         ParamValue value;
-        bool exactDefault;
+        double stored; // the plain value the write left before the update
     };
     std::vector<DeferredControl> deferredControls; // sized with the controls
     std::vector<int32> deferredEntry;
