@@ -2,6 +2,7 @@
 #include "framework/ProcessorValues.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -220,10 +221,11 @@ tresult Processor::terminate()
 
 ParamValue Processor::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
 {
-    // A value beyond 0..1 is its end (the tapers are defined only inside it); one that is
-    // not finite is no position, and answers the bottom, as plainParamToNormalized does.
+    // A value beyond 0..1 is its end (the tapers are defined only inside it), an infinity
+    // too, as plainParamToNormalized answers them; NaN is no position and answers the bottom.
     ParamValue unit = 0.0;
-    unitValueOf(valueNormalized, unit);
+    if (!unitValueOf(valueNormalized, unit) && valueNormalized > 0.0)
+        unit = 1.0;
     return SingleComponentEffect::normalizedParamToPlain(id, unit);
 }
 
@@ -265,7 +267,7 @@ ParamValue Processor::shownAs(const Parameter& parameter, ParamValue plain, Para
     // A host keeps the plain value it was shown, as a float, and writes it back through here:
     // the answer must show that plain value again, or each reopening moves the control. The
     // tapers' fast ways there and back are not each other's inverse, so the estimate is
-    // searched from (the parameter's plain value rises with its normalized one).
+    // searched from.
     const auto target = static_cast<float>(plain);
     auto shown = [&parameter](ParamValue normalized) {
         return static_cast<float>(parameter.toPlain(normalized));
@@ -275,8 +277,6 @@ ParamValue Processor::shownAs(const Parameter& parameter, ParamValue plain, Para
         return estimate;
     ParamValue low = atEstimate < target ? estimate : 0.0;
     ParamValue high = atEstimate < target ? 1.0 : estimate;
-    if (!(shown(low) <= target && target <= shown(high)))
-        return estimate; // beyond what the parameter shows
     for (int step = 0; step < 64; ++step)
     {
         const ParamValue middle = low + (high - low) * 0.5;
@@ -287,8 +287,87 @@ ParamValue Processor::shownAs(const Parameter& parameter, ParamValue plain, Para
             return middle;
         (atMiddle < target ? low : high) = middle;
     }
+    // The bisection holds for a plain value that rises with the normalized one; the fast
+    // volt/octave taper's falls back a little here and there, and the bisection may step
+    // over every normalized value that shows the target.
+    if (const std::optional<float> near = showingNear(parameter, target, low, high))
+        return *near;
     // No normalized value shows it (a value the curve steps over): the nearer end.
     return target - shown(low) <= shown(high) - target ? low : high;
+}
+
+namespace {
+
+// Nonnegative floats in the order of their bit patterns, which is the order of their values.
+uint32 orderOf(float value)
+{
+    uint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatAt(uint64 order)
+{
+    const auto bits = static_cast<uint32>(order);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// How far below a plain value a taper shows at a higher normalized value, as a share of that
+// plain value: the fast volt/octave taper falls back by 3.1e-5 at most (every float in 0..1
+// walked, for every range of the catalogue), the other tapers never. Four times that leaves
+// the walk's bounds room.
+constexpr double kFallBack = 0x1p-13;
+// The walk's bound: a plain value no normalized value shows costs this many evaluations.
+constexpr int kMaxProbes = 1 << 12;
+
+} // namespace
+
+std::optional<float> Processor::showingNear(const Parameter& parameter, float target, ParamValue low,
+                                            ParamValue high)
+{
+    // Every taper reads the normalized value as a float: the floats around the bracket are
+    // walked. No float below one that shows less than target - margin shows the target, nor
+    // any above one that shows more than target + margin: the walk stays between two such.
+    auto shown = [&parameter](uint64 order) {
+        return static_cast<float>(parameter.toPlain(floatAt(order)));
+    };
+    const double margin = kFallBack * std::fabs(static_cast<double>(target));
+    const uint64 top = orderOf(1.0f);
+    const uint64 lowOrder = orderOf(static_cast<float>(std::fmax(low, 0.0)));
+    const uint64 highOrder = std::min<uint64>(orderOf(static_cast<float>(std::fmax(high, 0.0))), top);
+    uint64 first = lowOrder;
+    for (uint64 step = 1; first > 0; step *= 2)
+    {
+        first = lowOrder > step ? lowOrder - step : 0;
+        if (shown(first) < target - margin)
+            break;
+    }
+    uint64 last = highOrder;
+    for (uint64 step = 1; last < top; step *= 2)
+    {
+        last = std::min(highOrder + step, top);
+        if (shown(last) > target + margin)
+            break;
+    }
+    // Coarse grids first, each finer one taking the points between the last one's: a run of
+    // floats that shows the target is met as soon as the grid is finer than the run.
+    const uint64 span = last - first;
+    const uint64 coarsest = std::bit_ceil(span + 1);
+    int probes = 0;
+    for (uint64 stride = coarsest; stride > 0; stride /= 2)
+    {
+        const uint64 advance = stride == coarsest ? stride : 2 * stride;
+        for (uint64 offset = stride == coarsest ? 0 : stride; offset <= span; offset += advance)
+        {
+            if (++probes > kMaxProbes)
+                return std::nullopt;
+            if (shown(first + offset) == target)
+                return floatAt(first + offset);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace Steinberg::Vst::Mesk2VST3

@@ -42,6 +42,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace VSTGUI {
@@ -187,6 +188,10 @@ public:
     static bool getEnumItem(const char* text, int32 index, char* item);
     // The normalized value, from `estimate` on, that the parameter shows as the float `plain`.
     static ParamValue shownAs(const Parameter& parameter, ParamValue plain, ParamValue estimate);
+    // A float in 0..1 near the bisection's last bracket [low, high] that the parameter shows as
+    // `target`, if one is found within a bounded walk.
+    static std::optional<float> showingNear(const Parameter& parameter, float target, ParamValue low,
+                                            ParamValue high);
     static float voltOctaveToNormalized(float plainValue, const CControlDescriptor& control);
     static float normalizedToVoltOctaveFraction(float normalizedValue, const CControlDescriptor& control);
 
@@ -229,12 +234,12 @@ private:
     void applyPending();
     void applyParameterChange(ParamID id, ParamValue value);
     bool isValueOnly(ParamID id) const;
-    // A control's host value written without the plug-in's update; true when it was the
-    // host's default, which is written exactly.
-    bool storeControlValue(int32 index, const CControlDescriptor& control, ParamValue value);
-    // Once the plug-in has updated: the value the host counts as told.
-    void noteReportedValue(int32 index, const CControlDescriptor& control, ParamValue value,
-                           bool exactDefault);
+    // A control's host value written without the plug-in's update (the host's default
+    // exactly); the plain value the write left.
+    double storeControlValue(int32 index, const CControlDescriptor& control, ParamValue value);
+    // Once the plug-in has updated: the value the host counts as told, given the plain value
+    // the write left before the update.
+    void noteReportedValue(int32 index, const CControlDescriptor& control, ParamValue value, double stored);
     // The one update owed for the value writes that waited for the end of their step.
     void flushControlUpdate();
     // The instrument's output for one sub-block, faded in or out while bypass changes.
@@ -372,7 +377,7 @@ private:
     {
         int32 index;
         ParamValue value;
-        bool exactDefault;
+        double stored; // the plain value the write left before the update
     };
     std::vector<DeferredControl> deferredControls; // sized with the controls
     std::vector<int32> deferredEntry;

@@ -284,26 +284,26 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
         // that update; a write that acts first gets the update the earlier writes are owed,
         // which must not see it yet.
         const double before = zarn::plainValueOf(*control);
-        bool exactDefault = storeControlValue(index, *control, value);
+        double stored = storeControlValue(index, *control, value);
         const bool defer =
             deferUpdates && at < deferredEntry.size() && plugIn->updatesFromValuesOnly(*control);
         if (!defer && deferredCount > 0)
         {
             plugIn->setPlainControlValue(index, before);
             flushControlUpdate();
-            exactDefault = storeControlValue(index, *control, value);
+            stored = storeControlValue(index, *control, value);
         }
         if (defer)
         {
             int32& entry = deferredEntry[at];
             if (entry < 0)
                 entry = static_cast<int32>(deferredCount++);
-            deferredControls[static_cast<size_t>(entry)] = {index, value, exactDefault};
+            deferredControls[static_cast<size_t>(entry)] = {index, value, stored};
             deferredControlId = control->controlId;
             return;
         }
         plugIn->onControlChange(control->controlId);
-        noteReportedValue(index, *control, value, exactDefault);
+        noteReportedValue(index, *control, value, stored);
         return;
     }
     flushControlUpdate();
@@ -374,19 +374,19 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
     }
 }
 
-bool Processor::storeControlValue(int32 index, const CControlDescriptor& control, ParamValue value)
+double Processor::storeControlValue(int32 index, const CControlDescriptor& control, ParamValue value)
 {
     const auto at = static_cast<size_t>(index);
     // What the host was told for the value held (a reopened project writes it back): the
     // tapers' way back is not exact, so the held value stays as it is.
     if (static_cast<float>(value) ==
         static_cast<float>(hostNormalizedOf(control, zarn::plainValueOf(control))))
-        return false;
+        return zarn::plainValueOf(control);
     if (at < defaultNormalized.size() && value == defaultNormalized[at])
     {
         // The host's default is the control's exact default, not its taper's rounding.
         plugIn->setPlainControlValue(index, defaultPlainOf(control));
-        return true;
+        return zarn::plainValueOf(control);
     }
     float fraction = static_cast<float>(value);
     if (control.logTaper)
@@ -394,32 +394,34 @@ bool Processor::storeControlValue(int32 index, const CControlDescriptor& control
     else if (control.voltOctaveTaper)
         fraction = normalizedToVoltOctaveFraction(static_cast<float>(value), control);
     plugIn->storeNormalizedControlValue(index, fraction);
-    return false;
+    return zarn::plainValueOf(control);
 }
 
 void Processor::noteReportedValue(int32 index, const CControlDescriptor& control, ParamValue value,
-                                  bool exactDefault)
+                                  double stored)
 {
     const auto at = static_cast<size_t>(index);
     if (at >= reportedBits.size())
         return;
-    // A list plays the item the engine's own rounding picks; a host value between two
-    // items (a generic slider, a ramp) is snapped to that item's k / (n - 1). Within the
-    // engine's own snap of an item (an editor's float k / (n - 1)) every side shows that
-    // item already.
-    bool betweenItems = false;
-    if (!exactDefault && control.dataType == kControlUint)
+    // The host is shown what it sent only while the control plays the value the sent one
+    // denotes: the update may rewrite a control from another one (a filter type from its
+    // list, a wave row from its item) or hold it to its range. An int or a list plays the whole value the
+    // engine's rounding picks, which a host value between two does not denote (the text of
+    // an int rounds it); within the engine's own snap of a whole value (an editor's float
+    // k / (n - 1)) every side shows that value already.
+    const double held = zarn::plainValueOf(control);
+    bool asSent = held == stored;
+    if (asSent && (control.dataType == kControlInt || control.dataType == kControlUint))
     {
-        const double item = hostNormalizedOf(control, zarn::plainValueOf(control));
         const double range = static_cast<double>(control.maxValue) - control.minValue;
-        betweenItems = std::fabs(item - value) * range >= 1e-4;
+        asSent = std::fabs(hostNormalizedOf(control, held) - value) * range < 1e-4;
     }
-    // The host knows this value; what the update changed beside it is reported. A value
-    // between two list items is not what the host should keep: the item is reported back,
-    // so host, editor page, option menu and sound agree.
-    const uint64 bits = publishedBitsOf(zarn::plainValueOf(control));
-    reportedBits[at] = betweenItems ? ~bits : bits;
-    if (!betweenItems)
+    // The host knows this value; what the update changed beside it is reported. A value that
+    // does not play is not what the host should keep: the value held is reported back, so
+    // host, editor page, option menu and sound agree.
+    const uint64 bits = publishedBitsOf(held);
+    reportedBits[at] = asSent ? bits : ~bits;
+    if (asSent)
     {
         sentNormalized[at] = value;
         sentBits[at] = bits;
@@ -436,7 +438,7 @@ void Processor::flushControlUpdate()
         const DeferredControl& d = deferredControls[i];
         deferredEntry[static_cast<size_t>(d.index)] = -1;
         if (const CControlDescriptor* control = controlAt(d.index))
-            noteReportedValue(d.index, *control, d.value, d.exactDefault);
+            noteReportedValue(d.index, *control, d.value, d.stored);
     }
     deferredCount = 0;
 }

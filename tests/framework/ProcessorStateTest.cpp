@@ -374,4 +374,29 @@ TEST_F(ProcessorTest, PlainValuesOutsideTheRangeAnswerItsEnds)
                 << "parameter " << id << ", plain " << c.plain;
 }
 
+// The way there answers the same ends: an infinity is the end it points to; NaN, no position
+// at all, the bottom.
+TEST_F(ProcessorTest, NormalizedValuesOutsideZeroToOneAnswerTheEnds)
+{
+    processor->terminate();
+    processor->release();
+    start(makeTaperedControls);
+    struct Case
+    {
+        ParamValue normalized;
+        bool top; // else the bottom
+    };
+    const Case cases[] = {
+        {-1.0, false}, {-INFINITY, false}, {std::nan(""), false}, {2.0, true}, {INFINITY, true},
+    };
+    for (ParamID id = 0; id < 3; ++id)
+    {
+        const ParamValue bottom = processor->normalizedParamToPlain(id, 0.0);
+        const ParamValue top = processor->normalizedParamToPlain(id, 1.0);
+        for (const Case& c : cases)
+            EXPECT_EQ(processor->normalizedParamToPlain(id, c.normalized), c.top ? top : bottom)
+                << "parameter " << id << ", normalized " << c.normalized;
+    }
+}
+
 } // namespace zarn::test
