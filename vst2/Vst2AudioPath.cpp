@@ -124,11 +124,13 @@ void Vst2Adapter::renderSlice(float* left, float* right, int32_t start, int32_t 
     outputChanges->clear();
     block.data.outputParameterChanges = outputChanges.get();
     processor->process(block.data);
-    changes->clear(); // parameter changes travel with the first slice only
     takeOutputChanges();
+    changes->clear(); // parameter changes travel with the first slice only
 }
 
-// Values the instrument reports (its own changes, the meters) become the host's values.
+// Values the instrument reports (its own changes, the meters) become the host's values. A
+// report on a parameter the host wrote in this slice answers its write with another value:
+// the host is told on its UI thread (tellHostOfEngineChanges).
 void Vst2Adapter::takeOutputChanges()
 {
     for (int32 q = 0; q < outputChanges->getParameterCount(); ++q)
@@ -144,8 +146,14 @@ void Vst2Adapter::takeOutputChanges()
             continue;
         const auto index = static_cast<size_t>(found - paramIds.begin());
         values[index].store(static_cast<float>(std::clamp(value, 0.0, 1.0)));
-        if ((paramFlags[index] & ParameterInfo::kIsReadOnly) == 0)
-            displayStale.store(true);
+        if ((paramFlags[index] & ParameterInfo::kIsReadOnly) != 0)
+            continue;
+        displayStale.store(true);
+        if (changes->holds(queue->getParameterId()))
+        {
+            handedBack[index].store(true);
+            handBackDue.store(true);
+        }
     }
     outputChanges->clear();
 }
