@@ -220,6 +220,7 @@ void Vst2Adapter::readParameters()
     changes = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
     outputChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
     flushChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
+    flushOutputChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
     effect.numParams = static_cast<int32_t>(n);
 
     // The mapping is fixed once the controller is initialised: resolve it now so

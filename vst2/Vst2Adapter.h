@@ -82,7 +82,8 @@ private:
     void beginBuffer();
     void renderSlice(float* left, float* right, int32_t start, int32_t frames, bool lastSlice);
     void endBuffer();
-    void takeOutputChanges();
+    // Also the UI thread while suspended (the flush), when no buffer runs.
+    void takeOutputChanges(Vst2ParameterChanges& reported, const Vst2ParameterChanges& written);
     double hostTempo();
 
     AEffect effect;
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<Vst2ParameterChanges> changes;       // audio thread
     std::unique_ptr<Vst2ParameterChanges> outputChanges; // audio thread
     std::unique_ptr<Vst2ParameterChanges> flushChanges;  // UI thread, while suspended
+    std::unique_ptr<Vst2ParameterChanges> flushOutputChanges;
     Vst2EventList events;
     ProcessContext context{};
     std::vector<uint8_t> chunk;         // must outlive effGetChunk until the next call

@@ -248,7 +248,8 @@ void Vst2Adapter::suspend()
 }
 
 // While suspended no buffer carries the host's edits to the processor; hand
-// them over in an empty block so a chunk saved now already holds them.
+// them over in an empty block so a chunk saved now already holds them, and take
+// what the instrument reports back as a buffer does.
 void Vst2Adapter::flushPendingChanges()
 {
     flushChanges->clear();
@@ -267,11 +268,14 @@ void Vst2Adapter::flushPendingChanges()
     data.numOutputs = 1;
     data.outputs = &output;
     data.inputParameterChanges = flushChanges.get();
+    flushOutputChanges->clear();
+    data.outputParameterChanges = flushOutputChanges.get();
     ProcessContext flushContext{};
     flushContext.tempo = lastTempo.load();
     flushContext.sampleRate = sampleRate.load();
     data.processContext = &flushContext;
     processor->process(data);
+    takeOutputChanges(*flushOutputChanges, *flushChanges);
     flushChanges->clear();
 }
 

@@ -218,6 +218,22 @@ TEST(Vst2Host, AnActionSwitchTheHostTurnedOnReadsOffAndActsOnNothingOnReopening)
     EXPECT_EQ(moved, 0) << "of " << now.size() << " parameter values";
 }
 
+// While suspended, no buffer carries the host's edits: a chunk asked for hands them to the
+// instrument first. A switch that acted there reads off to the host as well as in the chunk.
+TEST(Vst2Host, AnActionSwitchSetWhileSuspendedReadsOffOnceAChunkTookIt)
+{
+    Effect host; // never resumed
+    const int32_t index = host.index("mod2ButtonEnum");
+    host.effect->setParameter(host.effect, index, 1.0f);
+    void* data = nullptr;
+    ASSERT_GT(host.call(effGetChunk, 0, 0, &data), 0);
+    EXPECT_EQ(host.effect->getParameter(host.effect, index), 0.0f);
+    automated.clear();
+    host.call(effGetProgram, 0, 0);
+    ASSERT_EQ(automated.size(), 1u) << "the host is told the switch is off";
+    EXPECT_EQ(automated[0], std::make_pair(index, 0.0f));
+}
+
 // A number that is not finite is no value: a parameter keeps its value, the sample rate the
 // last good one.
 TEST(Vst2Host, NumbersThatAreNotFiniteChangeNoValue)
