@@ -176,18 +176,16 @@ TEST(Vst2Host, ValuesTheInstrumentChangesReachTheHost)
 // A host that keeps no chunk keeps each parameter's value as getParameter reads it, and on
 // reopening writes them all into a new instance. An action switch it turned on acts once: the
 // host is told (as automation from the plug-in) and reads that the switch is off again, so
-// the reopened instance plays the saved values: no random patch, no cleared route.
+// the reopened instance holds every kept value: no random patch, no cleared route.
 TEST(Vst2Host, AnActionSwitchTheHostTurnedOnReadsOffAndActsOnNothingOnReopening)
 {
-    const char* const switches[] = {"randEnum",       "loadEnum",       "saveEnum",       "mod1ButtonEnum",
-                                    "mod2ButtonEnum", "mod3ButtonEnum", "mod4ButtonEnum", "mod5ButtonEnum"};
     std::vector<float> kept;
     {
         const PinnedRandom pinned(1); // a reopening at another time draws another patch
         Effect first;
         first.call(effMainsChanged, 0, 1);
         first.play(CVelmorSynthi::kAudioRunningFrames + 512); // past the start-up that drops dialogs
-        for (const char* name : switches)
+        for (const char* name : kActionSwitches)
         {
             SCOPED_TRACE(name);
             const int32_t index = first.index(name);
