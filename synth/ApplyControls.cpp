@@ -60,27 +60,29 @@ void CVelmorSynthi::applyTriggersAndSwitches(const zarn::CSettingsWrite& write)
     // dropped for good, like the dialog it would have opened. While a restore writes the
     // switches one by one, their states are followed but nothing fires.
     const bool acting = !restoringState;
-    const bool saveOn = saveEnum != 0;
-    if (saveOn != saveEdgeState)
-    {
-        if (acting && audioRunning)
-            saveDialogRequested.store(true);
-        saveEdgeState = saveOn;
-    }
-    const bool loadOn = loadEnum != 0;
-    if (loadOn != loadEdgeState)
-    {
-        if (acting && audioRunning)
-            loadDialogRequested.store(true);
-        loadEdgeState = loadOn;
-    }
-    const bool randomOn = randEnum != 0;
-    if (randomOn != randomEdgeState)
-    {
-        if (acting)
-            randomizePatch();
-        randomEdgeState = randomOn;
-    }
+    // A press that leaves its switch on turns it off again, and the update sees it off: a
+    // host that keeps the value it reads back (its output changes, its parameter value, the
+    // state) keeps off, so writing the kept values into a new instance presses nothing, and
+    // its next on is a new press. The editor's buttons take the off over at the next tick.
+    auto pressed = [this, acting](uint32_t& trigger, bool& seen) {
+        const bool on = trigger != 0;
+        if (on == seen)
+            return false;
+        seen = on;
+        if (acting && on)
+        {
+            trigger = 0;
+            seen = false;
+            requestGuiRefresh();
+        }
+        return true;
+    };
+    if (pressed(saveEnum, saveEdgeState) && acting && audioRunning)
+        saveDialogRequested.store(true);
+    if (pressed(loadEnum, loadEdgeState) && acting && audioRunning)
+        loadDialogRequested.store(true);
+    if (pressed(randEnum, randomEdgeState) && acting)
+        randomizePatch();
 
     struct RouteControls
     {
@@ -98,11 +100,7 @@ void CVelmorSynthi::applyTriggersAndSwitches(const zarn::CSettingsWrite& write)
     };
     for (int r = 0; r < kRouteCount; ++r)
     {
-        const bool on = routes[r].button != 0;
-        if (on == modButtonStates[r])
-            continue;
-        modButtonStates[r] = on;
-        if (!acting)
+        if (!pressed(routes[r].button, modButtonStates[r]) || !acting)
             continue;
         routes[r].source = 0;
         routes[r].destination = 0;

@@ -210,14 +210,17 @@ void Vst2Adapter::readParameters()
     const size_t n = paramIds.size();
     values.reset(new std::atomic<float>[n]);
     dirty.reset(new std::atomic<bool>[n]);
+    handedBack.reset(new std::atomic<bool>[n]);
     for (size_t i = 0; i < n; ++i)
     {
         values[i].store(static_cast<float>(controller->getParamNormalized(paramIds[i])));
         dirty[i].store(false);
+        handedBack[i].store(false);
     }
     changes = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
     outputChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
     flushChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
+    flushOutputChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
     effect.numParams = static_cast<int32_t>(n);
 
     // The mapping is fixed once the controller is initialised: resolve it now so

@@ -9,7 +9,9 @@
 // Parameter values cross between them through per-parameter atomics, and so does every
 // other value both threads touch (block size, rate, tempo, the running flag). Values the
 // instrument changes itself arrive from process as output changes; the host hears of
-// them (audioMasterUpdateDisplay) on the next dispatcher call from its UI thread.
+// them (audioMasterUpdateDisplay) on the next dispatcher call from its UI thread. A value
+// the host wrote that the instrument answers with another (a switch that acted and stands
+// off again) reaches the host on that call as the plug-in's own automation.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -80,7 +82,8 @@ private:
     void beginBuffer();
     void renderSlice(float* left, float* right, int32_t start, int32_t frames, bool lastSlice);
     void endBuffer();
-    void takeOutputChanges();
+    // Also the UI thread while suspended (the flush), when no buffer runs.
+    void takeOutputChanges(Vst2ParameterChanges& reported, const Vst2ParameterChanges& written);
     double hostTempo();
 
     AEffect effect;
@@ -116,11 +119,16 @@ private:
     std::atomic<bool> processing{false};
     std::atomic<double> lastTempo{120.0};
     std::atomic<bool> displayStale{false}; // the instrument changed values the host shows
-    std::vector<float> scratch;            // accumulating process(): two channels of blockSize
+    // Per parameter: the instrument answered the host's write with another value, which the
+    // host is told as automation; handBackDue when any is marked.
+    std::unique_ptr<std::atomic<bool>[]> handedBack;
+    std::atomic<bool> handBackDue{false};
+    std::vector<float> scratch; // accumulating process(): two channels of blockSize
 
     std::unique_ptr<Vst2ParameterChanges> changes;       // audio thread
     std::unique_ptr<Vst2ParameterChanges> outputChanges; // audio thread
     std::unique_ptr<Vst2ParameterChanges> flushChanges;  // UI thread, while suspended
+    std::unique_ptr<Vst2ParameterChanges> flushOutputChanges;
     Vst2EventList events;
     ProcessContext context{};
     std::vector<uint8_t> chunk;         // must outlive effGetChunk until the next call

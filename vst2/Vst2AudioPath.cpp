@@ -124,16 +124,18 @@ void Vst2Adapter::renderSlice(float* left, float* right, int32_t start, int32_t 
     outputChanges->clear();
     block.data.outputParameterChanges = outputChanges.get();
     processor->process(block.data);
+    takeOutputChanges(*outputChanges, *changes);
     changes->clear(); // parameter changes travel with the first slice only
-    takeOutputChanges();
 }
 
-// Values the instrument reports (its own changes, the meters) become the host's values.
-void Vst2Adapter::takeOutputChanges()
+// Values the instrument reports (its own changes, the meters) become the host's values. A
+// report on a parameter the host wrote in the same call answers its write with another
+// value: the host is told on its UI thread (tellHostOfEngineChanges).
+void Vst2Adapter::takeOutputChanges(Vst2ParameterChanges& reported, const Vst2ParameterChanges& written)
 {
-    for (int32 q = 0; q < outputChanges->getParameterCount(); ++q)
+    for (int32 q = 0; q < reported.getParameterCount(); ++q)
     {
-        IParamValueQueue* queue = outputChanges->getParameterData(q);
+        IParamValueQueue* queue = reported.getParameterData(q);
         const int32 points = queue != nullptr ? queue->getPointCount() : 0;
         int32 offset = 0;
         ParamValue value = 0.0;
@@ -144,10 +146,16 @@ void Vst2Adapter::takeOutputChanges()
             continue;
         const auto index = static_cast<size_t>(found - paramIds.begin());
         values[index].store(static_cast<float>(std::clamp(value, 0.0, 1.0)));
-        if ((paramFlags[index] & ParameterInfo::kIsReadOnly) == 0)
-            displayStale.store(true);
+        if ((paramFlags[index] & ParameterInfo::kIsReadOnly) != 0)
+            continue;
+        displayStale.store(true);
+        if (written.holds(queue->getParameterId()))
+        {
+            handedBack[index].store(true);
+            handBackDue.store(true);
+        }
     }
-    outputChanges->clear();
+    reported.clear();
 }
 
 void Vst2Adapter::endBuffer()

@@ -248,7 +248,8 @@ void Vst2Adapter::suspend()
 }
 
 // While suspended no buffer carries the host's edits to the processor; hand
-// them over in an empty block so a chunk saved now already holds them.
+// them over in an empty block so a chunk saved now already holds them, and take
+// what the instrument reports back as a buffer does.
 void Vst2Adapter::flushPendingChanges()
 {
     flushChanges->clear();
@@ -267,16 +268,24 @@ void Vst2Adapter::flushPendingChanges()
     data.numOutputs = 1;
     data.outputs = &output;
     data.inputParameterChanges = flushChanges.get();
+    flushOutputChanges->clear();
+    data.outputParameterChanges = flushOutputChanges.get();
     ProcessContext flushContext{};
     flushContext.tempo = lastTempo.load();
     flushContext.sampleRate = sampleRate.load();
     data.processContext = &flushContext;
     processor->process(data);
+    takeOutputChanges(*flushOutputChanges, *flushChanges);
     flushChanges->clear();
 }
 
 void Vst2Adapter::tellHostOfEngineChanges()
 {
+    // Marks set after the summary was taken raise it again for the next call.
+    if (handBackDue.exchange(false))
+        for (size_t i = 0; i < paramIds.size(); ++i)
+            if (handedBack[i].exchange(false))
+                host(&effect, audioMasterAutomate, static_cast<int32_t>(i), 0, nullptr, values[i].load());
     if (displayStale.exchange(false))
         host(&effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
 }

@@ -70,6 +70,14 @@ void Vst2ParameterChanges::set(ParamID id, ParamValue value)
         q->addPoint(0, value, index);
 }
 
+bool Vst2ParameterChanges::holds(ParamID id) const
+{
+    for (int32 i = 0; i < used; ++i)
+        if (queues[static_cast<size_t>(i)].id == id)
+            return true;
+    return false;
+}
+
 Vst2EventList::Vst2EventList() : events(new Event[kCapacity]) {}
 
 tresult Vst2EventList::queryInterface(const TUID _iid, void** obj)

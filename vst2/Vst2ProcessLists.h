@@ -43,6 +43,7 @@ public:
     // ---- audio thread ----
     void set(ParamID id, ParamValue value);
     void clear() { used = 0; }
+    bool holds(ParamID id) const;
 
 private:
     std::unique_ptr<Vst2ParamQueue[]> queues;

@@ -116,6 +116,11 @@ struct Typed
     UString128 text;
 };
 
+// The switches whose change acts: a random patch, a patch dialog, a cleared route.
+constexpr const char* kActionSwitches[] = {"randEnum",       "loadEnum",       "saveEnum",
+                                           "mod1ButtonEnum", "mod2ButtonEnum", "mod3ButtonEnum",
+                                           "mod4ButtonEnum", "mod5ButtonEnum"};
+
 // Normalized value of item `item` of a list with `items` entries.
 inline double listValueOf(int item, int items)
 {

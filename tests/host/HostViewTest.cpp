@@ -10,10 +10,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace zarn::hosttest {
 namespace {
@@ -116,9 +118,9 @@ TEST(HostView, ReselectingTheProgramKeepsEditsAndResetToDefaultsPlaysTheStartUpS
 }
 
 // After each block, every control the engine changed on its own is reported with the
-// value it holds; what the host itself sent is not echoed.
+// value it holds, and so is the switch the host pressed, which stands off again.
 void expectReportedInStep(Instance& instance, OutputChanges& reported, const std::vector<double>& before,
-                          ParamID sentByHost)
+                          ParamID pressedByHost)
 {
     int changed = 0;
     for (int32 i = 0; i < instance.synth().controls.count(); ++i)
@@ -128,7 +130,13 @@ void expectReportedInStep(Instance& instance, OutputChanges& reported, const std
         const double now = instance.synth().getPlainControlValue(i);
         ParamValue value = -1.0;
         const bool wasReported = reported.last(static_cast<ParamID>(i), value);
-        if (now == before[static_cast<size_t>(i)] || static_cast<ParamID>(i) == sentByHost)
+        if (static_cast<ParamID>(i) == pressedByHost)
+        {
+            EXPECT_TRUE(wasReported) << "the pressed switch " << i;
+            EXPECT_EQ(value, 0.0) << "the pressed switch " << i;
+            continue;
+        }
+        if (now == before[static_cast<size_t>(i)])
         {
             EXPECT_FALSE(wasReported) << "control " << i << " did not change on the engine's side";
             continue;
@@ -174,7 +182,7 @@ TEST(HostView, EngineMadeChangesReachTheHostFromProcess)
     before = plainValues(instance);
     test::ParameterChanges button;
     const ParamID mod1Button = instance.id("mod1ButtonEnum");
-    button.set(mod1Button, instance.processor->getParamNormalized(mod1Button) > 0.5 ? 0.0 : 1.0);
+    button.set(mod1Button, 1.0);
     reported.clear();
     instance.render(kBlock, nullptr, &button, &reported);
     expectReportedInStep(instance, reported, before, mod1Button);
@@ -190,6 +198,34 @@ TEST(HostView, EngineMadeChangesReachTheHostFromProcess)
     instance.render(kBlock, nullptr, &program, &reported);
     EXPECT_EQ(reported.count, 0);
     EXPECT_EQ(plainValues(instance), before);
+}
+
+// The editor's Save and Load buttons flip the value their parameter holds, and the host hands
+// the edit to the next block. The switch stands off again after each press and the editor's
+// tick takes that over, so every click asks for its dialog.
+TEST(HostView, EveryClickOnAPatchButtonOfTheEditorAsksForItsDialog)
+{
+    Instance instance;
+    Processor& p = *instance.processor;
+    CVelmorSynthi& synth = instance.synth();
+    while (!synth.audioRunning) // before that a dialog press is dropped
+        instance.render(4096);
+    const std::pair<const char*, std::atomic<bool>*> buttons[] = {{"saveEnum", &synth.saveDialogRequested},
+                                                                  {"loadEnum", &synth.loadDialogRequested}};
+    for (const auto& [name, requested] : buttons)
+    {
+        const ParamID id = instance.id(name);
+        for (int click = 1; click <= 3; ++click)
+        {
+            const ParamValue flipped = p.getParameterObject(id)->getNormalized() > 0.5 ? 0.0 : 1.0;
+            p.setParamNormalized(id, flipped); // the button's parameter, then performEdit to the host
+            test::ParameterChanges edit;
+            edit.set(id, flipped);
+            instance.render(kBlock, nullptr, &edit);
+            EXPECT_TRUE(requested->exchange(false)) << name << ", click " << click;
+            p.receiveText("VSTGUITimerPing");
+        }
+    }
 }
 
 // A patch file of its own in /tmp, removed at the end of the scope.

@@ -13,6 +13,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" zarn::vst2::AEffect* VSTPluginMain(zarn::vst2::HostCallback host);
@@ -25,8 +26,10 @@ using namespace zarn::vst2;
 
 int updateDisplayCalls = 0;
 VstTimeInfo hostTime{};
+// Each audioMasterAutomate: parameter index and value.
+std::vector<std::pair<int32_t, float>> automated;
 
-intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+intptr_t hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, float opt)
 {
     if (opcode == audioMasterVersion)
         return 2400;
@@ -34,6 +37,8 @@ intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
         return reinterpret_cast<intptr_t>(&hostTime);
     if (opcode == audioMasterUpdateDisplay)
         ++updateDisplayCalls;
+    if (opcode == audioMasterAutomate)
+        automated.emplace_back(index, opt);
     return 0;
 }
 
@@ -55,13 +60,16 @@ struct Effect
     {
         return effect->dispatcher(effect, opcode, index, value, ptr, opt);
     }
+    // By the short name a host lists, or by the whole title (effGetParameterProperties).
     int32_t index(const std::string& name)
     {
         for (int32_t i = 0; i < effect->numParams; ++i)
         {
             char text[64] = {};
             call(effGetParamName, i, 0, text);
-            if (name == text)
+            VstParameterProperties properties{};
+            call(effGetParameterProperties, i, 0, &properties);
+            if (name == text || name == properties.label)
                 return i;
         }
         ADD_FAILURE() << "no parameter " << name;
@@ -163,6 +171,65 @@ TEST(Vst2Host, ValuesTheInstrumentChangesReachTheHost)
     EXPECT_EQ(updateDisplayCalls, 1);
     host.call(effGetProgram, 0, 0);
     EXPECT_EQ(updateDisplayCalls, 1) << "once per change";
+}
+
+// A host that keeps no chunk keeps each parameter's value as getParameter reads it, and on
+// reopening writes them all into a new instance. An action switch it turned on acts once: the
+// host is told (as automation from the plug-in) and reads that the switch is off again, so
+// the reopened instance holds every kept value: no random patch, no cleared route.
+TEST(Vst2Host, AnActionSwitchTheHostTurnedOnReadsOffAndActsOnNothingOnReopening)
+{
+    std::vector<float> kept;
+    {
+        const PinnedRandom pinned(1); // a reopening at another time draws another patch
+        Effect first;
+        first.call(effMainsChanged, 0, 1);
+        first.play(CVelmorSynthi::kAudioRunningFrames + 512); // past the start-up that drops dialogs
+        for (const char* name : kActionSwitches)
+        {
+            SCOPED_TRACE(name);
+            const int32_t index = first.index(name);
+            first.effect->setParameter(first.effect, index, 1.0f);
+            first.play(256);
+            automated.clear();
+            first.call(effGetProgram, 0, 0); // the host's UI thread calls again
+            float told = -1.0f;
+            for (const auto& [at, value] : automated)
+                told = at == index ? value : told;
+            EXPECT_EQ(told, 0.0f) << "the host is told the switch is off";
+            EXPECT_EQ(first.effect->getParameter(first.effect, index), 0.0f);
+        }
+        kept = first.values();
+    }
+
+    const PinnedRandom pinned(2);
+    Effect reopened;
+    reopened.call(effMainsChanged, 0, 1);
+    reopened.play(CVelmorSynthi::kAudioRunningFrames + 512);
+    for (int32_t i = 0; i < reopened.effect->numParams; ++i)
+        reopened.effect->setParameter(reopened.effect, i, kept[static_cast<size_t>(i)]);
+    reopened.play(256);
+    const std::vector<float> now = reopened.values();
+    int moved = 0;
+    for (size_t i = 0; i < now.size(); ++i)
+        moved += now[i] != kept[i] ? 1 : 0;
+    EXPECT_EQ(moved, 0) << "of " << now.size() << " parameter values";
+}
+
+// While suspended, no buffer carries the host's edits: a chunk asked for hands them to the
+// instrument first. A switch that acted there reads off to the host as well as in the chunk.
+TEST(Vst2Host, AnActionSwitchSetWhileSuspendedReadsOffOnceAChunkTookIt)
+{
+    Effect host; // never resumed
+    const int32_t index = host.index("mod2ButtonEnum");
+    host.effect->setParameter(host.effect, index, 1.0f);
+    void* data = nullptr;
+    ASSERT_GT(host.call(effGetChunk, 0, 0, &data), 0);
+    EXPECT_EQ(host.effect->getParameter(host.effect, index), 0.0f);
+    automated.clear();
+    host.call(effGetProgram, 0, 0);
+    ASSERT_EQ(automated.size(), 1u) << "the host is told the switch is off";
+    EXPECT_EQ(automated[0], std::make_pair(index, 0.0f));
 }
 
 // A number that is not finite is no value: a parameter keeps its value, the sample rate the

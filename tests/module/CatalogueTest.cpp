@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "tests/module/ControlCatalogue.h"
 #include "tests/module/ModuleFixture.h"
@@ -155,12 +156,17 @@ TEST_F(CatalogueTest, EveryEnumItemAndIntegerStepReachesItsVariable)
     ASSERT_TRUE(instance);
     // Working copies that every update rewrites from their enumerations.
     const std::vector<int> copies = {32, 33, 42, 46, 47};
+    // Action switches: the press that turns one on leaves it off again.
+    const std::vector<std::string> actions = {"randEnum",       "loadEnum",       "saveEnum",
+                                              "mod1ButtonEnum", "mod2ButtonEnum", "mod3ButtonEnum",
+                                              "mod4ButtonEnum", "mod5ButtonEnum"};
     for (const ControlRow& row : controlRows())
     {
         if (row.type != Type::kEnum && row.type != Type::kInt)
             continue;
         if (std::find(copies.begin(), copies.end(), row.index) != copies.end())
             continue;
+        const bool action = std::find(actions.begin(), actions.end(), row.title) != actions.end();
         const int steps = static_cast<int>(row.max - row.min);
         for (int k = 0; k <= steps; ++k)
         {
@@ -168,7 +174,8 @@ TEST_F(CatalogueTest, EveryEnumItemAndIntegerStepReachesItsVariable)
             deliver(*instance);
             const std::vector<double> values = savedValues(*instance);
             ASSERT_EQ(values.size(), controlRows().size());
-            EXPECT_EQ(values[static_cast<size_t>(row.index)], row.min + k) << row.title << " step " << k;
+            EXPECT_EQ(values[static_cast<size_t>(row.index)], action ? row.min : row.min + k)
+                << row.title << " step " << k;
         }
     }
 }

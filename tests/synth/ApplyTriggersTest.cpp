@@ -33,7 +33,8 @@ TEST(ApplyTriggers, SaveAndLoadPressesAreRecordedOnlyOnceAudioRuns)
     synth->applyAllControls();
     EXPECT_FALSE(synth->saveDialogRequested.load());
     EXPECT_FALSE(synth->loadDialogRequested.load());
-    EXPECT_TRUE(synth->saveEdgeState) << "the dropped press still moves the remembered state";
+    EXPECT_EQ(synth->saveEnum, 0u) << "the dropped press still leaves the switch off";
+    EXPECT_EQ(synth->loadEnum, 0u);
 
     // Audio starting later does not bring the dropped press back.
     synth->audioRunning = true;
@@ -41,22 +42,26 @@ TEST(ApplyTriggers, SaveAndLoadPressesAreRecordedOnlyOnceAudioRuns)
     EXPECT_FALSE(synth->saveDialogRequested.load());
     EXPECT_FALSE(synth->loadDialogRequested.load());
 
-    // Each change is one press, off to on as well as on to off.
-    synth->saveEnum = 0;
+    // Each on is one press, and the switch stands off again; off where it stands is none.
+    synth->saveEnum = 1;
     synth->applyAllControls();
     EXPECT_TRUE(synth->saveDialogRequested.exchange(false));
     EXPECT_FALSE(synth->loadDialogRequested.load());
+    EXPECT_EQ(synth->saveEnum, 0u);
+    synth->saveEnum = 0;
+    synth->applyAllControls();
+    EXPECT_FALSE(synth->saveDialogRequested.load());
     synth->saveEnum = 1;
-    synth->loadEnum = 0;
+    synth->loadEnum = 1;
     synth->applyAllControls();
     EXPECT_TRUE(synth->saveDialogRequested.exchange(false));
     EXPECT_TRUE(synth->loadDialogRequested.exchange(false));
     synth->applyAllControls();
-    EXPECT_FALSE(synth->saveDialogRequested.load()) << "an unchanged switch is no press";
+    EXPECT_FALSE(synth->saveDialogRequested.load()) << "the switch its press turned off is no press";
     EXPECT_FALSE(synth->loadDialogRequested.load());
 }
 
-TEST(ApplyTriggers, RandomTriggerActsOnEveryChangeEvenBeforeAudio)
+TEST(ApplyTriggers, RandomTriggerActsOnEachPressEvenBeforeAudio)
 {
     auto synth = makePreparedSynth();
     ASSERT_FALSE(synth->audioRunning);
@@ -67,18 +72,17 @@ TEST(ApplyTriggers, RandomTriggerActsOnEveryChangeEvenBeforeAudio)
     EXPECT_EQ(synth->guiRefreshRequested.load(), 1);
     EXPECT_TRUE(delayLineEmpty(synth->delayLeft));
     EXPECT_TRUE(delayLineEmpty(synth->delayRight));
-    EXPECT_TRUE(synth->randomEdgeState);
+    EXPECT_EQ(synth->randEnum, 0u);
+    EXPECT_FALSE(synth->randomEdgeState);
 
     synth->guiRefreshRequested.store(0);
     synth->applyAllControls();
     EXPECT_EQ(synth->guiRefreshRequested.load(), 0) << "no change, no random patch";
 
-    synth->randEnum = 2; // still on
-    synth->applyAllControls();
-    EXPECT_EQ(synth->guiRefreshRequested.load(), 0);
-    synth->randEnum = 0;
+    synth->randEnum = 2; // any value but 0 is on: the next press
     synth->applyAllControls();
     EXPECT_EQ(synth->guiRefreshRequested.load(), 1);
+    EXPECT_EQ(synth->randEnum, 0u);
 }
 
 TEST(ApplyTriggers, RouteClearButtonClearsOnlyItsRoute)
@@ -110,12 +114,13 @@ TEST(ApplyTriggers, RouteClearButtonClearsOnlyItsRoute)
     EXPECT_EQ(synth->mod2Amount, 0.7);
     EXPECT_TRUE(synth->modMatrix->routes[1].enabled);
 
-    // The button going off again is another press.
+    // The button stands off again; on is the next press.
+    EXPECT_EQ(synth->mod3ButtonEnum, 0u);
     synth->mod3SourceEnum = 9;
     synth->mod3DestEnum = 1;
     synth->applyAllControls();
     ASSERT_TRUE(synth->modMatrix->routes[2].active);
-    synth->mod3ButtonEnum = 0;
+    synth->mod3ButtonEnum = 1;
     synth->applyAllControls();
     EXPECT_EQ(synth->mod3SourceEnum, 0u);
     EXPECT_FALSE(synth->modMatrix->routes[2].active);
@@ -134,9 +139,10 @@ TEST(ApplyTriggers, TwoClearButtonsInOneUpdateClearBothRoutes)
     synth->applyAllControls();
     EXPECT_EQ(synth->mod1SourceEnum, 0u);
     EXPECT_EQ(synth->mod5DestEnum, 0u);
-    EXPECT_TRUE(synth->modButtonStates[0]);
-    EXPECT_TRUE(synth->modButtonStates[4]);
-    EXPECT_FALSE(synth->modButtonStates[2]);
+    EXPECT_EQ(synth->mod1ButtonEnum, 0u);
+    EXPECT_EQ(synth->mod5ButtonEnum, 0u);
+    EXPECT_FALSE(synth->modButtonStates[0]);
+    EXPECT_FALSE(synth->modButtonStates[4]);
 }
 
 TEST(ApplyTriggers, RoutingAndEffectSwitchesCountAnyNonZeroAsOn)

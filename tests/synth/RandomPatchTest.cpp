@@ -209,7 +209,9 @@ TEST(RandomPatch, EveryDrawLandsInItsOwnControl)
     EXPECT_EQ(s.masterVoldB, -11.0);
 }
 
-TEST(RandomPatch, OneDrawPerSwitchEdgeAlsoBeforeAudio)
+// A press draws once and leaves the switch off: writing on again is the next press, writing
+// off draws nothing.
+TEST(RandomPatch, OneDrawPerPressAlsoBeforeAudio)
 {
     auto synth = zarn::synthtest::makePreparedSynth();
     ASSERT_FALSE(synth->audioRunning);
@@ -220,7 +222,7 @@ TEST(RandomPatch, OneDrawPerSwitchEdgeAlsoBeforeAudio)
         uint32_t randEnum;
         bool draws;
     };
-    const Step steps[] = {{1, true}, {1, false}, {0, true}, {0, false}, {5, true}, {3, false}};
+    const Step steps[] = {{1, true}, {1, true}, {0, false}, {5, true}, {0, false}};
     unsigned seed = 7;
     for (const Step& step : steps)
     {
@@ -235,6 +237,7 @@ TEST(RandomPatch, OneDrawPerSwitchEdgeAlsoBeforeAudio)
         synth->onControlChange(0);
         EXPECT_EQ(zarn::randomInt(), nextInReference);
         EXPECT_EQ(zarn::patchfile::format(*synth), zarn::patchfile::format(*reference));
+        EXPECT_EQ(synth->randEnum, 0u);
     }
 }
 

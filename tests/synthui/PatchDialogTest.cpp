@@ -61,15 +61,15 @@ protected:
 
 } // namespace
 
-TEST_F(PatchDialogs, EverySwitchEdgeOpensOneDialogWithThePatchFilter)
+TEST_F(PatchDialogs, EveryPressOpensOneDialogWithThePatchFilter)
 {
     chooser.answerWith(pathOf("first"));
     chooser.answerWith(pathOf("second.zrn"));
 
     flip(synth->saveEnum, 1);
     editor->servicePatchRequests(chooser);
-    editor->servicePatchRequests(chooser); // no new edge: no new dialog
-    flip(synth->saveEnum, 0);
+    editor->servicePatchRequests(chooser); // no new press: no new dialog
+    flip(synth->saveEnum, 1);              // the press left the switch off: on again is the next
     editor->servicePatchRequests(chooser);
 
     ASSERT_EQ(chooser.requests.size(), 2u);
@@ -112,7 +112,7 @@ TEST_F(PatchDialogs, NoDialogBeforeAudioHasRunAndThePressIsNotKept)
     freshEditor.servicePatchRequests(chooser);
     EXPECT_TRUE(chooser.requests.empty());
 
-    fresh->saveEnum = 0;
+    fresh->saveEnum = 1; // the dropped press left the switch off: this is the next press
     fresh->onControlChange(0);
     freshEditor.servicePatchRequests(chooser);
     EXPECT_EQ(chooser.requests.size(), 1u);
@@ -122,12 +122,12 @@ TEST_F(PatchDialogs, CancelChangesNothing)
 {
     const std::string before = synth->editorState.patchName;
     const std::string patchBefore = zarn::patchfile::format(*synth);
-    synth->guiRefreshRequested.store(0);
     chooser.answerCancel();
     chooser.answerCancel();
 
     flip(synth->saveEnum, 1);
     flip(synth->loadEnum, 1);
+    synth->guiRefreshRequested.store(0); // the presses ask the editor to show their switches off
     editor->servicePatchRequests(chooser);
 
     EXPECT_EQ(chooser.requests.size(), 2u);
