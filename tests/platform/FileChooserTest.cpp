@@ -400,9 +400,8 @@ TEST_F(ChooserProgramTest, AnErrorBoxFitsTheScreenWhateverTheFileName)
                 const auto width = std::find_if(arguments.begin(), arguments.end(), [](const std::string& a) {
                     return a.starts_with("--width=");
                 });
-                ASSERT_NE(width, arguments.end()) << "no width set";
-                const int pixels = std::stoi(width->substr(8));
-                EXPECT_GT(pixels, 0);
+                const int pixels = width != arguments.end() ? std::stoi(width->substr(8)) : 0;
+                EXPECT_GT(pixels, 0) << "no width set";
                 EXPECT_LE(pixels, 640);
             }
             std::vector<std::string> lines;

@@ -400,11 +400,9 @@ TEST_F(PatchDialogs, AFailedSaveOrLoadIsToldThroughTheDialogProgram)
         setrlimit(RLIMIT_FSIZE, &previous);
 
         std::vector<std::string> arguments = argumentsIn(argsFile); // none without a message
-        if (c.message.empty())
-            EXPECT_TRUE(arguments.empty());
-        else
+        EXPECT_EQ(arguments.size(), c.message.empty() ? 0u : 6u) << "the error box's command line";
+        if (arguments.size() == 6u)
         {
-            ASSERT_EQ(arguments.size(), 6u);
             EXPECT_EQ(arguments[0], (bin / "zenity").string());
             EXPECT_EQ(arguments[1], "--error");
             EXPECT_EQ(arguments[2],
