@@ -209,7 +209,8 @@ int startDetached(const std::vector<std::string>& arguments)
 // The breaks only add '\n'. The shown text is for the eye; the log keeps the whole.
 constexpr size_t kMaxShownColumns = 400;
 constexpr size_t kLineColumns = 60;
-// zenity's box for that line length: 576 pixels wide in its default font, inside any screen.
+// zenity's --width for those lines: its box is then 576 pixels wide in the default theme and
+// font, 876 for a line of 60 'W's, which is as wide as such a line gets.
 constexpr int kErrorBoxWidth = 480;
 constexpr char kEllipsis[] = "\u2026";
 
@@ -279,24 +280,23 @@ std::string shownMessage(const std::string& text)
     std::string_view rest = whole;
     while (!rest.empty())
     {
-        // One word: up to and with the next space, '/' or line end.
+        // One word: up to and with the next space or '/', or up to a line end.
         const size_t end = rest.find_first_of(" /\n");
         std::string_view word = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
         rest.remove_prefix(word.size());
-        if (word.back() == '\n')
-        {
-            shown += word;
-            lineColumns = 0;
-            continue;
-        }
+        const bool endsLine = word.back() == '\n';
+        if (endsLine)
+            word.remove_suffix(1);
         // A space at the end of a line takes no room.
-        const size_t wordColumns = columns(word) - (word.back() == ' ' ? 1 : 0);
-        if (lineColumns > 0 && lineColumns + wordColumns > kLineColumns)
+        const auto wordColumns = [&] {
+            return columns(word) - (word.ends_with(' ') ? 1 : 0);
+        };
+        if (lineColumns > 0 && lineColumns + wordColumns() > kLineColumns)
         {
             shown += '\n';
             lineColumns = 0;
         }
-        while (columns(word) - (word.back() == ' ' ? 1 : 0) > kLineColumns)
+        while (wordColumns() > kLineColumns)
         {
             const size_t cut = headWithin(word, kLineColumns);
             shown += word.substr(0, cut);
@@ -305,6 +305,11 @@ std::string shownMessage(const std::string& text)
         }
         shown += word;
         lineColumns += columns(word);
+        if (endsLine)
+        {
+            shown += '\n';
+            lineColumns = 0;
+        }
     }
     return shown;
 }
