@@ -435,10 +435,11 @@ TEST_F(ChooserProgramTest, TheDialogsInheritNoDescriptorsNoSignalStateAndNoLoade
 {
     const fs::path program = folder / "zenity";
     std::ofstream(program) << "#!/bin/sh\n"
-                              "ls /proc/$$/fd > \"$ZARN_TEST_ARGS.fd\"\n"
-                              // the shell reads its own status: no child of it is half-forked
+                              // the shell reads its own status, before it runs a child: the
+                              // shell clears its mask once it has waited for one
                               "while read -r l; do case $l in SigBlk*|SigIgn*) echo \"$l\";; esac; done"
                               " < /proc/$$/status > \"$ZARN_TEST_ARGS.sig\"\n"
+                              "ls /proc/$$/fd > \"$ZARN_TEST_ARGS.fd\"\n"
                               "env > \"$ZARN_TEST_ARGS.part\"\n"
                               "mv \"$ZARN_TEST_ARGS.part\" \"$ZARN_TEST_ARGS.env\"\n"
                               "echo /chosen.zrn\n";
