@@ -369,7 +369,7 @@ TEST_F(ChooserProgramTest, AnErrorBoxFitsTheScreenWhateverTheFileName)
                              ".zrn")},
         {"a short one", "Could not load \"/tmp/x.zrn\": the file is empty. Nothing was loaded."},
     };
-    // Columns as a terminal counts them, a character from U+1100 up as two.
+    // Columns, a character from U+1100 up (the wide scripts of East Asia) as two.
     const auto columns = [](const std::string& line) {
         size_t count = 0;
         for (size_t i = 0; i < line.size(); ++i)
