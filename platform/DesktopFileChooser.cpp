@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +22,8 @@ namespace {
 
 // A path never comes near this; the cap only bounds what a misbehaving program can send.
 constexpr size_t kMaxOutputBytes = 1 << 20;
+// The longest an error box's start waits to hear whether its program could be run.
+constexpr int kExecReportMillis = 2000;
 
 bool isKdialog(const std::string& program)
 {
@@ -88,6 +93,225 @@ pid_t spawnChild(const std::vector<std::string>& arguments, int* output)
     fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
     *output = pipeEnds[0];
     return child;
+}
+
+// The argument and environment vectors of a program to start, built before a fork: the
+// forked child of a host with threads may call async-signal-safe functions only.
+struct PreparedProgram
+{
+    explicit PreparedProgram(const std::vector<std::string>& arguments)
+        : arguments(arguments)
+        , environment(DesktopFileChooser::childEnvironment(environ))
+    {
+        for (const std::string& argument : this->arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+    }
+
+    const std::vector<std::string> arguments;
+    const std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
+
+// The grandchild of startDetached: gives the program what spawnChild gives a dialog (the
+// standard descriptors on /dev/null, no other descriptor of the host, default handlers, a
+// clear mask) and runs it; an exec that fails writes its errno to `report`.
+// Async-signal-safe calls only.
+[[noreturn]] void execDetached(const PreparedProgram& program, int report, int maxDescriptors)
+{
+    // Above the standard descriptors, which a host may have closed.
+    report = fcntl(report, F_DUPFD_CLOEXEC, 3);
+    struct sigaction defaultAction = {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        sigaction(signal, &defaultAction, nullptr); // SIGKILL, SIGSTOP and the C library's refuse
+    const int input = open("/dev/null", O_RDONLY);
+    const int output = open("/dev/null", O_WRONLY);
+    dup2(input, 0);
+    dup2(output, 1);
+    dup2(output, 2);
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) // kernels before 5.11
+        for (int fd = 3; fd < maxDescriptors; ++fd)
+            if (fd != report)
+                close(fd);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(program.argv[0], program.argv.data(), program.envp.data());
+    const int error = errno;
+    [[maybe_unused]] const ssize_t told = write(report, &error, sizeof error);
+    _exit(127);
+}
+
+// Starts argv[0] as spawnChild does, but as the child of a child that exits at once: the
+// program belongs to init (or the host's subreaper) from then on, which reaps it whenever it
+// closes, with the editor closed too. This process holds no id of it, so it never signals
+// an id the system may have given to another process. 0 once the program runs, else the
+// errno why it does not.
+int startDetached(const std::vector<std::string>& arguments)
+{
+    const PreparedProgram program(arguments);
+    const long openMax = sysconf(_SC_OPEN_MAX);
+    const int maxDescriptors = openMax > 0 && openMax < (1L << 20) ? static_cast<int>(openMax) : 1 << 20;
+    int report[2] = {-1, -1}; // closes on exec: end of file without a word means it ran
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+
+    // Every signal blocked until the children have their default handlers: a handler of the
+    // host must never run in them. _Fork runs no fork handlers of the host either.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t middle = _Fork();
+    if (middle == 0)
+    {
+        const pid_t box = _Fork();
+        if (box == 0)
+            execDetached(program, report[1], maxDescriptors);
+        if (box < 0)
+        {
+            const int error = errno;
+            [[maybe_unused]] const ssize_t told = write(report[1], &error, sizeof error);
+        }
+        _exit(0);
+    }
+    int error = middle < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    close(report[1]);
+    if (middle > 0)
+    {
+        // It exits at once. A host that ignores SIGCHLD, or reaps children itself, has
+        // collected it already (ECHILD).
+        int status = 0;
+        while (waitpid(middle, &status, 0) < 0 && errno == EINTR)
+        {}
+        // The word comes, or the end, as soon as the exec is done. The wait is bounded: a
+        // child that another thread of the host forks meanwhile may hold the pipe open.
+        pollfd done{report[0], POLLIN, 0};
+        int reported = 0;
+        if (::poll(&done, 1, kExecReportMillis) > 0 &&
+            read(report[0], &reported, sizeof reported) == static_cast<ssize_t>(sizeof reported))
+            error = reported;
+    }
+    close(report[0]);
+    return error;
+}
+
+// A message box's text as shown. zenity and kdialog make a box as wide as the text's longest
+// line, or its longest unbroken run, whatever the screen (zenity even when given a width),
+// and as tall as its lines: a file name of 300 characters gave a box 2530 pixels wide. So the
+// box gets lines of its own, at most kLineColumns each, broken after a space or a '/' or, in a
+// longer run, inside it; and a long text keeps only its start and end, with "…" between.
+// The breaks only add '\n'. The shown text is for the eye; the log keeps the whole.
+constexpr size_t kMaxShownColumns = 400;
+constexpr size_t kLineColumns = 60;
+// zenity's --width for those lines: its box is then 576 pixels wide in the default theme and
+// font, 876 for a line of 60 'W's, which is as wide as such a line gets.
+constexpr int kErrorBoxWidth = 480;
+constexpr char kEllipsis[] = "\u2026";
+
+// The columns of the character whose UTF-8 starts at text[i]; none for a continuation byte.
+// A character from U+1100 up counts two: the wide scripts of East Asia lie there, and a glyph
+// a font lacks is drawn as a wide box.
+size_t columnsAt(std::string_view text, size_t i)
+{
+    const auto byte = [&](size_t at) {
+        return static_cast<unsigned char>(text[at]);
+    };
+    if ((byte(i) & 0xC0) == 0x80)
+        return 0;
+    if (byte(i) != 0xE1) // U+1100 is E1 84 80
+        return byte(i) < 0xE1 ? 1 : 2;
+    return i + 1 < text.size() && byte(i + 1) >= 0x84 ? 2 : 1;
+}
+
+size_t columns(std::string_view text)
+{
+    size_t total = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        total += columnsAt(text, i);
+    return total;
+}
+
+// The bytes of the longest start of `text` within `limit` columns, one character at least.
+size_t headWithin(std::string_view text, size_t limit)
+{
+    size_t used = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        used += columnsAt(text, i);
+        if (used > limit && i > 0 && columnsAt(text, i) > 0)
+            return i;
+    }
+    return text.size();
+}
+
+// Where the longest end of `text` within `limit` columns starts.
+size_t tailWithin(std::string_view text, size_t limit)
+{
+    size_t used = 0;
+    for (size_t i = text.size(); i > 0; --i)
+    {
+        used += columnsAt(text, i - 1);
+        if (used > limit)
+        {
+            while (i < text.size() && columnsAt(text, i) == 0)
+                ++i;
+            return i;
+        }
+    }
+    return 0;
+}
+
+std::string shownMessage(const std::string& text)
+{
+    std::string whole = text;
+    if (columns(text) > kMaxShownColumns)
+    {
+        const size_t kept = (kMaxShownColumns - 1) / 2;
+        whole = text.substr(0, headWithin(text, kept)) + kEllipsis + text.substr(tailWithin(text, kept));
+    }
+    std::string shown;
+    size_t lineColumns = 0;
+    std::string_view rest = whole;
+    while (!rest.empty())
+    {
+        // One word: up to and with the next space or '/', or up to a line end.
+        const size_t end = rest.find_first_of(" /\n");
+        std::string_view word = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+        rest.remove_prefix(word.size());
+        const bool endsLine = word.back() == '\n';
+        if (endsLine)
+            word.remove_suffix(1);
+        // A space at the end of a line takes no room.
+        const auto wordColumns = [&] {
+            return columns(word) - (word.ends_with(' ') ? 1 : 0);
+        };
+        if (lineColumns > 0 && lineColumns + wordColumns() > kLineColumns)
+        {
+            shown += '\n';
+            lineColumns = 0;
+        }
+        while (wordColumns() > kLineColumns)
+        {
+            const size_t cut = headWithin(word, kLineColumns);
+            shown += word.substr(0, cut);
+            shown += '\n';
+            word.remove_prefix(cut);
+        }
+        shown += word;
+        lineColumns += columns(word);
+        if (endsLine)
+        {
+            shown += '\n';
+            lineColumns = 0;
+        }
+    }
+    return shown;
 }
 
 // Closes a dialog that is still open and collects its status.
@@ -164,9 +388,14 @@ std::vector<std::string> DesktopFileChooser::buildErrorArguments(const std::stri
                                                                  const std::string& text)
 {
     if (isKdialog(program))
-        return {program, "--title", title, "--error", text};
+        return {program, "--title", title, "--error", shownMessage(text)};
     // Plain text: a file name may hold '<' or '&', which zenity would read as markup.
-    return {program, "--error", "--title=" + title, "--no-markup", "--text=" + text};
+    return {program,
+            "--error",
+            "--title=" + title,
+            "--no-markup",
+            "--width=" + std::to_string(kErrorBoxWidth),
+            "--text=" + shownMessage(text)};
 }
 
 DesktopFileChooser::~DesktopFileChooser()
@@ -216,7 +445,6 @@ bool DesktopFileChooser::start(const FileChooserRequest& newRequest)
 
 void DesktopFileChooser::showError(const std::string& title, const std::string& text)
 {
-    reapMessages();
     const std::string program = findDialogProgram();
     if (program.empty())
     {
@@ -227,30 +455,17 @@ void DesktopFileChooser::showError(const std::string& title, const std::string& 
         }
         return;
     }
-    const pid_t box = spawnChild(buildErrorArguments(program, title, text), nullptr);
-    if (box > 0)
-        messages.push_back(box);
-    else if (log != nullptr)
+    const int error = startDetached(buildErrorArguments(program, title, text));
+    if (error != 0 && log != nullptr)
     {
-        *log << "File chooser: " << program.c_str()
-             << " could not be started; message not shown: " << text.c_str();
+        *log << "File chooser: " << program.c_str() << " could not be started (" << std::strerror(error)
+             << "); message not shown: " << text.c_str();
         log->endLine();
     }
 }
 
-void DesktopFileChooser::reapMessages()
-{
-    std::erase_if(messages, [](int box) {
-        int status = 0;
-        const pid_t waited = waitpid(box, &status, WNOHANG);
-        // A host that ignores SIGCHLD reaps it itself (ECHILD).
-        return waited == box || (waited < 0 && errno != EINTR);
-    });
-}
-
 DesktopFileChooser::Answer DesktopFileChooser::poll(std::string& path)
 {
-    reapMessages();
     if (!isOpen())
         return Answer::kWaiting;
     char buffer[4096];
@@ -296,11 +511,7 @@ DesktopFileChooser::Answer DesktopFileChooser::finish(bool succeeded, std::strin
 
 void DesktopFileChooser::stop()
 {
-    // The instance goes away with its dialogs open: close them and reap them.
-    reapMessages();
-    for (const int box : messages)
-        closeAndReap(box);
-    messages.clear();
+    // The instance goes away with its file dialog open: close it and reap it.
     if (!isOpen())
         return;
     closeAndReap(child);

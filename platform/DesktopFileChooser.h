@@ -8,10 +8,15 @@
 //
 // The child gets only stdin/stdout/stderr (every other descriptor of the host closed), a
 // clear signal mask and default handlers, and the environment without LD_PRELOAD and
-// LD_LIBRARY_PATH. start() and showError() return at once and poll() collects the answer
-// and reaps the closed message boxes without waiting, so neither holds up the host's UI
-// thread; choose() waits for its dialog (tests, tools). Whatever is still open when the
-// chooser goes away is closed and reaped.
+// LD_LIBRARY_PATH. start() returns at once and poll() collects the answer without waiting,
+// so neither holds up the host's UI thread; choose() waits for its dialog (tests, tools).
+// A file dialog still open when the chooser goes away is closed and reaped.
+//
+// An error box is no child of the host: it is started through a child that exits at once,
+// so the system reaps it when the user closes it, whether or not an editor polls, and the
+// chooser never holds its process id (the box stays until the user closes it). Its text is
+// shown in lines of its own, a long one shortened in the middle, in a box of fixed width, so
+// the box fits the screen whatever the file name; the log keeps the whole text.
 //
 // UI thread only.
 
@@ -43,9 +48,8 @@ public:
     Answer poll(std::string& path) override;
     bool isOpen() const override { return child > 0; }
 
+    // Returns once the box's program runs (or could not be started: logged).
     void showError(const std::string& title, const std::string& text) override;
-    // Message boxes started and not yet seen closed by poll().
-    size_t openMessages() const { return messages.size(); }
 
     // The full path of an executable `name` in the search path, or empty.
     std::string findProgram(const std::string& name) const;
@@ -54,7 +58,8 @@ public:
     // whose file name is "zenity" or "kdialog".
     static std::vector<std::string> buildArguments(const std::string& program,
                                                    const FileChooserRequest& request);
-    // The argument vector of an error message box of the program at `program`.
+    // The argument vector of an error message box of the program at `program`; `text` as
+    // the box shows it.
     static std::vector<std::string> buildErrorArguments(const std::string& program, const std::string& title,
                                                         const std::string& text);
 
@@ -65,7 +70,6 @@ private:
     // zenity, else kdialog, else empty.
     std::string findDialogProgram() const;
     Answer finish(bool succeeded, std::string& path);
-    void reapMessages();
     void stop();
 
     DebugLog* log;
@@ -73,7 +77,6 @@ private:
     int child = -1;
     int output = -1;
     std::string collected;
-    std::vector<int> messages; // ids of the message boxes' processes
 };
 
 } // namespace zarn

@@ -8,11 +8,15 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <locale>
+#include <pthread.h>
 #include <sstream>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -296,6 +300,40 @@ int writeAll(int fd, const std::string& text)
     return 0;
 }
 
+// Writes all of `text` to the empty file `fd` under the process's file-size limit without
+// ever ending the host with SIGXFSZ, whose default action most hosts keep: 0, or EFBIG when
+// the text does not fit, found before a byte is written. The kernel signals only a write
+// that starts at or beyond the limit, so writing no more than the limit from offset 0 is
+// safe, a text that reaches it exactly included. But the limit is the whole process's, and
+// another thread may lower it between the check and the write; so SIGXFSZ is blocked on this
+// thread alone around the write (the kernel sends it to the writing thread), and one raised
+// meanwhile is taken off again before the mask returns. One that was pending before stays
+// for the host. No handler and no other thread's mask changes.
+int writeWithinSizeLimit(int fd, const std::string& text)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        text.size() > limit.rlim_cur)
+        return EFBIG;
+
+    sigset_t fileSize, previousMask, pending;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    ::pthread_sigmask(SIG_BLOCK, &fileSize, &previousMask);
+    ::sigpending(&pending);
+    const bool pendingBefore = sigismember(&pending, SIGXFSZ) == 1;
+    const int error = writeAll(fd, text);
+    ::sigpending(&pending);
+    if (!pendingBefore && sigismember(&pending, SIGXFSZ) == 1)
+    {
+        const timespec now{0, 0};
+        while (::sigtimedwait(&fileSize, nullptr, &now) < 0 && errno == EINTR)
+        {}
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    return error;
+}
+
 // writeFileAtomically's work: 0 when the file was replaced, else the error of the call
 // that failed.
 int replaceFile(const std::string& linkOrPath, const std::string& text)
@@ -324,7 +362,7 @@ int replaceFile(const std::string& linkOrPath, const std::string& text)
     if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(fd, existing.st_mode & 07777);
 
-    int error = writeAll(fd, text);
+    int error = writeWithinSizeLimit(fd, text);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
@@ -439,6 +477,8 @@ bool readFile(const std::string& path, zarn::CSynthControls& into, int& count, c
         parsed = read(text, into);
         if (parsed.unreadable != 0)
             why = "holds a value that cannot be read";
+        else if (parsed.count == 0) // a load of nothing would look done and change nothing
+            why = "is empty";
     }
     if (refusal != nullptr)
         *refusal = why;

@@ -62,9 +62,9 @@ constexpr long kMaxFileBytes = 1024 * 1024;
 
 // Reads the regular file at `path` as read() does, then clamps what was read. Opens
 // without waiting (a FIFO never blocks the caller) and refuses anything but a regular file
-// of at most kMaxFileBytes, and a file read() refuses; then false, count 0, nothing
-// stored, and `refusal` (when given) says why in a few words. False as well when it
-// cannot be opened.
+// of at most kMaxFileBytes, a file read() refuses and one that holds no value at all (empty
+// or white space only); then false, count 0, nothing stored, and `refusal` (when given)
+// says why in a few words. False as well when it cannot be opened.
 bool readFile(const std::string& path, zarn::CSynthControls& into, int& count,
               const char** refusal = nullptr);
 
@@ -73,7 +73,9 @@ bool readFile(const std::string& path, zarn::CSynthControls& into, int& count,
 // destroys the file that was there. A path that is a symbolic link writes the file it leads
 // to, and the link stays; links are followed as far as the kernel follows them (40 in one
 // path). False on any failure (a loop of links too), with the errno of the call that failed
-// in `error` when given; the target is then untouched.
+// in `error` when given; the target is then untouched and no temporary file is left. A
+// text larger than the process's file-size limit fails with EFBIG before a byte is
+// written: the host is never sent SIGXFSZ, and its signal handling stays as it was.
 bool writeFileAtomically(const std::string& path, const std::string& text, int* error = nullptr);
 
 // ---- path rules ('/' separates folders) ----

@@ -1,14 +1,17 @@
 #include "platform/DebugLog.h"
 #include "platform/DesktopFileChooser.h"
+#include "tests/platform/ChildProcesses.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,8 +36,9 @@ FileChooserRequest patchRequest(FileChooserMode mode, std::string title = "Open"
     return request;
 }
 
-// A folder holding stand-ins for the chooser programs: each writes its arguments, one per
-// line, to $ZARN_TEST_ARGS, prints $ZARN_TEST_ANSWER and exits with $ZARN_TEST_STATUS.
+// A folder holding stand-ins for the chooser programs: each writes its arguments, each ended
+// by a NUL (an argument may hold a line break), to $ZARN_TEST_ARGS, prints $ZARN_TEST_ANSWER
+// and exits with $ZARN_TEST_STATUS. The file appears whole.
 class ChooserProgramTest : public ::testing::Test
 {
 protected:
@@ -55,20 +59,30 @@ protected:
     void installProgram(const std::string& name, bool executable = true)
     {
         const fs::path program = folder / name;
-        std::ofstream(program) << "#!/bin/sh\n"
-                                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ZARN_TEST_ARGS\"\n"
-                                  "printf '%s\\n' \"$ZARN_TEST_ANSWER\"\n"
-                                  "exit \"$ZARN_TEST_STATUS\"\n";
+        std::ofstream(program)
+            << "#!/bin/sh\n"
+               "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$ZARN_TEST_ARGS.part\"\n"
+               "mv \"$ZARN_TEST_ARGS.part\" \"$ZARN_TEST_ARGS\"\n"
+               "printf '%s\\n' \"$ZARN_TEST_ANSWER\"\n"
+               "exit \"$ZARN_TEST_STATUS\"\n";
         fs::permissions(program, executable ? fs::perms::owner_all : fs::perms::owner_read);
     }
 
     std::vector<std::string> receivedArguments() const
     {
         std::ifstream in(argsFile);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(in, argument, '\0');)
+            arguments.push_back(argument);
+        return arguments;
+    }
+
+    // The arguments of a message box, once its program has written them.
+    std::vector<std::string> awaitArguments() const
+    {
+        for (int tick = 0; tick < 500 && !fs::exists(argsFile); ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return receivedArguments();
     }
 
     fs::path folder;
@@ -212,27 +226,47 @@ TEST_F(ChooserProgramTest, NoChooserInstalledDropsTheRequestAndLogs)
     EXPECT_FALSE(quiet.choose(patchRequest(FileChooserMode::kOpen), path));
 }
 
-TEST_F(ChooserProgramTest, NoDialogProgramInstalledLogsTheErrorMessageItCannotShow)
+// A message that cannot be shown is logged whole: no program for it, or one that fails to run.
+TEST_F(ChooserProgramTest, AnErrorMessageThatCannotBeShownIsLogged)
 {
-    const std::string logFile = (folder / "log.txt").string();
-    zarn::DebugLog log;
-    log.openFile(logFile.c_str());
-    DesktopFileChooser chooser(&log, (folder / "empty").string());
-    chooser.showError("Save Patch", "Could not save \"/tmp/x/pad.zrn\": No such file or directory.");
-    EXPECT_EQ(chooser.openMessages(), 0u);
-    log.close();
+    fs::create_directories(folder / "broken");
+    std::ofstream(folder / "broken" / "zenity") << "#!/nonexistent/interpreter\n";
+    fs::permissions(folder / "broken" / "zenity", fs::perms::owner_all);
+    struct Case
+    {
+        const char* name;
+        fs::path searchPath;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"none installed", folder / "empty", "neither zenity nor kdialog was found"},
+        {"one that cannot run", folder / "broken", "could not be started (No such file or directory)"},
+    };
+    const std::string message =
+        "Could not save \"/tmp/x/" + std::string(300, 'n') + "\": File name too long.";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string logFile = (folder / "log.txt").string();
+        fs::remove(logFile);
+        zarn::DebugLog log;
+        log.openFile(logFile.c_str());
+        DesktopFileChooser chooser(&log, c.searchPath.string());
+        chooser.showError("Save Patch", message);
+        log.close();
 
-    std::ifstream in(logFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("Could not save \"/tmp/x/pad.zrn\": No such file or directory."),
-              std::string::npos)
-        << text.str();
+        std::ifstream in(logFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find(c.why), std::string::npos) << text.str();
+        EXPECT_NE(text.str().find(message), std::string::npos) << text.str();
+    }
 }
 
 // An error message box runs beside the caller, its text one argument as plain text, and is
-// reaped by a later poll; one still open when the chooser goes away is closed and reaped.
-TEST_F(ChooserProgramTest, AnErrorMessageRunsWithoutHoldingUpTheCaller)
+// no child of the host: it stays open when its chooser goes, until the user closes it, and
+// then leaves nothing behind, though nothing polls.
+TEST_F(ChooserProgramTest, AnErrorMessageRunsBesideTheCallerAsNoChildOfIt)
 {
     const std::string marker = (folder / "dismiss").string();
     const std::string pidFile = (folder / "pid.txt").string();
@@ -241,10 +275,11 @@ TEST_F(ChooserProgramTest, AnErrorMessageRunsWithoutHoldingUpTheCaller)
         const fs::path program = folder / name;
         std::ofstream(program)
             << "#!/bin/sh\n"
+               "for a in \"$0\" \"$@\"; do printf '%s\\0' \"$a\"; done > \"$ZARN_TEST_ARGS.part\"\n"
+               "mv \"$ZARN_TEST_ARGS.part\" \"$ZARN_TEST_ARGS\"\n"
                "echo $$ > '"
-            << pidFile
+            << pidFile << ".part' && mv '" << pidFile << ".part' '" << pidFile
             << "'\n"
-               "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ZARN_TEST_ARGS\"\n"
                "i=0\n"
                "while [ ! -e '"
             << marker << "' ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done\n";
@@ -259,7 +294,7 @@ TEST_F(ChooserProgramTest, AnErrorMessageRunsWithoutHoldingUpTheCaller)
         std::vector<std::string> arguments; // after the program's path
     };
     const Case cases[] = {
-        {"zenity", {"--error", "--title=Save Patch", "--no-markup", "--text=" + text}},
+        {"zenity", {"--error", "--title=Save Patch", "--no-markup", "--width=480", "--text=" + text}},
         {"kdialog", {"--title", "Save Patch", "--error", text}},
     };
     for (const Case& c : cases)
@@ -269,104 +304,216 @@ TEST_F(ChooserProgramTest, AnErrorMessageRunsWithoutHoldingUpTheCaller)
         fs::remove(argsFile);
         fs::remove(pidFile);
         const std::string program = install(c.program);
-        DesktopFileChooser chooser(nullptr, folder.string());
-        chooser.showError("Save Patch", text);
-        EXPECT_EQ(chooser.openMessages(), 1u) << "returned while the box is open";
-        std::string path;
-        EXPECT_EQ(chooser.poll(path), DesktopFileChooser::Answer::kWaiting);
-
-        for (int tick = 0; tick < 200 && !fs::exists(pidFile); ++tick)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        for (int tick = 0; tick < 200 && receivedArguments().size() < c.arguments.size() + 1; ++tick)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::vector<std::string> expected = {program};
-        expected.insert(expected.end(), c.arguments.begin(), c.arguments.end());
-        EXPECT_EQ(receivedArguments(), expected);
-        EXPECT_EQ(chooser.openMessages(), 1u);
+        pid_t box = 0;
+        {
+            DesktopFileChooser chooser(nullptr, folder.string());
+            chooser.showError("Save Patch", text);
+            for (int tick = 0; tick < 500 && box <= 0; ++tick)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::ifstream(pidFile) >> box;
+            }
+            ASSERT_GT(box, 0);
+            std::vector<std::string> expected = {program};
+            expected.insert(expected.end(), c.arguments.begin(), c.arguments.end());
+            EXPECT_EQ(receivedArguments(), expected);
+        }
+        const zarn::platformtest::ProcessStatus open = zarn::platformtest::statusOf(box);
+        EXPECT_NE(open.state, '\0') << "the box went with its chooser";
+        EXPECT_NE(open.state, 'Z');
+        EXPECT_NE(open.parent, ::getpid()) << "the box is a child of the host";
 
         std::ofstream(marker) << "";
-        for (int tick = 0; tick < 200 && chooser.openMessages() > 0; ++tick)
+        for (int tick = 0; tick < 500; ++tick)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the editor's timer
-            chooser.poll(path);
+            const char state = zarn::platformtest::statusOf(box).state;
+            if (state == '\0' || state == 'Z')
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(chooser.openMessages(), 0u) << "the closed box is reaped";
+        EXPECT_EQ(zarn::platformtest::zombieChildren(), "");
         fs::remove(folder / c.program);
     }
+}
 
-    // A box the user never dismisses goes with its chooser.
-    fs::remove(marker);
-    fs::remove(pidFile);
-    install("zenity");
-    pid_t box = 0;
+// The box is as wide as its text's longest line or unbroken run and as tall as its lines,
+// whatever the screen: the text it is given has short lines, few of them, and a width.
+TEST_F(ChooserProgramTest, AnErrorBoxFitsTheScreenWhateverTheFileName)
+{
+    const auto sentence = [](const std::string& path) {
+        return "Could not save \"" + path + "\": File name too long. The file was not changed.";
+    };
+    std::string cjk;
+    for (int i = 0; i < 300; ++i)
+        cjk += "\u97F3";
+    std::string deep = "/home/ann";
+    while (deep.size() < 4000)
+        deep += "/Patches";
+    struct Case
     {
-        DesktopFileChooser chooser(nullptr, folder.string());
-        chooser.showError("Load Patch", "Could not load.");
-        for (int tick = 0; tick < 200 && box <= 0; ++tick)
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a 300-character name", sentence("/home/ann/Patches/" + std::string(300, 'n') + ".zrn")},
+        {"4000 characters of folders", sentence(deep + "/pad.zrn")},
+        {"spaces and a long run", sentence("/home/ann/My Patches/" + std::string(90, 'W') + " pad.zrn")},
+        {"wide characters", sentence("/home/ann/" + cjk + ".zrn")},
+        {"accents", sentence("/home/ann/" +
+                             [] {
+                                 std::string name;
+                                 for (int i = 0; i < 40; ++i)
+                                     name += "Bässe_Übung_";
+                                 return name;
+                             }() +
+                             ".zrn")},
+        {"a short one", "Could not load \"/tmp/x.zrn\": the file is empty. Nothing was loaded."},
+    };
+    // Columns, a character from U+1100 up (the wide scripts of East Asia) as two.
+    const auto columns = [](const std::string& line) {
+        size_t count = 0;
+        for (size_t i = 0; i < line.size(); ++i)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::ifstream(pidFile) >> box;
+            const auto byte = static_cast<unsigned char>(line[i]);
+            if ((byte & 0xC0) != 0x80)
+                count +=
+                    byte >= 0xE1 && !(byte == 0xE1 && static_cast<unsigned char>(line[i + 1]) < 0x84) ? 2 : 1;
         }
-        ASSERT_GT(box, 0);
-        EXPECT_EQ(::kill(box, 0), 0) << "still open";
+        return count;
+    };
+    for (const char* program : {"zenity", "kdialog"})
+    {
+        installProgram(program);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(program) + ", " + c.name);
+            fs::remove(argsFile);
+            DesktopFileChooser chooser(nullptr, folder.string());
+            chooser.showError("Save Patch", c.text);
+            const std::vector<std::string> arguments = awaitArguments();
+            ASSERT_FALSE(arguments.empty());
+            std::string shown = arguments.back();
+            if (std::string(program) == "zenity")
+            {
+                ASSERT_TRUE(shown.starts_with("--text="));
+                shown.erase(0, 7);
+                const auto width = std::find_if(arguments.begin(), arguments.end(), [](const std::string& a) {
+                    return a.starts_with("--width=");
+                });
+                const int pixels = width != arguments.end() ? std::stoi(width->substr(8)) : 0;
+                EXPECT_GT(pixels, 0) << "no width set";
+                EXPECT_LE(pixels, 640);
+            }
+            std::vector<std::string> lines;
+            std::string joined;
+            std::istringstream in(shown);
+            for (std::string line; std::getline(in, line);)
+            {
+                lines.push_back(line);
+                joined += line;
+                EXPECT_LE(columns(line), 64u) << line;
+            }
+            EXPECT_LE(lines.size(), 14u);
+            if (c.text.size() <= 400)
+                EXPECT_EQ(joined, c.text) << "only line breaks were added";
+            else
+            {
+                EXPECT_TRUE(joined.starts_with(c.text.substr(0, 60))) << joined;
+                EXPECT_TRUE(joined.ends_with(c.text.substr(c.text.size() - 60))) << joined;
+                EXPECT_NE(joined.find("\u2026"), std::string::npos) << joined;
+            }
+        }
+        fs::remove(folder / program);
     }
-    EXPECT_NE(::kill(box, 0), 0) << "closed and reaped";
 }
 
 namespace {
 
-// What the dialog's process inherits: its descriptors, blocked signals and environment.
-TEST_F(ChooserProgramTest, TheDialogInheritsNoDescriptorsNoSignalMaskAndNoLoaderSettings)
+// What the file dialog's and a message box's processes inherit: the host's descriptors,
+// blocked and ignored signals, and environment.
+TEST_F(ChooserProgramTest, TheDialogsInheritNoDescriptorsNoSignalStateAndNoLoaderSettings)
 {
     const fs::path program = folder / "zenity";
     std::ofstream(program) << "#!/bin/sh\n"
-                              "ls /proc/$$/fd > \"$ZARN_TEST_ARGS.fd\"\n"
-                              // the shell reads its own status: no child of it is half-forked
-                              "while read -r l; do case $l in SigBlk*) echo \"$l\";; esac; done"
+                              // the shell reads its own status, before it runs a child: the
+                              // shell clears its mask once it has waited for one
+                              "while read -r l; do case $l in SigBlk*|SigIgn*) echo \"$l\";; esac; done"
                               " < /proc/$$/status > \"$ZARN_TEST_ARGS.sig\"\n"
-                              "env > \"$ZARN_TEST_ARGS.env\"\n"
+                              "ls /proc/$$/fd > \"$ZARN_TEST_ARGS.fd\"\n"
+                              "env > \"$ZARN_TEST_ARGS.part\"\n"
+                              "mv \"$ZARN_TEST_ARGS.part\" \"$ZARN_TEST_ARGS.env\"\n"
                               "echo /chosen.zrn\n";
     fs::permissions(program, fs::perms::owner_all);
 
-    // A host descriptor without close-on-exec, numbered above any the shell opens itself.
-    const int opened = ::open("/dev/null", O_RDONLY);
-    const int leaked = ::fcntl(opened, F_DUPFD, 200);
-    ::close(opened);
-    ASSERT_GE(leaked, 200);
-    sigset_t blocked, previous;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    setenv("LD_LIBRARY_PATH", "/nonexistent", 1);
-    setenv("LD_PRELOAD", "", 1);
-
-    DesktopFileChooser chooser(nullptr, folder.string());
-    std::string path;
-    const bool chosen = chooser.choose(patchRequest(FileChooserMode::kOpen), path);
-    unsetenv("LD_LIBRARY_PATH");
-    unsetenv("LD_PRELOAD");
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    ::close(leaked);
-    ASSERT_TRUE(chosen);
-    EXPECT_EQ(path, "/chosen.zrn");
-
+    struct Case
+    {
+        const char* name;
+        std::function<void(DesktopFileChooser&)> show;
+    };
+    const Case cases[] = {
+        {"file dialog",
+         [](DesktopFileChooser& chooser) {
+             std::string path;
+             EXPECT_TRUE(chooser.choose(patchRequest(FileChooserMode::kOpen), path));
+             EXPECT_EQ(path, "/chosen.zrn");
+         }},
+        {"error box",
+         [](DesktopFileChooser& chooser) {
+             chooser.showError("Save Patch", "Could not save.");
+         }},
+    };
     auto read = [&](const char* suffix) {
         std::ifstream in(argsFile + suffix);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     };
-    std::vector<int> descriptors;
-    std::istringstream fds(read(".fd"));
-    for (int fd = 0; fds >> fd;)
-        descriptors.push_back(fd);
-    for (int fd : descriptors)
-        EXPECT_NE(fd, leaked) << "the host's descriptor reached the dialog";
-    EXPECT_NE(read(".sig").find("0000000000000000"), std::string::npos) << read(".sig");
-    const std::string environment = read(".env");
-    EXPECT_EQ(environment.find("LD_LIBRARY_PATH="), std::string::npos);
-    EXPECT_EQ(environment.find("LD_PRELOAD="), std::string::npos);
-    EXPECT_NE(environment.find("ZARN_TEST_ARGS="), std::string::npos) << "the rest is kept";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : {".fd", ".sig", ".env"})
+            fs::remove(argsFile + suffix);
+        // A host descriptor without close-on-exec, numbered above any the shell opens itself.
+        const int opened = ::open("/dev/null", O_RDONLY);
+        const int leaked = ::fcntl(opened, F_DUPFD, 200);
+        ::close(opened);
+        ASSERT_GE(leaked, 200);
+        sigset_t blocked, previous;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+        const auto previousAction = std::signal(SIGUSR2, SIG_IGN);
+        setenv("LD_LIBRARY_PATH", "/nonexistent", 1);
+        setenv("LD_PRELOAD", "", 1);
+
+        DesktopFileChooser chooser(nullptr, folder.string());
+        c.show(chooser);
+        unsetenv("LD_LIBRARY_PATH");
+        unsetenv("LD_PRELOAD");
+        std::signal(SIGUSR2, previousAction);
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        ::close(leaked);
+        for (int tick = 0; tick < 500 && !fs::exists(argsFile + ".env"); ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+        std::vector<int> descriptors;
+        std::istringstream fds(read(".fd"));
+        for (int fd = 0; fds >> fd;)
+            descriptors.push_back(fd);
+        EXPECT_FALSE(descriptors.empty());
+        for (int fd : descriptors)
+            EXPECT_NE(fd, leaked) << "the host's descriptor reached the dialog";
+        EXPECT_NE(read(".sig").find("SigBlk:\t0000000000000000"), std::string::npos) << read(".sig");
+        // The C library's own signals above 31 are its business.
+        const size_t ignored = read(".sig").find("SigIgn:\t");
+        ASSERT_NE(ignored, std::string::npos) << read(".sig");
+        EXPECT_EQ(std::stoull(read(".sig").substr(ignored + 8, 16), nullptr, 16) & 0x7FFFFFFFu, 0u)
+            << read(".sig");
+        const std::string environment = read(".env");
+        EXPECT_EQ(environment.find("LD_LIBRARY_PATH="), std::string::npos);
+        EXPECT_EQ(environment.find("LD_PRELOAD="), std::string::npos);
+        EXPECT_NE(environment.find("ZARN_TEST_ARGS="), std::string::npos) << "the rest is kept";
+    }
 }
 
 // start() returns while the dialog is open; poll() never waits and picks up the answer.

@@ -1,4 +1,5 @@
 #include "synth/PatchFile.h"
+#include "FileSizeLimitChild.h"
 #include "SynthTestSupport.h"
 #include "catalogue/SynthCatalogue.h"
 
@@ -7,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -21,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -468,6 +472,118 @@ TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_STREQ(synth->editorState.patchName, "pad");
     EXPECT_EQ(label.shown, "pad");
+}
+
+namespace {
+
+// The save temporaries left in `folder`, by name.
+std::string temporariesIn(const fs::path& folder)
+{
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".zarn-save-"))
+            names += entry.path().filename().string() + " ";
+    return names;
+}
+
+} // namespace
+
+// A save under a file-size limit, SIGXFSZ at its default action as most hosts leave it: a
+// patch larger than the limit fails with EFBIG before a byte is written, and the process
+// lives on with its signal state as it was, a SIGXFSZ the host had pending included. A
+// patch that exactly reaches the limit saves.
+TEST_F(PatchFolder, ASaveOverTheFileSizeLimitFailsAndTheProcessLivesOn)
+{
+    const std::string patch = zarn::patchfile::format(zarn::CSynthControls{});
+    const fs::path target = folder / "kept.zrn";
+    struct Case
+    {
+        const char* name;
+        rlim_t limit;
+        bool pendingBefore; // blocked and pending on the saving thread when the save starts
+        bool saves;
+    };
+    const Case cases[] = {
+        {"one byte short", patch.size() - 1, false, false},
+        {"no byte allowed", 0, false, false},
+        {"exactly the patch", patch.size(), false, true},
+        {"one byte short, SIGXFSZ pending", patch.size() - 1, true, false},
+        {"exactly the patch, SIGXFSZ pending", patch.size(), true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        spit(target, "old");
+        const std::string problems = zarn::synthtest::inChildUnderFileSizeLimit(c.limit, [&] {
+            if (c.pendingBefore)
+            {
+                sigset_t fileSize;
+                sigemptyset(&fileSize);
+                sigaddset(&fileSize, SIGXFSZ);
+                pthread_sigmask(SIG_BLOCK, &fileSize, nullptr);
+                raise(SIGXFSZ);
+            }
+            const auto before = zarn::synthtest::SignalState::now();
+            int error = 0;
+            const bool saved = zarn::patchfile::writeFileAtomically(target.string(), patch, &error);
+            std::string problems = zarn::synthtest::SignalState::now().differenceFrom(before);
+            if (saved != c.saves)
+                problems += saved ? "saved; " : std::string("failed: ") + std::strerror(error) + "; ";
+            else if (!saved && error != EFBIG)
+                problems += std::string("failed with ") + std::strerror(error) + "; ";
+            return problems;
+        });
+        EXPECT_EQ(problems, "");
+        EXPECT_EQ(slurp(target), c.saves ? patch : "old");
+        EXPECT_EQ(temporariesIn(folder), "");
+    }
+}
+
+// The limit is the whole process's: another thread may lower it between the save's check
+// and its write. The kernel's signal is then taken back; the save fails with EFBIG, or it
+// saves whole, and the process lives on.
+TEST_F(PatchFolder, ALimitLoweredDuringASaveNeverEndsTheProcess)
+{
+    const std::string patch = zarn::patchfile::format(zarn::CSynthControls{});
+    const fs::path target = folder / "kept.zrn";
+    spit(target, "old");
+    const std::string problems = zarn::synthtest::inChildUnderFileSizeLimit(RLIM_INFINITY, [&] {
+        const auto before = zarn::synthtest::SignalState::now();
+        std::atomic<bool> done{false};
+        std::thread lowering([&] { // a thread of the host that knows nothing of the save
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            rlimit low = limit;
+            low.rlim_cur = 64;
+            while (!done.load())
+            {
+                setrlimit(RLIMIT_FSIZE, &low);
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+        });
+        std::string problems;
+        int failed = 0;
+        for (int round = 0; round < 2000 && problems.empty(); ++round)
+        {
+            int error = 0;
+            if (!zarn::patchfile::writeFileAtomically(target.string(), patch, &error))
+            {
+                ++failed;
+                if (error != EFBIG)
+                    problems += std::string("failed with ") + std::strerror(error) + "; ";
+            }
+            const std::string kept = slurp(target);
+            if (kept != "old" && kept != patch)
+                problems += "a part of the patch was left; ";
+        }
+        done = true;
+        lowering.join();
+        if (failed == 0)
+            problems += "the lowered limit never met a save; ";
+        return problems + zarn::synthtest::SignalState::now().differenceFrom(before);
+    });
+    EXPECT_EQ(problems, "");
+    EXPECT_EQ(temporariesIn(folder), "");
 }
 
 TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)

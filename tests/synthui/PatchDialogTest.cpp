@@ -2,6 +2,8 @@
 #include "platform/DesktopFileChooser.h"
 #include "platform/FileChooser.h"
 #include "synth/PatchFile.h"
+#include "tests/platform/ChildProcesses.h"
+#include "tests/synth/FileSizeLimitChild.h"
 #include "tests/synth/SynthTestSupport.h"
 #include "tests/synthui/EditorViewNodes.h"
 #include "vstgui/CParamDisplay.h"
@@ -12,7 +14,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -239,9 +240,10 @@ TEST_F(PatchDialogs, WithoutAChooserARequestedDialogIsDropped)
 namespace {
 
 // The stand-in for the desktop's dialog program, on its own search path: a file dialog
-// prints $ZARN_TEST_ANSWER; an error box writes its command line (program first, one
-// argument a line) to $ZARN_TEST_ARGS, whole, and closes. The file-size limit a save is
-// tried under is no concern of its own files.
+// prints $ZARN_TEST_ANSWER; an error box writes its command line (program first, each
+// argument ended by a NUL) to $ZARN_TEST_ARGS, whole, and its process id to
+// $ZARN_TEST_ARGS.pid, and closes. The file-size limit a save is tried under is no concern
+// of its own files.
 void installDialogProgram(const fs::path& bin)
 {
     fs::create_directories(bin);
@@ -250,21 +252,40 @@ void installDialogProgram(const fs::path& bin)
         << "#!/bin/sh\n"
            "ulimit -f unlimited\n"
            "if [ \"$1\" = --error ]; then\n"
-           "  for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ZARN_TEST_ARGS.part\"\n"
+           "  for a in \"$0\" \"$@\"; do printf '%s\\0' \"$a\"; done > \"$ZARN_TEST_ARGS.part\"\n"
            "  mv \"$ZARN_TEST_ARGS.part\" \"$ZARN_TEST_ARGS\"\n"
+           "  echo $$ > \"$ZARN_TEST_ARGS.pid.part\" && mv \"$ZARN_TEST_ARGS.pid.part\" "
+           "\"$ZARN_TEST_ARGS.pid\"\n"
            "else\n"
            "  printf '%s\\n' \"$ZARN_TEST_ANSWER\"\n"
            "fi\n";
     fs::permissions(program, fs::perms::owner_all);
 }
 
-std::vector<std::string> linesOf(const fs::path& file)
+std::vector<std::string> argumentsIn(const fs::path& file)
 {
     std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    std::vector<std::string> arguments;
+    for (std::string argument; std::getline(in, argument, '\0');)
+        arguments.push_back(argument);
+    return arguments;
+}
+
+// The box's text as it reads with the line breaks that fit it to the screen taken out.
+std::string withoutLineBreaks(std::string text)
+{
+    std::erase(text, '\n');
+    return text;
+}
+
+// The save temporaries left in `folder`, by name.
+std::string temporariesIn(const fs::path& folder)
+{
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".zarn-save-"))
+            names += entry.path().filename().string() + " ";
+    return names;
 }
 
 std::string textOf(const fs::path& file)
@@ -296,6 +317,8 @@ TEST_F(PatchDialogs, AFailedSaveOrLoadIsToldThroughTheDialogProgram)
     std::ofstream(folder / "plain") << "a file where a folder should be";
     std::ofstream(folder / "kept.zrn") << "old";
     std::ofstream(folder / "damaged.zrn") << "1\r\n2\r\nx7\r\n";
+    std::ofstream(folder / "empty.zrn") << "";
+    std::ofstream(folder / "blank.zrn") << zarn::patchfile::kByteOrderMark << " \r\n\t\r\n";
     const std::string patch = zarn::patchfile::format(*synth);
 
     struct Case
@@ -311,6 +334,9 @@ TEST_F(PatchDialogs, AFailedSaveOrLoadIsToldThroughTheDialogProgram)
     const std::string missing = pathOf("missing/pad.zrn");
     const std::string plain = pathOf("plain/pad.zrn");
     const std::string damaged = pathOf("damaged.zrn");
+    const std::string empty = pathOf("empty.zrn");
+    const std::string blank = pathOf("blank.zrn");
+    const std::string longName = pathOf(std::string(300, 'n').c_str()) + ".zrn"; // NAME_MAX is 255
     const Case cases[] = {
         // First, while the log is short: the limit holds for every file the process writes.
         {"file-size limit", FileChooserMode::kSave, kept,
@@ -327,6 +353,16 @@ TEST_F(PatchDialogs, AFailedSaveOrLoadIsToldThroughTheDialogProgram)
          "Could not load \"" + damaged +
              "\": the file holds a value that cannot be read. Nothing was loaded.",
          "Load Patch: " + damaged + " holds a value that cannot be read; nothing loaded"},
+        {"empty", FileChooserMode::kOpen, empty,
+         "Could not load \"" + empty + "\": the file is empty. Nothing was loaded.",
+         "Load Patch: " + empty + " is empty; nothing loaded"},
+        {"white space only", FileChooserMode::kOpen, blank,
+         "Could not load \"" + blank + "\": the file is empty. Nothing was loaded.",
+         "Load Patch: " + blank + " is empty; nothing loaded"},
+        // The box shows the start and end of a text this long; the log keeps it whole.
+        {"a name too long", FileChooserMode::kSave, longName,
+         "Could not save \"" + longName + "\": File name too long. The file was not changed.",
+         "Save Patch: " + longName + " cannot be written: File name too long; the file was not changed"},
         {"good save", FileChooserMode::kSave, pathOf("good"), "", ""},
     };
     GuiMessageRecord ping;
@@ -341,9 +377,9 @@ TEST_F(PatchDialogs, AFailedSaveOrLoadIsToldThroughTheDialogProgram)
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.logged.size() + 20, c.sizeLimit) << "room for the log's line";
         setenv("ZARN_TEST_ANSWER", c.chosen.c_str(), 1);
+        // SIGXFSZ stays at whatever action the test runner left it, as a host leaves it.
         rlimit previous{};
         getrlimit(RLIMIT_FSIZE, &previous);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG
         const rlimit limit{c.sizeLimit, previous.rlim_max};
         setrlimit(RLIMIT_FSIZE, &limit);
 
@@ -357,35 +393,114 @@ TEST_F(PatchDialogs, AFailedSaveOrLoadIsToldThroughTheDialogProgram)
         for (int i = 0; i < 500 && dialog->isOpen(); ++i)
             tick();
         ASSERT_FALSE(dialog->isOpen());
-        // The file was saved or loaded in the tick that saw the dialog close; a box started
-        // then, and the tick did not wait for it.
-        EXPECT_EQ(dialog->openMessages(), c.message.empty() ? 0u : 1u);
+        // The file was saved or loaded in the tick that saw the dialog close; a box started then.
         for (int i = 0; i < 500 && !c.message.empty() && !fs::exists(argsFile); ++i)
             tick();
         setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
 
-        std::vector<std::string> shown; // the box's command line; none without a message
-        if (!c.message.empty())
-            shown = {(bin / "zenity").string(), "--error",
-                     c.mode == FileChooserMode::kSave ? "--title=Save Patch" : "--title=Load Patch",
-                     "--no-markup", "--text=" + c.message};
-        EXPECT_EQ(linesOf(argsFile), shown);
+        std::vector<std::string> arguments = argumentsIn(argsFile); // none without a message
+        EXPECT_EQ(arguments.size(), c.message.empty() ? 0u : 6u) << "the error box's command line";
+        if (arguments.size() == 6u)
+        {
+            EXPECT_EQ(arguments[0], (bin / "zenity").string());
+            EXPECT_EQ(arguments[1], "--error");
+            EXPECT_EQ(arguments[2],
+                      c.mode == FileChooserMode::kSave ? "--title=Save Patch" : "--title=Load Patch");
+            EXPECT_EQ(arguments[3], "--no-markup");
+            EXPECT_TRUE(arguments[4].starts_with("--width=")) << arguments[4];
+            const std::string shown = withoutLineBreaks(arguments[5]);
+            if (c.message.size() <= 400)
+                EXPECT_EQ(shown, "--text=" + c.message);
+            else
+            {
+                EXPECT_TRUE(shown.starts_with("--text=" + c.message.substr(0, 100))) << shown;
+                EXPECT_TRUE(shown.ends_with(c.message.substr(c.message.size() - 100))) << shown;
+            }
+        }
         fs::remove(argsFile);
-        for (int i = 0; i < 500 && dialog->openMessages() > 0; ++i)
-            tick();
-        EXPECT_EQ(dialog->openMessages(), 0u) << "the closed box is reaped by the timer";
         EXPECT_NE(textOf(bin / "log.txt").find(c.logged), std::string::npos) << textOf(bin / "log.txt");
     }
     EXPECT_EQ(textOf(folder / "kept.zrn"), "old");
     EXPECT_FALSE(fs::exists(folder / "missing"));
     EXPECT_EQ(textOf(folder / "good.zrn"), patch);
     EXPECT_EQ(zarn::patchfile::format(*synth), zarn::patchfile::format(before)) << "nothing was loaded";
-    int entries = 0; // bin, plain, kept, damaged, good: no temporary file left
+    int entries = 0; // bin, plain, kept, damaged, empty, blank, good: no temporary file left
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
         ++entries;
-    EXPECT_EQ(entries, 5);
+    EXPECT_EQ(entries, 7);
     synth->hostLog = nullptr;
+}
+
+// A save that runs into the host's file-size limit, SIGXFSZ at its default action as most
+// hosts leave it: the user is told, as of any failed save, and the host lives on with its
+// signal state as it was; the old file stays and no temporary is left. With the editor open
+// and closed.
+TEST_F(PatchDialogs, ASaveOverTheFileSizeLimitIsToldAndTheHostLivesOn)
+{
+    const std::string kept = pathOf("kept.zrn");
+    const std::string patch = zarn::patchfile::format(*synth);
+    for (const bool editorOpen : {true, false})
+    {
+        SCOPED_TRACE(editorOpen ? "editor open" : "editor closed");
+        editor->patchTextLabel = editorOpen ? &label : nullptr;
+        std::ofstream(kept) << "old";
+        const std::string problems = zarn::synthtest::inChildUnderFileSizeLimit(patch.size() - 1, [&] {
+            chooser.answerWith(kept);
+            const auto before = zarn::synthtest::SignalState::now();
+            editor->savePatchDialog(chooser, nullptr);
+            std::string problems = zarn::synthtest::SignalState::now().differenceFrom(before);
+            const std::string told =
+                "Could not save \"" + kept + "\": File too large. The file was not changed.";
+            if (chooser.errors.size() != 1 || chooser.errors[0].text != told)
+                problems += "not told: " + (chooser.errors.empty() ? "nothing" : chooser.errors[0].text);
+            return problems;
+        });
+        EXPECT_EQ(problems, "");
+        EXPECT_EQ(textOf(kept), "old");
+        EXPECT_EQ(temporariesIn(folder), "");
+    }
+}
+
+// An error box the user closes while the editor is closed (no timer polls) leaves nothing of
+// it behind: no child of the host that ended and waits to be reaped.
+TEST_F(PatchDialogs, AnErrorBoxClosedWithTheEditorClosedLeavesNoZombie)
+{
+    const fs::path bin = folder / "bin";
+    installDialogProgram(bin);
+    const fs::path argsFile = bin / "args.txt";
+    setenv("ZARN_TEST_ARGS", argsFile.c_str(), 1);
+    setenv("ZARN_TEST_ANSWER", pathOf("missing/pad").c_str(), 1);
+    editor->fileChooserMaker = [&](zarn::DebugLog* log) -> std::unique_ptr<zarn::FileChooser> {
+        return std::make_unique<zarn::DesktopFileChooser>(log, bin.string());
+    };
+
+    GuiMessageRecord ping;
+    ping.message = kGuiTimerPing;
+    flip(synth->saveEnum, 1);
+    synth->handleGuiMessage(&ping); // the file dialog opens
+    for (int i = 0; i < 500 && editor->patchDialog->isOpen(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        synth->handleGuiMessage(&ping); // the tick that sees it close starts the error box
+    }
+    ASSERT_FALSE(editor->patchDialog->isOpen());
+    editor->patchTextLabel = nullptr; // the editor closes: no tick from here on
+
+    pid_t box = 0;
+    for (int i = 0; i < 500 && box <= 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream(argsFile.string() + ".pid") >> box;
+    }
+    ASSERT_GT(box, 0) << "no error box was shown";
+    for (int i = 0; i < 500; ++i) // the user closed it
+    {
+        const char state = zarn::platformtest::statusOf(box).state;
+        if (state == '\0' || state == 'Z')
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(zarn::platformtest::zombieChildren(), "");
 }
 
 // The dialogs that wait for their answer (tools) tell a failure through their chooser too.
