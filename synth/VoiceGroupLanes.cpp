@@ -203,8 +203,9 @@ template <size_t... I>
     ((runs[I].lfoSkips > 0 ? skipSamplesAgain(runs[I].lfos, runs[I].lfoSkips) : void()), ...);
 }
 
-// What the start-up lanes carry from one frame to the next (startLaneFrames), but for the
-// wavetable lanes and the LFOs (whose skips take their addresses).
+// What the start-up lanes carry from one frame to the next (startLaneFrames), besides the
+// wavetable lanes and the LFOs: the LFOs' skips (out of line) take their array's address,
+// which here would keep every field of the state in memory.
 template <int kCount, bool kRouted>
 struct VoiceGroup<kCount, kRouted>::LaneFrameState
 {
