@@ -161,6 +161,92 @@ bool CVelmorSynthi::voiceMajorSafe(uint32_t frames) const
     return true;
 }
 
+// The followers through processFrames' sub-block. The frames' inputs take them ahead, frame by
+// frame, to the sub-block's end; a frame whose bookkeeping reads them (one with no voice
+// sounding, which may go idle) takes them again from where the sub-block found them.
+class CVelmorSynthi::SubBlockFollowers
+{
+    CVelmorSynthi& synth;
+
+public:
+    explicit SubBlockFollowers(CVelmorSynthi& engine)
+        : synth(engine)
+        , controlsHeld(engine.controlFollowersStill())
+        , levelsMove(engine.movingLevels != 0)
+        , levelsAtStart(engine.movingLevels)
+    {
+        // Moving levels are followed ahead with the others, each frame's into its inputs; the
+        // voices take them frame by frame, and every voice the last frame's at the end.
+        if (levelsMove)
+            std::copy(std::begin(synth.levelFollowers), std::end(synth.levelFollowers),
+                      levelFollowersAtStart);
+    }
+
+    // Followers at their fixed points stay there through the sub-block: their steps would
+    // give every frame what they hold (the levels' steps leave the standing ones as they are).
+    const bool controlsHeld;
+    const bool levelsMove;
+
+    // The followers one frame on.
+    [[gnu::always_inline]] void step()
+    {
+        if (!controlsHeld)
+            synth.followControls();
+        if (levelsMove)
+            synth.stepLevels();
+        ++at;
+    }
+    // The followers at the end of frame `frame` (-1: the sub-block's start).
+    void followTo(int frame)
+    {
+        if (controlsHeld && !levelsMove)
+            return;
+        if (at > frame)
+            rewind();
+        while (at < frame)
+            step();
+    }
+    // followTo, and the voices' levels with them.
+    void followAndGiveLevels(const zarn::CRenderPass& pass, int frame)
+    {
+        followTo(frame);
+        if (levelsMove)
+            synth.giveLevels(synth.voices.render(pass));
+    }
+
+private:
+    void rewind()
+    {
+        synth.smoothedX = controls[0];
+        synth.smoothedY = controls[1];
+        synth.smoothedFil1Cutoff = controls[2];
+        synth.smoothedFil2Cutoff = controls[3];
+        synth.smoothedOsc1Bipolar = controls[4];
+        synth.smoothedOsc2Bipolar = controls[5];
+        synth.smoothedOsc3Bipolar = controls[6];
+        synth.masterFollower = gains[0];
+        synth.ampGainFollower = gains[1];
+        synth.ampPanFollower = gains[2];
+        if (levelsMove)
+        {
+            std::copy(std::begin(levelFollowersAtStart), std::end(levelFollowersAtStart),
+                      synth.levelFollowers);
+            synth.movingLevels = levelsAtStart;
+        }
+        at = -1;
+    }
+
+    const double controls[7] = {synth.smoothedX,           synth.smoothedY,
+                                synth.smoothedFil1Cutoff,  synth.smoothedFil2Cutoff,
+                                synth.smoothedOsc1Bipolar, synth.smoothedOsc2Bipolar,
+                                synth.smoothedOsc3Bipolar};
+    const zarn::CControlFollower gains[3] = {synth.masterFollower, synth.ampGainFollower,
+                                             synth.ampPanFollower};
+    const unsigned levelsAtStart;
+    zarn::CControlFollower levelFollowersAtStart[kLevelCount];
+    int at = -1; // the frame whose followers the engine holds
+};
+
 // The sub-block's engine-wide inputs first (LFO 2 and the followers with the shared sources'
 // route products while a route runs, else the followers only), then each voice's whole
 // chain for every frame, then per frame the routes into the effects, the effects and the
@@ -190,42 +276,53 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
     // The routes stand through the sub-block: only the first frame can be unsettled.
     const bool settledFirst = settleRoutes();
     takeHeldLfoSamples(pass);
-    // A running route keeps the engine from going idle (quiet), so LFO 2 can run ahead.
+    SubBlockFollowers followers(*this);
+    takeSubBlockInputs(pass, n, settledFirst, followers);
+
+    // Per frame: the sum of the voices, and whether some voice sounded at its start.
+    double sumLeft[kMaxSubBlockFrames] = {};
+    double sumRight[kMaxSubBlockFrames] = {};
+    bool sounding[kMaxSubBlockFrames] = {};
+    sumVoices(pass, n, settledFirst, sumLeft, sumRight, sounding);
+
+    bool allSounding = true;
+    for (int f = 0; f < n && allSounding; ++f)
+        allSounding = sounding[f];
+    if (!allSounding)
+    {
+        finishEachFrame(pass, left, right, n, settledFirst, followers, sumLeft, sumRight, sounding);
+        return;
+    }
+    if (routed.anyLive)
+        finishRoutedFrames(left, right, n, sumLeft, sumRight);
+    else
+        finishSoundingFrames(pass, left, right, n, settledFirst, sumLeft, sumRight);
+    followers.followAndGiveLevels(pass, n - 1);
+}
+
+// Each frame's engine-wide inputs into block.inputs, the followers stepped ahead to the
+// sub-block's end; while a route runs, LFO 2 and the shared sources' route products too (a
+// running route keeps the engine from going idle, quiet, so LFO 2 can run ahead).
+inline void CVelmorSynthi::takeSubBlockInputs(const zarn::CRenderPass& pass, int frames, bool settledFirst,
+                                              SubBlockFollowers& followers)
+{
     const bool routesLive = routed.anyLive;
-    // The followers run ahead through the sub-block here; followTo steps them again from the
-    // start where a frame's bookkeeping reads them (a frame with no voice may go idle).
-    const double followers[] = {smoothedX,          smoothedY,           smoothedFil1Cutoff,
-                                smoothedFil2Cutoff, smoothedOsc1Bipolar, smoothedOsc2Bipolar,
-                                smoothedOsc3Bipolar};
-    const zarn::CControlFollower gainFollowers[] = {masterFollower, ampGainFollower, ampPanFollower};
-    // Moving levels are followed ahead with the others, each frame's into its inputs; the
-    // voices take them frame by frame, and every voice the last frame's at the end.
-    const unsigned levelsAtStart = movingLevels;
-    const bool levelsMove = levelsAtStart != 0;
-    zarn::CControlFollower levelFollowersAtStart[kLevelCount];
-    if (levelsMove)
-        std::copy(std::begin(levelFollowers), std::end(levelFollowers), levelFollowersAtStart);
-    // Followers at their fixed points stay there through the sub-block: their steps would
-    // give every frame what they hold (the levels' steps leave the standing ones as they are).
-    const bool controlsHeld = controlFollowersStill();
-    const bool followersHeld = controlsHeld && !levelsMove;
+    const bool levelsMove = followers.levelsMove;
     FrameInputs firstInputs = frameInputs(settledFirst);
     FrameInputs laterInputs = frameInputs(true);
     holdStillGlides(voices, routed.osc, settledFirst, firstInputs, laterInputs);
     // With the followers held, every frame after the first takes laterInputs (but for the
     // levels, where they move): the frames a sub-block before left may hold them already.
-    const bool laterHeld = controlsHeld && n > 1 && block.heldThrough >= n &&
+    const bool controlsHeld = followers.controlsHeld;
+    const bool laterHeld = controlsHeld && frames > 1 && block.heldThrough >= frames &&
                            sameInputs(block.inputs[1], laterInputs, levelsMove);
-    block.heldThrough = controlsHeld ? std::max(laterHeld ? block.heldThrough : 0, n) : 0;
+    block.heldThrough = controlsHeld ? std::max(laterHeld ? block.heldThrough : 0, frames) : 0;
     block.levelsAlone = controlsHeld && levelsMove;
-    for (int f = 0; f < n; ++f)
+    for (int f = 0; f < frames; ++f)
     {
         if (routesLive)
             stepLfo2(pass, f > 0 || settledFirst);
-        if (!controlsHeld)
-            followControls();
-        if (levelsMove)
-            stepLevels();
+        followers.step();
         if (f == 0 || !laterHeld)
         {
             block.inputs[f] = f == 0 ? firstInputs : laterInputs;
@@ -245,48 +342,13 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
                 block.shares[r][f] = CModRoute::law(route.amount, *route.sources[0]);
         }
     }
-    int followersAt = n - 1; // the frame whose followers they hold
-    auto followTo = [&](int frame) {
-        if (followersHeld)
-            return;
-        if (followersAt > frame)
-        {
-            smoothedX = followers[0];
-            smoothedY = followers[1];
-            smoothedFil1Cutoff = followers[2];
-            smoothedFil2Cutoff = followers[3];
-            smoothedOsc1Bipolar = followers[4];
-            smoothedOsc2Bipolar = followers[5];
-            smoothedOsc3Bipolar = followers[6];
-            masterFollower = gainFollowers[0];
-            ampGainFollower = gainFollowers[1];
-            ampPanFollower = gainFollowers[2];
-            if (levelsMove)
-            {
-                std::copy(std::begin(levelFollowersAtStart), std::end(levelFollowersAtStart), levelFollowers);
-                movingLevels = levelsAtStart;
-            }
-            followersAt = -1;
-        }
-        for (; followersAt < frame; ++followersAt)
-        {
-            if (!controlsHeld)
-                followControls();
-            if (levelsMove)
-                stepLevels();
-        }
-    };
-    // The followers at the end of frame `frame`, and the voices' levels with them.
-    auto followAndGiveTo = [&](int frame) {
-        followTo(frame);
-        if (levelsMove)
-            giveLevels(voices.render(pass));
-    };
+}
 
-    // Per frame: the sum of the voices, and whether some voice sounded at its start.
-    double sumLeft[kMaxSubBlockFrames] = {};
-    double sumRight[kMaxSubBlockFrames] = {};
-    bool sounding[kMaxSubBlockFrames] = {};
+// Every voice through the sub-block: each sounding one's whole chain into the frames' sums
+// (runVoices), a silent one's sources as every frame leaves them.
+inline void CVelmorSynthi::sumVoices(const zarn::CRenderPass& pass, int frames, bool settledFirst,
+                                     double* sumLeft, double* sumRight, bool* sounding)
+{
     int soundingVoices[kVoiceCount];
     int soundingCount = 0;
     for (int v = 0; v < kVoiceCount; ++v)
@@ -300,30 +362,31 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         stepVoiceSources(voices.render(pass)[v], true, false, lfo1Skipped[v], sources);
         storeVoiceSources(v, sources);
     }
-    if (routesLive)
-        runVoices<true>(pass, soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
+    if (routed.anyLive)
+        runVoices<true>(pass, soundingVoices, soundingCount, frames, settledFirst, sumLeft, sumRight,
+                        sounding);
     else
-        runVoices<false>(pass, soundingVoices, soundingCount, n, settledFirst, sumLeft, sumRight, sounding);
+        runVoices<false>(pass, soundingVoices, soundingCount, frames, settledFirst, sumLeft, sumRight,
+                         sounding);
+}
 
-    bool allSounding = true;
-    for (int f = 0; f < n && allSounding; ++f)
-        allSounding = sounding[f];
-    if (allSounding)
-    {
-        if (routesLive)
-            finishRoutedFrames(left, right, n, sumLeft, sumRight);
-        else
-            finishSoundingFrames(pass, left, right, n, settledFirst, sumLeft, sumRight);
-        followAndGiveTo(n - 1);
-        return;
-    }
+// Frames some of which no voice sounds at (the effects' tails), one after another: each
+// frame's routes into the effects (or LFO 2), the effects and the bookkeeping, which may read
+// the followers and go idle (then the idle frames follow).
+inline void CVelmorSynthi::finishEachFrame(const zarn::CRenderPass& pass, float* left, float* right,
+                                           int frames, bool settledFirst, SubBlockFollowers& followers,
+                                           const double* sumLeft, const double* sumRight,
+                                           const bool* sounding)
+{
+    const bool routesLive = routed.anyLive;
     double volFactor = masterVolFactor();
-    for (int f = 0; f < n; ++f)
+    for (int f = 0; f < frames; ++f)
     {
         if (idle) // the last voice ended and the tails are silent: the idle frames follow
         {
-            followAndGiveTo(f - 1);
-            CPlugIn::processFrames(left + f, right != nullptr ? right + f : nullptr, frames - f);
+            followers.followAndGiveLevels(pass, f - 1);
+            CPlugIn::processFrames(left + f, right != nullptr ? right + f : nullptr,
+                                   static_cast<uint32_t>(frames - f));
             return;
         }
         beginFrame();
@@ -338,7 +401,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
             stepLfo2(pass, f > 0 || settledFirst);
         }
         if (!sounding[f]) // the quiet bookkeeping may read the followers
-            followTo(f);
+            followers.followTo(f);
         float outLeft = 0.0f;
         float outRight = 0.0f;
         finishFrame(sumLeft[f], sumRight[f], !sounding[f], block.inputs[f].masterGain, volFactor, outLeft,
@@ -347,7 +410,7 @@ void CVelmorSynthi::processFrames(float* left, float* right, uint32_t frames)
         if (right != nullptr)
             right[f] = outRight;
     }
-    followAndGiveTo(n - 1);
+    followers.followAndGiveLevels(pass, frames - 1);
 }
 
 // Frames at whose start some voice sounds, with no route running: none can go quiet (so

@@ -382,6 +382,17 @@ private:
     // frameOutput while an effect switch fades (Render.cpp).
     bool fadingFrameOutput(double left, double right, double gain, double volFactor, float& outLeft,
                            float& outRight);
+    // processFrames' steps (RenderBlock.cpp): the frames' inputs, the voices into the frames'
+    // sums, and the frames' effects and bookkeeping.
+    class SubBlockFollowers;
+    void takeSubBlockInputs(const zarn::CRenderPass& pass, int frames, bool settledFirst,
+                            SubBlockFollowers& followers);
+    void sumVoices(const zarn::CRenderPass& pass, int frames, bool settledFirst, double* sumLeft,
+                   double* sumRight, bool* sounding);
+    // The end of a sub-block some of whose frames no voice sounds at.
+    void finishEachFrame(const zarn::CRenderPass& pass, float* left, float* right, int frames,
+                         bool settledFirst, SubBlockFollowers& followers, const double* sumLeft,
+                         const double* sumRight, const bool* sounding);
     // The end of a sub-block whose every frame some voice sounds at, with no route running.
     void finishSoundingFrames(const zarn::CRenderPass& pass, float* left, float* right, int frames,
                               bool settledFirst, const double* sumLeft, const double* sumRight);

@@ -27,6 +27,7 @@
 //   The last such run of each group may wait in a batch (LadderAmpBatch), so that the
 //   ladders of up to three groups run side by side: a ladder's frame is one chain of
 //   dependent steps, and the chains of three groups overlap in the processor.
+#include "synth/Lanes.h"
 #include "synth/VelmorSynthi.h"
 
 #include <utility>
@@ -39,7 +40,8 @@ struct LadderAmpRun;
 struct LadderAmpBatch;
 namespace render {
 struct LadderAmpLanes;
-}
+struct WaveLanes;
+} // namespace render
 
 // kCount voices (1 to 4); kRouted: some route runs.
 template <int kCount, bool kRouted>
@@ -74,6 +76,7 @@ public:
 private:
     struct PartLanes;
     struct SteadyRun;
+    struct LaneFrameState;
 
     [[gnu::noinline]] void runParts(int first, const bool* firstLive = nullptr);
     template <class Layout>
@@ -88,6 +91,20 @@ private:
     [[gnu::target("avx2")]] void runBatchedLanes();
     [[gnu::target("avx2"), gnu::always_inline]] void runLanesInto(LadderAmpRun& run);
     [[gnu::target("avx2"), gnu::always_inline]] int startLaneFrames(LadderAmpRun& run);
+    [[gnu::target("avx2"), gnu::always_inline]] void
+    startLaneSources(LadderAmpRun& run, LaneFrameState& state, CWaveTableOsc* const (&lfos)[kLaneCount],
+                     int f);
+    [[gnu::target("avx2"), gnu::always_inline]] bool oscillatorsInWaveLanes(LadderAmpRun& run,
+                                                                            LaneFrameState& state,
+                                                                            render::WaveLanes& waves,
+                                                                            const FrameInputs& inputs, int f);
+    [[gnu::target("avx2"), gnu::always_inline]] bool
+    oscillatorsVoiceByVoice(LadderAmpRun& run, LaneFrameState& state, render::WaveLanes& waves,
+                            const FrameInputs& inputs, int f);
+    [[gnu::target("avx2"), gnu::always_inline]] void endLaneFrames(LadderAmpRun& run,
+                                                                   const LaneFrameState& state,
+                                                                   render::WaveLanes& waves,
+                                                                   CWaveTableOsc* const (&lfos)[kLaneCount]);
     [[gnu::target("avx2"), gnu::always_inline]] void filterAndAmplify(LadderAmpRun& run, int from, int to,
                                                                       int latest);
     [[gnu::target("avx2"), gnu::always_inline]] static void finishRun(LadderAmpRun& run);

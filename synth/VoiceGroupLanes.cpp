@@ -203,6 +203,33 @@ template <size_t... I>
     ((runs[I].lfoSkips > 0 ? skipSamplesAgain(runs[I].lfos, runs[I].lfoSkips) : void()), ...);
 }
 
+// What the start-up lanes carry from one frame to the next (startLaneFrames), besides the
+// wavetable lanes and the LFOs: the LFOs' skips (out of line) take their array's address,
+// which here would keep every field of the state in memory.
+template <int kCount, bool kRouted>
+struct VoiceGroup<kCount, kRouted>::LaneFrameState
+{
+    // Voices whose envelopes hold their sustain and whose LFOs only move on (nothing hears
+    // them, see stepVoiceSources) take the same sources every frame: the LFOs' read positions
+    // move on over the whole run at once (skipSamplesAgain), ahead of any other LFO step.
+    bool held = false;
+    uint32_t lfoSkips = 0;
+    bool sourcesHeld = false; // the runs hold a held frame's sources
+    bool wavesLoaded = false; // the wavetable lanes hold the slots' read positions
+    // The slots' samples of the last frame the lanes read, written once the run ends: only
+    // the last frame's stay in the voices' samples.
+    Lanes lastSample = {};
+    bool sampledInLanes = false;
+    // The cutoff and envelope amount the ladders were last modulated with.
+    bool modulated = false;
+    double lastCutoff = 0.0;
+    double lastEnvAmount = 0.0;
+    // The last frame prepared the slots with filter 1 still and no glide, for this offset: a
+    // frame that would do so again would write what they hold.
+    bool preparedStill = false;
+    double lastBipolar = 0.0;
+};
+
 // The lanes' frames up to the first where a voice stops rendering (the result; frames if
 // none): each frame's sources and oscillators (the wavetable slots in lanes too while no
 // update step runs in them), and filter 1 and the amplifier over the frames before one where
@@ -216,121 +243,29 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
         waves.oscs[i] = &runs[i].voice->oscSlots[0].waveTableOsc;
     const bool waveLanes = waves.plain();
     waves.levelFollowed = levelsMove;
-    bool wavesLoaded = false;
-
-    // Voices whose envelopes hold their sustain and whose LFOs only move on (nothing hears
-    // them, see stepVoiceSources) take the same sources every frame: the LFOs' read positions
-    // move on over the whole run at once (skipSamplesAgain), ahead of any other LFO step.
-    bool held = !lfo1Heard;
+    LaneFrameState state;
+    state.held = !lfo1Heard;
     for (int i = 0; i < kLaneCount; ++i)
-        held =
-            held && runs[i].voice->ampEnvelope.holdsSustain() && runs[i].voice->filterEnvelope.holdsSustain();
-    uint32_t lfoSkips = 0;
-    bool sourcesHeld = false; // the runs hold a held frame's sources
-    // The slots' samples of the last frame the lanes read, written once the run ends: only
-    // the last frame's stay in the voices' samples.
-    Lanes lastSample = {};
-    bool sampledInLanes = false;
-    // The cutoff and envelope amount the ladders were last modulated with.
-    bool modulated = false;
-    double lastCutoff = 0.0;
-    double lastEnvAmount = 0.0;
-    // The last frame prepared the slots with filter 1 still and no glide, for this offset: a
-    // frame that would do so again would write what they hold.
-    bool preparedStill = false;
-    double lastBipolar = 0.0;
+        state.held = state.held && runs[i].voice->ampEnvelope.holdsSustain() &&
+                     runs[i].voice->filterEnvelope.holdsSustain();
     CWaveTableOsc* lfos[kLaneCount];
     for (int i = 0; i < kLaneCount; ++i)
         lfos[i] = &runs[i].voice->lfo1;
-    const auto skipLfos = [&] {
-        if (lfoSkips > 0)
-            skipSamplesAgain(lfos, lfoSkips);
-        lfoSkips = 0;
-    };
 
     int from = run.from;
     int f = 0;
     for (; f < frames; ++f)
     {
-        const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
-        if (held && lfo1Still && runs[0].skipped && runs[1].skipped && runs[2].skipped && runs[3].skipped)
-        {
-            // What startVoiceFrame gives each voice here, the same every frame.
-            for (int i = 0; i < kLaneCount && !sourcesHeld; ++i)
-            {
-                CSynthVoice& voice = *runs[i].voice;
-                voice.ampEnvelope.output = voice.ampEnvelope.sustainLevel;
-                voice.filterEnvelope.output = voice.filterEnvelope.sustainLevel;
-                runs[i].sources =
-                    VoiceSources{voice.ampEnvelope.output, voice.filterEnvelope.output, 0.0, true};
-                runs[i].anySkipped = true;
-                runs[i].rendered = true;
-                run.live[i] = true;
-            }
-            sourcesHeld = true;
-            sounding[f] = true;
-            ++lfoSkips;
-        }
-        else
-        {
-            sourcesHeld = false;
-            skipLfos();
-            for (int i = 0; i < kLaneCount; ++i)
-                run.live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
-        }
+        startLaneSources(run, state, lfos, f);
         if (!(run.live[0] && run.live[1] && run.live[2] && run.live[3]))
             break;
         const FrameInputs& inputs = synth.block.inputs[f];
-        bool moved = false;
-        if (waveLanes && inputs.oscStill[0])
-        {
-            // With the envelopes held, the ladders took this cutoff and envelope offset last
-            // frame: their still-checks would find them so.
-            const StillInputs stillInputs = held && modulated && inputs.filterStill[0] &&
-                                                    sameBits(inputs.fil1Cutoff, lastCutoff) &&
-                                                    sameBits(inputs.fil1EnvAmount, lastEnvAmount)
-                                                ? StillInputs::ofFilters(1u)
-                                                : StillInputs();
-            const bool prepared = stillInputs.filter(0) && !inputs.gliding;
-            if (!(prepared && preparedStill && sameBits(inputs.bipolar[0], lastBipolar)))
-                for (int i = 0; i < kLaneCount; ++i)
-                    moved |=
-                        prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs, stillInputs);
-            preparedStill = prepared;
-            lastBipolar = inputs.bipolar[0];
-            if (!wavesLoaded)
-                waves.load();
-            wavesLoaded = true;
-            waves.volumeTo = inputs.levels.volume[0];
-            const Lanes sample = waves.render();
-            lastSample = sample;
-            sampledInLanes = true;
-            // The sums start at +0, as renderOscillatorsAs's do.
-            const Lanes zero = {};
-            run.input1[f] = inputs.toFilter1[0] ? zero + sample : zero;
-            run.input2[f] = inputs.toFilter2[0] ? zero + sample : zero;
-        }
-        else
-        {
-            if (wavesLoaded)
-                waves.store();
-            wavesLoaded = false;
-            sampledInLanes = false; // the slots' samples written below
-            preparedStill = false;
-            double in1[kLaneCount];
-            double in2[kLaneCount];
-            if (levelsMove) // the lanes take the other levels from the inputs
-                for (int i = 0; i < kLaneCount; ++i)
-                    takeFrameLevels(*runs[i].voice, inputs);
-            for (int i = 0; i < kLaneCount; ++i)
-                moved |= renderOscillatorsAs<WaveLadderLayout>(*runs[i].voice, runs[i].sources.filterEnv,
-                                                               inputs, runs[i].samples, in1[i], in2[i]);
-            run.input1[f] = Lanes{in1[0], in1[1], in1[2], in1[3]};
-            run.input2[f] = Lanes{in2[0], in2[1], in2[2], in2[3]};
-        }
-        modulated = true;
-        lastCutoff = inputs.fil1Cutoff;
-        lastEnvAmount = inputs.fil1EnvAmount;
+        const bool moved = waveLanes && inputs.oscStill[0]
+                               ? oscillatorsInWaveLanes(run, state, waves, inputs, f)
+                               : oscillatorsVoiceByVoice(run, state, waves, inputs, f);
+        state.modulated = true;
+        state.lastCutoff = inputs.fil1Cutoff;
+        state.lastEnvAmount = inputs.fil1EnvAmount;
         run.ampEnv[f] = Lanes{runs[0].sources.ampEnv, runs[1].sources.ampEnv, runs[2].sources.ampEnv,
                               runs[3].sources.ampEnv};
         if (moved)
@@ -339,27 +274,134 @@ VoiceGroup<kCount, kRouted>::startLaneFrames(LadderAmpRun& run)
             run.group.loadCoefficients();
             from = f;
         }
-        else if (sourcesHeld && preparedStill && sampledInLanes)
+        else if (state.sourcesHeld && state.preparedStill && state.sampledInLanes)
         {
-            const int last = keptWaveFrames(waves, run, synth.block, f, frames, sounding, lastSample);
-            lfoSkips += static_cast<uint32_t>(last - f);
+            const int last = keptWaveFrames(waves, run, synth.block, f, frames, sounding, state.lastSample);
+            state.lfoSkips += static_cast<uint32_t>(last - f);
             f = last;
         }
     }
-    // The last skips wait for the run's owner, which may leave them to the batch.
-    run.lfoSkips = lfoSkips;
-    std::copy(std::begin(lfos), std::end(lfos), std::begin(run.lfos));
-    if (wavesLoaded)
+    endLaneFrames(run, state, waves, lfos);
+    run.from = from;
+    return f;
+}
+
+// Frame f's sources into the voices' runs, and which voices render it (run.live): a held
+// frame's (the LFOs' skip owed) where every voice holds (LaneFrameState::held) and skipped
+// its LFO's sample, else each voice's startVoiceFrame after the LFOs' skips owed so far.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::startLaneSources(LadderAmpRun& run, LaneFrameState& state,
+                                              CWaveTableOsc* const (&lfos)[kLaneCount], int f)
+{
+    const bool lfo1Still = (f > 0 || settledFirst) && !synth.routed.lfo1;
+    if (state.held && lfo1Still && runs[0].skipped && runs[1].skipped && runs[2].skipped && runs[3].skipped)
+    {
+        // What startVoiceFrame gives each voice here, the same every frame.
+        for (int i = 0; i < kLaneCount && !state.sourcesHeld; ++i)
+        {
+            CSynthVoice& voice = *runs[i].voice;
+            voice.ampEnvelope.output = voice.ampEnvelope.sustainLevel;
+            voice.filterEnvelope.output = voice.filterEnvelope.sustainLevel;
+            runs[i].sources = VoiceSources{voice.ampEnvelope.output, voice.filterEnvelope.output, 0.0, true};
+            runs[i].anySkipped = true;
+            runs[i].rendered = true;
+            run.live[i] = true;
+        }
+        state.sourcesHeld = true;
+        sounding[f] = true;
+        ++state.lfoSkips;
+        return;
+    }
+    state.sourcesHeld = false;
+    if (state.lfoSkips > 0)
+        skipSamplesAgain(lfos, state.lfoSkips);
+    state.lfoSkips = 0;
+    for (int i = 0; i < kLaneCount; ++i)
+        run.live[i] = CVelmorSynthi::startVoiceFrame(runs[i], lfo1Still, lfo1Heard, sounding[f]);
+}
+
+// Frame f's wavetable slots in lanes, into the run's filter inputs, each voice's slot and
+// ladder prepared first unless they hold this frame's preparation already; true where a
+// cutoff moved.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline bool
+VoiceGroup<kCount, kRouted>::oscillatorsInWaveLanes(LadderAmpRun& run, LaneFrameState& state,
+                                                    WaveLanes& waves, const FrameInputs& inputs, int f)
+{
+    bool moved = false;
+    // With the envelopes held, the ladders took this cutoff and envelope offset last frame:
+    // their still-checks would find them so.
+    const StillInputs stillInputs = state.held && state.modulated && inputs.filterStill[0] &&
+                                            sameBits(inputs.fil1Cutoff, state.lastCutoff) &&
+                                            sameBits(inputs.fil1EnvAmount, state.lastEnvAmount)
+                                        ? StillInputs::ofFilters(1u)
+                                        : StillInputs();
+    const bool prepared = stillInputs.filter(0) && !inputs.gliding;
+    if (!(prepared && state.preparedStill && sameBits(inputs.bipolar[0], state.lastBipolar)))
+        for (int i = 0; i < kLaneCount; ++i)
+            moved |= prepareWaveLadder(*runs[i].voice, runs[i].sources.filterEnv, inputs, stillInputs);
+    state.preparedStill = prepared;
+    state.lastBipolar = inputs.bipolar[0];
+    if (!state.wavesLoaded)
+        waves.load();
+    state.wavesLoaded = true;
+    waves.volumeTo = inputs.levels.volume[0];
+    const Lanes sample = waves.render();
+    state.lastSample = sample;
+    state.sampledInLanes = true;
+    // The sums start at +0, as renderOscillatorsAs's do.
+    const Lanes zero = {};
+    run.input1[f] = inputs.toFilter1[0] ? zero + sample : zero;
+    run.input2[f] = inputs.toFilter2[0] ? zero + sample : zero;
+    return moved;
+}
+
+// Frame f's oscillators voice after voice (renderOscillatorsAs), into the run's filter
+// inputs and the voices' samples, the wavetable lanes' read positions stored first; true
+// where a cutoff moved.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline bool
+VoiceGroup<kCount, kRouted>::oscillatorsVoiceByVoice(LadderAmpRun& run, LaneFrameState& state,
+                                                     WaveLanes& waves, const FrameInputs& inputs, int f)
+{
+    if (state.wavesLoaded)
         waves.store();
-    if (sampledInLanes)
+    state.wavesLoaded = false;
+    state.sampledInLanes = false; // the slots' samples written below
+    state.preparedStill = false;
+    bool moved = false;
+    double in1[kLaneCount];
+    double in2[kLaneCount];
+    if (levelsMove) // the lanes take the other levels from the inputs
+        for (int i = 0; i < kLaneCount; ++i)
+            takeFrameLevels(*runs[i].voice, inputs);
+    for (int i = 0; i < kLaneCount; ++i)
+        moved |= renderOscillatorsAs<WaveLadderLayout>(*runs[i].voice, runs[i].sources.filterEnv, inputs,
+                                                       runs[i].samples, in1[i], in2[i]);
+    run.input1[f] = Lanes{in1[0], in1[1], in1[2], in1[3]};
+    run.input2[f] = Lanes{in2[0], in2[1], in2[2], in2[3]};
+    return moved;
+}
+
+// The end of the lanes' frames: the LFOs' last skips wait for the run's owner, which may
+// leave them to the batch; the lanes' read positions and last samples back in the voices.
+template <int kCount, bool kRouted>
+[[gnu::target("avx2"), gnu::always_inline]] inline void
+VoiceGroup<kCount, kRouted>::endLaneFrames(LadderAmpRun& run, const LaneFrameState& state, WaveLanes& waves,
+                                           CWaveTableOsc* const (&lfos)[kLaneCount])
+{
+    run.lfoSkips = state.lfoSkips;
+    std::copy(std::begin(lfos), std::end(lfos), std::begin(run.lfos));
+    if (state.wavesLoaded)
+        waves.store();
+    if (state.sampledInLanes)
         for (int i = 0; i < kLaneCount; ++i)
         {
-            runs[i].samples[0] = lastSample[i];
+            runs[i].samples[0] = state.lastSample[i];
             runs[i].samples[1] = 0.0;
             runs[i].samples[2] = 0.0;
         }
-    run.from = from;
-    return f;
 }
 
 // Four start-up voices with no route: the sources and oscillators of the four voices frame
