@@ -282,7 +282,7 @@ knob_lines() { wc -l 2>/dev/null <"$work/knob.txt" || echo 0; }
 other_dialog() {
   local w
   for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-    xdotool getwindowname "$w" 2>/dev/null | grep -qvE '^(session - (Lua - )?Ardour|Ardour)$' && echo "$w"
+    xdotool getwindowname "$w" 2>/dev/null | grep -qvE '^\*?(session - (Lua - )?Ardour|Ardour)$' && echo "$w"
   done
 }
 lua_done() { # <lines>: the script wrote its line, or a dialog waits for an answer
