@@ -237,7 +237,7 @@ choose_jack() {
   wait_until 60 hidden 'Audio/MIDI Setup'
 }
 deadline=$((SECONDS + 180))
-until shown '^session - Ardour$' && no_notice; do
+until shown '^\*?session - Ardour$' && no_notice; do
   ardour_alive || { fail "Ardour died starting"; tail -30 "$work/ardour.log"; exit 1; }
   [ "$SECONDS" -lt "$deadline" ] || { shot no-main-window; visible_windows; skip "no main window"; }
   if shown 'Audio/MIDI Setup'; then
@@ -266,16 +266,16 @@ wait_until 120 scanned && [ -n "$(ls "$HOME"/.cache/ardour7/vst/ 2>/dev/null)" ]
 xdotool windowunmap "$pm"
 wait_until 10 hidden 'Plugin Manager'
 
-# Window > Scripting: add the plug-in to the track (unless there), write the Master knob's
-# value as Ardour reads it to knob.txt, save and show the Mixer. Running it again after the
-# knob is turned reads the value again.
+# Window > Scripting: add the plug-in to the track (unless there), save, show the Mixer, and
+# last write the Master knob's value as Ardour reads it to knob.txt. Running it again after
+# the knob is turned reads the value again.
 menu_item 298 321 423 'Lua' || { shot no-scripting; skip "no scripting window"; }
 lua=$(window_named 'Lua')
 xdotool windowmove "$lua" 900 500
 wait_until 10 eval '[ "$(xdotool getwindowgeometry "$lua" | sed -n "s/.*Position: \([0-9,]*\).*/\1/p")" = 900,500 ]'
 xdotool mousemove 1100 600 click 1
 knob_index=118 # masterVoldB
-xdotool type --delay 2 'do local t = Session:route_by_name("Zarn"); local z = nil; local i = 0; repeat local q = t:nth_plugin(i); if not q:isnil() and q:name() == "Zarn_0_9_1" then z = q end; i = i + 1 until q:isnil(); if z == nil then local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); print("RESULT params", p:to_insert():plugin(0):parameter_count()); z = p end end; if z ~= nil then local f = io.open("'"$work/knob.txt"'", "a"); f:write(string.format("%.9g\n", ARDOUR.LuaAPI.get_processor_param(z, '"$knob_index"', false))); f:close() end end; collectgarbage(); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer")'
+xdotool type --delay 2 'local value = nil; do local t = Session:route_by_name("Zarn"); local z = nil; local i = 0; repeat local q = t:nth_plugin(i); if not q:isnil() and q:name() == "Zarn_0_9_1" then z = q end; i = i + 1 until q:isnil(); if z == nil then local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); print("RESULT params", p:to_insert():plugin(0):parameter_count()); z = p end end; if z ~= nil then value = ARDOUR.LuaAPI.get_processor_param(z, '"$knob_index"', false) end end; collectgarbage(); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer"); if value ~= nil then local f = io.open("'"$work/knob.txt"'", "a"); f:write(string.format("%.9g\n", value)); f:close() end'
 knob_lines() { wc -l 2>/dev/null <"$work/knob.txt" || echo 0; }
 # Now and then Ardour asks whether to replace an instrument already on the track (one it
 # added on its own): Cancel (Escape) keeps that one. The dialog would hold every later click.
@@ -324,7 +324,11 @@ plugin_entry() { # prints "x y" of the entry's centre, or nothing
                  else if (top) break }
                if (top) print int((x0 + x1) / 2), int((top + bottom) / 2) }'
 }
-entry_found() { entry=$(plugin_entry) && [ -n "$entry" ]; }
+# A selected entry has other colours: a later try may press where the entry was found before.
+entry_found() {
+  local found
+  found=$(plugin_entry) && [ -n "$found" ] && entry=$found
+}
 editor_name='^Zarn: Zarn_0_9_1'
 # The gesture toggles the editor: a window that exists but is unmapped was opened and closed
 # again, and the next press shows it; with no window at all, the press was not taken.
@@ -332,7 +336,11 @@ editor_exists() { [ -n "$(xdotool search --name "$editor_name" 2>/dev/null | hea
 opened=no
 entry=""
 for try in 1 2 3; do
-  wait_until 30 entry_found || {
+  if shown '^Ardour$'; then # a menu left open would take the press
+    xdotool key Escape
+    wait_until 10 hidden '^Ardour$'
+  fi
+  wait_until 30 entry_found || [ -n "$entry" ] || {
     shot "no-entry-try$try"
     echo "no plug-in entry in the mixer (try $try); visible windows:"
     visible_windows
