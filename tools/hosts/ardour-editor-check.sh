@@ -387,15 +387,22 @@ if [ "$opened" = yes ]; then
   done
   sleep 0.3
   xdotool mouseup 1
-  sleep 0.5
+  # The editor's events and the Run click reach Ardour's main loop by different ways: a
+  # loaded one may run the script first, so a value not yet moved is read again.
   before=$(tail -1 "$work/knob.txt")
-  if run_lua; then
+  after=""
+  for _ in 1 2 3; do
+    sleep 1
+    run_lua || break
     after=$(tail -1 "$work/knob.txt")
+    awk -v a="$before" -v b="$after" 'BEGIN { exit !(b > a) }' && break
+  done
+  if [ -z "$after" ]; then
+    fail "no value of the Master knob after the drag"
+  else
     echo "the Master knob as Ardour reads it: $before before the drag, $after after"
     awk -v a="$before" -v b="$after" 'BEGIN { exit !(b > a) }' ||
       fail "the drag did not turn the Master knob up (Ardour reads $before before, $after after)"
-  else
-    fail "no value of the Master knob after the drag"
   fi
   # Open and dismiss the oscillator 2 menu.
   xdotool windowraise "$editor"
