@@ -3,15 +3,17 @@
 # adds the instrument, picks its "Factory Preset" (a hang is a failure), sets a few tapered
 # controls, then saves and reopens the session three times: every value and the saved
 # plug-in state must stay the same. Then on a virtual X server: loads the built module as a
-# VST 3 instrument on a MIDI track, saves the session, opens the editor, turns a knob, opens a
-# menu, moves the editor window, and takes screenshots on the way.
+# VST 3 instrument on a MIDI track, saves the session, opens the editor, turns the Master knob
+# (Ardour must then read a higher value), opens a menu, moves the editor window, and takes
+# screenshots on the way.
 # Usage: ardour-editor-check.sh [--headless] <Zarn.vst3> <work dir> [vst3|vst2]
 # (run it under xvfb-run, screen 1600x1000; vst2 loads the bundle's library as a Linux VST 2;
 # --headless stops after the headless part and needs no display, e.g. to repeat it in a loop)
 # Needs: ardour, jackd2, xdotool, imagemagick. The clicks are at fixed places of Ardour 7.3's
-# windows on a 1600x1000 screen without a window manager. Exits 77 (skipped) only when a tool
-# is missing or there is no display; 1 when the plug-in fails in the host or when Ardour is
-# there but could not be driven (a check that cannot run must not pass as skipped).
+# windows on a 1600x1000 screen without a window manager; every step waits on what Ardour
+# shows, so a loaded machine makes the check slower, not flaky. Exits 77 (skipped) only when
+# a tool is missing or there is no display; 1 when the plug-in fails in the host or when
+# Ardour is there but could not be driven (a check that cannot run must not pass as skipped).
 set -uo pipefail
 headless_only=no
 if [ "${1:-}" = --headless ]; then
@@ -29,7 +31,7 @@ case $format in
   *) echo "unknown format $format"; exit 2 ;;
 esac
 tools=(ardour7-lua)
-[ "$headless_only" = yes ] || tools+=(ardour jackd xdotool import)
+[ "$headless_only" = yes ] || tools+=(ardour jackd jack_wait xdotool import)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
@@ -166,70 +168,152 @@ echo "headless: \"Factory Preset\" picked; values and saved state the same over 
 export JACK_DEFAULT_SERVER="zarn-check-$$"
 jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
 jack_pid=$!
-sleep 2
-ardour -n -a "$work/session/session.ardour" >"$work/ardour.log" 2>&1 &
-ardour_pid=$!
 cleanup() {
-  kill "$ardour_pid" 2>/dev/null
-  wait "$ardour_pid" 2>/dev/null
+  [ -n "${ardour_pid:-}" ] && kill "$ardour_pid" 2>/dev/null && wait "$ardour_pid" 2>/dev/null
   kill "$jack_pid" 2>/dev/null
 }
 trap cleanup EXIT
-
-# "Engine I/O device has changed", then Audio/MIDI Setup: JACK, Connect, then the same notice.
-sleep 12
-xdotool key Return
 skip() { # Ardour is installed: not driving it fails the check, never skips it
   echo "FAIL: could not drive Ardour: $*"
   exit 1
 }
-wait_for_window 'Audio/MIDI Setup' 30 || { shot no-setup; skip "no Audio/MIDI Setup dialog"; }
-sleep 1
-xdotool mousemove 806 358 click 1; sleep 1
-xdotool mousemove 759 380 click 1; sleep 2
-xdotool mousemove 1086 660 click 1; sleep 12
-for _ in $(seq 6); do
-  [ -n "$(window_named '^session - Ardour$')" ] && break
-  xdotool key Return
-  sleep 5
+JACK_NO_START_SERVER=1 jack_wait -w -t 60 >/dev/null 2>&1 || skip "the JACK server did not start"
+ardour -n -a "$work/session/session.ardour" >"$work/ardour.log" 2>&1 &
+ardour_pid=$!
+
+# Every step below waits on what Ardour shows, with generous deadlines, and repeats a click
+# only once it is plain that Ardour did not take it: a loaded machine makes the check slower,
+# never wrong. The places clicked are those of Ardour 7.3's windows without a window manager.
+wait_until() { # <seconds> <command...>: polls the command until it holds or Ardour is gone
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] && ardour_alive || return 1
+    sleep 0.5
+  done
+}
+shown() { [ -n "$(window_named "$1")" ]; }
+hidden() { [ -z "$(window_named "$1")" ]; }
+# Ardour's notices have no title ("Engine I/O device has changed", a memory-lock warning).
+notices() {
+  local w
+  for w in $(xdotool search --onlyvisible --maxdepth 1 --class '' 2>/dev/null); do
+    [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] &&
+      [ "$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')" != 1600x1000 ] && echo "$w"
+  done
+}
+no_notice() { [ -z "$(notices)" ]; }
+unmapped() { ! xdotool search --onlyvisible --maxdepth 1 --class '' 2>/dev/null | grep -qx "$1"; }
+window_width() { xdotool getwindowgeometry "$1" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+width_differs() { [ "$(window_width "$1")" != "$2" ]; }
+# Opens a menu of the main window's menu bar and picks an item; tries again if no window came.
+menu_item() { # <menu x> <item x> <item y> <window name regex>
+  local try
+  for try in 1 2 3; do
+    xdotool mousemove "$1" 12 click 1
+    wait_until 15 shown '^Ardour$' || { xdotool key Escape; continue; } # the menu's popup
+    xdotool mousemove "$2" "$3" click 1
+    wait_until 30 shown "$4" && return 0
+    xdotool key Escape
+  done
+  return 1
+}
+
+# The setup dialog: Audio System JACK (its page is wider than the first one), then Connect.
+# Ardour's notices are answered with Return.
+first_setup_width=""
+choose_jack() {
+  local setup
+  setup=$(window_named 'Audio/MIDI Setup')
+  [ -n "$first_setup_width" ] || first_setup_width=$(window_width "$setup")
+  if ! width_differs "$setup" "$first_setup_width"; then
+    xdotool mousemove 806 358 click 1
+    wait_until 15 shown '^Ardour$' || return 0 # no popup yet: the caller comes back
+    xdotool mousemove 759 380 click 1
+    wait_until 20 width_differs "$setup" "$first_setup_width" || return 0
+    sleep 0.5
+  fi
+  xdotool mousemove --window "$setup" 565 351 click 1 # Connect to JACK
+  wait_until 60 hidden 'Audio/MIDI Setup'
+}
+deadline=$((SECONDS + 180))
+until shown '^\*?session - Ardour$' && no_notice; do
+  ardour_alive || { fail "Ardour died starting"; tail -30 "$work/ardour.log"; exit 1; }
+  [ "$SECONDS" -lt "$deadline" ] || { shot no-main-window; visible_windows; skip "no main window"; }
+  if shown 'Audio/MIDI Setup'; then
+    choose_jack
+  elif [ -n "$(notices)" ]; then
+    notice=$(notices | head -1)
+    xdotool key Return
+    wait_until 10 unmapped "$notice"
+  fi
+  sleep 0.5
 done
-wait_for_window '^session - Ardour$' 60 || { shot no-main-window; skip "no main window"; }
-sleep 3
 
-# Window > Plugin Manager > Discover New/Updated: finds ~/.vst3/Zarn.vst3 (and the library inside for VST 2).
-xdotool mousemove 298 12 click 1; sleep 1
-xdotool mousemove 341 379 click 1; sleep 3
-xdotool mousemove 128 428 click 1; sleep 15
-[ -n "$(ls "$HOME"/.cache/ardour7/vst/ 2>/dev/null)" ] || { shot no-scan; skip "no plug-in scan"; }
+# Window > Plugin Manager > Discover New/Updated: finds ~/.vst3/Zarn.vst3 (and the library
+# inside for VST 2). The scan shows its own window and writes its log when done.
+menu_item 298 341 379 'Plugin Manager' || { shot no-plugin-manager; skip "no Plugin Manager"; }
 pm=$(window_named 'Plugin Manager')
-[ -n "$pm" ] && xdotool windowunmap "$pm"
+scan_log="$HOME/.config/ardour7/plugin_metadata/scan_log"
+touch "$work/scan-start"
+scanned() { [ "$scan_log" -nt "$work/scan-start" ] && hidden 'Scanning for plugins'; }
+for try in 1 2 3; do
+  xdotool mousemove --window "$pm" 110 349 click 1
+  wait_until 20 eval 'shown "Scanning for plugins" || scanned' && break
+done
+wait_until 120 scanned && [ -n "$(ls "$HOME"/.cache/ardour7/vst/ 2>/dev/null)" ] ||
+  { shot no-scan; skip "no plug-in scan"; }
+xdotool windowunmap "$pm"
+wait_until 10 hidden 'Plugin Manager'
 
-# Window > Scripting: add the plug-in to the track and list its first parameters.
-xdotool mousemove 298 12 click 1; sleep 1
-xdotool mousemove 321 423 click 1
-wait_for_window 'Lua' 10 || skip "no scripting window"
+# Window > Scripting: add the plug-in to the track (unless there), save, show the Mixer, and
+# last write the Master knob's value as Ardour reads it to knob.txt. Running it again after
+# the knob is turned reads the value again.
+menu_item 298 321 423 'Lua' || { shot no-scripting; skip "no scripting window"; }
 lua=$(window_named 'Lua')
-xdotool windowmove "$lua" 900 500; sleep 1
+xdotool windowmove "$lua" 900 500
+wait_until 10 eval '[ "$(xdotool getwindowgeometry "$lua" | sed -n "s/.*Position: \([0-9,]*\).*/\1/p")" = 900,500 ]'
 xdotool mousemove 1100 600 click 1
-xdotool type --delay 2 'do local t = Session:route_by_name("Zarn"); local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); local pi = p:to_insert():plugin(0); print("RESULT params", pi:parameter_count()) end end; collectgarbage(); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer")'
-xdotool mousemove 918 847 click 1; sleep 5
-ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }
+knob_index=118 # masterVoldB
+xdotool type --delay 2 'local value = nil; do local t = Session:route_by_name("Zarn"); local z = nil; local i = 0; repeat local q = t:nth_plugin(i); if not q:isnil() and q:name() == "Zarn_0_9_1" then z = q end; i = i + 1 until q:isnil(); if z == nil then local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); print("RESULT params", p:to_insert():plugin(0):parameter_count()); z = p end end; if z ~= nil then value = ARDOUR.LuaAPI.get_processor_param(z, '"$knob_index"', false) end end; collectgarbage(); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer"); if value ~= nil then local f = io.open("'"$work/knob.txt"'", "a"); f:write(string.format("%.9g\n", value)); f:close() end'
+knob_lines() { wc -l 2>/dev/null <"$work/knob.txt" || echo 0; }
 # Now and then Ardour asks whether to replace an instrument already on the track (one it
-# added on its own): Cancel keeps that one. The dialog would hold every later click.
-if [ "$(xdotool search --onlyvisible --name '.' 2>/dev/null | wc -l)" -gt 2 ]; then
-  echo "a dialog after adding the plug-in:"
+# added on its own): Cancel (Escape) keeps that one. The dialog would hold every later click.
+other_dialog() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    xdotool getwindowname "$w" 2>/dev/null | grep -qvE '^\*?(session - (Lua - )?Ardour|Ardour)$' && echo "$w"
+  done
+}
+lua_done() { # <lines>: the script wrote its line, or a dialog waits for an answer
+  [ "$(knob_lines)" -gt "$1" ] && return 0
+  [ -z "$(other_dialog)" ] && return 1
+  echo "a dialog while the script runs:"
   visible_windows
   shot dialog-after-add
-  xdotool key Escape; sleep 3
-fi
+  xdotool key Escape
+  sleep 1
+  return 1
+}
+run_lua() { # clicks Run, again only if the script wrote nothing in a minute
+  local lines try
+  lines=$(knob_lines)
+  for try in 1 2 3; do
+    xdotool windowraise "$lua"
+    xdotool mousemove 918 847 click 1
+    wait_until 60 lua_done "$lines" && return 0
+  done
+  return 1
+}
+run_lua || { ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }; shot no-lua-run; skip "the script did not run"; }
 grep -q "type=\"$session_type\"" "$work/session/session.ardour" || fail "the saved session holds no $format plug-in"
 shot added
 
-# The script showed the Mixer; a double click on the plug-in in the strip opens its editor.
+# In the Mixer, Ctrl + right click on the plug-in in the strip opens its editor: Ardour's edit
+# gesture is one button press, where a double click is two that a loaded machine may split.
 # Where the strip and its entry lie depends on fonts and on the width of Ardour's status
 # texts, so the entry is found by its colour (a pre-fader plug-in's red-brown) in a
 # screenshot: the first run of rows with 50 or more such pixels left of the Lua window.
-# A loaded machine may swallow a click or split the double click: up to three tries.
 plugin_entry() { # prints "x y" of the entry's centre, or nothing
   import -window root -crop 900x600+0+40 +repage -depth 8 txt:- 2>/dev/null |
     awk -F'[,:() ]+' 'NR > 1 && $3 >= 72 && $3 <= 170 && $4 <= 100 && $3 - $4 >= 24 && $4 - $5 <= 12 &&
@@ -240,59 +324,105 @@ plugin_entry() { # prints "x y" of the entry's centre, or nothing
                  else if (top) break }
                if (top) print int((x0 + x1) / 2), int((top + bottom) / 2) }'
 }
+# A selected entry has other colours: a later try may press where the entry was found before.
+entry_found() {
+  local found
+  found=$(plugin_entry) && [ -n "$found" ] && entry=$found
+}
+editor_name='^Zarn: Zarn_0_9_1'
+# The gesture toggles the editor: a window that exists but is unmapped was opened and closed
+# again, and the next press shows it; with no window at all, the press was not taken.
+editor_exists() { [ -n "$(xdotool search --name "$editor_name" 2>/dev/null | head -1)" ]; }
 opened=no
 entry=""
 for try in 1 2 3; do
-  xdotool key Escape; sleep 2
-  entry=$(plugin_entry)
-  if [ -z "$entry" ]; then
-    shot "no-entry-try$try"
-    echo "no plug-in entry in the mixer after try $try; visible windows:"
-    visible_windows
-    sleep 3
-    continue
+  if shown '^Ardour$'; then # a menu left open would take the press
+    xdotool key Escape
+    wait_until 10 hidden '^Ardour$'
   fi
+  wait_until 30 entry_found || [ -n "$entry" ] || {
+    shot "no-entry-try$try"
+    echo "no plug-in entry in the mixer (try $try); visible windows:"
+    visible_windows
+    continue
+  }
   echo "the plug-in's entry in the mixer strip at $entry"
-  xdotool mousemove $entry click --repeat 2 --delay 80 1
-  if wait_for_window '^Zarn: Zarn_0_9_1' 20; then
+  xdotool mousemove $entry
+  sleep 0.3
+  xdotool keydown Control_L mousedown 3
+  sleep 0.1
+  xdotool mouseup 3 keyup Control_L
+  if wait_until 60 shown "$editor_name"; then
     opened=yes
     break
   fi
   shot "no-editor-try$try"
-  echo "no editor window after try $try; visible windows:"
+  echo "no editor window after try $try ($(editor_exists && echo "one unmapped" || echo "none at all")); visible windows:"
   visible_windows
   ardour_alive || break
 done
 if [ "$opened" = yes ]; then
-  sleep 2
+  editor=$(window_named "$editor_name")
+  # A drawn editor has many colours; a window left black or grey has few.
+  editor_colours() { colours=$(import -window "$editor" -format '%k' info: 2>/dev/null || echo 0); }
+  drawn() { editor_colours && [ "${colours:-0}" -gt 50 ]; }
+  wait_until 30 drawn
   shot editor-open
-  editor=$(window_named '^Zarn: Zarn_0_9_1')
   geometry=$(xdotool getwindowgeometry "$editor" | sed -n 's/.*Geometry: //p')
   echo "editor window $geometry at $(xdotool getwindowgeometry "$editor" | sed -n 's/.*Position: \([0-9,]*\).*/\1/p')"
   # Ardour's window holds its toolbar above our 810x560 editor (its generic view is wider).
   [ "${geometry%x*}" -eq 810 ] && [ "${geometry#*x}" -ge 560 ] || fail "the editor window is $geometry"
-  # A drawn editor has many colours; a window left black or grey has few.
-  colours=$(import -window "$editor" -format '%k' info: 2>/dev/null || echo 0)
   echo "editor colours: $colours"
   [ "${colours:-0}" -gt 50 ] || fail "the editor shows $colours colours: not drawn"
-  # Turn the Master knob, open and dismiss the oscillator 2 menu (places in Ardour's window,
-  # whose top 34 rows are its toolbar).
-  xdotool mousemove --window "$editor" 762 535 mousedown 1 mousemove_relative 0 -15 \
-    mousemove_relative 0 -20 mousemove_relative 0 -20 mouseup 1
+  # Turn the Master knob up as a hand does: press, hold, a few small moves with pauses,
+  # release (places in Ardour's window, whose top 34 rows are its toolbar). Then Ardour must
+  # read a higher value than before.
+  xdotool mousemove --window "$editor" 762 535
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.3
+  for _ in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove_relative 0 -6
+    sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  # The editor's events and the Run click reach Ardour's main loop by different ways: a
+  # loaded one may run the script first, so a value not yet moved is read again.
+  before=$(tail -1 "$work/knob.txt")
+  after=""
+  for _ in 1 2 3; do
+    sleep 1
+    run_lua || break
+    after=$(tail -1 "$work/knob.txt")
+    awk -v a="$before" -v b="$after" 'BEGIN { exit !(b > a) }' && break
+  done
+  if [ -z "$after" ]; then
+    fail "no value of the Master knob after the drag"
+  else
+    echo "the Master knob as Ardour reads it: $before before the drag, $after after"
+    awk -v a="$before" -v b="$after" 'BEGIN { exit !(b > a) }' ||
+      fail "the drag did not turn the Master knob up (Ardour reads $before before, $after after)"
+  fi
+  # Open and dismiss the oscillator 2 menu.
+  xdotool windowraise "$editor"
+  xdotool mousemove --window "$editor" 322 56 click 1
   sleep 1
-  xdotool mousemove --window "$editor" 322 56 click 1; sleep 1
   shot menu-open
-  xdotool key Escape; sleep 1
+  xdotool key Escape
+  sleep 1
   # A double click on the plug-in again, with the editor moved aside, only raises it.
-  xdotool windowmove "$editor" 0 620; sleep 1
-  xdotool mousemove $entry click --repeat 2 --delay 80 1; sleep 2
+  xdotool windowmove "$editor" 0 620
+  sleep 1
+  xdotool mousemove $entry click --repeat 2 --delay 80 1
+  sleep 2
   ardour_alive || fail "Ardour died raising the editor"
   shot editor-moved
 elif ardour_alive; then
   # Ardour lives and opened no window at all: its mixer did not take the clicks.
   echo "the end of Ardour's log:"
   tail -30 "$work/ardour.log"
-  skip "no editor window after three double clicks on the plug-in"
+  skip "no editor window after three presses on the plug-in"
 else
   fail "Ardour died opening the editor"
 fi
