@@ -298,22 +298,6 @@ ParamValue Processor::shownAs(const Parameter& parameter, ParamValue plain, Para
 
 namespace {
 
-// Nonnegative floats in the order of their bit patterns, which is the order of their values.
-uint32 orderOf(float value)
-{
-    uint32 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float floatAt(uint64 order)
-{
-    const auto bits = static_cast<uint32>(order);
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // How far below a plain value a taper shows at a higher normalized value, as a share of that
 // plain value: the fast volt/octave taper falls back by 3.1e-5 at most (every float in 0..1
 // walked, for every range of the catalogue), the other tapers never. Four times that leaves
@@ -330,7 +314,10 @@ std::optional<float> Processor::showingNear(const Parameter& parameter, float ta
     // Every taper reads the normalized value as a float: the floats around the bracket are
     // walked. No float below one that shows less than target - margin shows the target, nor
     // any above one that shows more than target + margin: the walk stays between two such.
-    auto shown = [&parameter](uint64 order) {
+    // Nonnegative floats in the order of their bit patterns, which is the order of their values.
+    auto orderOf = [](float value) -> uint64 { return std::bit_cast<uint32>(value); };
+    auto floatAt = [](uint64 order) { return std::bit_cast<float>(static_cast<uint32>(order)); };
+    auto shown = [&parameter, &floatAt](uint64 order) {
         return static_cast<float>(parameter.toPlain(floatAt(order)));
     };
     const double margin = kFallBack * std::fabs(static_cast<double>(target));

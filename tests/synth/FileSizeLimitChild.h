@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -101,6 +102,16 @@ inline std::string inChildUnderFileSizeLimit(rlim_t limit, const std::function<s
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return problems + "the child ended with status " + std::to_string(status);
     return problems;
+}
+
+// The save temporaries left in `folder`, by name.
+inline std::string temporariesIn(const std::filesystem::path& folder)
+{
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".zarn-save-"))
+            names += entry.path().filename().string() + " ";
+    return names;
 }
 
 } // namespace zarn::synthtest

@@ -474,20 +474,6 @@ TEST_F(PatchFolder, FailedSaveKeepsTheOldFileAndTheLabel)
     EXPECT_EQ(label.shown, "pad");
 }
 
-namespace {
-
-// The save temporaries left in `folder`, by name.
-std::string temporariesIn(const fs::path& folder)
-{
-    std::string names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with(".zarn-save-"))
-            names += entry.path().filename().string() + " ";
-    return names;
-}
-
-} // namespace
-
 // A save under a file-size limit, SIGXFSZ at its default action as most hosts leave it: a
 // patch larger than the limit fails with EFBIG before a byte is written, and the process
 // lives on with its signal state as it was, a SIGXFSZ the host had pending included. A
@@ -535,7 +521,7 @@ TEST_F(PatchFolder, ASaveOverTheFileSizeLimitFailsAndTheProcessLivesOn)
         });
         EXPECT_EQ(problems, "");
         EXPECT_EQ(slurp(target), c.saves ? patch : "old");
-        EXPECT_EQ(temporariesIn(folder), "");
+        EXPECT_EQ(zarn::synthtest::temporariesIn(folder), "");
     }
 }
 
@@ -583,7 +569,7 @@ TEST_F(PatchFolder, ALimitLoweredDuringASaveNeverEndsTheProcess)
         return problems + zarn::synthtest::SignalState::now().differenceFrom(before);
     });
     EXPECT_EQ(problems, "");
-    EXPECT_EQ(temporariesIn(folder), "");
+    EXPECT_EQ(zarn::synthtest::temporariesIn(folder), "");
 }
 
 TEST_F(PatchFolder, LabelRulesWhileTheLabelExists)

@@ -278,16 +278,6 @@ std::string withoutLineBreaks(std::string text)
     return text;
 }
 
-// The save temporaries left in `folder`, by name.
-std::string temporariesIn(const fs::path& folder)
-{
-    std::string names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with(".zarn-save-"))
-            names += entry.path().filename().string() + " ";
-    return names;
-}
-
 std::string textOf(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -457,7 +447,7 @@ TEST_F(PatchDialogs, ASaveOverTheFileSizeLimitIsToldAndTheHostLivesOn)
         });
         EXPECT_EQ(problems, "");
         EXPECT_EQ(textOf(kept), "old");
-        EXPECT_EQ(temporariesIn(folder), "");
+        EXPECT_EQ(zarn::synthtest::temporariesIn(folder), "");
     }
 }
 
