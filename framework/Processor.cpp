@@ -315,8 +315,12 @@ std::optional<float> Processor::showingNear(const Parameter& parameter, float ta
     // walked. No float below one that shows less than target - margin shows the target, nor
     // any above one that shows more than target + margin: the walk stays between two such.
     // Nonnegative floats in the order of their bit patterns, which is the order of their values.
-    auto orderOf = [](float value) -> uint64 { return std::bit_cast<uint32>(value); };
-    auto floatAt = [](uint64 order) { return std::bit_cast<float>(static_cast<uint32>(order)); };
+    auto orderOf = [](float value) -> uint64 {
+        return std::bit_cast<uint32>(value);
+    };
+    auto floatAt = [](uint64 order) {
+        return std::bit_cast<float>(static_cast<uint32>(order));
+    };
     auto shown = [&parameter, &floatAt](uint64 order) {
         return static_cast<float>(parameter.toPlain(floatAt(order)));
     };
