@@ -42,10 +42,10 @@ struct CControlFollower
     }
     // Both stages on the target, bit for bit.
     bool at(double target) const { return sameBits(stage, target) && sameBits(value, target); }
-    // How near both stages come before settle() puts them on the target. The controls it
-    // follows are shares of full scale (0 to 1): a last jump of d moves an output
+    // How near both stages come before settle() puts them on the target. settle() follows
+    // the effects' mixes, shares from 0 to 1: a last jump of d moves an output
     // w wet + (1 - w) dry by at most d |wet - dry|, at 1e-7 some -134 dB below full-scale
-    // signals, under a 24-bit output's last bit. Waiting for a step that leaves the follower
+    // signals, about a 24-bit output's last bit. Waiting for a step that leaves the follower
     // where it stands instead takes 0.17 s on most targets (it stalls some hundred ulps
     // short) but 3.7 s on 0, where the stages only stand once they underflow; this takes at
     // most 0.1 s (19 time constants from a step of 1).

@@ -6,8 +6,8 @@
 // without bound.
 //   out = (1 - w) x + w highPass(tap)
 // The mix w follows its control through two one-pole stages (zarn::CControlFollower, 5 ms),
-// so a mix automated once per host block reaches the output without a zipper; once within a
-// hair of its control (settle) it takes the control.
+// so a mix automated once per host block reaches the output without a zipper; once within
+// 1e-7 of its control (settle) it takes the control.
 // The length glides to its target (0.9999 per sample at 44.1 kHz, 0.23 s); the line holds the longest time
 // the delay control can ask for at the current rate. Only the wet output is filtered, not
 // the circulating repeats.
