@@ -47,8 +47,9 @@ struct CControlFollower
     // w wet + (1 - w) dry by at most d |wet - dry|, at 1e-7 some -134 dB below full-scale
     // signals, about a 24-bit output's last bit. Waiting for a step that leaves the follower
     // where it stands instead takes 0.17 s on most targets (it stalls some hundred ulps
-    // short) but 3.7 s on 0, where the stages only stand once they underflow; this takes at
-    // most 0.1 s (19 time constants from a step of 1).
+    // short) but 3.6 s on 0, where the stages only stand once they underflow (to zero, as
+    // denormals flush in the processor's blocks); this takes at most 0.1 s (19 time
+    // constants from a step of 1).
     static constexpr double kStandDistance = 1e-7;
     bool near(double target) const
     {

@@ -6,6 +6,7 @@
 #include "dsp/HighPassDelay.h"
 #include "dsp/TunedComb.h"
 #include "dsp/VoiceAmp.h"
+#include "platform/Denormals.h"
 
 #include <gtest/gtest.h>
 
@@ -103,10 +104,12 @@ TEST(SmoothingTime, SameSecondsAtEveryRate)
 
 // An effect's mix moved while the effect idles moves in the idle runs (silentSteps, a
 // sub-block at a time) as under frames of silence, bit for bit, and stands on its control as
-// soon: within a fifth of a second at every rate, on 0 too.
+// soon: within a fifth of a second at every rate, on 0 too. Denormals flush to zero, as in
+// the processor's blocks.
 template <typename Effect>
 void idleMixStands(const char* name)
 {
+    const zarn::ScopedDenormalsOff flush;
     for (const double rate : {44100.0, 96000.0})
         for (const double to : {0.0, 0.3, 1.0})
         {

@@ -3,6 +3,7 @@
 #include "RenderPaths.h"
 #include "SynthTestSupport.h"
 
+#include "platform/Denormals.h"
 #include "tests/support/HighPass.h"
 
 #include <gtest/gtest.h>
@@ -161,9 +162,11 @@ TEST(ControlSmoothing, EffectMixesMovedInSilenceHoldAtOnce)
 // An effect's mix moved under a sounding note comes to stand on its new control within a
 // fifth of a second, at every rate and for every step, a step to 0 as soon as any other:
 // from there it takes no step, the idle frames' included (smoothersStill is what they ask).
-// It still glides there: a mix that jumped would stand at once.
+// It still glides there: a mix that jumped would stand at once. Denormals flush to zero, as
+// in the processor's blocks.
 TEST(ControlSmoothing, EffectMixesStandWithinAFifthOfASecond)
 {
+    const zarn::ScopedDenormalsOff flush;
     struct Effect
     {
         const char* name;
