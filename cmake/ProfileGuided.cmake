@@ -8,7 +8,8 @@
 # for bit, which the golden-render tests check against the profiled libraries.
 #
 # Profiles are named after each object's path below its build folder, so the two builds'
-# names agree; they are made again whenever an engine source changes.
+# names agree; they are made again whenever an engine source changes. The training build takes
+# the build proper's ZARN_WERROR: a warning there fails the build as one here does.
 
 set(zarn_pgo_targets zarn_platform zarn_vst3 zarn_framework zarn_dsp zarn_wavetables zarn_catalogue
                      zarn_synth)
@@ -73,6 +74,7 @@ elseif(ZARN_PGO)
                -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
                -DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}
                -DZARN_PGO=OFF -DZARN_BUILD_TESTS=OFF -DZARN_BUILD_BENCH=ON
+               -DZARN_WERROR=${ZARN_WERROR}
                -DZARN_PROFILE_GENERATE=${profiles}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target zarn_profiles
     INSTALL_COMMAND ""

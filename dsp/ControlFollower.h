@@ -42,13 +42,26 @@ struct CControlFollower
     }
     // Both stages on the target, bit for bit.
     bool at(double target) const { return sameBits(stage, target) && sameBits(value, target); }
-    // follow(), then a follower that the next step would leave where it stands (it stalls
-    // some hundred ulps short of the target) takes the target: once settled it gives the
-    // target bit for bit. False when it is there.
+    // How near both stages come before settle() puts them on the target. settle() follows
+    // the effects' mixes, shares from 0 to 1: a last jump of d moves an output
+    // w wet + (1 - w) dry by at most d |wet - dry|, at 1e-7 some -134 dB below full-scale
+    // signals, about a 24-bit output's last bit. Waiting for a step that leaves the follower
+    // where it stands instead takes 0.17 s on most targets (it stalls some hundred ulps
+    // short) but 3.6 s on 0, where the stages only stand once they underflow (to zero, as
+    // denormals flush in the processor's blocks); this takes at most 0.1 s (19 time
+    // constants from a step of 1).
+    static constexpr double kStandDistance = 1e-7;
+    bool near(double target) const
+    {
+        return std::fabs(stage - target) <= kStandDistance && std::fabs(value - target) <= kStandDistance;
+    }
+    // follow(), then a follower within kStandDistance of the target, or that the next step
+    // would leave where it stands (a target far from 0 to 1, or not finite), takes the
+    // target: once settled it gives the target bit for bit. False when it is there.
     [[gnu::always_inline]] bool settle(double target, double factor)
     {
         follow(target, factor);
-        if (!still(target, factor))
+        if (!near(target) && !still(target, factor))
             return true;
         snap(target);
         return false;

@@ -6,7 +6,7 @@
 // the depth follows its control by 0.999 per sample at 44.1 kHz (23 ms), likewise the same
 // time at other rates. The mix w follows its control through two one-pole stages
 // (zarn::CControlFollower, 5 ms), so a mix automated once per host block reaches the output
-// without a zipper; once a step would leave it where it stands it takes its control.
+// without a zipper; once within 1e-7 of its control (settle) it takes the control.
 
 #include "dsp/ControlFollower.h"
 #include "dsp/LFO.h"

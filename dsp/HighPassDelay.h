@@ -6,7 +6,8 @@
 // without bound.
 //   out = (1 - w) x + w highPass(tap)
 // The mix w follows its control through two one-pole stages (zarn::CControlFollower, 5 ms),
-// so a mix automated once per host block reaches the output without a zipper.
+// so a mix automated once per host block reaches the output without a zipper; once within
+// 1e-7 of its control (settle) it takes the control.
 // The length glides to its target (0.9999 per sample at 44.1 kHz, 0.23 s); the line holds the longest time
 // the delay control can ask for at the current rate. Only the wet output is filtered, not
 // the circulating repeats.
@@ -84,7 +85,7 @@ public:
             , zeroRun(delay.zeroRun)
             , readFraction(delay.readFraction)
             , mix(delay.mix)
-            , mixMoves(!delay.mix.still(delay.dryWet, delay.mixFactor))
+            , mixMoves(!delay.mix.at(delay.dryWet))
         {}
         [[gnu::always_inline]] double process(double x) { return mixInto(sweep(), x); }
         // A frame while the delay's switch fades it in or out: its input and wet share scaled
@@ -136,7 +137,7 @@ public:
         int32_t zeroRun;
         double readFraction;
         zarn::CControlFollower mix;
-        bool mixMoves; // a settled mix holds its control: no step
+        bool mixMoves; // a mix on its control holds it: no step
         bool wrote = false;
     };
     // True when process(+0) would return what it returned last and change nothing but the
@@ -144,22 +145,23 @@ public:
     // for as long as the input stays +0 and the settings stand: the ring holds only +0,
     // the high-pass fed +0 stays where it is, and neither time nor cutoff is modulated.
     bool silent() const;
-    // process(+0) in that state, `frames` times; with the glide and the mix at their fixed
-    // points (smoothersStill) it needs no step.
+    // process(+0) in that state, `frames` times; with the glide at its fixed point and the
+    // mix on its control (smoothersStill) it needs no step.
     bool smoothersStill() const
     {
-        return sameBits((delaySmoothed - delayTarget) * glide + delayTarget, delaySmoothed) &&
-               mix.still(dryWet, mixFactor);
+        return sameBits((delaySmoothed - delayTarget) * glide + delayTarget, delaySmoothed) && mix.at(dryWet);
     }
     void silentSteps(uint32_t frames, bool still)
     {
         if (!still)
         {
             double position = delaySmoothed;
+            bool mixMoves = !mix.at(dryWet);
             for (uint32_t f = 0; f < frames; ++f)
             {
                 position = (position - delayTarget) * glide + delayTarget;
-                mix.follow(dryWet, mixFactor);
+                if (mixMoves)
+                    mixMoves = mix.settle(dryWet, mixFactor);
             }
             delaySmoothed = position;
         }
@@ -210,7 +212,7 @@ private:
 
     position = (position - c.delayTarget) * c.glide + c.delayTarget;
     if (mixMoves)
-        mix.follow(c.dryWet, c.mixFactor);
+        mixMoves = mix.settle(c.dryWet, c.mixFactor);
 
     double D = position * ft;
     if (D > length - 1)

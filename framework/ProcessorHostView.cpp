@@ -129,15 +129,17 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
         if (queue != nullptr)
             queue->addPoint(0, publishedNormalizedCopy[at], pointIndex);
     }
+    // The values are stored with release and read with acquire rather than between fences,
+    // which ThreadSanitizer cannot follow: a reader that reads any new value sees the odd
+    // serial after it. On x86 both are plain moves, as the fences were.
     if (changed)
     {
         const uint32 serial = publishedSerial.load(std::memory_order_relaxed);
         publishedSerial.store(serial + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
         for (size_t i = 0; i < static_cast<size_t>(count); ++i)
         {
-            publishedBits[i].store(publishedCopy[i], std::memory_order_relaxed);
-            publishedNormalized[i].store(publishedNormalizedCopy[i], std::memory_order_relaxed);
+            publishedBits[i].store(publishedCopy[i], std::memory_order_release);
+            publishedNormalized[i].store(publishedNormalizedCopy[i], std::memory_order_release);
         }
         publishedSerial.store(serial + 2, std::memory_order_release);
     }
@@ -178,11 +180,10 @@ void Processor::readPublishedValues(std::vector<uint64>& bits, std::vector<Param
         if ((before & 1u) == 0)
         {
             for (size_t i = 0; i < count; ++i)
-                bits[i] = publishedBits[i].load(std::memory_order_relaxed);
+                bits[i] = publishedBits[i].load(std::memory_order_acquire);
             if (normalized != nullptr)
                 for (size_t i = 0; i < count; ++i)
-                    (*normalized)[i] = publishedNormalized[i].load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+                    (*normalized)[i] = publishedNormalized[i].load(std::memory_order_acquire);
             if (publishedSerial.load(std::memory_order_relaxed) == before)
                 return;
         }

@@ -16,9 +16,10 @@ seed=${ZARN_FUZZ_SEED:-1}
 targets=(set_state patch_load process render_equivalence vst2_dispatch ui_description)
 
 # The compiler flags are the environment's, never what an earlier configure of this tree kept.
+# Every warning is an error, as in the main build: clang warns where GCC does not.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 "-DCMAKE_CXX_FLAGS=${CXXFLAGS:-}" -DZARN_FUZZ=ON -DZARN_BUILD_TESTS=OFF \
-  -DZARN_BUILD_BENCH=OFF >/dev/null
+  -DZARN_BUILD_BENCH=OFF -DZARN_WERROR=ON >/dev/null
 cmake --build "$build" --target "${targets[@]/#/fuzz_}" --parallel "$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

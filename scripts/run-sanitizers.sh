@@ -16,10 +16,11 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${X11_TEST_PACKAGES[@]}"
 kinds=("$@")
 [ ${#kinds[@]} -eq 0 ] && kinds=(address thread)
 
-# configure <build folder> <option>: a Release test build with one sanitizer option on.
+# configure <build folder> <option>: a Release test build with one sanitizer option on; a
+# warning fails it, as it fails the main build.
 configure() {
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release "-D$2=ON" -DZARN_BUILD_TESTS=ON \
-    -DZARN_BUILD_BENCH=OFF >/dev/null
+    -DZARN_BUILD_BENCH=OFF -DZARN_WERROR=ON >/dev/null
 }
 
 run_address() {

@@ -179,7 +179,9 @@ struct OutputLanes
             amp.gainTarget = in.ampGain;
             amp.panTarget = in.ampPan;
             const double modGain = amp.refreshModGain();
-            ampsMoved |= !sameBits(modGain, amps.modGain[i]) | !sameBits(amp.panMod, amps.panMod[i]);
+            const bool gainMoved = !sameBits(modGain, amps.modGain[i]);
+            const bool panMoved = !sameBits(amp.panMod, amps.panMod[i]);
+            ampsMoved |= gainMoved | panMoved;
         }
         if (ampsMoved) [[unlikely]]
         {

@@ -43,7 +43,7 @@ struct FilterControls
     double driveDb;
 };
 
-constexpr int kWaveTable = 0, kMulti = 1, kFM = 2, kNoise = 3; // generator columns
+constexpr int kWaveTable = 0, kNoise = 3; // the first and last generator columns (multi and FM between)
 
 // The level controls' ranges, looked up in the catalogue once: every update holds to them.
 struct LevelRanges

@@ -26,6 +26,7 @@ class CFontDesc : public CBaseObject
 public:
     CFontDesc(const char* name = "", CCoord size = 0, int32_t style = kNormalFace);
     CFontDesc(const CFontDesc& other) = default;
+    CFontDesc& operator=(const CFontDesc& other) = default;
 
     const std::string& getName() const { return name; }
     CCoord getSize() const { return size; }

@@ -6,6 +6,7 @@
 #include "dsp/HighPassDelay.h"
 #include "dsp/TunedComb.h"
 #include "dsp/VoiceAmp.h"
+#include "platform/Denormals.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,47 @@ TEST(SmoothingTime, SameSecondsAtEveryRate)
         // Within the sample the count falls on.
         EXPECT_NEAR(at96, at44, 1.0 / 44100.0 + 0.002 * at44) << c.name;
     }
+}
+
+// An effect's mix moved while the effect idles moves in the idle runs (silentSteps, a
+// sub-block at a time) as under frames of silence, bit for bit, and stands on its control as
+// soon: within a fifth of a second at every rate, on 0 too. Denormals flush to zero, as in
+// the processor's blocks.
+template <typename Effect>
+void idleMixStands(const char* name)
+{
+    const zarn::ScopedDenormalsOff flush;
+    for (const double rate : {44100.0, 96000.0})
+        for (const double to : {0.0, 0.3, 1.0})
+        {
+            SCOPED_TRACE(testing::Message() << name << " mix 0.6 -> " << to << " at " << rate << " Hz");
+            auto idle = std::make_unique<Effect>();
+            auto frames = std::make_unique<Effect>();
+            for (Effect* effect : {idle.get(), frames.get()})
+            {
+                effect->setSampleRate(rate);
+                effect->setDryWet(0.6);
+                effect->settleMix();
+                effect->setDryWet(to);
+            }
+            int done = 0;
+            for (; done < rate / 5 && !idle->mix.at(to); done += 32)
+            {
+                idle->silentSteps(32, false);
+                for (int f = 0; f < 32; ++f)
+                    frames->process(0.0);
+                ASSERT_EQ(idle->mix.stage, frames->mix.stage) << "after " << done + 32 << " frames";
+                ASSERT_EQ(idle->mix.value, frames->mix.value) << "after " << done + 32 << " frames";
+            }
+            EXPECT_TRUE(idle->mix.at(to))
+                << "still moving after " << done << " frames, at " << idle->mix.value;
+        }
+}
+
+TEST(SmoothingTime, IdleEffectMixesStandWithinAFifthOfASecond)
+{
+    idleMixStands<CFourTapChorus>("chorus");
+    idleMixStands<CHighPassDelay>("delay");
 }
 
 TEST(SmoothingTime, FactorsAt441kHzAreExact)

@@ -3,6 +3,7 @@
 #include "RenderPaths.h"
 #include "SynthTestSupport.h"
 
+#include "platform/Denormals.h"
 #include "tests/support/HighPass.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,72 @@ TEST(ControlSmoothing, EffectMixesMovedInSilenceHoldAtOnce)
         }
         EXPECT_EQ(outs[0], outs[1]) << c.name;
     }
+}
+
+// An effect's mix moved under a sounding note comes to stand on its new control within a
+// fifth of a second, at every rate and for every step, a step to 0 as soon as any other:
+// from there it takes no step, the idle frames' included (smoothersStill is what they ask).
+// It still glides there: a mix that jumped would stand at once. Denormals flush to zero, as
+// in the processor's blocks.
+TEST(ControlSmoothing, EffectMixesStandWithinAFifthOfASecond)
+{
+    const zarn::ScopedDenormalsOff flush;
+    struct Effect
+    {
+        const char* name;
+        uint32_t CVelmorSynthi::*on;
+        double CVelmorSynthi::*mix;
+        bool (*stands)(const CVelmorSynthi&);
+    };
+    const Effect effects[] = {
+        {"chorus", &CVelmorSynthi::chorusOnEnum, &CVelmorSynthi::chorusDryWet,
+         [](const CVelmorSynthi& s) {
+             return s.chorusLeft.smoothersStill() && s.chorusRight.smoothersStill();
+         }},
+        {"delay", &CVelmorSynthi::delayOnEnum, &CVelmorSynthi::delayDryWet,
+         [](const CVelmorSynthi& s) {
+             return s.delayLeft.smoothersStill() && s.delayRight.smoothersStill();
+         }},
+    };
+    struct Step
+    {
+        double from, to;
+    };
+    const Step steps[] = {{0.5, 0.0}, {1.0, 0.0},   {0.0, 1.0}, {0.1, 0.9},
+                          {0.9, 0.1}, {0.33, 0.34}, {0.25, 1.0}};
+    for (const int rate : {44100, 96000})
+        for (const Effect& e : effects)
+            for (const Step& step : steps)
+            {
+                SCOPED_TRACE(testing::Message() << e.name << " mix " << step.from << " -> " << step.to
+                                                << " at " << rate << " Hz");
+                auto synth = zarn::synthtest::makePreparedSynth(rate);
+                synth->ampEnvSus = 1.0;
+                synth->delayTime = 0.05; // echoes sound as the mix moves
+                (*synth).*e.on = 1;
+                (*synth).*e.mix = step.from;
+                synth->applyAllControls();
+                synth->delayLeft.settleGlide();
+                synth->delayRight.settleGlide();
+                synth->chorusLeft.settleMix(); // the mix it moves from, standing
+                synth->chorusRight.settleMix();
+                synth->delayLeft.settleMix();
+                synth->delayRight.settleMix();
+                synth->onNoteOn(0, 45, 100);
+                float left[32], right[32];
+                for (int done = 0; done < rate / 10; done += 32)
+                    synth->processFrames(left, right, 32);
+                ASSERT_TRUE(e.stands(*synth));
+
+                (*synth).*e.mix = step.to;
+                synth->applyAllControls();
+                int frames = 0;
+                for (; !e.stands(*synth) && frames < 5 * rate; ++frames)
+                    synth->processFrames(left, right, 1);
+                const double seconds = static_cast<double>(frames) / rate;
+                EXPECT_LT(seconds, 0.2) << "stood after " << frames << " frames";
+                EXPECT_GT(seconds, 0.02) << "stood after " << frames << " frames";
+            }
 }
 
 // The voices' own levels, engine-wide controls that every voice applies, follow per frame too.

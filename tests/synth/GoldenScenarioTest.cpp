@@ -772,14 +772,17 @@ const Scenario kScenarios[] = {
     // 2, 3 and 6 (where the delay sounds as the patch changes): recorded again when that state
     // came to be emptied with the line. Both patches set a new chorus mix, which the chorus
     // takes at once in silence and follows under the notes in 1, 2, 4 and 5 (where the chorus
-    // runs): recorded again when it came to follow through the delay mix's two stages.
-    {"random-1", randomPatches<1>, 40000, 0x2f29ef4072e1fb2full},
-    {"random-2", randomPatches<2>, 40000, 0x8569d41d456d4fc7ull},
+    // runs): recorded again when it came to follow through the delay mix's two stages. Both
+    // effects' mixes came to take their controls once within 1e-7 of them: recorded again, 1,
+    // 4 and 5 for the chorus's (which had followed on to some hundred ulps short first), 2 and
+    // 5 for the delay's (which had stopped there for good).
+    {"random-1", randomPatches<1>, 40000, 0xd44aca7839c1cfddull},
+    {"random-2", randomPatches<2>, 40000, 0xe49a1a1b0f948bbbull},
     {"random-3", randomPatches<3>, 40000, 0xcf9101e18ac74097ull},
     // Filter 2 into its own resonance drives K past the panel's highest, where it is now held
     // (recorded again when that clamp came in).
-    {"random-4", randomPatches<4>, 40000, 0xc8351f710a67cce3ull},
-    {"random-5", randomPatches<5>, 40000, 0xa1adfc9dfd32da1eull},
+    {"random-4", randomPatches<4>, 40000, 0x30f22faef219a4feull},
+    {"random-5", randomPatches<5>, 40000, 0x06f89ddaa3031e43ull},
     {"random-6", randomPatches<6>, 40000, 0x6a60b546525e14d0ull},
     {"silence-and-wake", silenceAndWake, 180000, 0xe85dcc7f549b6df1ull},
 };
