@@ -1,4 +1,5 @@
 #include "platform/DebugLog.h"
+#include "platform/SizeLimitedWrite.h"
 
 #include <atomic>
 #include <charconv>
@@ -20,14 +21,8 @@ struct DebugLog::File
     void writeLine(const std::string& text)
     {
         const std::lock_guard<std::mutex> hold(mutex);
-        size_t done = 0;
-        while (done < text.size())
-        {
-            const ssize_t written = ::write(descriptor, text.data() + done, text.size() - done);
-            if (written <= 0)
-                return; // a full disk loses log lines, never the host's time
-            done += static_cast<size_t>(written);
-        }
+        // A full disk or a log grown past the file-size limit loses log lines, never the host.
+        writeAllWithinSizeLimit(descriptor, text.data(), text.size());
     }
 
     int descriptor;

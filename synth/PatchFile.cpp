@@ -2,6 +2,7 @@
 
 #include "catalogue/SynthCatalogue.h"
 #include "framework/ControlRange.h"
+#include "platform/SizeLimitedWrite.h"
 
 #include <atomic>
 #include <cerrno>
@@ -282,33 +283,13 @@ std::string followLinks(const std::string& path)
     }
 }
 
-// 0 when all of `text` was written, else the error.
-int writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size())
-    {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            return errno;
-        if (wrote == 0)
-            return EIO;
-        done += static_cast<size_t>(wrote);
-    }
-    return 0;
-}
-
 // Writes all of `text` to the empty file `fd` under the process's file-size limit without
 // ever ending the host with SIGXFSZ, whose default action most hosts keep: 0, or EFBIG when
 // the text does not fit, found before a byte is written. The kernel signals only a write
 // that starts at or beyond the limit, so writing no more than the limit from offset 0 is
 // safe, a text that reaches it exactly included. But the limit is the whole process's, and
-// another thread may lower it between the check and the write; so SIGXFSZ is blocked on this
-// thread alone around the write (the kernel sends it to the writing thread), and one raised
-// meanwhile is taken off again before the mask returns. One that was pending before stays
-// for the host. No handler and no other thread's mask changes.
+// another thread may lower it between the check and the write: the write itself never
+// raises the signal either.
 int writeWithinSizeLimit(int fd, const std::string& text)
 {
     rlimit limit{};
@@ -316,22 +297,7 @@ int writeWithinSizeLimit(int fd, const std::string& text)
         text.size() > limit.rlim_cur)
         return EFBIG;
 
-    sigset_t fileSize, previousMask, pending;
-    sigemptyset(&fileSize);
-    sigaddset(&fileSize, SIGXFSZ);
-    ::pthread_sigmask(SIG_BLOCK, &fileSize, &previousMask);
-    ::sigpending(&pending);
-    const bool pendingBefore = sigismember(&pending, SIGXFSZ) == 1;
-    const int error = writeAll(fd, text);
-    ::sigpending(&pending);
-    if (!pendingBefore && sigismember(&pending, SIGXFSZ) == 1)
-    {
-        const timespec now{0, 0};
-        while (::sigtimedwait(&fileSize, nullptr, &now) < 0 && errno == EINTR)
-        {}
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    return error;
+    return writeAllWithinSizeLimit(fd, text.data(), text.size());
 }
 
 // writeFileAtomically's work: 0 when the file was replaced, else the error of the call
