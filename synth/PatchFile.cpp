@@ -9,12 +9,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <locale>
-#include <pthread.h>
 #include <sstream>
 #include <string_view>
 #include <sys/resource.h>
