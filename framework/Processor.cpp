@@ -47,6 +47,9 @@ Processor::Processor()
     defaultNormalized.assign(controls, -1.0);
     deferredControls.assign(controls, {});
     deferredEntry.assign(controls, -1);
+    hostWrites.assign(controls, {});
+    writeMarks.assign(controls, kNotWritten);
+    ownChange.assign(controls, 0);
     if (plugIn != nullptr)
     {
         plugIn->valueReaders = this;
