@@ -113,6 +113,8 @@ tresult Processor::queryInterface(const TUID iid, void** obj)
         return kResultOk;
     if (queryInterfaceAs<IUnitInfo>(this, iid, obj))
         return kResultOk;
+    if (queryInterfaceAs<zarn::IReportedChanges>(this, iid, obj))
+        return kResultOk;
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 

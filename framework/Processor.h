@@ -28,6 +28,7 @@
 //   around those calls): a restart asked for there waits for the editor's timer.
 
 #include "framework/PlugIn.h"
+#include "framework/ReportedChanges.h"
 #include "platform/DebugLog.h"
 #include "vst3/FUID.h"
 #include "vst3/IMidiMapping.h"
@@ -88,7 +89,8 @@ class Processor : public SingleComponentEffect,
                   public IMidiMapping,
                   public IUnitInfo,
                   public VSTGUI::VST3EditorDelegate,
-                  public zarn::ControlValueReaders
+                  public zarn::ControlValueReaders,
+                  public zarn::IReportedChanges
 {
 public:
     static const FUID cid;
@@ -202,10 +204,8 @@ public:
     double getJoystickY() const { return joystickY; }
     const std::vector<int32>& getMeterIndices() const { return meterIndices; }
     ParameterContainer& getLcdParameters() { return lcdParameters; }
-    // Lock holder, right after a block (the audio thread) or a flush: whether the block's
-    // report of control `id` is the plug-in's own change (a switch that acted turning off, the
-    // patch it drew, a restored switch turned off) rather than its answer to the host's write.
-    bool reportedAsOwnChange(ParamID id) const
+    // ---- the caller of process, right after it ----
+    bool reportedAsOwnChange(ParamID id) const override
     {
         return id < ownChange.size() && ownChange[static_cast<size_t>(id)] != 0;
     }
