@@ -14,9 +14,10 @@
 //
 // An error box is no child of the host: it is started through a child that exits at once,
 // so the system reaps it when the user closes it, whether or not an editor polls, and the
-// chooser never holds its process id (the box stays until the user closes it). Its text is
-// shown in lines of its own, a long one shortened in the middle, in a box of fixed width, so
-// the box fits the screen whatever the file name; the log keeps the whole text.
+// chooser never holds its process id (the box stays until the user closes it). That child
+// shares the host's memory: a fork's copy of it would stall the host's audio thread. Its
+// text is shown in lines of its own, a long one shortened in the middle, in a box of fixed
+// width, so the box fits the screen whatever the file name; the log keeps the whole text.
 //
 // UI thread only.
 
