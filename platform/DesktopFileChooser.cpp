@@ -25,11 +25,34 @@ namespace {
 // A path never comes near this; the cap only bounds what a misbehaving program can send.
 constexpr size_t kMaxOutputBytes = 1 << 20;
 
+std::string fileName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool isKdialog(const std::string& program)
 {
-    const size_t slash = program.rfind('/');
-    const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
-    return name == "kdialog";
+    return fileName(program) == "kdialog";
+}
+
+// How a file dialog that ended with `status` failed, or empty when it ended as an answer or a
+// cancel does: zenity and kdialog both exit with 0 on an answer and with 1 on a cancel or a
+// closed window. Anything else means it broke down, as zenity did of SIGXFSZ writing its list
+// of recent files under a host's file-size limit; the user would otherwise take that for a
+// save or a load that went through.
+std::string dialogFailure(const std::string& program, int status)
+{
+    if (WIFSIGNALED(status))
+    {
+        const int signal = WTERMSIG(status);
+        const char* description = sigdescr_np(signal);
+        return program + " was killed by signal " + std::to_string(signal) + " (" +
+               (description != nullptr ? description : "unknown") + ")";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) > 1)
+        return program + " exited with status " + std::to_string(WEXITSTATUS(status));
+    return {};
 }
 
 std::string defaultFolder()
@@ -414,6 +437,7 @@ bool DesktopFileChooser::start(const FileChooserRequest& newRequest)
         return false;
     }
     request = newRequest;
+    dialogName = fileName(program);
     collected.clear();
     child = spawnChild(buildArguments(program, request), &output);
     return isOpen();
@@ -460,8 +484,25 @@ DesktopFileChooser::Answer DesktopFileChooser::poll(std::string& path)
     if (waited == 0)
         return Answer::kWaiting;
     // A host that ignores SIGCHLD leaves no status to collect: trust the output then.
-    const bool succeeded = waited == child ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : errno == ECHILD;
-    return finish(succeeded, path);
+    const bool ended = waited == child;
+    const bool succeeded = ended ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : errno == ECHILD;
+    const std::string failure = ended ? dialogFailure(dialogName, status) : std::string();
+    const Answer answer = finish(succeeded, path);
+    if (!failure.empty())
+        tellFailure(failure);
+    return answer;
+}
+
+void DesktopFileChooser::tellFailure(const std::string& failure)
+{
+    const std::string text = "The file dialog ended without an answer: " + failure + ". Nothing was " +
+                             (request.mode == FileChooserMode::kSave ? "saved." : "loaded.");
+    if (log != nullptr)
+    {
+        *log << "File chooser: " << request.title.c_str() << ": " << text.c_str();
+        log->endLine();
+    }
+    showError(request.title, text);
 }
 
 DesktopFileChooser::Answer DesktopFileChooser::finish(bool succeeded, std::string& path)
