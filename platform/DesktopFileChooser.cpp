@@ -9,8 +9,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,14 +24,35 @@ namespace {
 
 // A path never comes near this; the cap only bounds what a misbehaving program can send.
 constexpr size_t kMaxOutputBytes = 1 << 20;
-// The longest an error box's start waits to hear whether its program could be run.
-constexpr int kExecReportMillis = 2000;
+
+std::string fileName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 bool isKdialog(const std::string& program)
 {
-    const size_t slash = program.rfind('/');
-    const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
-    return name == "kdialog";
+    return fileName(program) == "kdialog";
+}
+
+// How a file dialog that ended with `status` failed, or empty when it ended as an answer or a
+// cancel does: zenity and kdialog both exit with 0 on an answer and with 1 on a cancel or a
+// closed window. Anything else means it broke down, as zenity did of SIGXFSZ writing its list
+// of recent files under a host's file-size limit; the user would otherwise take that for a
+// save or a load that went through.
+std::string dialogFailure(const std::string& program, int status)
+{
+    if (WIFSIGNALED(status))
+    {
+        const int signal = WTERMSIG(status);
+        const char* description = sigdescr_np(signal);
+        return program + " was killed by signal " + std::to_string(signal) + " (" +
+               (description != nullptr ? description : "unknown") + ")";
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) > 1)
+        return program + " exited with status " + std::to_string(WEXITSTATUS(status));
+    return {};
 }
 
 std::string defaultFolder()
@@ -38,52 +61,76 @@ std::string defaultFolder()
     return home != nullptr && home[0] != '\0' ? std::string(home) : std::string(".");
 }
 
-// Starts argv[0] with stdin and stderr on /dev/null and stdout on a non-blocking pipe
-// whose read end goes to `output`, or on /dev/null without `output`; returns the child's id
-// or -1.
+// What posix_spawn needs to start a desktop program: stdin and stderr on /dev/null, stdout on
+// `output` (a pipe's write end) or on /dev/null without one, no other descriptor of the host,
+// default handlers, a clear signal mask, and the environment without the loader's variables.
+// All of it is made before any child exists: a child that shares the host's memory must not
+// allocate, since another thread of the host may hold the allocator's lock.
+class ProgramStart
+{
+public:
+    ProgramStart(const std::vector<std::string>& arguments, int output)
+        : arguments(arguments)
+        , environment(DesktopFileChooser::childEnvironment(environ))
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (output >= 0)
+            posix_spawn_file_actions_adddup2(&actions, output, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // The host's descriptors (sockets, devices, files without close-on-exec) stay its own.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+        // The host may block signals on its UI thread or catch them; the program starts clean.
+        posix_spawnattr_init(&attributes);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+        for (const std::string& argument : this->arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+    }
+    ~ProgramStart()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    ProgramStart(const ProgramStart&) = delete;
+    ProgramStart& operator=(const ProgramStart&) = delete;
+
+    // 0 once the program runs (glibc reports a failed exec), else the errno why it does not.
+    int spawn(pid_t* child) const
+    {
+        return posix_spawn(child, argv[0], &actions, &attributes, argv.data(), envp.data());
+    }
+
+private:
+    const std::vector<std::string> arguments;
+    const std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+// Starts argv[0] with stdout on a non-blocking pipe whose read end goes to `output`; returns
+// the child's id or -1.
 pid_t spawnChild(const std::vector<std::string>& arguments, int* output)
 {
     int pipeEnds[2] = {-1, -1};
-    if (output != nullptr && pipe2(pipeEnds, O_CLOEXEC) != 0)
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return -1;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (output != nullptr)
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // The host's descriptors (sockets, devices, files without close-on-exec) stay its own.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-    // The host may block signals on its UI thread or catch them; the dialog starts clean.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const std::vector<std::string> environment = DesktopFileChooser::childEnvironment(environ);
-    std::vector<char*> envp;
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (output == nullptr)
-        return spawned == 0 ? child : -1;
+    const int spawned = ProgramStart(arguments, pipeEnds[1]).spawn(&child);
     close(pipeEnds[1]);
     if (spawned != 0)
     {
@@ -95,109 +142,61 @@ pid_t spawnChild(const std::vector<std::string>& arguments, int* output)
     return child;
 }
 
-// The argument and environment vectors of a program to start, built before a fork: the
-// forked child of a host with threads may call async-signal-safe functions only.
-struct PreparedProgram
+struct DetachedStart
 {
-    explicit PreparedProgram(const std::vector<std::string>& arguments)
-        : arguments(arguments)
-        , environment(DesktopFileChooser::childEnvironment(environ))
-    {
-        for (const std::string& argument : this->arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& entry : environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-    }
-
-    const std::vector<std::string> arguments;
-    const std::vector<std::string> environment;
-    std::vector<char*> argv;
-    std::vector<char*> envp;
+    const ProgramStart* program;
+    int error = 0;
 };
 
-// The grandchild of startDetached: gives the program what spawnChild gives a dialog (the
-// standard descriptors on /dev/null, no other descriptor of the host, default handlers, a
-// clear mask) and runs it; an exec that fails writes its errno to `report`.
-// Async-signal-safe calls only.
-[[noreturn]] void execDetached(const PreparedProgram& program, int report, int maxDescriptors)
+// The child startDetached makes: starts the program, which becomes its own child, and ends.
+// It runs on a stack of its own in the host's memory and writes nothing there but `error`.
+int startAndLeave(void* argument)
 {
-    // Above the standard descriptors, which a host may have closed.
-    report = fcntl(report, F_DUPFD_CLOEXEC, 3);
-    struct sigaction defaultAction = {};
-    defaultAction.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal)
-        sigaction(signal, &defaultAction, nullptr); // SIGKILL, SIGSTOP and the C library's refuse
-    const int input = open("/dev/null", O_RDONLY);
-    const int output = open("/dev/null", O_WRONLY);
-    dup2(input, 0);
-    dup2(output, 1);
-    dup2(output, 2);
-    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) // kernels before 5.11
-        for (int fd = 3; fd < maxDescriptors; ++fd)
-            if (fd != report)
-                close(fd);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(program.argv[0], program.argv.data(), program.envp.data());
-    const int error = errno;
-    [[maybe_unused]] const ssize_t told = write(report, &error, sizeof error);
-    _exit(127);
+    auto* start = static_cast<DetachedStart*>(argument);
+    start->error = start->program->spawn(nullptr);
+    return 0;
 }
+
+// More than startAndLeave and posix_spawn take, sanitizers' interceptors included.
+constexpr size_t kDetachedStackBytes = 256 << 10;
 
 // Starts argv[0] as spawnChild does, but as the child of a child that exits at once: the
 // program belongs to init (or the host's subreaper) from then on, which reaps it whenever it
 // closes, with the editor closed too. This process holds no id of it, so it never signals
 // an id the system may have given to another process. 0 once the program runs, else the
 // errno why it does not.
+//
+// That child shares the host's memory as posix_spawn's own does (CLONE_VM), and this thread
+// waits while it runs (CLONE_VFORK), a few milliseconds. A fork would copy the host's page
+// tables and write-protect every page it holds: with a gigabyte held that stalled the host's
+// audio thread for over a hundred milliseconds, and its caller for most of a second.
 int startDetached(const std::vector<std::string>& arguments)
 {
-    const PreparedProgram program(arguments);
-    const long openMax = sysconf(_SC_OPEN_MAX);
-    const int maxDescriptors = openMax > 0 && openMax < (1L << 20) ? static_cast<int>(openMax) : 1 << 20;
-    int report[2] = {-1, -1}; // closes on exec: end of file without a word means it ran
-    if (pipe2(report, O_CLOEXEC) != 0)
+    const ProgramStart program(arguments, -1);
+    void* const stack = mmap(nullptr, kDetachedStackBytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
         return errno;
+    DetachedStart start{&program};
 
-    // Every signal blocked until the children have their default handlers: a handler of the
-    // host must never run in them. _Fork runs no fork handlers of the host either.
+    // Every signal blocked in the child: a handler of the host must never run on the memory it
+    // shares. posix_spawn gives the program its own clear mask and default handlers.
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t middle = _Fork();
-    if (middle == 0)
-    {
-        const pid_t box = _Fork();
-        if (box == 0)
-            execDetached(program, report[1], maxDescriptors);
-        if (box < 0)
-        {
-            const int error = errno;
-            [[maybe_unused]] const ssize_t told = write(report[1], &error, sizeof error);
-        }
-        _exit(0);
-    }
-    int error = middle < 0 ? errno : 0;
+    // No exit signal: the host hears nothing of it, and a reaper of the host's, which waits
+    // without __WCLONE, never takes it from us.
+    const pid_t middle =
+        clone(startAndLeave, static_cast<char*>(stack) + kDetachedStackBytes, CLONE_VM | CLONE_VFORK, &start);
+    const int error = middle < 0 ? errno : start.error;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    close(report[1]);
     if (middle > 0)
     {
-        // It exits at once. A host that ignores SIGCHLD, or reaps children itself, has
-        // collected it already (ECHILD).
         int status = 0;
-        while (waitpid(middle, &status, 0) < 0 && errno == EINTR)
+        while (waitpid(middle, &status, __WCLONE) < 0 && errno == EINTR)
         {}
-        // The word comes, or the end, as soon as the exec is done. The wait is bounded: a
-        // child that another thread of the host forks meanwhile may hold the pipe open.
-        pollfd done{report[0], POLLIN, 0};
-        int reported = 0;
-        if (::poll(&done, 1, kExecReportMillis) > 0 &&
-            read(report[0], &reported, sizeof reported) == static_cast<ssize_t>(sizeof reported))
-            error = reported;
     }
-    close(report[0]);
+    munmap(stack, kDetachedStackBytes);
     return error;
 }
 
@@ -438,6 +437,7 @@ bool DesktopFileChooser::start(const FileChooserRequest& newRequest)
         return false;
     }
     request = newRequest;
+    dialogName = fileName(program);
     collected.clear();
     child = spawnChild(buildArguments(program, request), &output);
     return isOpen();
@@ -484,8 +484,25 @@ DesktopFileChooser::Answer DesktopFileChooser::poll(std::string& path)
     if (waited == 0)
         return Answer::kWaiting;
     // A host that ignores SIGCHLD leaves no status to collect: trust the output then.
-    const bool succeeded = waited == child ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : errno == ECHILD;
-    return finish(succeeded, path);
+    const bool ended = waited == child;
+    const bool succeeded = ended ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : errno == ECHILD;
+    const std::string failure = ended ? dialogFailure(dialogName, status) : std::string();
+    const Answer answer = finish(succeeded, path);
+    if (!failure.empty())
+        tellFailure(failure);
+    return answer;
+}
+
+void DesktopFileChooser::tellFailure(const std::string& failure)
+{
+    const std::string text = "The file dialog ended without an answer: " + failure + ". Nothing was " +
+                             (request.mode == FileChooserMode::kSave ? "saved." : "loaded.");
+    if (log != nullptr)
+    {
+        *log << "File chooser: " << request.title.c_str() << ": " << text.c_str();
+        log->endLine();
+    }
+    showError(request.title, text);
 }
 
 DesktopFileChooser::Answer DesktopFileChooser::finish(bool succeeded, std::string& path)

@@ -10,13 +10,16 @@
 // clear signal mask and default handlers, and the environment without LD_PRELOAD and
 // LD_LIBRARY_PATH. start() returns at once and poll() collects the answer without waiting,
 // so neither holds up the host's UI thread; choose() waits for its dialog (tests, tools).
-// A file dialog still open when the chooser goes away is closed and reaped.
+// A file dialog still open when the chooser goes away is closed and reaped. One that ends
+// without an answer and not as a cancel does (killed by a signal, or an exit status that is
+// neither) is told in an error box, with what was not done, and logged.
 //
 // An error box is no child of the host: it is started through a child that exits at once,
 // so the system reaps it when the user closes it, whether or not an editor polls, and the
-// chooser never holds its process id (the box stays until the user closes it). Its text is
-// shown in lines of its own, a long one shortened in the middle, in a box of fixed width, so
-// the box fits the screen whatever the file name; the log keeps the whole text.
+// chooser never holds its process id (the box stays until the user closes it). That child
+// shares the host's memory: a fork's copy of it would stall the host's audio thread. Its
+// text is shown in lines of its own, a long one shortened in the middle, in a box of fixed
+// width, so the box fits the screen whatever the file name; the log keeps the whole text.
 //
 // UI thread only.
 
@@ -70,6 +73,8 @@ private:
     // zenity, else kdialog, else empty.
     std::string findDialogProgram() const;
     Answer finish(bool succeeded, std::string& path);
+    // Tells the user that the request's save or load was not done, and why.
+    void tellFailure(const std::string& failure);
     void stop();
 
     DebugLog* log;
@@ -77,6 +82,7 @@ private:
     int child = -1;
     int output = -1;
     std::string collected;
+    std::string dialogName; // the file name of the program the open dialog runs
 };
 
 } // namespace zarn

@@ -42,7 +42,7 @@ public:
     {
         kWaiting,   // the dialog is open (or nothing was started)
         kChosen,    // `path` holds the chosen file
-        kCancelled, // closed without a file, or no dialog could be shown
+        kCancelled, // closed without a file (a dialog that broke down tells why itself), or none shown
     };
     // Opens a dialog and returns; false when one is open already. A chooser that cannot
     // wait in the background (the base) answers right here, for the next poll().

@@ -167,24 +167,104 @@ TEST_F(ChooserProgramTest, KdialogServesWhenZenityIsMissing)
     EXPECT_EQ(args[4], "*.zrn|Zarn Patch");
 }
 
-TEST_F(ChooserProgramTest, CancelOrFailureChoosesNothing)
+// A file dialog that ends without an answer chooses nothing. A cancel says no more; a dialog
+// that broke down (killed by a signal, or an exit status that is neither an answer's nor a
+// cancel's) is told in an error box of the same program, with what was not done, and logged.
+TEST_F(ChooserProgramTest, ADialogThatBreaksDownIsToldAndACancelIsNot)
 {
-    installProgram("zenity");
-    DesktopFileChooser chooser(nullptr, folder.string());
+    // As a dialog: prints $ZARN_TEST_ANSWER, then ends as $ZARN_TEST_END says. As an error box:
+    // writes its arguments to $ZARN_TEST_ARGS.
+    const auto install = [&](const std::string& name) {
+        const fs::path program = folder / name;
+        std::ofstream(program)
+            << "#!/bin/sh\n"
+               "ulimit -c 0\n"
+               "for a in \"$@\"; do\n"
+               "  if [ \"$a\" = --error ]; then\n"
+               "    for b in \"$@\"; do printf '%s\\0' \"$b\"; done > \"$ZARN_TEST_ARGS.part\"\n"
+               "    mv \"$ZARN_TEST_ARGS.part\" \"$ZARN_TEST_ARGS\"\n"
+               "    exit 0\n"
+               "  fi\n"
+               "done\n"
+               "printf '%s\\n' \"$ZARN_TEST_ANSWER\"\n"
+               "eval \"$ZARN_TEST_END\"\n";
+        fs::permissions(program, fs::perms::owner_all);
+    };
+    const std::string logFile = (folder / "log.txt").string();
+    zarn::DebugLog log;
+    log.openFile(logFile.c_str());
 
+    const std::string fileSizeSignal = "signal " + std::to_string(SIGXFSZ) + " (File size limit exceeded)";
     struct Case
     {
+        const char* name;
+        const char* program;
+        FileChooserMode mode;
         const char* answer;
-        const char* status;
+        std::string end;  // the dialog's last shell command
+        std::string told; // the error box's text; empty: no box
     };
-    for (const Case& c : {Case{"", "1"}, Case{"/tmp/x.zrn", "1"}, Case{"/tmp/x.zrn", "5"}, Case{"", "0"}})
+    const Case cases[] = {
+        {"an answer", "zenity", FileChooserMode::kSave, "/tmp/x.zrn", "exit 0", ""},
+        {"a cancel", "zenity", FileChooserMode::kSave, "", "exit 1", ""},
+        {"a cancel after a path", "kdialog", FileChooserMode::kOpen, "/tmp/x.zrn", "exit 1", ""},
+        {"no path", "zenity", FileChooserMode::kOpen, "", "exit 0", ""},
+        // Under a file-size limit of nothing, writing its list of recent files.
+        {"killed by SIGXFSZ", "zenity", FileChooserMode::kSave, "/tmp/x.zrn",
+         "ulimit -f 0; echo recent >> \"$ZARN_TEST_ARGS.recent\"",
+         "The file dialog ended without an answer: zenity was killed by " + fileSizeSignal +
+             ". Nothing was saved."},
+        {"killed by SIGKILL", "kdialog", FileChooserMode::kOpen, "", "kill -KILL $$",
+         "The file dialog ended without an answer: kdialog was killed by signal " + std::to_string(SIGKILL) +
+             " (Killed). Nothing was loaded."},
+        {"status 5", "zenity", FileChooserMode::kOpen, "/tmp/x.zrn", "exit 5",
+         "The file dialog ended without an answer: zenity exited with status 5. Nothing was loaded."},
+        {"status 255", "kdialog", FileChooserMode::kSave, "", "exit 255",
+         "The file dialog ended without an answer: kdialog exited with status 255. Nothing was saved."},
+    };
+    for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.answer) + " / " + c.status);
+        SCOPED_TRACE(c.name);
+        install(c.program);
+        fs::remove(argsFile);
         setenv("ZARN_TEST_ANSWER", c.answer, 1);
-        setenv("ZARN_TEST_STATUS", c.status, 1);
+        setenv("ZARN_TEST_END", c.end.c_str(), 1);
+        const std::string title = c.mode == FileChooserMode::kSave ? "Save Patch" : "Load Patch";
+
+        DesktopFileChooser chooser(&log, folder.string());
         std::string path = "unchanged";
-        EXPECT_FALSE(chooser.choose(patchRequest(FileChooserMode::kOpen), path));
-        EXPECT_EQ(path, "unchanged");
+        const bool answered = c.end == "exit 0" && c.answer[0] != '\0';
+        EXPECT_EQ(chooser.choose(patchRequest(c.mode, title), path), answered);
+        EXPECT_EQ(path, answered ? c.answer : "unchanged");
+
+        if (c.told.empty())
+        {
+            // A box would have started before choose() returned; give it time to write.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_FALSE(fs::exists(argsFile)) << "a box was shown";
+        }
+        else if (const std::vector<std::string> box = awaitArguments(); box.empty())
+            ADD_FAILURE() << "no box was shown";
+        else
+        {
+            const bool zenity = std::string(c.program) == "zenity";
+            EXPECT_NE(std::find(box.begin(), box.end(), zenity ? "--title=" + title : title), box.end());
+            std::string shown = box.back();
+            std::erase(shown, '\n'); // the breaks that fit the box to the screen
+            EXPECT_EQ(shown, (zenity ? "--text=" : "") + c.told);
+        }
+        fs::remove(folder / c.program);
+    }
+    log.close();
+    std::ifstream in(logFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const Case& c : cases)
+    {
+        if (!c.told.empty())
+        {
+            EXPECT_NE(text.str().find(c.told), std::string::npos) << c.name << " not logged: " << text.str();
+        }
     }
 }
 
