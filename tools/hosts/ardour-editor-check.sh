@@ -164,20 +164,21 @@ done
 echo "headless: \"Factory Preset\" picked; values and saved state the same over three reopenings"
 [ "$headless_only" = yes ] && exit 0
 
-# The GUI offers no dummy backend: a JACK server of our own on its dummy driver.
-export JACK_DEFAULT_SERVER="zarn-check-$$"
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
+# The GUI offers no dummy backend: a JACK server of our own on its dummy driver, started
+# again if it does not come up; a JACK tool crashing meanwhile does not end the check.
+# shellcheck source=tools/hosts/jack-server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/jack-server.sh"
 cleanup() {
   [ -n "${ardour_pid:-}" ] && kill "$ardour_pid" 2>/dev/null && wait "$ardour_pid" 2>/dev/null
-  kill "$jack_pid" 2>/dev/null
+  stop_jack
 }
 trap cleanup EXIT
 skip() { # Ardour is installed: not driving it fails the check, never skips it
   echo "FAIL: could not drive Ardour: $*"
   exit 1
 }
-JACK_NO_START_SERVER=1 jack_wait -w -t 60 >/dev/null 2>&1 || skip "the JACK server did not start"
+: >"$work/jackd.log"
+start_jack "$work/jackd.log" || { tail -20 "$work/jackd.log"; skip "no JACK server came up"; }
 ardour -n -a "$work/session/session.ardour" >"$work/ardour.log" 2>&1 &
 ardour_pid=$!
 
