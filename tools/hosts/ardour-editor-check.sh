@@ -41,6 +41,10 @@ rm -rf "$work"
 mkdir -p "$work/home/.vst3" "$work/home/.config/ardour7" "$work/shots"
 # VST 2 hosts load the library inside the bundle: the editor's description lies beside it.
 cp -r "$bundle" "$work/home/.vst3/"
+# Ardour takes a scanner's cache as outdated when the library is newer than the cache file,
+# whose time it keeps in whole seconds: a copy made in the scan's second would be unknown to
+# the Lua session.
+find "$work/home/.vst3" -exec touch -d '1 hour ago' {} +
 export LXVST_PATH="$work/home/.vst3/Zarn.vst3/Contents/x86_64-linux"
 touch "$work/home/.config/ardour7/.a7" # no first-run wizard
 export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache"
