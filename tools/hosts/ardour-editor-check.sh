@@ -2,7 +2,8 @@
 # Plays the part of a musician in Debian's Ardour 7. First headless (Ardour's Lua session):
 # adds the instrument, picks its "Factory Preset" (a hang is a failure), sets a few tapered
 # controls, then saves and reopens the session three times: every value and the saved
-# plug-in state must stay the same. Then on a virtual X server: loads the built module as a
+# plug-in state must stay the same; an automation lane holding an action switch on must press
+# it once, not in every block. Then on a virtual X server: loads the built module as a
 # VST 3 instrument on a MIDI track, saves the session, opens the editor, turns the Master knob
 # (Ardour must then read a higher value), opens a menu, moves the editor window, and takes
 # screenshots on the way.
@@ -166,6 +167,81 @@ for round in 2 3; do
 done
 [ "$failures" -eq 0 ] || exit 1
 echo "headless: \"Factory Preset\" picked; values and saved state the same over three reopenings"
+
+# An action switch held on by an automation lane is pressed once. The lane steps "randEnum"
+# (a new random patch) from 0 to 1 a quarter second in and holds 1; Ardour takes the plug-in's
+# turning it off (0) into its copy, and the lane's 1 must not press it again in later blocks.
+# Several controls the random patch draws are sampled while the lane holds 1: they must have
+# changed from before the roll, and then stay put.
+lua_session held-switch 'local function run()
+local p = track:nth_plugin(0)
+local plugin = p:to_insert():plugin(0)
+local index = {}
+for i = 0, plugin:parameter_count() - 1 do index[plugin:parameter_label(i)] = i end
+local watched = { "Osc 1 Cents", "Osc2 fine", "Osc3 Cents", "Fil 1 Res", "Fil 2 Res", "Osc1 Mod" }
+for _, name in ipairs({ "randEnum", table.unpack(watched) }) do
+  if index[name] == nil then print("HELD no parameter", name) return end
+end
+local function read()
+  local line = ""
+  for _, name in ipairs(watched) do
+    line = line .. string.format(" %.9g", ARDOUR.LuaAPI.get_processor_param(p, index[name], false))
+  end
+  return line
+end
+local function now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
+local deadline = now() + 30
+-- Polls the playhead, as Ardour plays on its own clock.
+local function reach(sample)
+  while Session:transport_sample() < sample do
+    if now() > deadline then return false end
+    ARDOUR.LuaAPI.usleep(10000)
+  end
+  return true
+end
+local rate = Session:nominal_sample_rate()
+local start = Session:transport_sample()
+local step = start + math.floor(rate / 4)
+local al, cl = ARDOUR.LuaAPI.plugin_automation(p, index.randEnum)
+cl:add(Temporal.timepos_t(start), 0, false, true)
+cl:add(Temporal.timepos_t(step), 1, false, true)
+local control = p:to_insert():to_automatable():automation_control(
+  Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, index.randEnum), false)
+control:set_automation_state(ARDOUR.AutoState.Play)
+print("HELD before" .. read())
+Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+-- From a tenth of a second after the step, eight samples over two seconds of the lane.
+local held = step + math.floor(rate / 10)
+for k = 0, 8 do
+  if not reach(held + math.floor(k * rate / 4)) then print("HELD the transport did not roll") break end
+  print(string.format("HELD at %.2f s%s", (Session:transport_sample() - start) / rate, read()))
+end
+Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+end
+run()'
+status=$?
+held_log="$work/held-switch.log"
+[ "$status" -eq 0 ] || fail "Ardour's session with the held switch ended with status $status"
+if grep -q '^HELD \(no parameter\|the transport\)' "$held_log"; then
+  fail "the held switch: $(grep -m1 '^HELD \(no parameter\|the transport\)' "$held_log")"
+else
+  before=$(sed -n 's/^HELD before //p' "$held_log")
+  samples=$(sed -n 's/^HELD at [0-9.]* s //p' "$held_log")
+  patches=$(sort -u <<<"$samples" | grep -c .)
+  if [ "$(grep -c . <<<"$samples")" -ne 9 ]; then
+    fail "the held switch gave $(grep -c . <<<"$samples") samples, not 9"
+    tail -20 "$held_log"
+  elif grep -qxF "$before" <<<"$samples"; then
+    fail "randEnum stepped to 1 by automation drew no patch"
+  elif [ "$patches" -ne 1 ]; then
+    fail "randEnum held at 1 by automation kept drawing patches: $patches different ones in 9 samples" \
+      "over 2 s (one press draws one)"
+  fi
+  [ "$failures" -eq 0 ] ||
+    { echo "  Osc 1 Cents, Osc2 fine, Osc3 Cents, Fil 1 Res, Fil 2 Res, Osc1 Mod:"; grep '^HELD' "$held_log" | sed 's/^HELD /  /'; }
+fi
+[ "$failures" -eq 0 ] || exit 1
+echo "headless: an action switch held on by automation pressed once"
 [ "$headless_only" = yes ] && exit 0
 
 # The GUI offers no dummy backend: a JACK server of our own on its dummy driver, started
