@@ -47,6 +47,9 @@ Processor::Processor()
     defaultNormalized.assign(controls, -1.0);
     deferredControls.assign(controls, {});
     deferredEntry.assign(controls, -1);
+    hostWrites.assign(controls, {});
+    writeMarks.assign(controls, kNotWritten);
+    ownChange.assign(controls, 0);
     if (plugIn != nullptr)
     {
         plugIn->valueReaders = this;
@@ -109,6 +112,8 @@ tresult Processor::queryInterface(const TUID iid, void** obj)
     if (queryInterfaceAs<IMidiMapping>(this, iid, obj))
         return kResultOk;
     if (queryInterfaceAs<IUnitInfo>(this, iid, obj))
+        return kResultOk;
+    if (queryInterfaceAs<zarn::IReportedChanges>(this, iid, obj))
         return kResultOk;
     return SingleComponentEffect::queryInterface(iid, obj);
 }

@@ -28,6 +28,7 @@
 //   around those calls): a restart asked for there waits for the editor's timer.
 
 #include "framework/PlugIn.h"
+#include "framework/ReportedChanges.h"
 #include "platform/DebugLog.h"
 #include "vst3/FUID.h"
 #include "vst3/IMidiMapping.h"
@@ -88,7 +89,8 @@ class Processor : public SingleComponentEffect,
                   public IMidiMapping,
                   public IUnitInfo,
                   public VSTGUI::VST3EditorDelegate,
-                  public zarn::ControlValueReaders
+                  public zarn::ControlValueReaders,
+                  public zarn::IReportedChanges
 {
 public:
     static const FUID cid;
@@ -202,6 +204,11 @@ public:
     double getJoystickY() const { return joystickY; }
     const std::vector<int32>& getMeterIndices() const { return meterIndices; }
     ParameterContainer& getLcdParameters() { return lcdParameters; }
+    // ---- the caller of process, right after it ----
+    bool reportedAsOwnChange(ParamID id) const override
+    {
+        return id < ownChange.size() && ownChange[static_cast<size_t>(id)] != 0;
+    }
     VST3EditorVyk* getEditor() const { return editor; }
     CZimbCustomView* getCustomView() const { return customView; }
 
@@ -242,6 +249,12 @@ private:
     void noteReportedValue(int32 index, const CControlDescriptor& control, ParamValue value, double stored);
     // The one update owed for the value writes that waited for the end of their step.
     void flushControlUpdate();
+    // A host write of control `index` that only repeats its copy of an earlier write the
+    // plug-in acted on and answered with another value (see HostWrite).
+    bool repeatsAnsweredWrite(size_t index, const CControlDescriptor& control, ParamValue value) const;
+    // After a host write's update: what the host wrote and what the plug-in made of it.
+    void noteHostWrite(size_t index, const CControlDescriptor& control, ParamValue value, bool acted,
+                       double stored);
     // The instrument's output for one sub-block, faded in or out while bypass changes.
     void renderSubBlock(float* left, float* right, int32 frames);
     void applyBypassSilence();
@@ -320,6 +333,34 @@ private:
     // another plain value, and a host that keeps what it is shown would drift.
     std::vector<ParamValue> sentNormalized;
     std::vector<uint64> sentBits;
+    // Per control, lock held: the host's last write. Hosts keep their own copy of each value
+    // and write it again, in every block or whenever it differs from what they read back: a
+    // write the plug-in acted on and turned (an action switch back to off) comes back as the
+    // same value in the blocks just after it. Only a write that is not such a repeat acts.
+    struct HostWrite
+    {
+        ParamValue value = -1.0;
+        uint64 block = 0;      // audioBlocks when written, or last written again
+        uint64 answerBits = 0; // the plain value the plug-in turned it to
+        bool answered = false; // the write acted and the plug-in turned it
+    };
+    std::vector<HostWrite> hostWrites;
+    // Lock holder: process calls that carried frames; a flush (no frames) is no block, and a
+    // write in it is always the host's own.
+    uint64 audioBlocks = 0;
+    bool flushCall = false;
+    // Per control, within one process call, lock held: what the host's writes were to the
+    // report that follows, and per control what the last block's report was.
+    enum WriteMark : uint8_t
+    {
+        kNotWritten = 0,
+        kEcho = 1,      // the host wrote it: a report answers that write
+        kOwnAnswer = 2, // the plug-in acted on the write and turned it, or turned a restored value
+    };
+    std::vector<uint8_t> writeMarks;
+    bool hostWroteInCall = false;
+    bool actedInCall = false;
+    std::vector<uint8_t> ownChange;
     std::atomic<uint32> publishedSerial{0}; // odd while a publication is under way
     // Per control: the plug-in changed it on its own since the controller's parameter last
     // took a value; set after the snapshot holds the change. changedByPlugIn marks them

@@ -100,8 +100,19 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
     const int32 count = static_cast<int32>(publishedCopy.size());
     bool changed = false;
     bool behind = false;
+    const bool byPlugIn = changedBy == ChangedBy::kPlugIn;
+    // A control the host did not write changes on the plug-in's own when a write acted (the
+    // patch a switch drew, a cleared route) or no write came; beside writes that only set
+    // values, it follows them (a filter type rewritten from its list).
+    const bool unwrittenOwn = actedInCall || !hostWroteInCall;
     for (int32 i = 0; i < count; ++i)
     {
+        if (byPlugIn)
+        {
+            const uint8_t mark = writeMarks[static_cast<size_t>(i)];
+            ownChange[static_cast<size_t>(i)] = mark == kOwnAnswer || (mark == kNotWritten && unwrittenOwn);
+            writeMarks[static_cast<size_t>(i)] = kNotWritten;
+        }
         const CControlDescriptor* control = controlAt(i);
         const uint64 bits = bitsOf(control != nullptr ? zarn::plainValueOf(*control) : 0.0);
         const size_t at = static_cast<size_t>(i);
@@ -114,7 +125,11 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
             changed = true;
         }
         if (bits == reportedBits[at] || (changes == nullptr && changedBy == ChangedBy::kProgram))
+        {
+            if (byPlugIn)
+                ownChange[at] = 0;
             continue;
+        }
         reportedBits[at] = bits;
         if (changedBy == ChangedBy::kPlugIn)
         {
@@ -129,6 +144,8 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
         if (queue != nullptr)
             queue->addPoint(0, publishedNormalizedCopy[at], pointIndex);
     }
+    if (byPlugIn)
+        hostWroteInCall = actedInCall = false;
     // The values are stored with release and read with acquire rather than between fences,
     // which ThreadSanitizer cannot follow: a reader that reads any new value sees the odd
     // serial after it. On x86 both are plain moves, as the fences were.

@@ -238,8 +238,12 @@ tresult Processor::process(ProcessData& data)
         markSilentOutputs(data, outputBuses);
         return kResultOk;
     }
+    flushCall = data.numSamples <= 0;
     applyPending();
-    return plugIn->isInstrument ? processInstrument(data) : processEffect(data);
+    const tresult result = plugIn->isInstrument ? processInstrument(data) : processEffect(data);
+    if (!flushCall)
+        ++audioBlocks;
+    return result;
 }
 
 void Processor::applyHostTempo(const ProcessData& data)
@@ -280,13 +284,24 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
     {
         const auto index = static_cast<int32>(id);
         const auto at = static_cast<size_t>(index);
+        hostWroteInCall = true;
+        if (repeatsAnsweredWrite(at, *control, value))
+        {
+            // The host's copy of a write already acted on: the control keeps its answer,
+            // which the host is told again.
+            hostWrites[at].block = audioBlocks;
+            reportedBits[at] = ~hostWrites[at].answerBits;
+            if (writeMarks[at] == kNotWritten)
+                writeMarks[at] = kEcho;
+            return;
+        }
         // A write the plug-in's update only has to see by the end of the step waits for
         // that update; a write that acts first gets the update the earlier writes are owed,
         // which must not see it yet.
         const double before = zarn::plainValueOf(*control);
         double stored = storeControlValue(index, *control, value);
-        const bool defer =
-            deferUpdates && at < deferredEntry.size() && plugIn->updatesFromValuesOnly(*control);
+        const bool acts = !plugIn->updatesFromValuesOnly(*control);
+        const bool defer = deferUpdates && at < deferredEntry.size() && !acts;
         if (!defer && deferredCount > 0)
         {
             plugIn->setPlainControlValue(index, before);
@@ -304,6 +319,7 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
         }
         plugIn->onControlChange(control->controlId);
         noteReportedValue(index, *control, value, stored);
+        noteHostWrite(at, *control, value, acts, stored);
         return;
     }
     flushControlUpdate();
@@ -428,6 +444,32 @@ void Processor::noteReportedValue(int32 index, const CControlDescriptor& control
     }
 }
 
+bool Processor::repeatsAnsweredWrite(size_t index, const CControlDescriptor& control, ParamValue value) const
+{
+    if (index >= hostWrites.size() || flushCall)
+        return false;
+    // The same value in this block or one of the two before it, while the control still holds
+    // the plug-in's answer. Writes of the host's own between blocks (a flush) always count, and
+    // so does the same value again after two blocks without it: each click of a button, each
+    // time a lane turns on again.
+    const HostWrite& last = hostWrites[index];
+    return last.answered && last.value == value && audioBlocks - last.block <= 2 &&
+           publishedBitsOf(zarn::plainValueOf(control)) == last.answerBits;
+}
+
+void Processor::noteHostWrite(size_t index, const CControlDescriptor& control, ParamValue value, bool acted,
+                              double stored)
+{
+    if (index >= hostWrites.size())
+        return;
+    const double held = zarn::plainValueOf(control);
+    const bool answered = acted && held != stored;
+    hostWrites[index] = {value, audioBlocks, publishedBitsOf(held), answered};
+    if (answered)
+        actedInCall = true;
+    writeMarks[index] = answered ? kOwnAnswer : kEcho;
+}
+
 void Processor::flushControlUpdate()
 {
     if (deferredCount == 0)
@@ -438,7 +480,10 @@ void Processor::flushControlUpdate()
         const DeferredControl& d = deferredControls[i];
         deferredEntry[static_cast<size_t>(d.index)] = -1;
         if (const CControlDescriptor* control = controlAt(d.index))
+        {
             noteReportedValue(d.index, *control, d.value, d.stored);
+            noteHostWrite(static_cast<size_t>(d.index), *control, d.value, false, d.stored);
+        }
     }
     deferredCount = 0;
 }

@@ -263,10 +263,24 @@ tresult Processor::restoreState(IBStream* state)
     }
     bypass = bypassOn;
     plugIn->onStateRestored();
+    // A value the plug-in turned as it took the state (an action switch an older build kept
+    // on) is its own change: the host, which counts the state as told, hears of it in the
+    // next block as of any other.
+    for (int32 i = 0; i < count; ++i)
+        if (const CControlDescriptor* control = controlAt(i);
+            control != nullptr && isStoredType(control->dataType) &&
+            publishedBitsOf(zarn::plainValueOf(*control)) !=
+                publishedBitsOf(plainValueOf(values[static_cast<size_t>(i)], control->dataType)))
+            writeMarks[static_cast<size_t>(i)] = kOwnAnswer;
     // One update so the sound follows the restored values.
     if (const CControlDescriptor* first = controlAt(0))
         plugIn->onControlChange(first->controlId);
     publishControlValues(nullptr, ChangedBy::kHost);
+    for (int32 i = 0; i < count; ++i)
+        if (writeMarks[static_cast<size_t>(i)] == kOwnAnswer)
+            if (const CControlDescriptor* control = controlAt(i))
+                reportedBits[static_cast<size_t>(i)] =
+                    publishedBitsOf(plainValueOf(values[static_cast<size_t>(i)], control->dataType));
     plugIn->audioLock.unlock();
     restorePseudoValues(pseudo);
     return kResultOk;

@@ -40,16 +40,19 @@ void CVelmorSynthi::onStateRestoreBegin()
     restoringState = true;
 }
 
+// An action switch reads off once it has acted; one a state holds on (an older build kept it so)
+// is restored off without acting, so neither the next off nor the next on is read as a change
+// the state made: the next on presses once.
 void CVelmorSynthi::onStateRestored()
 {
     restoringState = false;
-    saveEdgeState = saveEnum != 0;
-    loadEdgeState = loadEnum != 0;
-    randomEdgeState = randEnum != 0;
-    const uint32_t buttons[kRouteCount] = {mod1ButtonEnum, mod2ButtonEnum, mod3ButtonEnum, mod4ButtonEnum,
-                                           mod5ButtonEnum};
-    for (int r = 0; r < kRouteCount; ++r)
-        modButtonStates[r] = buttons[r] != 0;
+    uint32_t* const triggers[] = {&saveEnum,       &loadEnum,       &randEnum,       &mod1ButtonEnum,
+                                  &mod2ButtonEnum, &mod3ButtonEnum, &mod4ButtonEnum, &mod5ButtonEnum};
+    for (uint32_t* trigger : triggers)
+        *trigger = 0;
+    saveEdgeState = loadEdgeState = randomEdgeState = false;
+    for (bool& seen : modButtonStates)
+        seen = false;
 }
 
 // ---- stage 2: triggers, route clears, routing and effect switches ----

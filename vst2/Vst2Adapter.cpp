@@ -150,6 +150,7 @@ bool Vst2Adapter::open(IPluginFactory* factory, const TUID classId)
         return false;
     midiMapping = queryTo<IMidiMapping>(controller.get());
     unitInfo = queryTo<IUnitInfo>(controller.get());
+    reportKinds = queryTo<zarn::IReportedChanges>(component.get());
     controller->setComponentHandler(static_cast<IComponentHandler*>(this));
     if (Vst2Editor::available(controller.get()))
     {
@@ -210,12 +211,12 @@ void Vst2Adapter::readParameters()
     const size_t n = paramIds.size();
     values.reset(new std::atomic<float>[n]);
     dirty.reset(new std::atomic<bool>[n]);
-    handedBack.reset(new std::atomic<bool>[n]);
+    changedOnItsOwn.reset(new std::atomic<bool>[n]);
     for (size_t i = 0; i < n; ++i)
     {
         values[i].store(static_cast<float>(controller->getParamNormalized(paramIds[i])));
         dirty[i].store(false);
-        handedBack[i].store(false);
+        changedOnItsOwn[i].store(false);
     }
     changes = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
     outputChanges = std::make_unique<Vst2ParameterChanges>(static_cast<int32>(n));
@@ -333,7 +334,18 @@ tresult Vst2Adapter::restartComponent(int32 flags)
 {
     if (flags & kParamValuesChanged)
     {
-        refreshValues();
+        // The host's own calls (a chunk, a program) take their values at once: what differs
+        // here the instrument changed outside process (a patch it loaded). A value the host
+        // wrote that no buffer has taken yet stays the host's.
+        std::vector<float> before(paramIds.size());
+        for (size_t i = 0; i < paramIds.size(); ++i)
+            before[i] = values[i].load();
+        for (size_t i = 0; i < paramIds.size(); ++i)
+            if (!dirty[i].load())
+                values[i].store(static_cast<float>(controller->getParamNormalized(paramIds[i])));
+        for (size_t i = 0; i < paramIds.size(); ++i)
+            if (values[i].load() != before[i] && (paramFlags[i] & ParameterInfo::kIsReadOnly) == 0)
+                host(&effect, audioMasterAutomate, static_cast<int32_t>(i), 0, nullptr, values[i].load());
         host(&effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
     }
     return kResultOk;

@@ -9,9 +9,13 @@
 // Parameter values cross between them through per-parameter atomics, and so does every
 // other value both threads touch (block size, rate, tempo, the running flag). Values the
 // instrument changes itself arrive from process as output changes; the host hears of
-// them (audioMasterUpdateDisplay) on the next dispatcher call from its UI thread. A value
-// the host wrote that the instrument answers with another (a switch that acted and stands
-// off again) reaches the host on that call as the plug-in's own automation.
+// them (audioMasterUpdateDisplay) on the next dispatcher call from its UI thread. The
+// instrument's own changes (a switch that acted standing off again, the patch it drew or
+// loaded, a restored switch turned off) reach the host on that call as the plug-in's
+// automation; its answer to a value the host wrote (the value that plays instead) does not:
+// hosts record automation as the user's move.
+#include "framework/ReportedChanges.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -93,6 +97,7 @@ private:
     IPtr<IEditController> controller;
     IPtr<IMidiMapping> midiMapping;
     IPtr<IUnitInfo> unitInfo;
+    IPtr<zarn::IReportedChanges> reportKinds; // null: every change the host did not write is the plug-in's
     bool initialized = false;
 
     std::string effectName;
@@ -119,10 +124,10 @@ private:
     std::atomic<bool> processing{false};
     std::atomic<double> lastTempo{120.0};
     std::atomic<bool> displayStale{false}; // the instrument changed values the host shows
-    // Per parameter: the instrument answered the host's write with another value, which the
-    // host is told as automation; handBackDue when any is marked.
-    std::unique_ptr<std::atomic<bool>[]> handedBack;
-    std::atomic<bool> handBackDue{false};
+    // Per parameter: the instrument changed it on its own, which the host is told as
+    // automation; automationDue when any is marked.
+    std::unique_ptr<std::atomic<bool>[]> changedOnItsOwn;
+    std::atomic<bool> automationDue{false};
     std::vector<float> scratch; // accumulating process(): two channels of blockSize
 
     std::unique_ptr<Vst2ParameterChanges> changes;       // audio thread

@@ -128,9 +128,9 @@ void Vst2Adapter::renderSlice(float* left, float* right, int32_t start, int32_t 
     changes->clear(); // parameter changes travel with the first slice only
 }
 
-// Values the instrument reports (its own changes, the meters) become the host's values. A
-// report on a parameter the host wrote in the same call answers its write with another
-// value: the host is told on its UI thread (tellHostOfEngineChanges).
+// Values the instrument reports (its own changes, its answers to the host's writes, the
+// meters) become the host's values. Its own changes are told to the host as automation on
+// its UI thread (tellHostOfEngineChanges).
 void Vst2Adapter::takeOutputChanges(Vst2ParameterChanges& reported, const Vst2ParameterChanges& written)
 {
     for (int32 q = 0; q < reported.getParameterCount(); ++q)
@@ -149,10 +149,11 @@ void Vst2Adapter::takeOutputChanges(Vst2ParameterChanges& reported, const Vst2Pa
         if ((paramFlags[index] & ParameterInfo::kIsReadOnly) != 0)
             continue;
         displayStale.store(true);
-        if (written.holds(queue->getParameterId()))
+        const ParamID id = queue->getParameterId();
+        if (reportKinds ? reportKinds->reportedAsOwnChange(id) : !written.holds(id))
         {
-            handedBack[index].store(true);
-            handBackDue.store(true);
+            changedOnItsOwn[index].store(true);
+            automationDue.store(true);
         }
     }
     reported.clear();

@@ -282,9 +282,9 @@ void Vst2Adapter::flushPendingChanges()
 void Vst2Adapter::tellHostOfEngineChanges()
 {
     // Marks set after the summary was taken raise it again for the next call.
-    if (handBackDue.exchange(false))
+    if (automationDue.exchange(false))
         for (size_t i = 0; i < paramIds.size(); ++i)
-            if (handedBack[i].exchange(false))
+            if (changedOnItsOwn[i].exchange(false))
                 host(&effect, audioMasterAutomate, static_cast<int32_t>(i), 0, nullptr, values[i].load());
     if (displayStale.exchange(false))
         host(&effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);

@@ -202,7 +202,8 @@ TEST(HostView, EngineMadeChangesReachTheHostFromProcess)
 
 // The editor's Save and Load buttons flip the value their parameter holds, and the host hands
 // the edit to the next block. The switch stands off again after each press and the editor's
-// tick takes that over, so every click asks for its dialog.
+// tick takes that over, so every click asks for its dialog. Clicks come blocks apart (a 256-frame
+// block lasts 6 ms).
 TEST(HostView, EveryClickOnAPatchButtonOfTheEditorAsksForItsDialog)
 {
     Instance instance;
@@ -224,6 +225,8 @@ TEST(HostView, EveryClickOnAPatchButtonOfTheEditorAsksForItsDialog)
             instance.render(kBlock, nullptr, &edit);
             EXPECT_TRUE(requested->exchange(false)) << name << ", click " << click;
             p.receiveText("VSTGUITimerPing");
+            for (int idle = 0; idle < 8; ++idle)
+                instance.render(kBlock);
         }
     }
 }

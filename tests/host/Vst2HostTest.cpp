@@ -232,6 +232,83 @@ TEST(Vst2Host, AnActionSwitchSetWhileSuspendedReadsOffOnceAChunkTookIt)
     EXPECT_EQ(automated[0], std::make_pair(index, 0.0f));
 }
 
+// A host's own automation, every control but the action switches ramped together: the host
+// is never told its writes back as automation (it would record them as the user's moves),
+// whatever value plays instead. getParameter reads the value that plays.
+TEST(Vst2Host, TheHostsOwnRampIsNeverToldBackAsAutomation)
+{
+    Effect host;
+    host.call(effMainsChanged, 0, 1);
+    host.play(256);
+    std::set<int32_t> switches;
+    for (const char* name : kActionSwitches)
+        switches.insert(host.index(name));
+    automated.clear();
+    constexpr int kSteps = 1001;
+    int answered = 0;
+    for (int step = 0; step < kSteps; ++step)
+    {
+        const float value = static_cast<float>(step) / (kSteps - 1);
+        for (int32_t i = 0; i < host.effect->numParams; ++i)
+            if (switches.count(i) == 0)
+                host.effect->setParameter(host.effect, i, value);
+        host.play(64);
+        host.call(effGetProgram, 0, 0); // the host's UI thread calls between buffers
+        for (int32_t i = 0; i < host.effect->numParams; ++i)
+            answered += switches.count(i) == 0 && host.effect->getParameter(host.effect, i) != value ? 1 : 0;
+    }
+    EXPECT_GT(answered, 0) << "ints and lists play whole values: the ramp is answered";
+    EXPECT_EQ(automated.size(), 0u) << "first at parameter " << (automated.empty() ? -1 : automated[0].first);
+}
+
+// The instrument's own changes are the host's automation: the patch a switch draws, and a
+// switch an older build's chunk holds on, restored off.
+TEST(Vst2Host, TheInstrumentsOwnChangesAreToldAsAutomation)
+{
+    const PinnedRandom pinned;
+    Effect host;
+    host.call(effMainsChanged, 0, 1);
+    host.play(256);
+    const std::vector<float> before = host.values();
+    const int32_t random = host.index("randEnum");
+    host.effect->setParameter(host.effect, random, 1.0f);
+    host.play(256);
+    automated.clear();
+    host.call(effGetProgram, 0, 0);
+    const std::vector<float> after = host.values();
+    std::set<int32_t> told;
+    for (const auto& [index, value] : automated)
+    {
+        told.insert(index);
+        EXPECT_EQ(value, after[static_cast<size_t>(index)]);
+    }
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        if (after[i] != before[i] && static_cast<int32_t>(i) != random)
+        {
+            EXPECT_EQ(told.count(static_cast<int32_t>(i)), 1u) << "parameter " << i << " of the drawn patch";
+        }
+    }
+    EXPECT_EQ(told.count(random), 1u) << "the switch, off again";
+
+    std::vector<unsigned char> older;
+    {
+        Instance instance;
+        instance.synth().setPlainControlValue(static_cast<int32>(instance.id("saveEnum")), 1.0);
+        instance.processor->refreshPublishedValues();
+        test::MemoryStream stream;
+        ASSERT_EQ(instance.processor->getState(&stream), kResultOk);
+        older = stream.bytes;
+    }
+    ASSERT_EQ(host.call(effSetChunk, 0, static_cast<intptr_t>(older.size()), older.data()), 1);
+    host.play(256);
+    automated.clear();
+    host.call(effGetProgram, 0, 0);
+    const int32_t save = host.index("saveEnum");
+    EXPECT_EQ(automated, (std::vector<std::pair<int32_t, float>>{{save, 0.0f}}));
+    EXPECT_EQ(host.effect->getParameter(host.effect, save), 0.0f);
+}
+
 // A number that is not finite is no value: a parameter keeps its value, the sample rate the
 // last good one.
 TEST(Vst2Host, NumbersThatAreNotFiniteChangeNoValue)

@@ -208,12 +208,19 @@ TEST(ApplyTriggers, RestoredStateFiresNoTrigger)
     EXPECT_FALSE(synth->loadDialogRequested.load());
     EXPECT_EQ(synth->mod4SourceEnum, 14u);
     EXPECT_TRUE(synth->modMatrix->routes[3].enabled);
+    for (const uint32_t trigger : {synth->randEnum, synth->saveEnum, synth->loadEnum, synth->mod4ButtonEnum})
+        EXPECT_EQ(trigger, 0u) << "restored off";
 
-    // Automation moving a switch afterwards still acts.
+    // The switch turned off, as a host does next: nothing. Turned on: one press.
     synth->mod4ButtonEnum = 0;
+    synth->loadEnum = 0;
+    synth->applyAllControls();
+    EXPECT_EQ(synth->mod4SourceEnum, 14u);
+    EXPECT_FALSE(synth->loadDialogRequested.load());
+    synth->mod4ButtonEnum = 1;
     synth->applyAllControls();
     EXPECT_EQ(synth->mod4SourceEnum, 0u);
-    synth->loadEnum = 0;
+    synth->loadEnum = 1;
     synth->applyAllControls();
     EXPECT_TRUE(synth->loadDialogRequested.load());
 }

@@ -205,7 +205,8 @@ TEST_F(PatchFolder, SaveThenLoadGivesBackEveryValue)
     target->chorusDelay = 0.03;
     target->osc1Mod2Amount = 7;
     target->a = 0.25f;
-    target->onStateRestored(); // the switches count as seen, so the update fires nothing
+    // The switches count as seen on, so the update fires nothing.
+    target->saveEdgeState = target->loadEdgeState = target->randomEdgeState = true;
     EXPECT_TRUE(target->loadPatchFile(file.string()));
     EXPECT_EQ(target->osc1TypeEnum, 5u) << "the last oscillator type";
     EXPECT_EQ(target->mod5DestEnum, 27u) << "the last destination";
