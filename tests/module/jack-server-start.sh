@@ -42,9 +42,10 @@ reset() {
 echo "== jack_wait crashes on its first three calls"
 reset
 stand_in jack_wait "$real_jack_wait" 3
+stand_in jackd "$real_jackd" 0
 if PATH="$stand_ins:$PATH" start_jack "$scratch/jackd.log"; then
   [ "$(calls jack_wait)" -ge 4 ] || fail "jack_wait was called $(calls jack_wait) times"
-  [ "${JACK_DEFAULT_SERVER##*-}" = 1 ] || fail "the server was started again: $JACK_DEFAULT_SERVER"
+  [ "$(calls jackd)" -eq 1 ] || fail "the server was started $(calls jackd) times"
   JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null | grep -q '^system:playback_1$' ||
     fail "the server started does not answer jack_lsp"
   grep -q 'status 139' "$scratch/jackd.log" || fail "no crash in the log"
@@ -59,7 +60,7 @@ echo "== jackd crashes on its first start"
 reset
 stand_in jackd "$real_jackd" 1
 if PATH="$stand_ins:$PATH" start_jack "$scratch/jackd.log"; then
-  [ "${JACK_DEFAULT_SERVER##*-}" = 2 ] || fail "the server answered as $JACK_DEFAULT_SERVER, not on the second start"
+  [ "$(calls jackd)" -eq 2 ] || fail "the server was started $(calls jackd) times, not twice"
   JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null | grep -q '^system:playback_1$' ||
     fail "the server started does not answer jack_lsp"
   echo "ok:   the second start answered"

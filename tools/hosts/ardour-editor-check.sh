@@ -248,8 +248,21 @@ echo "headless: an action switch held on by automation pressed once"
 # again if it does not come up; a JACK tool crashing meanwhile does not end the check.
 # shellcheck source=tools/hosts/jack-server.sh
 source "$(dirname "${BASH_SOURCE[0]}")/jack-server.sh"
+ardour_pid=""
+stop_ardour() {
+  local i
+  [ -n "$ardour_pid" ] || return 0
+  kill "$ardour_pid" 2>/dev/null
+  for ((i = 0; i < 100; i++)); do
+    ardour_alive || break
+    sleep 0.1
+  done
+  kill -KILL "$ardour_pid" 2>/dev/null
+  wait "$ardour_pid" 2>/dev/null
+  ardour_pid=""
+}
 cleanup() {
-  [ -n "${ardour_pid:-}" ] && kill "$ardour_pid" 2>/dev/null && wait "$ardour_pid" 2>/dev/null
+  stop_ardour
   stop_jack
 }
 trap cleanup EXIT
@@ -257,10 +270,11 @@ skip() { # Ardour is installed: not driving it fails the check, never skips it
   echo "FAIL: could not drive Ardour: $*"
   exit 1
 }
+# On a loaded machine the JACK server has now and then closed Ardour's connection while the
+# plug-in was added (its log shows requests it could not read): Ardour then opens no editor.
+# Ardour and the server then start again (start_again).
+jack_halted() { grep -q 'JACK HALTED' "$work/ardour.log"; }
 : >"$work/jackd.log"
-start_jack "$work/jackd.log" || { tail -20 "$work/jackd.log"; skip "no JACK server came up"; }
-ardour -n -a "$work/session/session.ardour" >"$work/ardour.log" 2>&1 &
-ardour_pid=$!
 
 # Every step below waits on what Ardour shows, with generous deadlines, and repeats a click
 # only once it is plain that Ardour did not take it: a loaded machine makes the check slower,
@@ -317,19 +331,27 @@ choose_jack() {
   xdotool mousemove --window "$setup" 565 351 click 1 # Connect to JACK
   wait_until 60 hidden 'Audio/MIDI Setup'
 }
-deadline=$((SECONDS + 180))
-until shown '^\*?session - Ardour$' && no_notice; do
-  ardour_alive || { fail "Ardour died starting"; tail -30 "$work/ardour.log"; exit 1; }
-  [ "$SECONDS" -lt "$deadline" ] || { shot no-main-window; visible_windows; skip "no main window"; }
-  if shown 'Audio/MIDI Setup'; then
-    choose_jack
-  elif [ -n "$(notices)" ]; then
-    notice=$(notices | head -1)
-    xdotool key Return
-    wait_until 10 unmapped "$notice"
-  fi
-  sleep 0.5
-done
+# A JACK server, then Ardour on the session up to its main window.
+start_ardour() {
+  local deadline=$((SECONDS + 180)) notice
+  start_jack "$work/jackd.log" || { tail -20 "$work/jackd.log"; skip "no JACK server came up"; }
+  ardour -n -a "$work/session/session.ardour" >"$work/ardour.log" 2>&1 &
+  ardour_pid=$!
+  first_setup_width=""
+  until shown '^\*?session - Ardour$' && no_notice; do
+    ardour_alive || { fail "Ardour died starting"; tail -30 "$work/ardour.log"; exit 1; }
+    [ "$SECONDS" -lt "$deadline" ] || { shot no-main-window; visible_windows; skip "no main window"; }
+    if shown 'Audio/MIDI Setup'; then
+      choose_jack
+    elif [ -n "$(notices)" ]; then
+      notice=$(notices | head -1)
+      xdotool key Return
+      wait_until 10 unmapped "$notice"
+    fi
+    sleep 0.5
+  done
+}
+start_ardour
 
 # Window > Plugin Manager > Discover New/Updated: finds ~/.vst3/Zarn.vst3 (and the library
 # inside for VST 2). The scan shows its own window and writes its log when done.
@@ -350,13 +372,15 @@ wait_until 10 hidden 'Plugin Manager'
 # Window > Scripting: add the plug-in to the track (unless there), save, show the Mixer, and
 # last write the Master knob's value as Ardour reads it to knob.txt. Running it again after
 # the knob is turned reads the value again.
-menu_item 298 321 423 'Lua' || { shot no-scripting; skip "no scripting window"; }
-lua=$(window_named 'Lua')
-xdotool windowmove "$lua" 900 500
-wait_until 10 eval '[ "$(xdotool getwindowgeometry "$lua" | sed -n "s/.*Position: \([0-9,]*\).*/\1/p")" = 900,500 ]'
-xdotool mousemove 1100 600 click 1
 knob_index=118 # masterVoldB
-xdotool type --delay 2 'local value = nil; do local t = Session:route_by_name("Zarn"); local z = nil; local i = 0; repeat local q = t:nth_plugin(i); if not q:isnil() and q:name() == "Zarn_0_9_1" then z = q end; i = i + 1 until q:isnil(); if z == nil then local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); print("RESULT params", p:to_insert():plugin(0):parameter_count()); z = p end end; if z ~= nil then value = ARDOUR.LuaAPI.get_processor_param(z, '"$knob_index"', false) end end; collectgarbage(); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer"); if value ~= nil then local f = io.open("'"$work/knob.txt"'", "a"); f:write(string.format("%.9g\n", value)); f:close() end'
+open_lua() {
+  menu_item 298 321 423 'Lua' || { shot no-scripting; skip "no scripting window"; }
+  lua=$(window_named 'Lua')
+  xdotool windowmove "$lua" 900 500
+  wait_until 10 eval '[ "$(xdotool getwindowgeometry "$lua" | sed -n "s/.*Position: \([0-9,]*\).*/\1/p")" = 900,500 ]'
+  xdotool mousemove 1100 600 click 1
+  xdotool type --delay 2 'local value = nil; do local t = Session:route_by_name("Zarn"); local z = nil; local i = 0; repeat local q = t:nth_plugin(i); if not q:isnil() and q:name() == "Zarn_0_9_1" then z = q end; i = i + 1 until q:isnil(); if z == nil then local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); print("RESULT params", p:to_insert():plugin(0):parameter_count()); z = p end end; if z ~= nil then value = ARDOUR.LuaAPI.get_processor_param(z, '"$knob_index"', false) end end; collectgarbage(); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer"); if value ~= nil then local f = io.open("'"$work/knob.txt"'", "a"); f:write(string.format("%.9g\n", value)); f:close() end'
+}
 knob_lines() { wc -l 2>/dev/null <"$work/knob.txt" || echo 0; }
 # Now and then Ardour asks whether to replace an instrument already on the track (one it
 # added on its own): Cancel (Escape) keeps that one. The dialog would hold every later click.
@@ -386,7 +410,26 @@ run_lua() { # clicks Run, again only if the script wrote nothing in a minute
   done
   return 1
 }
-run_lua || { ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }; shot no-lua-run; skip "the script did not run"; }
+add_plugin() {
+  open_lua
+  run_lua || { ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }; shot no-lua-run; skip "the script did not run"; }
+}
+# Ardour halted by JACK: both start again, once, on the saved session, which holds the plug-in.
+restarted=no
+start_again() {
+  [ "$restarted" = no ] || skip "JACK closed Ardour's connection again"
+  restarted=yes
+  echo "JACK closed Ardour's connection: the server and Ardour start again; the end of JACK's log:"
+  grep -v 'Unknown request' "$work/jackd.log" | tail -5
+  shot jack-halted
+  stop_ardour
+  mv "$work/ardour.log" "$work/ardour-halted.log"
+  stop_jack
+  start_ardour
+  add_plugin
+}
+add_plugin
+jack_halted && start_again
 grep -q "type=\"$session_type\"" "$work/session/session.ardour" || fail "the saved session holds no $format plug-in"
 shot added
 
@@ -433,7 +476,7 @@ for try in 1 2 3; do
   xdotool keydown Control_L mousedown 3
   sleep 0.1
   xdotool mouseup 3 keyup Control_L
-  if wait_until 60 shown "$editor_name"; then
+  if wait_until 60 eval 'shown "$editor_name" || jack_halted' && shown "$editor_name"; then
     opened=yes
     break
   fi
@@ -441,6 +484,10 @@ for try in 1 2 3; do
   echo "no editor window after try $try ($(editor_exists && echo "one unmapped" || echo "none at all")); visible windows:"
   visible_windows
   ardour_alive || break
+  if jack_halted; then
+    start_again
+    entry=""
+  fi
 done
 if [ "$opened" = yes ]; then
   editor=$(window_named "$editor_name")

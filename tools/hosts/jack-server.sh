@@ -9,6 +9,7 @@
 # JACK_START_SECONDS (default 30) is each start's deadline, JACK_START_TRIES (default 3) the
 # number of starts.
 jack_pid=""
+jack_starts=0
 
 # The server answers a client. A client tool's crash or failure is only a "not yet".
 jack_answers() {
@@ -38,7 +39,8 @@ start_jack() { # <log file>
   jack_log=$1
   for ((try = 1; try <= tries; try++)); do
     # A server that crashed may leave its name taken: every start has a name of its own.
-    export JACK_DEFAULT_SERVER="zarn-check-$$-$try"
+    jack_starts=$((jack_starts + 1))
+    export JACK_DEFAULT_SERVER="zarn-check-$$-$jack_starts"
     echo "== start $try: jackd -n $JACK_DEFAULT_SERVER" >>"$jack_log"
     jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >>"$jack_log" 2>&1 &
     jack_pid=$!
