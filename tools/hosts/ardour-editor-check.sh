@@ -2,7 +2,8 @@
 # Plays the part of a musician in Debian's Ardour 7. First headless (Ardour's Lua session):
 # adds the instrument, picks its "Factory Preset" (a hang is a failure), sets a few tapered
 # controls, then saves and reopens the session three times: every value and the saved
-# plug-in state must stay the same. Then on a virtual X server: loads the built module as a
+# plug-in state must stay the same; an automation lane holding an action switch on must press
+# it once, not in every block. Then on a virtual X server: loads the built module as a
 # VST 3 instrument on a MIDI track, saves the session, opens the editor, turns the Master knob
 # (Ardour must then read a higher value), opens a menu, moves the editor window, and takes
 # screenshots on the way.
@@ -41,6 +42,10 @@ rm -rf "$work"
 mkdir -p "$work/home/.vst3" "$work/home/.config/ardour7" "$work/shots"
 # VST 2 hosts load the library inside the bundle: the editor's description lies beside it.
 cp -r "$bundle" "$work/home/.vst3/"
+# Ardour takes a scanner's cache as outdated when the library is newer than the cache file,
+# whose time it keeps in whole seconds: a copy made in the scan's second would be unknown to
+# the Lua session.
+find "$work/home/.vst3" -exec touch -d '1 hour ago' {} +
 export LXVST_PATH="$work/home/.vst3/Zarn.vst3/Contents/x86_64-linux"
 touch "$work/home/.config/ardour7/.a7" # no first-run wizard
 export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache"
@@ -162,24 +167,114 @@ for round in 2 3; do
 done
 [ "$failures" -eq 0 ] || exit 1
 echo "headless: \"Factory Preset\" picked; values and saved state the same over three reopenings"
+
+# An action switch held on by an automation lane is pressed once. The lane steps "randEnum"
+# (a new random patch) from 0 to 1 a quarter second in and holds 1; Ardour takes the plug-in's
+# turning it off (0) into its copy, and the lane's 1 must not press it again in later blocks.
+# Several controls the random patch draws are sampled while the lane holds 1: they must have
+# changed from before the roll, and then stay put.
+lua_session held-switch 'local function run()
+local p = track:nth_plugin(0)
+local plugin = p:to_insert():plugin(0)
+local index = {}
+for i = 0, plugin:parameter_count() - 1 do index[plugin:parameter_label(i)] = i end
+local watched = { "Osc 1 Cents", "Osc2 fine", "Osc3 Cents", "Fil 1 Res", "Fil 2 Res", "Osc1 Mod" }
+for _, name in ipairs({ "randEnum", table.unpack(watched) }) do
+  if index[name] == nil then print("HELD no parameter", name) return end
+end
+local function read()
+  local line = ""
+  for _, name in ipairs(watched) do
+    line = line .. string.format(" %.9g", ARDOUR.LuaAPI.get_processor_param(p, index[name], false))
+  end
+  return line
+end
+local function now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
+local deadline = now() + 30
+-- Polls the playhead, as Ardour plays on its own clock.
+local function reach(sample)
+  while Session:transport_sample() < sample do
+    if now() > deadline then return false end
+    ARDOUR.LuaAPI.usleep(10000)
+  end
+  return true
+end
+local rate = Session:nominal_sample_rate()
+local start = Session:transport_sample()
+local step = start + math.floor(rate / 4)
+local al, cl = ARDOUR.LuaAPI.plugin_automation(p, index.randEnum)
+cl:add(Temporal.timepos_t(start), 0, false, true)
+cl:add(Temporal.timepos_t(step), 1, false, true)
+local control = p:to_insert():to_automatable():automation_control(
+  Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, index.randEnum), false)
+control:set_automation_state(ARDOUR.AutoState.Play)
+print("HELD before" .. read())
+Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+-- From a tenth of a second after the step, eight samples over two seconds of the lane.
+local held = step + math.floor(rate / 10)
+for k = 0, 8 do
+  if not reach(held + math.floor(k * rate / 4)) then print("HELD the transport did not roll") break end
+  print(string.format("HELD at %.2f s%s", (Session:transport_sample() - start) / rate, read()))
+end
+Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+end
+run()'
+status=$?
+held_log="$work/held-switch.log"
+[ "$status" -eq 0 ] || fail "Ardour's session with the held switch ended with status $status"
+if grep -q '^HELD \(no parameter\|the transport\)' "$held_log"; then
+  fail "the held switch: $(grep -m1 '^HELD \(no parameter\|the transport\)' "$held_log")"
+else
+  before=$(sed -n 's/^HELD before //p' "$held_log")
+  samples=$(sed -n 's/^HELD at [0-9.]* s //p' "$held_log")
+  patches=$(sort -u <<<"$samples" | grep -c .)
+  if [ "$(grep -c . <<<"$samples")" -ne 9 ]; then
+    fail "the held switch gave $(grep -c . <<<"$samples") samples, not 9"
+    tail -20 "$held_log"
+  elif grep -qxF "$before" <<<"$samples"; then
+    fail "randEnum stepped to 1 by automation drew no patch"
+  elif [ "$patches" -ne 1 ]; then
+    fail "randEnum held at 1 by automation kept drawing patches: $patches different ones in 9 samples" \
+      "over 2 s (one press draws one)"
+  fi
+  [ "$failures" -eq 0 ] ||
+    { echo "  Osc 1 Cents, Osc2 fine, Osc3 Cents, Fil 1 Res, Fil 2 Res, Osc1 Mod:"; grep '^HELD' "$held_log" | sed 's/^HELD /  /'; }
+fi
+[ "$failures" -eq 0 ] || exit 1
+echo "headless: an action switch held on by automation pressed once"
 [ "$headless_only" = yes ] && exit 0
 
-# The GUI offers no dummy backend: a JACK server of our own on its dummy driver.
-export JACK_DEFAULT_SERVER="zarn-check-$$"
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
+# The GUI offers no dummy backend: a JACK server of our own on its dummy driver, started
+# again if it does not come up; a JACK tool crashing meanwhile does not end the check.
+# shellcheck source=tools/hosts/jack-server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/jack-server.sh"
+ardour_pid=""
+stop_ardour() {
+  local i
+  [ -n "$ardour_pid" ] || return 0
+  kill "$ardour_pid" 2>/dev/null
+  for ((i = 0; i < 100; i++)); do
+    ardour_alive || break
+    sleep 0.1
+  done
+  kill -KILL "$ardour_pid" 2>/dev/null
+  wait "$ardour_pid" 2>/dev/null
+  ardour_pid=""
+}
 cleanup() {
-  [ -n "${ardour_pid:-}" ] && kill "$ardour_pid" 2>/dev/null && wait "$ardour_pid" 2>/dev/null
-  kill "$jack_pid" 2>/dev/null
+  stop_ardour
+  stop_jack
 }
 trap cleanup EXIT
 skip() { # Ardour is installed: not driving it fails the check, never skips it
   echo "FAIL: could not drive Ardour: $*"
   exit 1
 }
-JACK_NO_START_SERVER=1 jack_wait -w -t 60 >/dev/null 2>&1 || skip "the JACK server did not start"
-ardour -n -a "$work/session/session.ardour" >"$work/ardour.log" 2>&1 &
-ardour_pid=$!
+# On a loaded machine the JACK server has now and then closed Ardour's connection while the
+# plug-in was added (its log shows requests it could not read): Ardour then opens no editor.
+# Ardour and the server then start again (start_again).
+jack_halted() { grep -q 'JACK HALTED' "$work/ardour.log"; }
+: >"$work/jackd.log"
 
 # Every step below waits on what Ardour shows, with generous deadlines, and repeats a click
 # only once it is plain that Ardour did not take it: a loaded machine makes the check slower,
@@ -236,19 +331,27 @@ choose_jack() {
   xdotool mousemove --window "$setup" 565 351 click 1 # Connect to JACK
   wait_until 60 hidden 'Audio/MIDI Setup'
 }
-deadline=$((SECONDS + 180))
-until shown '^\*?session - Ardour$' && no_notice; do
-  ardour_alive || { fail "Ardour died starting"; tail -30 "$work/ardour.log"; exit 1; }
-  [ "$SECONDS" -lt "$deadline" ] || { shot no-main-window; visible_windows; skip "no main window"; }
-  if shown 'Audio/MIDI Setup'; then
-    choose_jack
-  elif [ -n "$(notices)" ]; then
-    notice=$(notices | head -1)
-    xdotool key Return
-    wait_until 10 unmapped "$notice"
-  fi
-  sleep 0.5
-done
+# A JACK server, then Ardour on the session up to its main window.
+start_ardour() {
+  local deadline=$((SECONDS + 180)) notice
+  start_jack "$work/jackd.log" || { tail -20 "$work/jackd.log"; skip "no JACK server came up"; }
+  ardour -n -a "$work/session/session.ardour" >"$work/ardour.log" 2>&1 &
+  ardour_pid=$!
+  first_setup_width=""
+  until shown '^\*?session - Ardour$' && no_notice; do
+    ardour_alive || { fail "Ardour died starting"; tail -30 "$work/ardour.log"; exit 1; }
+    [ "$SECONDS" -lt "$deadline" ] || { shot no-main-window; visible_windows; skip "no main window"; }
+    if shown 'Audio/MIDI Setup'; then
+      choose_jack
+    elif [ -n "$(notices)" ]; then
+      notice=$(notices | head -1)
+      xdotool key Return
+      wait_until 10 unmapped "$notice"
+    fi
+    sleep 0.5
+  done
+}
+start_ardour
 
 # Window > Plugin Manager > Discover New/Updated: finds ~/.vst3/Zarn.vst3 (and the library
 # inside for VST 2). The scan shows its own window and writes its log when done.
@@ -269,13 +372,15 @@ wait_until 10 hidden 'Plugin Manager'
 # Window > Scripting: add the plug-in to the track (unless there), save, show the Mixer, and
 # last write the Master knob's value as Ardour reads it to knob.txt. Running it again after
 # the knob is turned reads the value again.
-menu_item 298 321 423 'Lua' || { shot no-scripting; skip "no scripting window"; }
-lua=$(window_named 'Lua')
-xdotool windowmove "$lua" 900 500
-wait_until 10 eval '[ "$(xdotool getwindowgeometry "$lua" | sed -n "s/.*Position: \([0-9,]*\).*/\1/p")" = 900,500 ]'
-xdotool mousemove 1100 600 click 1
 knob_index=118 # masterVoldB
-xdotool type --delay 2 'local value = nil; do local t = Session:route_by_name("Zarn"); local z = nil; local i = 0; repeat local q = t:nth_plugin(i); if not q:isnil() and q:name() == "Zarn_0_9_1" then z = q end; i = i + 1 until q:isnil(); if z == nil then local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); print("RESULT params", p:to_insert():plugin(0):parameter_count()); z = p end end; if z ~= nil then value = ARDOUR.LuaAPI.get_processor_param(z, '"$knob_index"', false) end end; collectgarbage(); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer"); if value ~= nil then local f = io.open("'"$work/knob.txt"'", "a"); f:write(string.format("%.9g\n", value)); f:close() end'
+open_lua() {
+  menu_item 298 321 423 'Lua' || { shot no-scripting; skip "no scripting window"; }
+  lua=$(window_named 'Lua')
+  xdotool windowmove "$lua" 900 500
+  wait_until 10 eval '[ "$(xdotool getwindowgeometry "$lua" | sed -n "s/.*Position: \([0-9,]*\).*/\1/p")" = 900,500 ]'
+  xdotool mousemove 1100 600 click 1
+  xdotool type --delay 2 'local value = nil; do local t = Session:route_by_name("Zarn"); local z = nil; local i = 0; repeat local q = t:nth_plugin(i); if not q:isnil() and q:name() == "Zarn_0_9_1" then z = q end; i = i + 1 until q:isnil(); if z == nil then local p = ARDOUR.LuaAPI.new_plugin(Session, "Zarn_0_9_1", ARDOUR.PluginType.'"$lua_type"', ""); if p:isnil() then print("RESULT no plugin") else print("RESULT add", t:add_processor_by_index(p, 0, nil, true)); print("RESULT params", p:to_insert():plugin(0):parameter_count()); z = p end end; if z ~= nil then value = ARDOUR.LuaAPI.get_processor_param(z, '"$knob_index"', false) end end; collectgarbage(); Session:save_state("", false, false, false, false, false); Editor:access_action("Common", "show-mixer"); if value ~= nil then local f = io.open("'"$work/knob.txt"'", "a"); f:write(string.format("%.9g\n", value)); f:close() end'
+}
 knob_lines() { wc -l 2>/dev/null <"$work/knob.txt" || echo 0; }
 # Now and then Ardour asks whether to replace an instrument already on the track (one it
 # added on its own): Cancel (Escape) keeps that one. The dialog would hold every later click.
@@ -305,7 +410,26 @@ run_lua() { # clicks Run, again only if the script wrote nothing in a minute
   done
   return 1
 }
-run_lua || { ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }; shot no-lua-run; skip "the script did not run"; }
+add_plugin() {
+  open_lua
+  run_lua || { ardour_alive || { fail "Ardour died adding the plug-in"; exit 1; }; shot no-lua-run; skip "the script did not run"; }
+}
+# Ardour halted by JACK: both start again, once, on the saved session, which holds the plug-in.
+restarted=no
+start_again() {
+  [ "$restarted" = no ] || skip "JACK closed Ardour's connection again"
+  restarted=yes
+  echo "JACK closed Ardour's connection: the server and Ardour start again; the end of JACK's log:"
+  grep -v 'Unknown request' "$work/jackd.log" | tail -5
+  shot jack-halted
+  stop_ardour
+  mv "$work/ardour.log" "$work/ardour-halted.log"
+  stop_jack
+  start_ardour
+  add_plugin
+}
+add_plugin
+jack_halted && start_again
 grep -q "type=\"$session_type\"" "$work/session/session.ardour" || fail "the saved session holds no $format plug-in"
 shot added
 
@@ -352,7 +476,7 @@ for try in 1 2 3; do
   xdotool keydown Control_L mousedown 3
   sleep 0.1
   xdotool mouseup 3 keyup Control_L
-  if wait_until 60 shown "$editor_name"; then
+  if wait_until 60 eval 'shown "$editor_name" || jack_halted' && shown "$editor_name"; then
     opened=yes
     break
   fi
@@ -360,6 +484,10 @@ for try in 1 2 3; do
   echo "no editor window after try $try ($(editor_exists && echo "one unmapped" || echo "none at all")); visible windows:"
   visible_windows
   ardour_alive || break
+  if jack_halted; then
+    start_again
+    entry=""
+  fi
 done
 if [ "$opened" = yes ]; then
   editor=$(window_named "$editor_name")
