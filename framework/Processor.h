@@ -349,8 +349,9 @@ private:
     // write in it is always the host's own.
     uint64 audioBlocks = 0;
     bool flushCall = false;
-    // Per control, within one process call, lock held: what the host's writes were to the
-    // report that follows, and per control what the last block's report was.
+    // Lock held: per control, what the host's writes in the current process call make of the
+    // report that ends it (writeMarks, with the call's summary beside), and whether the last
+    // call's report of it was the plug-in's own change (ownChange).
     enum WriteMark : uint8_t
     {
         kNotWritten = 0,

@@ -337,15 +337,14 @@ tresult Vst2Adapter::restartComponent(int32 flags)
         // The host's own calls (a chunk, a program) take their values at once: what differs
         // here the instrument changed outside process (a patch it loaded). A value the host
         // wrote that no buffer has taken yet stays the host's.
-        std::vector<float> before(paramIds.size());
         for (size_t i = 0; i < paramIds.size(); ++i)
-            before[i] = values[i].load();
-        for (size_t i = 0; i < paramIds.size(); ++i)
-            if (!dirty[i].load())
-                values[i].store(static_cast<float>(controller->getParamNormalized(paramIds[i])));
-        for (size_t i = 0; i < paramIds.size(); ++i)
-            if (values[i].load() != before[i] && (paramFlags[i] & ParameterInfo::kIsReadOnly) == 0)
-                host(&effect, audioMasterAutomate, static_cast<int32_t>(i), 0, nullptr, values[i].load());
+        {
+            if (dirty[i].load())
+                continue;
+            const auto now = static_cast<float>(controller->getParamNormalized(paramIds[i]));
+            if (values[i].exchange(now) != now && (paramFlags[i] & ParameterInfo::kIsReadOnly) == 0)
+                host(&effect, audioMasterAutomate, static_cast<int32_t>(i), 0, nullptr, now);
+        }
         host(&effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
     }
     return kResultOk;
