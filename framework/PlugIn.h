@@ -146,6 +146,13 @@ public:
     // and before audio sees the result: lets the plug-in mark restored switch states as
     // already handled so that restoring a project does not fire their actions.
     virtual void onStateRestored() {}
+    // Any thread, no state read: true for a control that onStateRestored always turns to 0 (an
+    // action switch), so the controller shows a restored state as the engine holds it at once.
+    virtual bool turnedOffByRestore(const CControlDescriptor& control) const
+    {
+        (void)control;
+        return false;
+    }
     // UI thread, under audioLock, before a restore that writes the controls one by one
     // with an update after each (the factory-preset recall).
     virtual void onStateRestoreBegin() {}

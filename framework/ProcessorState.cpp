@@ -282,6 +282,12 @@ tresult Processor::restoreState(IBStream* state)
                 reportedBits[static_cast<size_t>(i)] =
                     publishedBitsOf(plainValueOf(values[static_cast<size_t>(i)], control->dataType));
     plugIn->audioLock.unlock();
+    // The controller shows those switches off at once: a host that reads every value back
+    // after a state and writes what differs from its copy must not find one on and press it.
+    for (int32 i = 0; i < count; ++i)
+        if (const CControlDescriptor* control = controlAt(i);
+            control != nullptr && plugIn->turnedOffByRestore(*control))
+            setParamFromPlain(static_cast<ParamID>(i), 0.0);
     restorePseudoValues(pseudo);
     return kResultOk;
 }
@@ -302,7 +308,8 @@ tresult Processor::setComponentState(IBStream* state)
 
 tresult Processor::restoreControllerState(IBStream* state)
 {
-    // The processor side's reader and rule: the controller shows what the engine holds.
+    // The processor side's reader and rule: the controller shows what the engine holds, a
+    // switch the restore turns off included.
     std::vector<StoredValue> values;
     bool bypassOn = false;
     if (!readState(state, plugIn->controls, values, bypassOn))
@@ -314,7 +321,9 @@ tresult Processor::restoreControllerState(IBStream* state)
         const CControlDescriptor* control = controlAt(static_cast<int32>(i));
         if (control == nullptr || !isStoredType(control->dataType))
             continue;
-        setParamFromPlain(static_cast<ParamID>(i), plainValueOf(values[i], control->dataType));
+        const double plain =
+            plugIn->turnedOffByRestore(*control) ? 0.0 : plainValueOf(values[i], control->dataType);
+        setParamFromPlain(static_cast<ParamID>(i), plain);
     }
     if (Parameter* parameter = getParameterObject(kBypassId))
         EditController::setParamNormalized(kBypassId, parameter->toNormalized(bypassOn ? 1.0 : 0.0));

@@ -19,6 +19,16 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace {
+
+// The switches whose change acts once: each reads off again once it has acted.
+constexpr uint32_t CVelmorSynthi::*kActionSwitches[] = {
+    &CVelmorSynthi::saveEnum,       &CVelmorSynthi::loadEnum,       &CVelmorSynthi::randEnum,
+    &CVelmorSynthi::mod1ButtonEnum, &CVelmorSynthi::mod2ButtonEnum, &CVelmorSynthi::mod3ButtonEnum,
+    &CVelmorSynthi::mod4ButtonEnum, &CVelmorSynthi::mod5ButtonEnum};
+
+} // namespace
+
 void CVelmorSynthi::applyAllControls()
 {
     const zarn::CSettingsWrite write = writeSettings();
@@ -46,13 +56,19 @@ void CVelmorSynthi::onStateRestoreBegin()
 void CVelmorSynthi::onStateRestored()
 {
     restoringState = false;
-    uint32_t* const triggers[] = {&saveEnum,       &loadEnum,       &randEnum,       &mod1ButtonEnum,
-                                  &mod2ButtonEnum, &mod3ButtonEnum, &mod4ButtonEnum, &mod5ButtonEnum};
-    for (uint32_t* trigger : triggers)
-        *trigger = 0;
+    for (uint32_t CVelmorSynthi::*trigger : kActionSwitches)
+        this->*trigger = 0;
     saveEdgeState = loadEdgeState = randomEdgeState = false;
     for (bool& seen : modButtonStates)
         seen = false;
+}
+
+bool CVelmorSynthi::turnedOffByRestore(const CControlDescriptor& control) const
+{
+    for (uint32_t CVelmorSynthi::*trigger : kActionSwitches)
+        if (control.uintVariable == &(this->*trigger))
+            return true;
+    return false;
 }
 
 // ---- stage 2: triggers, route clears, routing and effect switches ----

@@ -121,6 +121,7 @@ public:
     // UI thread, audioLock held: the restored switch values count as already seen, so a
     // reloaded project never draws a random patch, opens a dialog or clears a route.
     void onStateRestored() override;
+    bool turnedOffByRestore(const CControlDescriptor& control) const override;
     // UI thread, audioLock held, before a restore that writes the controls one by one
     // with an update after each (the factory-preset recall): until onStateRestored the
     // updates follow the switches without acting on them.

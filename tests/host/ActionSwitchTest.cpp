@@ -234,5 +234,93 @@ TEST(ActionSwitch, AStateThatHoldsASwitchOnRestoresItOffAndActsOnNothing)
     }
 }
 
+// Opens a project as Ardour 7 does: a new instance whose every value the host copies; the state
+// to the component, to the controller's component state and, one object here, the controller's
+// own state; then it reads every value back and writes each that differs from its copy in the
+// next block. A state that holds a switch on (older builds kept it so) keeps the project's sound
+// and routes, with the editor closed or open; the host's next on presses once.
+TEST(ActionSwitch, AHostThatReadsEveryValueBackAfterAStatePressesNothing)
+{
+    for (const bool editorOpen : {false, true})
+        for (const char* name : kActionSwitches)
+        {
+            SCOPED_TRACE(std::string(name) + (editorOpen ? ", editor open" : ", editor closed"));
+            const PinnedRandom pinned;
+            std::vector<unsigned char> saved;
+            std::vector<double> project;
+            {
+                Instance older;
+                older.render(kBlock); // some values other than the defaults
+                older.synth().setPlainControlValue(static_cast<int32>(older.id("Fil 1 Cut")), 2999.65);
+                older.synth().setPlainControlValue(static_cast<int32>(older.id(name)), 1.0);
+                if (const Watch route(older, name); route.isRoute())
+                    older.synth().setPlainControlValue(static_cast<int32>(route.source), 3.0);
+                older.processor->refreshPublishedValues();
+                test::MemoryStream stream;
+                ASSERT_EQ(older.processor->getState(&stream), kResultOk);
+                saved = stream.bytes;
+                project = Watch(older, name).values();
+            }
+            Instance instance;
+            while (!instance.synth().audioRunning)
+                instance.render(4096);
+            Host host(instance, Sends::kWhenItsCopyDiffers, editorOpen);
+            std::vector<ParamID> ids;
+            for (int32 k = 0; k < instance.processor->getParameterCount(); ++k)
+            {
+                ParameterInfo info{};
+                instance.processor->getParameterInfo(k, info);
+                if ((info.flags & ParameterInfo::kIsReadOnly) == 0)
+                    ids.push_back(info.id);
+            }
+            for (const ParamID id : ids)
+                host.copy[id] = instance.processor->getParamNormalized(id);
+
+            for (int call = 0; call < 3; ++call)
+            {
+                test::MemoryStream stream(saved);
+                ASSERT_EQ(call == 1 ? instance.processor->setComponentState(&stream)
+                                    : instance.processor->setState(&stream),
+                          kResultOk);
+            }
+            std::map<ParamID, ParamValue> differing;
+            for (const ParamID id : ids)
+                if (const ParamValue value = instance.processor->getParamNormalized(id);
+                    value != host.copy[id])
+                    differing[id] = value;
+            const ParamID id = instance.id(name);
+            EXPECT_EQ(instance.processor->getParamNormalized(id), 0.0)
+                << "the controller shows the switch off";
+
+            const Watch watch(instance, name);
+            int acts = 0;
+            std::vector<double> before = watch.values();
+            host.block(id, std::nullopt, differing);
+            acts += watch.acted(before) ? 1 : 0;
+            host.tick();
+            for (int n = 0; n < kReleased; ++n)
+            {
+                before = watch.values();
+                host.block(id, std::nullopt);
+                acts += watch.acted(before) ? 1 : 0;
+                host.tick();
+            }
+            EXPECT_EQ(acts, 0) << "opening the project pressed the switch";
+            std::vector<double> now = watch.values();
+            now[id] = project[id] = 0.0;
+            EXPECT_EQ(now, project) << "the project's sound and routes";
+            EXPECT_EQ(host.copy[id], 0.0);
+
+            for (int n = 0; n < kHeld; ++n)
+            {
+                before = watch.values();
+                host.block(id, 1.0, watch.writes());
+                acts += watch.acted(before) ? 1 : 0;
+                host.tick();
+            }
+            EXPECT_EQ(acts, 1) << "the host's next on presses once";
+        }
+}
+
 } // namespace
 } // namespace zarn::hosttest
