@@ -89,27 +89,46 @@ double snapOrTruncate(float plain)
     return static_cast<double>(static_cast<int64_t>(plain));
 }
 
-// Writes into the record's variable: `exact` for a float or double control, `whole` (already
-// made an integer inside the int32 range) for an int or uint one.
-void storeValue(const CControlDescriptor& record, double exact, double whole)
+// The value a write leaves in the record's variable, as a double: `exact` for a float or
+// double control, `whole` (already made an integer inside the int32 range) for an int or uint one.
+double storedValueOf(const CControlDescriptor& record, double exact, double whole)
 {
     switch (record.dataType)
     {
     case zarn::kControlInt:
+        return static_cast<int32_t>(whole);
+    case zarn::kControlFloat:
+        return static_cast<float>(exact);
+    case zarn::kControlDouble:
+        return exact;
+    case zarn::kControlUint:
+        return whole <= 0.0 ? 0.0 : static_cast<uint32_t>(whole);
+    default:
+        return 0.0;
+    }
+}
+
+// Writes storedValueOf into the record's variable; every value it gives is exact in the type.
+void storeValue(const CControlDescriptor& record, double exact, double whole)
+{
+    const double stored = storedValueOf(record, exact, whole);
+    switch (record.dataType)
+    {
+    case zarn::kControlInt:
         if (record.intVariable != nullptr)
-            *record.intVariable = static_cast<int32_t>(whole);
+            *record.intVariable = static_cast<int32_t>(stored);
         break;
     case zarn::kControlFloat:
         if (record.floatVariable != nullptr)
-            *record.floatVariable = static_cast<float>(exact);
+            *record.floatVariable = static_cast<float>(stored);
         break;
     case zarn::kControlDouble:
         if (record.doubleVariable != nullptr)
-            *record.doubleVariable = exact;
+            *record.doubleVariable = stored;
         break;
     case zarn::kControlUint:
         if (record.uintVariable != nullptr)
-            *record.uintVariable = whole <= 0.0 ? 0u : static_cast<uint32_t>(whole);
+            *record.uintVariable = static_cast<uint32_t>(stored);
         break;
     default:
         break;
@@ -151,6 +170,15 @@ void CPlugIn::storeNormalizedControlValue(int32_t index, float normalized)
         return;
     const float plain = (record->maxValue - record->minValue) * normalized + record->minValue;
     storeValue(*record, plain, snapOrTruncate(plain));
+}
+
+double CPlugIn::storedNormalizedValue(int32_t index, float normalized) const
+{
+    const CControlDescriptor* record = controls.getAt(index);
+    if (record == nullptr)
+        return 0.0;
+    const float plain = (record->maxValue - record->minValue) * normalized + record->minValue;
+    return storedValueOf(*record, plain, snapOrTruncate(plain));
 }
 
 double CPlugIn::getPlainControlValue(int32_t index) const

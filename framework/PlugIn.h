@@ -177,6 +177,8 @@ public:
     void setNormalizedControlValue(int32_t index, float normalized);
     // The write of setNormalizedControlValue without its onControlChange.
     void storeNormalizedControlValue(int32_t index, float normalized);
+    // Any thread (the list's ranges only): the plain value that write would leave.
+    double storedNormalizedValue(int32_t index, float normalized) const;
     // The variable's value as a double, and an exact write in the variable's own type
     // (integers rounded to the nearest, unsigned ones floored at 0) without an update.
     double getPlainControlValue(int32_t index) const;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace Steinberg::Vst::Mesk2VST3 {
@@ -50,6 +51,13 @@ Processor::Processor()
     hostWrites.assign(controls, {});
     writeMarks.assign(controls, kNotWritten);
     ownChange.assign(controls, 0);
+    hostEdits = std::make_unique<std::atomic<double>[]>(controls);
+    toldSinceHostWrite = std::make_unique<std::atomic<double>[]>(controls);
+    for (size_t i = 0; i < controls; ++i)
+    {
+        hostEdits[i].store(std::numeric_limits<double>::quiet_NaN());
+        toldSinceHostWrite[i].store(std::numeric_limits<double>::quiet_NaN());
+    }
     if (plugIn != nullptr)
     {
         plugIn->valueReaders = this;

@@ -244,6 +244,10 @@ private:
     // A control's host value written without the plug-in's update (the host's default
     // exactly); the plain value the write left.
     double storeControlValue(int32 index, const CControlDescriptor& control, ParamValue value);
+    // Any thread (the list's ranges and defaults only): the plain value a host write of `value`
+    // leaves in control `index` while it holds `held`.
+    double plainOfHostValue(int32 index, const CControlDescriptor& control, ParamValue value,
+                            double held) const;
     // Once the plug-in has updated: the value the host counts as told, given the plain value
     // the write left before the update.
     void noteReportedValue(int32 index, const CControlDescriptor& control, ParamValue value, double stored);
@@ -284,8 +288,11 @@ private:
     // Who changed the controls that differ from what the host was last told.
     enum class ChangedBy
     {
-        // The plug-in itself (process, a patch load): reported in `changes` when given;
-        // the controller answers them from the snapshot until it takes them over.
+        // The end of a process call: the host's writes and what the plug-in made of them or
+        // did on its own, reported in `changes` when given (ownChange tells which is which).
+        kProcess,
+        // The plug-in on its own outside process (a patch load). The controller answers
+        // these changes, and those of process, from the snapshot until it takes them over.
         kPlugIn,
         // The host's own call (a state, an activation): the host counts as told.
         kHost,
@@ -294,7 +301,7 @@ private:
         kProgram,
     };
     // Lock held.
-    void publishControlValues(IParameterChanges* changes, ChangedBy changedBy = ChangedBy::kPlugIn);
+    void publishControlValues(IParameterChanges* changes, ChangedBy changedBy);
     // Any thread, no lock: a consistent copy of the last published values, and when asked
     // the normalized values the host is shown for them.
     void readPublishedValues(std::vector<uint64>& bits, std::vector<ParamValue>* normalized = nullptr) const;
@@ -312,6 +319,15 @@ private:
     void watchParameters(bool watch);
     // Any thread: the entry of shownValues that holds parameter `id`, or -1.
     int32 shownSlotOf(ParamID id) const;
+    // UI thread: a value the host set through the controller (not the controller's own
+    // resync, not the host's echo of a report), kept for the states saved until a process
+    // call brings it. Audio thread: the host's write of control `at` arrived.
+    void noteHostEdit(ParamID tag, ParamValue value);
+    void takeHostEdit(size_t at);
+    // UI thread: a state or a program replaces every edit not yet brought.
+    void dropHostEdits();
+    // Any thread: the plain value a state saves of control `index`, published as given.
+    double savedPlainOf(int32 index, const CControlDescriptor& control, double published) const;
     // UI thread: the stored pseudo-parameter values as the state holds them.
     void restorePseudoValues(const std::vector<std::pair<ParamID, ParamValue>>& values);
 
@@ -369,6 +385,18 @@ private:
     std::unique_ptr<std::atomic<bool>[]> controllerBehind;
     std::vector<uint8_t> changedByPlugIn;
     bool resyncing = false; // UI thread: the controller is taking over published values
+    // Per control: the normalized value the host set through the controller and no process
+    // call has brought yet (NaN: none). Hosts save with no block between an edit and the save
+    // (a deactivated plug-in, a save between two blocks): the state holds it.
+    std::unique_ptr<std::atomic<double>[]> hostEdits;
+    // Per control: the normalized value the last output change reported while the host has
+    // not written the control since (NaN otherwise). Hosts hand reports back to the
+    // controller, some of them late (on a timer, after the plug-in changed the value again):
+    // that echo is none of the host's edits.
+    std::unique_ptr<std::atomic<double>[]> toldSinceHostWrite;
+    // A change the plug-in made on its own since the editor's last tick: hosts that keep
+    // their own values take them from a restart only.
+    std::atomic<bool> ownChangeUntold{false};
     // Each parameter's normalized value as the controller's parameter holds it, for readers
     // on any thread: the controls by id, then the other parameters in the order of
     // shownPseudoIds. Laid out by initialize from what it registered, before any host reads;

@@ -298,6 +298,11 @@ void Processor::handleText(const char8* text)
             if (syncParametersFromPlugIn())
                 requestRestart(kParamValuesChanged);
         }
+        // Hosts that take the block's output changes to the controller only and keep their own
+        // values from performEdit and restarts hear of the plug-in's own changes here, though
+        // the controller already holds them.
+        if (ownChangeUntold.exchange(false, std::memory_order_acq_rel))
+            requestRestart(kParamValuesChanged);
         // The timer runs from the host's own loop, outside any call it makes into us: the
         // one place that tells the host what changed inside its calls.
         sendPendingRestart();

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace Steinberg::Vst::Mesk2VST3 {
@@ -100,22 +101,27 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
     const int32 count = static_cast<int32>(publishedCopy.size());
     bool changed = false;
     bool behind = false;
-    const bool byPlugIn = changedBy == ChangedBy::kPlugIn;
+    bool ownReported = false;
+    const bool endsCall = changedBy == ChangedBy::kProcess;
+    const bool byPlugIn = endsCall || changedBy == ChangedBy::kPlugIn;
     // A control the host did not write changes on the plug-in's own when a write acted (the
     // patch a switch drew, a cleared route) or no write came; beside writes that only set
-    // values, it follows them (a filter type rewritten from its list).
+    // values, it follows them (a filter type rewritten from its list). Only process keeps
+    // these marks: the caller of process reads ownChange after it without the lock.
     const bool unwrittenOwn = actedInCall || !hostWroteInCall;
     for (int32 i = 0; i < count; ++i)
     {
-        if (byPlugIn)
+        const size_t at = static_cast<size_t>(i);
+        bool own = changedBy == ChangedBy::kPlugIn;
+        if (endsCall)
         {
-            const uint8_t mark = writeMarks[static_cast<size_t>(i)];
-            ownChange[static_cast<size_t>(i)] = mark == kOwnAnswer || (mark == kNotWritten && unwrittenOwn);
-            writeMarks[static_cast<size_t>(i)] = kNotWritten;
+            const uint8_t mark = writeMarks[at];
+            own = mark == kOwnAnswer || (mark == kNotWritten && unwrittenOwn);
+            ownChange[at] = own;
+            writeMarks[at] = kNotWritten;
         }
         const CControlDescriptor* control = controlAt(i);
         const uint64 bits = bitsOf(control != nullptr ? zarn::plainValueOf(*control) : 0.0);
-        const size_t at = static_cast<size_t>(i);
         // A value the host sent again for the plain value held is shown as sent, too.
         if (bits != publishedCopy[at] ||
             (bits == sentBits[at] && sentNormalized[at] != publishedNormalizedCopy[at]))
@@ -126,25 +132,32 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
         }
         if (bits == reportedBits[at] || (changes == nullptr && changedBy == ChangedBy::kProgram))
         {
-            if (byPlugIn)
+            if (endsCall)
                 ownChange[at] = 0;
             continue;
         }
         reportedBits[at] = bits;
-        if (changedBy == ChangedBy::kPlugIn)
+        if (byPlugIn)
         {
             changedByPlugIn[at] = 1;
             behind = true;
         }
-        if (changes == nullptr || control == nullptr || !control->isHostParameter())
+        const bool hostParameter = control != nullptr && control->isHostParameter();
+        if (own)
+        {
+            // Newer than an edit the host made before it and has not brought yet.
+            hostEdits[at].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+            ownReported |= hostParameter;
+        }
+        if (changes == nullptr || !hostParameter)
             continue;
         int32 queueIndex = 0;
         IParamValueQueue* queue = changes->addParameterData(static_cast<ParamID>(i), queueIndex);
         int32 pointIndex = 0;
-        if (queue != nullptr)
-            queue->addPoint(0, publishedNormalizedCopy[at], pointIndex);
+        if (queue != nullptr && queue->addPoint(0, publishedNormalizedCopy[at], pointIndex) == kResultOk)
+            toldSinceHostWrite[at].store(publishedNormalizedCopy[at], std::memory_order_relaxed);
     }
-    if (byPlugIn)
+    if (endsCall)
         hostWroteInCall = actedInCall = false;
     // The values are stored with release and read with acquire rather than between fences,
     // which ThreadSanitizer cannot follow: a reader that reads any new value sees the odd
@@ -168,6 +181,8 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
                 changedByPlugIn[static_cast<size_t>(i)] = 0;
                 controllerBehind[static_cast<size_t>(i)].store(true, std::memory_order_release);
             }
+    if (ownReported)
+        ownChangeUntold.store(true, std::memory_order_release);
 }
 
 ParamValue Processor::hostValueOf(size_t index, uint64 bits) const
@@ -233,6 +248,10 @@ bool Processor::syncParametersFromPlugIn(bool quietly)
         const auto id = static_cast<ParamID>(i);
         const CControlDescriptor* control = controlAt(static_cast<int32>(i));
         if (control == nullptr || !control->isHostParameter() || getParameterObject(id) == nullptr)
+            continue;
+        // The controller holds the host's edit, which no process call has brought yet.
+        if (!std::isnan(hostEdits[i].load(std::memory_order_relaxed)) &&
+            !controllerBehind[i].load(std::memory_order_acquire))
             continue;
         const ParamValue before = EditController::getParamNormalized(id);
         const ParamValue value = normalized[i];

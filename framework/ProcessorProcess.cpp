@@ -285,6 +285,7 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
         const auto index = static_cast<int32>(id);
         const auto at = static_cast<size_t>(index);
         hostWroteInCall = true;
+        takeHostEdit(at);
         if (repeatsAnsweredWrite(at, *control, value))
         {
             // The host's copy of a write already acted on: the control keeps its answer,
@@ -392,25 +393,27 @@ void Processor::applyParameterChange(ParamID id, ParamValue value)
 
 double Processor::storeControlValue(int32 index, const CControlDescriptor& control, ParamValue value)
 {
+    plugIn->setPlainControlValue(index, plainOfHostValue(index, control, value, zarn::plainValueOf(control)));
+    return zarn::plainValueOf(control);
+}
+
+double Processor::plainOfHostValue(int32 index, const CControlDescriptor& control, ParamValue value,
+                                   double held) const
+{
     const auto at = static_cast<size_t>(index);
     // What the host was told for the value held (a reopened project writes it back): the
     // tapers' way back is not exact, so the held value stays as it is.
-    if (static_cast<float>(value) ==
-        static_cast<float>(hostNormalizedOf(control, zarn::plainValueOf(control))))
-        return zarn::plainValueOf(control);
+    if (static_cast<float>(value) == static_cast<float>(hostNormalizedOf(control, held)))
+        return held;
+    // The host's default is the control's exact default, not its taper's rounding.
     if (at < defaultNormalized.size() && value == defaultNormalized[at])
-    {
-        // The host's default is the control's exact default, not its taper's rounding.
-        plugIn->setPlainControlValue(index, defaultPlainOf(control));
-        return zarn::plainValueOf(control);
-    }
+        return defaultPlainOf(control);
     float fraction = static_cast<float>(value);
     if (control.logTaper)
         fraction = static_cast<float>(std::log10(9.0 * static_cast<float>(value) + 1.0));
     else if (control.voltOctaveTaper)
         fraction = normalizedToVoltOctaveFraction(static_cast<float>(value), control);
-    plugIn->storeNormalizedControlValue(index, fraction);
-    return zarn::plainValueOf(control);
+    return plugIn->storedNormalizedValue(index, fraction);
 }
 
 void Processor::noteReportedValue(int32 index, const CControlDescriptor& control, ParamValue value,
@@ -809,7 +812,7 @@ tresult Processor::processInstrument(ProcessData& data)
     dispatchUntil(static_cast<int64>(kMaxInt32) + 1);
     markSilentOutputs(data, outputBuses);
     sendMeterValues(data, bypass.load());
-    publishControlValues(data.outputParameterChanges);
+    publishControlValues(data.outputParameterChanges, ChangedBy::kProcess);
     return kResultOk;
 }
 
@@ -940,7 +943,7 @@ tresult Processor::processEffect(ProcessData& data)
     }
     markSilentOutputs(data, outputBuses);
     sendMeterValues(data, false);
-    publishControlValues(data.outputParameterChanges);
+    publishControlValues(data.outputParameterChanges, ChangedBy::kProcess);
     return kResultOk;
 }
 

@@ -5,6 +5,7 @@
 #include "vst3/IBStreamer.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Steinberg::Vst::Mesk2VST3 {
@@ -171,7 +172,7 @@ tresult Processor::getState(IBStream* state)
             const CControlDescriptor* control = controlAt(static_cast<int32>(i));
             if (control == nullptr)
                 continue;
-            const double plain = publishedPlainOf(bits[i]);
+            const double plain = savedPlainOf(static_cast<int32>(i), *control, publishedPlainOf(bits[i]));
             bool written = true;
             switch (control->dataType)
             {
@@ -231,6 +232,7 @@ tresult Processor::restoreState(IBStream* state)
     PseudoValues pseudo;
     readPseudoTail(state, pseudo);
     const int32 count = static_cast<int32>(values.size());
+    dropHostEdits();
 
     plugIn->audioLock.lock();
     for (int32 i = 0; i < count; ++i)
@@ -316,6 +318,7 @@ tresult Processor::restoreControllerState(IBStream* state)
         return kResultFalse;
     PseudoValues pseudo;
     readPseudoTail(state, pseudo);
+    dropHostEdits();
     for (size_t i = 0; i < values.size(); ++i)
     {
         const CControlDescriptor* control = controlAt(static_cast<int32>(i));
@@ -350,6 +353,47 @@ void Processor::restorePseudoValues(const std::vector<std::pair<ParamID, ParamVa
     }
 }
 
+void Processor::noteHostEdit(ParamID tag, ParamValue value)
+{
+    const CControlDescriptor* control = controlAt(static_cast<int32>(tag));
+    // An action switch is saved off whatever the host set: it acts when the host brings it.
+    if (control == nullptr || !control->isHostParameter() || plugIn->turnedOffByRestore(*control))
+        return;
+    // The host's copy of the plug-in's last report of a value it has not written since (some
+    // hosts keep values as floats): the host holds the plug-in's value, newer than an echo of
+    // an earlier report taken for an edit.
+    if (static_cast<float>(value) ==
+        static_cast<float>(toldSinceHostWrite[tag].load(std::memory_order_relaxed)))
+    {
+        hostEdits[tag].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+        return;
+    }
+    toldSinceHostWrite[tag].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+    hostEdits[tag].store(value, std::memory_order_relaxed);
+}
+
+void Processor::takeHostEdit(size_t at)
+{
+    toldSinceHostWrite[at].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+    // An edit set after the one this write brings stays for the next state.
+    double edit = hostEdits[at].load(std::memory_order_relaxed);
+    if (!std::isnan(edit))
+        hostEdits[at].compare_exchange_strong(edit, std::numeric_limits<double>::quiet_NaN(),
+                                              std::memory_order_relaxed);
+}
+
+void Processor::dropHostEdits()
+{
+    for (size_t i = 0; i < publishedCopy.size(); ++i)
+        hostEdits[i].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+}
+
+double Processor::savedPlainOf(int32 index, const CControlDescriptor& control, double published) const
+{
+    const double edit = hostEdits[static_cast<size_t>(index)].load(std::memory_order_relaxed);
+    return std::isnan(edit) ? published : plainOfHostValue(index, control, edit, published);
+}
+
 tresult Processor::setParamFromPlain(ParamID tag, ParamValue plain)
 {
     Parameter* parameter = getParameterObject(tag);
@@ -379,7 +423,10 @@ tresult Processor::setParamNormalizedChecked(ParamID tag, ParamValue value)
     // A value the host (or the editor) writes is newer than a change the plug-in made on
     // its own; the resync clears its own marks.
     if (!resyncing && tag < publishedCopy.size() && getParameterObject(tag) != nullptr)
+    {
         controllerBehind[tag].store(false, std::memory_order_release);
+        noteHostEdit(tag, value);
+    }
     const tresult result = EditController::setParamNormalized(tag, value);
     if (const int32 k = storedPseudoIndex(tag); k >= 0 && result == kResultOk)
         pseudoValues[static_cast<size_t>(k)].store(getParamNormalized(tag));
@@ -447,6 +494,7 @@ bool Processor::recallFactoryPreset(int32 presetIndex)
         return false;
     }
     currentProgram = presetIndex;
+    dropHostEdits();
     applyFactoryPreset(presetIndex);
     publishControlValues(nullptr, ChangedBy::kProgram);
     plugIn->audioLock.unlock();
