@@ -179,6 +179,44 @@ TEST(ActionSwitch, EachTurnOnActsOnceWhileTheHostKeepsSendingIt)
             }
 }
 
+// A host whose transport has stopped sends its writes in flushes (process calls without
+// frames), between which no block passes: each click there is the user's and acts, however
+// soon after the last one.
+TEST(ActionSwitch, EachClickInAFlushActs)
+{
+    for (const char* name : kActionSwitches)
+    {
+        SCOPED_TRACE(name);
+        const PinnedRandom pinned;
+        Instance instance;
+        while (!instance.synth().audioRunning)
+            instance.render(4096);
+        Host host(instance, Sends::kWhenItsCopyDiffers, false);
+        const Watch watch(instance, name);
+        const ParamID id = instance.id(name);
+        host.block(id, std::nullopt, watch.writes());
+        int acts = 0;
+        for (int click = 0; click < 3; ++click)
+        {
+            std::map<ParamID, ParamValue> writes = watch.writes();
+            if (!writes.empty()) // a cleared route set again, in a flush of its own
+            {
+                test::ParameterChanges set;
+                for (const auto& [written, value] : writes)
+                    set.set(written, value);
+                instance.render(0, nullptr, &set);
+            }
+            const std::vector<double> before = watch.values();
+            test::ParameterChanges in;
+            in.set(id, 1.0);
+            OutputChanges out;
+            instance.render(click == 0 ? kBlock : 0, nullptr, &in, &out);
+            acts += watch.acted(before) ? 1 : 0;
+        }
+        EXPECT_EQ(acts, 3) << "clicks that acted";
+    }
+}
+
 // A project an older build saved with a switch on: the state restores it off and the host is
 // told so in the next block, as of any change the plug-in makes. Nothing acts then, nor when the
 // host turns it off; the next turn on acts once.

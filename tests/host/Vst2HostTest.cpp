@@ -2,6 +2,8 @@
 // selects again after a chunk, values the instrument changes itself, the shared factory.
 
 #include "HostSupport.h"
+#include "framework/PlugInFactory.h"
+#include "module/Product.h"
 #include "vst2/Vst2Abi.h"
 #include "vst3/IPluginFactory.h"
 
@@ -9,12 +11,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 extern "C" zarn::vst2::AEffect* VSTPluginMain(zarn::vst2::HostCallback host);
 extern "C" Steinberg::IPluginFactory* GetPluginFactory();
@@ -307,6 +312,72 @@ TEST(Vst2Host, TheInstrumentsOwnChangesAreToldAsAutomation)
     const int32_t save = host.index("saveEnum");
     EXPECT_EQ(automated, (std::vector<std::pair<int32_t, float>>{{save, 0.0f}}));
     EXPECT_EQ(host.effect->getParameter(host.effect, save), 0.0f);
+}
+
+// The instance the next effect is built on, for what only its editor can ask of it.
+CPlugIn* madeLast = nullptr;
+CPlugIn* makeAndKeep()
+{
+    madeLast = zarn::module::createSynthesizer();
+    return madeLast;
+}
+
+// A patch the instrument loads (its Load dialog, on the UI thread) reaches the host as the
+// instrument's automation once the editor's timer asks for the restart: every value that
+// changed, with its new value, and nothing again in the buffers after.
+TEST(Vst2Host, APatchTheInstrumentLoadsIsToldAsAutomation)
+{
+    const PinnedRandom pinned;
+    char path[64] = "/tmp/zarn-vst2-patch-XXXXXX.zrn";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        Instance source;
+        source.synth().randomizePatch();
+        ASSERT_TRUE(source.synth().savePatchFile(path));
+    }
+    const Effect first; // the module's factory, with its own maker, before ours replaces it
+    zarn::setPlugInMaker(&makeAndKeep);
+    Effect host;
+    zarn::setPlugInMaker(&zarn::module::createSynthesizer);
+    auto* synth = dynamic_cast<CVelmorSynthi*>(madeLast);
+    ASSERT_NE(synth, nullptr);
+    auto* processor = dynamic_cast<Processor*>(synth->valueReaders);
+    ASSERT_NE(processor, nullptr);
+    host.call(effMainsChanged, 0, 1);
+    host.play(256);
+    const std::vector<float> before = host.values();
+
+    automated.clear();
+    ASSERT_TRUE(synth->loadPatchFile(path));
+    processor->receiveText("VSTGUITimerPing"); // the editor's timer, turned by effEditIdle
+    host.call(effGetProgram, 0, 0);
+    const std::vector<float> after = host.values();
+    std::set<int32_t> told;
+    for (const auto& [index, value] : automated)
+    {
+        EXPECT_TRUE(told.insert(index).second) << "parameter " << index << " told twice";
+        EXPECT_EQ(value, after[static_cast<size_t>(index)]);
+    }
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i])
+        {
+            ++changed;
+            EXPECT_EQ(told.count(static_cast<int32_t>(i)), 1u) << "parameter " << i << " of the loaded patch";
+        }
+    EXPECT_GT(changed, 20);
+    EXPECT_EQ(static_cast<int>(told.size()), changed) << "values told that did not change";
+
+    automated.clear();
+    for (int n = 0; n < 4; ++n)
+    {
+        host.play(256);
+        host.call(effGetProgram, 0, 0);
+    }
+    EXPECT_TRUE(automated.empty()) << "told again after the load";
+    std::remove(path);
 }
 
 // A number that is not finite is no value: a parameter keeps its value, the sample rate the

@@ -5,18 +5,27 @@
 // any build it proves that nothing crashes, the audio stays finite and every saved state
 // is one that restores.
 
+#include "framework/PlugInFactory.h"
 #include "framework/Processor.h"
+#include "module/Product.h"
+#include "synth/VelmorSynthi.h"
 #include "tests/support/HostDoubles.h"
 #include "tests/support/HostedProcessor.h"
+#include "vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
+
+extern "C" zarn::vst2::AEffect* VSTPluginMain(zarn::vst2::HostCallback host);
 
 namespace {
 
@@ -199,6 +208,86 @@ TEST(ConcurrentHost, ParameterValuesReadOnAnyThreadWhileTheUiThreadWritesThem)
             EXPECT_EQ(processor->getParamNormalized(id), parameter->getNormalized()) << id;
         }
     }
+}
+
+// The instance the next VST 2 effect is built on, for what only its editor can ask of it.
+CPlugIn* madeLast = nullptr;
+CPlugIn* makeAndKeep()
+{
+    madeLast = zarn::module::createSynthesizer();
+    return madeLast;
+}
+
+intptr_t vst2Host(zarn::vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == zarn::vst2::audioMasterVersion ? 2400 : 0;
+}
+
+// The VST 2 entry's audio thread renders buffers with the host's automation and sorts what
+// each reports (the plug-in's own changes to tell as automation, its answers to the host's
+// writes) while the UI thread loads patches, as the editor's Load does, and turns the editor's
+// timer. Under ThreadSanitizer a read of what a patch load writes is a report.
+TEST(ConcurrentHost, Vst2BuffersWhileTheInstrumentLoadsPatches)
+{
+    using namespace zarn::vst2;
+    char paths[2][64] = {"/tmp/zarn-stress-a-XXXXXX.zrn", "/tmp/zarn-stress-b-XXXXXX.zrn"};
+    for (auto& path : paths)
+    {
+        const int fd = mkstemps(path, 4);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        zarn::test::HostedProcessor source(kRate, kBlock);
+        auto* synth = static_cast<CVelmorSynthi*>(source.get()->getPlugIn());
+        synth->randomizePatch();
+        ASSERT_TRUE(synth->savePatchFile(path));
+    }
+    AEffect* first = VSTPluginMain(&vst2Host); // the module's factory and maker, before ours
+    ASSERT_NE(first, nullptr);
+    first->dispatcher(first, effClose, 0, 0, nullptr, 0.0f);
+    zarn::setPlugInMaker(&makeAndKeep);
+    AEffect* effect = VSTPluginMain(&vst2Host);
+    zarn::setPlugInMaker(&zarn::module::createSynthesizer);
+    ASSERT_NE(effect, nullptr);
+    auto* synth = dynamic_cast<CVelmorSynthi*>(madeLast);
+    ASSERT_NE(synth, nullptr);
+    auto* processor = dynamic_cast<Processor*>(synth->valueReaders);
+    ASSERT_NE(processor, nullptr);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> buffers{0};
+    std::thread audio([&] {
+        std::vector<float> left(kBlock), right(kBlock);
+        float* outputs[2] = {left.data(), right.data()};
+        for (long n = 0; !stop.load(std::memory_order_relaxed); ++n)
+        {
+            for (int32_t i = 0; i < 8; ++i)
+                effect->setParameter(
+                    effect, static_cast<int32_t>((n * 7 + i * 13) % 60),
+                    static_cast<float>(0.5 + 0.5 * std::sin(0.03 * static_cast<double>(n + i))));
+            effect->processReplacing(effect, nullptr, outputs, kBlock);
+            ++buffers;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    long loads = 0;
+    const auto end = std::chrono::steady_clock::now() + stressTime();
+    while (std::chrono::steady_clock::now() < end || buffers.load() < 100)
+    {
+        EXPECT_TRUE(synth->loadPatchFile(paths[loads % 2]));
+        processor->receiveText("VSTGUITimerPing");
+        effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f);
+        ++loads;
+    }
+    stop = true;
+    audio.join();
+    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    for (const auto& path : paths)
+        std::remove(path);
+    EXPECT_GT(loads, 5);
 }
 
 // Instances on different audio threads share the process's random generator through
