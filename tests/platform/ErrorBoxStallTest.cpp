@@ -1,15 +1,19 @@
 // An error box started as a host runs the plug-in: the host holds a gigabyte that a thread
-// standing for its audio thread writes without pause, timing every block it writes. A start
-// that copies the host's memory map (a fork) write-protects every page of it: the writer
-// waits for the copy, then faults on every page it writes. A real host's audio thread lost
-// 126 to 242 ms to each box so, where a block of 256 frames lasts 5.8 ms. Its own ctest
-// entry, run alone: no other test's load may show as a stall.
+// standing for its audio thread writes without pause. A start that copies the host's memory
+// map (a fork) write-protects every page of it: the writer then faults on every page it
+// writes, and the caller spends its own processor time copying the page tables. A real
+// host's audio thread lost 126 to 242 ms to each box so, where a block of 256 frames lasts
+// 5.8 ms. The test judges by those faults and that processor time, which a busy machine
+// leaves as they are; the wall-clock figures it prints are for reading only, since a loaded
+// machine stalls an idle thread for as long as a fork does. Its own ctest entry, run alone.
 
 #include "platform/DesktopFileChooser.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +21,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -27,37 +30,65 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr size_t kHeldBytes = size_t(1) << 30;
-// A block of the writer: one byte in each page of 64 MiB, about a millisecond alone; after a
-// fork each of its 16384 pages faults.
+// A block of the writer: one byte in each page of 64 MiB; after a fork each of its 16384
+// pages faults.
 constexpr size_t kBlockBytes = size_t(64) << 20;
 constexpr size_t kPageBytes = 4096;
 
-// Writes through the held memory block after block until it goes, keeping the longest block
-// since it was asked to watch.
+// Measured here, quiet and with twice as many busy threads as processors: a start that
+// shares the host's memory cost the writer no fault and the caller 0.2 to 2.5 ms of its own
+// processor time; a fork cost the writer 24797 to 32771 faults and the caller 21 to 118 ms.
+constexpr long kMaxWriterFaults = 2000;
+constexpr double kMaxCallerCpuMillis = 8.0;
+
+double threadCpuMillis()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Writes through the held memory block after block until it goes, counting its page faults
+// and keeping the longest block since it was asked to watch.
 class HostWriter
 {
 public:
-    HostWriter() : memory(new unsigned char[kHeldBytes])
+    HostWriter()
     {
-        std::fill_n(memory.get(), kHeldBytes, 1); // every page present, as a host's buffers are
+        void* const held =
+            mmap(nullptr, kHeldBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (held == MAP_FAILED)
+            return;
+        memory = static_cast<unsigned char*>(held);
+        // Pages of 4 KiB whatever the system's huge-page setting: a fork's cost to the writer
+        // is then one fault per page, not one per 2 MiB.
+        madvise(memory, kHeldBytes, MADV_NOHUGEPAGE);
+        std::fill_n(memory, kHeldBytes, 1); // every page present, as a host's buffers are
         thread = std::thread([this] { run(); });
     }
     ~HostWriter()
     {
         running = false;
-        thread.join();
+        if (thread.joinable())
+            thread.join();
+        if (memory != nullptr)
+            munmap(memory, kHeldBytes);
     }
+    HostWriter(const HostWriter&) = delete;
+    HostWriter& operator=(const HostWriter&) = delete;
+
+    bool holds() const { return memory != nullptr; }
 
     // From the block under way on.
     void watch() { restart = true; }
-    // The longest block since watch(), in milliseconds, and the writer's page faults in them,
-    // once the block under way and the next one have ended.
-    std::pair<double, long> worstSinceWatch() const
+    // The writer's page faults in the blocks since watch(), and the longest of them in
+    // milliseconds, once the block under way and the next one have ended.
+    std::pair<long, double> sinceWatch() const
     {
         const long long seen = blocks.load();
         while (blocks.load() < seen + 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return {worstNanos.load() / 1e6, faults.load()};
+        return {faults.load(), worstNanos.load() / 1e6};
     }
 
 private:
@@ -91,7 +122,7 @@ private:
         }
     }
 
-    std::unique_ptr<unsigned char[]> memory;
+    unsigned char* memory = nullptr;
     std::atomic<bool> running{true};
     std::atomic<bool> restart{false};
     std::atomic<long long> worstNanos{0};
@@ -102,10 +133,7 @@ private:
 
 } // namespace
 
-// The writer loses no more than a few milliseconds to a box's start, and the caller (the
-// editor's timer tick) gets its thread back at once. The bounds leave room for a loaded
-// machine's scheduling: a fork's copy of the gigabyte cost the writer 0.4 to 1.3 s here.
-TEST(ErrorBoxStart, NeitherStallsAHostThreadWritingAGigabyteNorHoldsUpTheCaller)
+TEST(ErrorBoxStart, NeitherWriteProtectsTheHostsPagesNorCopiesItsPageTables)
 {
     const fs::path folder = fs::temp_directory_path() / ("zarn-stall-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -114,25 +142,29 @@ TEST(ErrorBoxStart, NeitherStallsAHostThreadWritingAGigabyteNorHoldsUpTheCaller)
     fs::permissions(box, fs::perms::owner_all);
 
     HostWriter writer;
+    ASSERT_TRUE(writer.holds()) << "no gigabyte to hold";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     writer.watch();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto [idleWorst, idleFaults] = writer.worstSinceWatch();
-    std::printf("writer alone: worst block %.1f ms, %ld page faults\n", idleWorst, idleFaults);
+    const auto [idleFaults, idleWorst] = writer.sinceWatch();
+    std::printf("writer alone: %ld page faults, worst block %.1f ms\n", idleFaults, idleWorst);
 
     zarn::DesktopFileChooser chooser(nullptr, folder.string());
     for (int start = 0; start < 3; ++start)
     {
         SCOPED_TRACE("box " + std::to_string(start + 1));
         writer.watch();
+        const double cpuBefore = threadCpuMillis();
         const auto called = Clock::now();
         chooser.showError("Save Patch", "Could not save \"/tmp/x.zrn\": File too large.");
         const double callMillis = std::chrono::duration<double, std::milli>(Clock::now() - called).count();
-        const auto [worst, faults] = writer.worstSinceWatch();
-        std::printf("box %d: call %.1f ms; writer's worst block %.1f ms, %ld page faults\n", start + 1,
-                    callMillis, worst, faults);
-        EXPECT_LT(worst, 100.0) << "the writer stalled";
-        EXPECT_LT(callMillis, 250.0) << "the caller waited";
+        const double callerCpuMillis = threadCpuMillis() - cpuBefore;
+        const auto [faults, worst] = writer.sinceWatch();
+        std::printf("box %d: writer %ld page faults, caller %.2f ms of processor time; "
+                    "wall clock: call %.1f ms, writer's worst block %.1f ms\n",
+                    start + 1, faults, callerCpuMillis, callMillis, worst);
+        EXPECT_LT(faults, kMaxWriterFaults) << "the host's pages were write-protected";
+        EXPECT_LT(callerCpuMillis, kMaxCallerCpuMillis) << "the caller copied the host's page tables";
     }
     fs::remove_all(folder);
 }
