@@ -2,11 +2,12 @@
 # Plays the part of a musician in Debian's Ardour 7. First headless (Ardour's Lua session):
 # adds the instrument, picks its "Factory Preset" (a hang is a failure), sets a few tapered
 # controls, then saves and reopens the session three times: every value and the saved
-# plug-in state must stay the same; an automation lane holding an action switch on must press
-# it once, not in every block. Then on a virtual X server: loads the built module as a
-# VST 3 instrument on a MIDI track, saves the session, opens the editor, turns the Master knob
-# (Ardour must then read a higher value), opens a menu, moves the editor window, and takes
-# screenshots on the way.
+# plug-in state must stay the same; that state with the random-patch switch written on (as
+# older builds saved it) must keep every value and, but for the switch, its saved state; an
+# automation lane holding an action switch on must press it once, not in every block. Then on
+# a virtual X server: loads the built module as a VST 3 instrument on a MIDI track, saves the
+# session, opens the editor, turns the Master knob (Ardour must then read a higher value),
+# opens a menu, moves the editor window, and takes screenshots on the way.
 # Usage: ardour-editor-check.sh [--headless] <Zarn.vst3> <work dir> [vst3|vst2]
 # (run it under xvfb-run, screen 1600x1000; vst2 loads the bundle's library as a Linux VST 2;
 # --headless stops after the headless part and needs no display, e.g. to repeat it in a loop)
@@ -167,6 +168,131 @@ for round in 2 3; do
 done
 [ "$failures" -eq 0 ] || exit 1
 echo "headless: \"Factory Preset\" picked; values and saved state the same over three reopenings"
+
+# An older build's project: its state holds "randEnum" (a new random patch) on, as those builds
+# kept it. Ardour reads every value back after restoring a state and writes each that differs
+# from its copy, so a switch the plug-in showed on would be pressed: the project opens with a
+# random patch. The last saved state gets the switch's uint32 set to 1 (in VST 3 both the
+# component's and the controller's copy); every value, sampled from the opening on and over two
+# seconds of rolling, must stay the project's, and Ardour then saves the project's state but
+# for the switch.
+switch_index=71 # randEnum
+# Its place in a plug-in state: the 8-byte header, then controls 0-70 in list order: one float,
+# 14 int32 and 17 uint32 of 4 bytes, and 39 doubles of 8.
+switch_offset=448
+plugin_states() { # <chunk file>: where the plug-in states start in Ardour's chunk, one a line
+  local list count i at
+  if [ "$format" = vst2 ]; then
+    echo 0
+    return
+  fi
+  # VST 3: a 48-byte header whose last 8 bytes place a list of 20-byte entries (an id, the
+  # offset and the size of a state): "Comp" is the component's state, "Cont" the controller's.
+  list=$(od -An -t u8 --endian=little -j 40 -N 8 "$1" | tr -d ' ')
+  [ -n "$list" ] && [ "$(dd if="$1" bs=1 skip="$list" count=4 2>/dev/null)" = List ] || return 1
+  count=$(od -An -t u4 --endian=little -j $((list + 4)) -N 4 "$1" | tr -d ' ')
+  for ((i = 0; i < count; i++)); do
+    at=$((list + 8 + 20 * i))
+    case $(dd if="$1" bs=1 skip="$at" count=4 2>/dev/null) in
+      Comp | Cont) od -An -t u8 --endian=little -j $((at + 4)) -N 8 "$1" | tr -d ' ' ;;
+    esac
+  done
+}
+set_switch() { # <chunk file> <byte>: writes the switch as that uint32 in every plug-in state
+  local at states
+  states=$(plugin_states "$1") && [ -n "$states" ] || return 1
+  for at in $states; do
+    printf '%b\0\0\0' "\\x$2" | dd of="$1" bs=1 seek=$((at + switch_offset)) conv=notrunc 2>/dev/null || return 1
+  done
+}
+switch_bytes() { # <chunk file>: the switch's 4 bytes in every plug-in state
+  local at
+  for at in $(plugin_states "$1"); do
+    od -An -t x1 -j $((at + switch_offset)) -N 4 "$1"
+  done | tr -d ' \n'
+}
+base64 -d "$work/state-3.txt" >"$work/project-state.bin"
+cp "$work/project-state.bin" "$work/old-state.bin"
+if ! [[ "$(switch_bytes "$work/project-state.bin")" =~ ^(00000000)+$ ]]; then
+  fail "the old project: no place for randEnum in the saved state (bytes $(switch_bytes "$work/project-state.bin"))"
+  exit 1
+fi
+set_switch "$work/old-state.bin" 01 || { fail "the old project: could not write randEnum on in the state"; exit 1; }
+old_chunk=$(base64 -w0 "$work/old-state.bin")
+sed -i "s|\\(<chunk[^>]*>\\)[^<]*</chunk>|\\1$old_chunk</chunk>|" "$headless/session.ardour"
+grep -qF ">$old_chunk</chunk>" "$headless/session.ardour" ||
+  { fail "the old project: the state with randEnum on is not in the session file"; exit 1; }
+lua_session old-project 'local function run()
+local p = track:nth_plugin(0)
+local plugin = p:to_insert():plugin(0)
+if plugin:parameter_label('"$switch_index"') ~= "randEnum" then print("OLD no randEnum at '"$switch_index"'") return end
+local names = {}
+for i = 0, plugin:parameter_count() - 1 do names[#names + 1] = plugin:parameter_label(i) end
+print("OLD names " .. table.concat(names, "|"))
+local function read()
+  local line = ""
+  for i = 0, plugin:parameter_count() - 1 do
+    line = line .. string.format(" %.9g", ARDOUR.LuaAPI.get_processor_param(p, i, false))
+  end
+  return line
+end
+local function now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
+local deadline = now() + 30
+local function reach(sample)
+  while Session:transport_sample() < sample do
+    if now() > deadline then return false end
+    ARDOUR.LuaAPI.usleep(10000)
+  end
+  return true
+end
+local rate = Session:nominal_sample_rate()
+local start = Session:transport_sample()
+print("OLD at 0.00 s" .. read())
+Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+for k = 1, 8 do
+  if not reach(start + math.floor(k * rate / 4)) then print("OLD the transport did not roll") break end
+  print(string.format("OLD at %.2f s%s", (Session:transport_sample() - start) / rate, read()))
+end
+Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+end
+run()'
+status=$?
+old_log="$work/old-project.log"
+[ "$status" -eq 0 ] || fail "Ardour's session with the old project ended with status $status"
+if grep -q '^OLD \(no randEnum\|the transport\)' "$old_log"; then
+  fail "the old project: $(grep -m1 '^OLD \(no randEnum\|the transport\)' "$old_log")"
+else
+  project=$(sed 's/^VALUES //' "$work/values-3.txt")
+  samples=$(sed -n 's/^OLD at [0-9.]* s //p' "$old_log")
+  if [ "$(grep -c . <<<"$samples")" -ne 9 ]; then
+    fail "the old project gave $(grep -c . <<<"$samples") samples, not 9"
+    tail -20 "$old_log"
+  else
+    # The first sample that differs, control by control: name, the project's value, Ardour's.
+    changed=$(grep -m1 -vxF "$project" <<<"$samples" |
+      awk -v project="$project" -v names="$(sed -n 's/^OLD names //p' "$old_log")" '
+        { n = split(project, p, " "); split(names, name, "|")
+          for (i = 1; i <= n; i++)
+            if ($i != p[i] && ++count <= 6) out = out sprintf("%s %s -> %s, ", name[i], p[i], $i) }
+        END { if (count) printf "%d controls (%s...)", count, out }')
+    if [ -n "$changed" ]; then
+      fail "a project whose state holds randEnum on lost its sound when Ardour opened it:" \
+        "$(grep -cvxF "$project" <<<"$samples") of 9 samples over 2 s differ from its values," \
+        "the first in $changed"
+    fi
+  fi
+fi
+# The state Ardour saves then is the project's, but for the switch.
+sed -n 's/.*<chunk[^>]*>\(.*\)<\/chunk>.*/\1/p' "$headless/session.ardour" | base64 -d >"$work/old-saved.bin" 2>/dev/null
+cp "$work/old-saved.bin" "$work/old-saved-switch-off.bin"
+if ! set_switch "$work/old-saved-switch-off.bin" 00; then
+  fail "the old project: no plug-in state in the session Ardour saved"
+elif ! cmp -s "$work/project-state.bin" "$work/old-saved-switch-off.bin"; then
+  fail "the old project: the state Ardour saved differs from the project's in" \
+    "$(cmp -l "$work/project-state.bin" "$work/old-saved-switch-off.bin" 2>/dev/null | wc -l) bytes beyond the switch"
+fi
+[ "$failures" -eq 0 ] || exit 1
+echo "headless: a project whose state holds randEnum on opened with its own values and state"
 
 # An action switch held on by an automation lane is pressed once. The lane steps "randEnum"
 # (a new random patch) from 0 to 1 a quarter second in and holds 1; Ardour takes the plug-in's
