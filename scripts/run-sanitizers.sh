@@ -6,7 +6,8 @@
 # thread: ThreadSanitizer in build-tsan, on the thread stress test for ZARN_STRESS_SECONDS
 #   (default ten): the audio thread plays while the UI thread restores, saves and recalls
 #   states, re-runs the set-up and resyncs the editor; two instances with noise oscillators
-#   play on two audio threads while each one's UI thread loads states.
+#   play on two audio threads while each one's UI thread loads states; the VST 2 entry renders
+#   with the host's automation while the UI thread loads patches.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -76,6 +76,7 @@ private:
     intptr_t setChunk(const void* data, intptr_t size);
     void setProgram(int32_t program);
     void flushPendingChanges();
+    void showPendingChanges();
     void tellHostOfEngineChanges();
     void parameterText(int32_t index, int opcode, char* text);
 

@@ -279,6 +279,16 @@ void Vst2Adapter::flushPendingChanges()
     flushChanges->clear();
 }
 
+// While buffers run, the host's edits wait for the next one, which may come after the chunk:
+// the controller takes them as a VST 3 host's edits, which the state holds until a block
+// brings them. They stay due for that buffer.
+void Vst2Adapter::showPendingChanges()
+{
+    for (size_t i = 0; i < paramIds.size(); ++i)
+        if (dirty[i].load())
+            controller->setParamNormalized(paramIds[i], values[i].load());
+}
+
 void Vst2Adapter::tellHostOfEngineChanges()
 {
     // Marks set after the summary was taken raise it again for the next call.
@@ -296,6 +306,8 @@ intptr_t Vst2Adapter::getChunk(void** data)
         return 0;
     if (!processing.load())
         flushPendingChanges();
+    else
+        showPendingChanges();
     chunk.clear();
     ChunkStream stream(chunk);
     if (component->getState(&stream) != kResultOk)

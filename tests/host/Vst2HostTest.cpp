@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -235,6 +236,39 @@ TEST(Vst2Host, AnActionSwitchSetWhileSuspendedReadsOffOnceAChunkTookIt)
     host.call(effGetProgram, 0, 0);
     ASSERT_EQ(automated.size(), 1u) << "the host is told the switch is off";
     EXPECT_EQ(automated[0], std::make_pair(index, 0.0f));
+}
+
+// A host's edits between two buffers are in a chunk saved before the next buffer takes them,
+// for every kind of control: a new instance restored from it holds what the buffer played.
+TEST(Vst2Host, EditsBetweenTwoBuffersAreInTheChunk)
+{
+    Effect host;
+    host.call(effMainsChanged, 0, 1);
+    host.play(256);
+    const std::pair<const char*, float> edits[] = {
+        {"VOLUME", 0.37f},   {"Fil 1 Res", 0.615f},          {"Fil 1 Cut", 0.4321f},
+        {"Osc2 Oct", 0.75f}, {"Filter 1 Type Enum", 0.625f}, {"ChorusOnEnum", 1.0f}};
+    for (const auto& [name, value] : edits)
+        host.effect->setParameter(host.effect, host.index(name), value);
+    void* data = nullptr;
+    const intptr_t size = host.call(effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    const std::vector<unsigned char> saved(static_cast<unsigned char*>(data),
+                                           static_cast<unsigned char*>(data) + size);
+    host.play(256);
+    const std::vector<float> played = host.values();
+
+    Effect reopened;
+    ASSERT_EQ(reopened.call(effSetChunk, 0, size, const_cast<unsigned char*>(saved.data())), 1);
+    for (const auto& [name, value] : edits)
+    {
+        const int32_t index = host.index(name);
+        // Within the fast taper's way back (a reopened chunk shows its value so at any time).
+        EXPECT_NEAR(reopened.effect->getParameter(reopened.effect, index), played[static_cast<size_t>(index)],
+                    1e-4)
+            << name;
+        EXPECT_NEAR(played[static_cast<size_t>(index)], value, 1e-4) << name;
+    }
 }
 
 // A host's own automation, every control but the action switches ramped together: the host
