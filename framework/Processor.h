@@ -320,9 +320,9 @@ private:
     // Any thread: the entry of shownValues that holds parameter `id`, or -1.
     int32 shownSlotOf(ParamID id) const;
     // UI thread: a value the host set through the controller (not the controller's own
-    // resync, not the host's echo of a report), kept for the states saved until a process
-    // call brings it. Audio thread: the host's write of control `at` arrived.
-    void noteHostEdit(ParamID tag, ParamValue value);
+    // resync, not the value it is shown, not its echo of a report), kept for the states saved
+    // until a process call brings it. Audio thread: the host's write of control `at` arrived.
+    void noteHostEdit(ParamID tag, ParamValue value, ParamValue shown);
     void takeHostEdit(size_t at);
     // UI thread: a state or a program replaces every edit not yet brought.
     void dropHostEdits();

@@ -143,12 +143,10 @@ void Processor::publishControlValues(IParameterChanges* changes, ChangedBy chang
             behind = true;
         }
         const bool hostParameter = control != nullptr && control->isHostParameter();
-        if (own)
-        {
-            // Newer than an edit the host made before it and has not brought yet.
-            hostEdits[at].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
-            ownReported |= hostParameter;
-        }
+        ownReported |= own && hostParameter;
+        // Newer than an edit the host set before and no process call has brought: the host's
+        // write took its own edit away already.
+        hostEdits[at].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
         if (changes == nullptr || !hostParameter)
             continue;
         int32 queueIndex = 0;

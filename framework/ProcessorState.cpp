@@ -353,19 +353,26 @@ void Processor::restorePseudoValues(const std::vector<std::pair<ParamID, ParamVa
     }
 }
 
-void Processor::noteHostEdit(ParamID tag, ParamValue value)
+void Processor::noteHostEdit(ParamID tag, ParamValue value, ParamValue shown)
 {
     const CControlDescriptor* control = controlAt(static_cast<int32>(tag));
     // An action switch is saved off whatever the host set: it acts when the host brings it.
     if (control == nullptr || !control->isHostParameter() || plugIn->turnedOffByRestore(*control))
         return;
-    // The host's copy of the plug-in's last report of a value it has not written since (some
-    // hosts keep values as floats): the host holds the plug-in's value, newer than an echo of
-    // an earlier report taken for an edit.
-    if (static_cast<float>(value) ==
-        static_cast<float>(toldSinceHostWrite[tag].load(std::memory_order_relaxed)))
+    // Some hosts keep values as floats. The value the host is shown, set again (as hosts do
+    // with every value after a restart), changes nothing.
+    const auto same = [value](double other) {
+        return static_cast<float>(value) == static_cast<float>(other);
+    };
+    double edit = hostEdits[tag].load(std::memory_order_relaxed);
+    if (std::isnan(edit) && same(shown))
+        return;
+    // The host's copy of the plug-in's last report of a value it has not written since: the
+    // host holds the plug-in's value, newer than an echo of an earlier report taken for an edit.
+    if (same(toldSinceHostWrite[tag].load(std::memory_order_relaxed)))
     {
-        hostEdits[tag].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
+        hostEdits[tag].compare_exchange_strong(edit, std::numeric_limits<double>::quiet_NaN(),
+                                               std::memory_order_relaxed);
         return;
     }
     toldSinceHostWrite[tag].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_relaxed);
@@ -424,8 +431,8 @@ tresult Processor::setParamNormalizedChecked(ParamID tag, ParamValue value)
     // its own; the resync clears its own marks.
     if (!resyncing && tag < publishedCopy.size() && getParameterObject(tag) != nullptr)
     {
+        noteHostEdit(tag, value, getParamNormalized(tag));
         controllerBehind[tag].store(false, std::memory_order_release);
-        noteHostEdit(tag, value);
     }
     const tresult result = EditController::setParamNormalized(tag, value);
     if (const int32 k = storedPseudoIndex(tag); k >= 0 && result == kResultOk)

@@ -234,7 +234,8 @@ TEST(HostKeptValues, AHostsLateCopyOfAReportNeverReplacesANewerValueOfThePlugIns
 }
 
 // A host in the way of those that take the plug-in's output changes to the controller only (on
-// a timer) and keep their own values from performEdit and from a restart's values alone.
+// a timer) and keep their own values, as floats, from performEdit and from a restart's values
+// alone.
 class OwnValuesHost : public test::HandlerDouble
 {
 public:
@@ -303,10 +304,14 @@ public:
     int restarts = 0;
 
 private:
+    // The host's values from the controller, each handed back to it on the timer as well.
     void readAll()
     {
         for (const ParamID id : ids)
+        {
             values[id] = instance.processor->getParamNormalized(id);
+            dispatcher.cache[id] = static_cast<float>(values[id]);
+        }
     }
 
     Instance& instance;
@@ -366,10 +371,12 @@ TEST(HostKeptValues, AHostThatKeepsItsOwnValuesIsToldOfThePlugInsOwnChanges)
             }
             int stale = 0;
             for (const ParamID shown : host.ids)
-                stale += host.values[shown] != instance.processor->getParamNormalized(shown);
+                stale += static_cast<float>(host.values[shown]) !=
+                         static_cast<float>(instance.processor->getParamNormalized(shown));
             EXPECT_EQ(stale, 0) << "values the host shows other than the plug-in's";
         }
         EXPECT_EQ(acts, 3) << "clicks that acted";
+        EXPECT_EQ(restoredValuesOf(stateOf(instance)), plainValuesOf(instance)) << "the state the host saves";
     }
 }
 
