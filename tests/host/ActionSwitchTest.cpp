@@ -123,8 +123,7 @@ TEST(ActionSwitch, EachTurnOnActsOnceWhileTheHostKeepsSendingIt)
                              (editorOpen ? ", editor open" : ", editor closed"));
                 const PinnedRandom pinned;
                 Instance instance;
-                while (!instance.synth().audioRunning) // a dialog press before that is dropped
-                    instance.render(4096);
+                startAudio(instance);
                 Host host(instance, sends, editorOpen);
                 const Watch watch(instance, name);
                 const ParamID id = instance.id(name);
@@ -189,8 +188,7 @@ TEST(ActionSwitch, EachClickInAFlushActs)
         SCOPED_TRACE(name);
         const PinnedRandom pinned;
         Instance instance;
-        while (!instance.synth().audioRunning)
-            instance.render(4096);
+        startAudio(instance);
         Host host(instance, Sends::kWhenItsCopyDiffers, false);
         const Watch watch(instance, name);
         const ParamID id = instance.id(name);
@@ -238,8 +236,7 @@ TEST(ActionSwitch, AStateThatHoldsASwitchOnRestoresItOffAndActsOnNothing)
             saved = stream.bytes;
         }
         Instance instance;
-        while (!instance.synth().audioRunning)
-            instance.render(4096);
+        startAudio(instance);
         Host host(instance, Sends::kWhenItsCopyDiffers, false);
         const Watch watch(instance, name);
         const ParamID id = instance.id(name);
@@ -300,8 +297,7 @@ TEST(ActionSwitch, AHostThatReadsEveryValueBackAfterAStatePressesNothing)
                 project = Watch(older, name).values();
             }
             Instance instance;
-            while (!instance.synth().audioRunning)
-                instance.render(4096);
+            startAudio(instance);
             Host host(instance, Sends::kWhenItsCopyDiffers, editorOpen);
             std::vector<ParamID> ids;
             for (int32 k = 0; k < instance.processor->getParameterCount(); ++k)

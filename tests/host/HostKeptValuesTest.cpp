@@ -6,9 +6,7 @@
 #include "HostSupport.h"
 #include "tests/support/HandlerDouble.h"
 
-#include <cstdio>
 #include <map>
-#include <unistd.h>
 
 namespace zarn::hosttest {
 namespace {
@@ -137,8 +135,7 @@ TEST(HostKeptValues, AnActionSwitchSetWhileInactiveIsSavedOffAndPressesOnceWhenB
 {
     const PinnedRandom pinned;
     Instance instance;
-    while (!instance.synth().audioRunning)
-        instance.render(4096);
+    startAudio(instance);
     const ParamID id = instance.id("randEnum");
     const std::vector<unsigned char> before = stateOf(instance);
     instance.processor->setActive(false);
@@ -181,37 +178,20 @@ struct LateDispatcher
     std::map<ParamID, float> cache;
 };
 
-// A patch file of its own in /tmp, removed at the end of the scope.
-struct ScratchPatch
-{
-    ScratchPatch()
-    {
-        const int fd = mkstemps(path, 4);
-        EXPECT_GE(fd, 0);
-        if (fd >= 0)
-            close(fd);
-    }
-    ~ScratchPatch() { std::remove(path); }
-    ScratchPatch(const ScratchPatch&) = delete;
-    ScratchPatch& operator=(const ScratchPatch&) = delete;
-    char path[64] = "/tmp/zarn-kept-patch-XXXXXX.zrn";
-};
-
 // The plug-in draws a random patch, the host takes its report, and before the host's timer
 // hands the report to the controller the plug-in loads a patch. The report arriving then is the
 // host's copy of an older value, not an edit: the state holds the loaded patch.
 TEST(HostKeptValues, AHostsLateCopyOfAReportNeverReplacesANewerValueOfThePlugIns)
 {
     const PinnedRandom pinned;
-    const ScratchPatch patch;
+    const ScratchPatch patch("zarn-kept-patch");
     {
         Instance source;
         source.synth().randomizePatch();
         ASSERT_TRUE(source.synth().savePatchFile(patch.path));
     }
     Instance instance;
-    while (!instance.synth().audioRunning)
-        instance.render(4096);
+    startAudio(instance);
     LateDispatcher dispatcher;
     test::ParameterChanges press;
     press.set(instance.id("randEnum"), 1.0);
@@ -329,8 +309,7 @@ TEST(HostKeptValues, AHostThatKeepsItsOwnValuesIsToldOfThePlugInsOwnChanges)
         SCOPED_TRACE(name);
         const PinnedRandom pinned;
         Instance instance;
-        while (!instance.synth().audioRunning)
-            instance.render(4096);
+        startAudio(instance);
         OwnValuesHost host(instance);
         const ParamID id = instance.id(name);
         const std::string switchName = name;

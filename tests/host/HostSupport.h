@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,31 @@ inline double lastBlockPeak(Instance& instance, int blocks)
     for (int n = 0; n < blocks; ++n)
         block = instance.render(kBlock);
     return peakOf(block);
+}
+
+// A patch file of its own in /tmp, removed at the end of the scope.
+struct ScratchPatch
+{
+    explicit ScratchPatch(const std::string& stem = "zarn-host-patch")
+    {
+        const std::string pattern = "/tmp/" + stem + "-XXXXXX.zrn";
+        pattern.copy(path, sizeof path - 1);
+        const int fd = mkstemps(path, 4);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0)
+            close(fd);
+    }
+    ~ScratchPatch() { std::remove(path); }
+    ScratchPatch(const ScratchPatch&) = delete;
+    ScratchPatch& operator=(const ScratchPatch&) = delete;
+    char path[64] = {};
+};
+
+// Renders until the engine counts audio as running: a dialog press before that is dropped.
+inline void startAudio(Instance& instance)
+{
+    while (!instance.synth().audioRunning)
+        instance.render(4096);
 }
 
 // Keeps note-on reseeding on one sequence for the test's duration (an oscillator's reset

@@ -231,22 +231,6 @@ TEST(HostView, EveryClickOnAPatchButtonOfTheEditorAsksForItsDialog)
     }
 }
 
-// A patch file of its own in /tmp, removed at the end of the scope.
-struct ScratchPatch
-{
-    ScratchPatch()
-    {
-        const int fd = mkstemps(path, 4);
-        EXPECT_GE(fd, 0);
-        if (fd >= 0)
-            close(fd);
-    }
-    ~ScratchPatch() { std::remove(path); }
-    ScratchPatch(const ScratchPatch&) = delete;
-    ScratchPatch& operator=(const ScratchPatch&) = delete;
-    char path[64] = "/tmp/zarn-host-patch-XXXXXX.zrn";
-};
-
 TEST(HostView, PatchLoadBringsTheControllerInStepAndTellsTheHost)
 {
     Instance instance;

@@ -20,8 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 extern "C" zarn::vst2::AEffect* VSTPluginMain(zarn::vst2::HostCallback host);
 extern "C" Steinberg::IPluginFactory* GetPluginFactory();
 
@@ -362,10 +360,8 @@ CPlugIn* makeAndKeep()
 TEST(Vst2Host, APatchTheInstrumentLoadsIsToldAsAutomation)
 {
     const PinnedRandom pinned;
-    char path[64] = "/tmp/zarn-vst2-patch-XXXXXX.zrn";
-    const int fd = mkstemps(path, 4);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const ScratchPatch patch("zarn-vst2-patch");
+    const char* path = patch.path;
     {
         Instance source;
         source.synth().randomizePatch();
@@ -411,7 +407,6 @@ TEST(Vst2Host, APatchTheInstrumentLoadsIsToldAsAutomation)
         host.call(effGetProgram, 0, 0);
     }
     EXPECT_TRUE(automated.empty()) << "told again after the load";
-    std::remove(path);
 }
 
 // A number that is not finite is no value: a parameter keeps its value, the sample rate the
