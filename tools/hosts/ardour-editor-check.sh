@@ -4,10 +4,12 @@
 # controls, then saves and reopens the session three times: every value and the saved
 # plug-in state must stay the same; that state with the random-patch switch written on (as
 # older builds saved it) must keep every value and, but for the switch, its saved state; an
-# automation lane holding an action switch on must press it once, not in every block. Then on
-# a virtual X server: loads the built module as a VST 3 instrument on a MIDI track, saves the
-# session, opens the editor, turns the Master knob (Ardour must then read a higher value),
-# opens a menu, moves the editor window, and takes screenshots on the way.
+# automation lane holding an action switch on must press it once, not in every block; edits
+# made to the deactivated instrument and saved with no block between must change its saved
+# state and reopen as set. Then on a virtual X server: loads the built module as a VST 3
+# instrument on a MIDI track, saves the session, opens the editor, turns the Master knob
+# (Ardour must then read a higher value), opens a menu, moves the editor window, and takes
+# screenshots on the way.
 # Usage: ardour-editor-check.sh [--headless] <Zarn.vst3> <work dir> [vst3|vst2]
 # (run it under xvfb-run, screen 1600x1000; vst2 loads the bundle's library as a Linux VST 2;
 # --headless stops after the headless part and needs no display, e.g. to repeat it in a loop)
@@ -368,6 +370,139 @@ else
 fi
 [ "$failures" -eq 0 ] || exit 1
 echo "headless: an action switch held on by automation pressed once"
+
+# An edit made to a deactivated instrument is in the saved session. A VST 3 host sets a value
+# through the controller and hands it to the processor with its next block, which a
+# deactivated plug-in does not get: the state saved meanwhile must hold the edit all the
+# same. The plug-in is deactivated (Ardour stops it in its next cycle) and the session saved
+# as it is, then four controls of different kinds (a tapered and a linear double, an int, a
+# list) are set to values other than theirs and the session saved again, with no block
+# between. Ardour keeps its own copy of every value in the session and writes it back on
+# opening, before it restores the plug-in's state, so the plug-in's saved state must differ
+# from the one before the edits, and every value Ardour reads once the session is opened
+# again (the state restored, the plug-in still inactive) and once the plug-in plays again
+# must be the edit's, to within 1e-3 (times the value's size above 1: the volt/octave
+# taper's fast ways there and back differ by about 1e-4). In VST 2 Ardour writes the values
+# to the plug-in itself, which hands them to its processor when asked for its state while
+# suspended. No lane plays here: the held switch's lane is turned off first.
+# Per control two values far apart (plain in VST 3, normalized in VST 2): the one farther
+# from the control's value is set.
+case $format in
+  vst3) edits='{ { "Attack", 0.05, 2.5 }, { "Fil 1 Res", 0.2, 0.8 }, { "Osc2 Oct", -1, 1 }, { "Filter 1 Type Enum", 2, 6 } }' ;;
+  vst2) edits='{ { "Attack", 0.25, 0.75 }, { "Fil 1 Res", 0.2, 0.8 }, { "Osc2 Oct", 0.25, 0.75 }, { "Filter 1 Type Enum", 0.25, 0.75 } }' ;;
+esac
+lua_session inactive-edit 'local function run()
+local p = track:nth_plugin(0)
+local insert = p:to_insert()
+local plugin = insert:plugin(0)
+local index = {}
+for i = 0, plugin:parameter_count() - 1 do index[plugin:parameter_label(i)] = i end
+local edits = '"$edits"'
+for _, edit in ipairs(edits) do
+  if index[edit[1]] == nil then print("EDIT no parameter", edit[1]) return end
+end
+for i = 0, plugin:parameter_count() - 1 do
+  local control = insert:to_automatable():automation_control(
+    Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, i), false)
+  if not control:isnil() then control:set_automation_state(ARDOUR.AutoState.Off) end
+end
+-- A cycle begun after this sees the plug-in inactive and does not run it; the one under way
+-- may, and has ended once the engine has processed three more blocks.
+p:deactivate()
+local function now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
+local deadline = now() + 30
+local after = AudioEngine:processed_samples() + 3 * Session:get_block_size()
+while AudioEngine:processed_samples() < after do
+  if now() > deadline then print("EDIT the engine processed nothing") return end
+  ARDOUR.LuaAPI.usleep(10000)
+end
+Session:save_state("inactive", false, false, false, false, false)
+for _, edit in ipairs(edits) do
+  local i = index[edit[1]]
+  local before = ARDOUR.LuaAPI.get_processor_param(p, i, false)
+  local value = math.abs(edit[2] - before) > math.abs(edit[3] - before) and edit[2] or edit[3]
+  local set = ARDOUR.LuaAPI.set_processor_param(p, i, value)
+  print(string.format("EDIT %s|%.9g|%.9g|%.9g|%s", edit[1], before, value,
+    ARDOUR.LuaAPI.get_processor_param(p, i, false), tostring(set)))
+end
+end
+run()'
+status=$?
+edit_log="$work/inactive-edit.log"
+[ "$status" -eq 0 ] || fail "Ardour's session with the inactive edit ended with status $status"
+chunk_of() { sed -n 's/.*<chunk[^>]*>\(.*\)<\/chunk>.*/\1/p' "$1"; }
+edited=$(sed -n 's/^EDIT \(.*|.*|.*|.*|.*\)$/\1/p' "$edit_log")
+if grep -q '^EDIT \(no parameter\|the engine\)' "$edit_log"; then
+  fail "the inactive edit: $(grep -m1 '^EDIT \(no parameter\|the engine\)' "$edit_log")"
+elif [ "$(grep -c . <<<"$edited")" -ne 4 ] || grep -qv '|true$' <<<"$edited"; then
+  fail "Ardour could not set the four controls of the deactivated plug-in:" \
+    "$(tr '\n' ' ' <<<"$edited")"
+  tail -20 "$edit_log"
+elif ! grep '<Processor [^>]*name="Zarn_0_9_1"' "$headless/session.ardour" | grep -q 'active="0"'; then
+  fail "the inactive edit: Ardour saved the plug-in active"
+else
+  # name|before|set|as Ardour reads it then; each must differ from before and read as set.
+  off='function off(a, b) { d = a - b; if (d < 0) d = -d; s = b < 0 ? -b : b; return d > 1e-3 * (s > 1 ? s : 1) }'
+  taken=$(awk -F'|' "$off"'
+    !off($2, $3) || off($4, $3) { printf "%s %s -> %s (read %s), ", $1, $2, $3, $4 }' <<<"$edited")
+  [ -z "$taken" ] || fail "Ardour did not take the edits of the deactivated plug-in: $taken"
+  inactive_chunk=$(chunk_of "$headless/inactive.ardour")
+  edited_chunk=$(chunk_of "$headless/session.ardour")
+  [ -n "$inactive_chunk" ] && [ -n "$edited_chunk" ] || fail "the inactive edit: no plug-in state in the saved session"
+  names=$(cut -d'|' -f1 <<<"$edited" | sed 's/.*/"&"/' | paste -sd,)
+  lua_session inactive-edit-reopen 'local function run()
+local p = track:nth_plugin(0)
+local plugin = p:to_insert():plugin(0)
+local index = {}
+for i = 0, plugin:parameter_count() - 1 do index[plugin:parameter_label(i)] = i end
+local names = { '"$names"' }
+local function read()
+  local line = ""
+  for _, name in ipairs(names) do
+    line = line .. string.format(" %.9g", ARDOUR.LuaAPI.get_processor_param(p, index[name], false))
+  end
+  return line
+end
+print("REOPEN opened" .. read())
+-- The plug-in plays again: a quarter second of rolling.
+p:activate()
+local function now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
+local deadline = now() + 30
+local played = Session:transport_sample() + math.floor(Session:nominal_sample_rate() / 4)
+Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+while Session:transport_sample() < played and now() < deadline do ARDOUR.LuaAPI.usleep(10000) end
+if Session:transport_sample() < played then
+  print("REOPEN the transport did not roll")
+else
+  print("REOPEN rolled" .. read())
+end
+Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+end
+run()'
+  status=$?
+  reopen_log="$work/inactive-edit-reopen.log"
+  [ "$status" -eq 0 ] || fail "Ardour's session reopening the inactive edit ended with status $status"
+  [ "$edited_chunk" != "$inactive_chunk" ] ||
+    fail "the plug-in's saved state is the same as before the edits of the deactivated plug-in" \
+      "($(awk -F'|' '{ printf "%s%s %s -> %s", (NR > 1 ? ", " : ""), $1, $2, $3 }' <<<"$edited"))"
+  if grep -q '^REOPEN the' "$reopen_log"; then
+    fail "reopening the inactive edit: $(grep -m1 '^REOPEN the' "$reopen_log")"
+  else
+    for when in opened rolled; do
+      read_line=$(sed -n "s/^REOPEN $when //p" "$reopen_log")
+      lost=$(awk -F'|' -v read_line="$read_line" "$off"'
+        BEGIN { split(read_line, value, " ") }
+        { if (!(NR in value) || off(value[NR], $4)) printf "%s set %s (was %s), reads %s; ", $1, $4, $2, NR in value ? value[NR] : "nothing" }' <<<"$edited")
+      case $when in
+        opened) what="opened (the plug-in's state restored, still inactive)" ;;
+        rolled) what="played again (active, rolling)" ;;
+      esac
+      [ -z "$lost" ] || fail "edits made to the deactivated plug-in are lost once the session is $what: ${lost%; }"
+    done
+  fi
+fi
+[ "$failures" -eq 0 ] || exit 1
+echo "headless: edits made to the deactivated plug-in and saved with no block between reopened as set"
 [ "$headless_only" = yes ] && exit 0
 
 # The GUI offers no dummy backend: a JACK server of our own on its dummy driver, started
