@@ -120,6 +120,17 @@ lua_session() { # <name> <body>: runs the body between loading and saving the se
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:start(false)
 load_session("$headless", "session")
+-- Every wait of a body ends 30 s after the session loaded; reach polls the playhead, as Ardour
+-- plays on its own clock.
+local function now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
+local deadline = now() + 30
+local function reach(sample)
+  while Session:transport_sample() < sample do
+    if now() > deadline then return false end
+    ARDOUR.LuaAPI.usleep(10000)
+  end
+  return true
+end
 do
   local track = Session:route_by_name("Zarn")
 $2
@@ -238,15 +249,6 @@ local function read()
   end
   return line
 end
-local function now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
-local deadline = now() + 30
-local function reach(sample)
-  while Session:transport_sample() < sample do
-    if now() > deadline then return false end
-    ARDOUR.LuaAPI.usleep(10000)
-  end
-  return true
-end
 local rate = Session:nominal_sample_rate()
 local start = Session:transport_sample()
 print("OLD at 0.00 s" .. read())
@@ -316,16 +318,6 @@ local function read()
     line = line .. string.format(" %.9g", ARDOUR.LuaAPI.get_processor_param(p, index[name], false))
   end
   return line
-end
-local function now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
-local deadline = now() + 30
--- Polls the playhead, as Ardour plays on its own clock.
-local function reach(sample)
-  while Session:transport_sample() < sample do
-    if now() > deadline then return false end
-    ARDOUR.LuaAPI.usleep(10000)
-  end
-  return true
 end
 local rate = Session:nominal_sample_rate()
 local start = Session:transport_sample()
@@ -409,8 +401,6 @@ end
 -- A cycle begun after this sees the plug-in inactive and does not run it; the one under way
 -- may, and has ended once the engine has processed three more blocks.
 p:deactivate()
-local function now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
-local deadline = now() + 30
 local after = AudioEngine:processed_samples() + 3 * Session:get_block_size()
 while AudioEngine:processed_samples() < after do
   if now() > deadline then print("EDIT the engine processed nothing") return end
@@ -466,12 +456,8 @@ end
 print("REOPEN opened" .. read())
 -- The plug-in plays again: a quarter second of rolling.
 p:activate()
-local function now() return ARDOUR.LuaAPI.monotonic_time() / 1e6 end
-local deadline = now() + 30
-local played = Session:transport_sample() + math.floor(Session:nominal_sample_rate() / 4)
 Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-while Session:transport_sample() < played and now() < deadline do ARDOUR.LuaAPI.usleep(10000) end
-if Session:transport_sample() < played then
+if not reach(Session:transport_sample() + math.floor(Session:nominal_sample_rate() / 4)) then
   print("REOPEN the transport did not roll")
 else
   print("REOPEN rolled" .. read())
