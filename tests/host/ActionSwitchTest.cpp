@@ -123,7 +123,7 @@ TEST(ActionSwitch, EachTurnOnActsOnceWhileTheHostKeepsSendingIt)
                              (editorOpen ? ", editor open" : ", editor closed"));
                 const PinnedRandom pinned;
                 Instance instance;
-                startAudio(instance);
+                runPastStartUp(instance);
                 Host host(instance, sends, editorOpen);
                 const Watch watch(instance, name);
                 const ParamID id = instance.id(name);
@@ -188,7 +188,7 @@ TEST(ActionSwitch, EachClickInAFlushActs)
         SCOPED_TRACE(name);
         const PinnedRandom pinned;
         Instance instance;
-        startAudio(instance);
+        runPastStartUp(instance);
         Host host(instance, Sends::kWhenItsCopyDiffers, false);
         const Watch watch(instance, name);
         const ParamID id = instance.id(name);
@@ -236,7 +236,7 @@ TEST(ActionSwitch, AStateThatHoldsASwitchOnRestoresItOffAndActsOnNothing)
             saved = stream.bytes;
         }
         Instance instance;
-        startAudio(instance);
+        runPastStartUp(instance);
         Host host(instance, Sends::kWhenItsCopyDiffers, false);
         const Watch watch(instance, name);
         const ParamID id = instance.id(name);
@@ -297,7 +297,7 @@ TEST(ActionSwitch, AHostThatReadsEveryValueBackAfterAStatePressesNothing)
                 project = Watch(older, name).values();
             }
             Instance instance;
-            startAudio(instance);
+            runPastStartUp(instance);
             Host host(instance, Sends::kWhenItsCopyDiffers, editorOpen);
             std::vector<ParamID> ids;
             for (int32 k = 0; k < instance.processor->getParameterCount(); ++k)

@@ -135,7 +135,7 @@ TEST(HostKeptValues, AnActionSwitchSetWhileInactiveIsSavedOffAndPressesOnceWhenB
 {
     const PinnedRandom pinned;
     Instance instance;
-    startAudio(instance);
+    runPastStartUp(instance);
     const ParamID id = instance.id("randEnum");
     const std::vector<unsigned char> before = stateOf(instance);
     instance.processor->setActive(false);
@@ -191,7 +191,7 @@ TEST(HostKeptValues, AHostsLateCopyOfAReportNeverReplacesANewerValueOfThePlugIns
         ASSERT_TRUE(source.synth().savePatchFile(patch.path));
     }
     Instance instance;
-    startAudio(instance);
+    runPastStartUp(instance);
     LateDispatcher dispatcher;
     test::ParameterChanges press;
     press.set(instance.id("randEnum"), 1.0);
@@ -309,7 +309,7 @@ TEST(HostKeptValues, AHostThatKeepsItsOwnValuesIsToldOfThePlugInsOwnChanges)
         SCOPED_TRACE(name);
         const PinnedRandom pinned;
         Instance instance;
-        startAudio(instance);
+        runPastStartUp(instance);
         OwnValuesHost host(instance);
         const ParamID id = instance.id(name);
         const std::string switchName = name;

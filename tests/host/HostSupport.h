@@ -7,14 +7,12 @@
 #include "platform/Random.h"
 #include "synth/VelmorSynthi.h"
 #include "tests/support/HostDoubles.h"
+#include "tests/support/ScratchPatch.h"
 #include "vst3/UString.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,8 @@ namespace zarn::hosttest {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace Steinberg::Vst::Mesk2VST3;
+
+using test::ScratchPatch;
 
 constexpr int32 kBlock = 256;
 
@@ -147,26 +147,8 @@ inline double lastBlockPeak(Instance& instance, int blocks)
     return peakOf(block);
 }
 
-// A patch file of its own in /tmp, removed at the end of the scope.
-struct ScratchPatch
-{
-    explicit ScratchPatch(const std::string& stem = "zarn-host-patch")
-    {
-        const std::string pattern = "/tmp/" + stem + "-XXXXXX.zrn";
-        pattern.copy(path, sizeof path - 1);
-        const int fd = mkstemps(path, 4);
-        EXPECT_GE(fd, 0);
-        if (fd >= 0)
-            close(fd);
-    }
-    ~ScratchPatch() { std::remove(path); }
-    ScratchPatch(const ScratchPatch&) = delete;
-    ScratchPatch& operator=(const ScratchPatch&) = delete;
-    char path[64] = {};
-};
-
 // Renders until the engine counts audio as running: a dialog press before that is dropped.
-inline void startAudio(Instance& instance)
+inline void runPastStartUp(Instance& instance)
 {
     while (!instance.synth().audioRunning)
         instance.render(4096);

@@ -2,8 +2,7 @@
 // selects again after a chunk, values the instrument changes itself, the shared factory.
 
 #include "HostSupport.h"
-#include "framework/PlugInFactory.h"
-#include "module/Product.h"
+#include "tests/support/Vst2Opened.h"
 #include "vst2/Vst2Abi.h"
 #include "vst3/IPluginFactory.h"
 
@@ -48,9 +47,9 @@ intptr_t hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t, void*, 
 
 struct Effect
 {
-    explicit Effect(intptr_t blockSize = 512)
+    explicit Effect(intptr_t blockSize = 512) : Effect(VSTPluginMain(&hostCallback), blockSize) {}
+    Effect(AEffect* opened, intptr_t blockSize) : effect(opened)
     {
-        effect = VSTPluginMain(&hostCallback);
         EXPECT_NE(effect, nullptr);
         call(effSetSampleRate, 0, 0, nullptr, 44100.0f);
         call(effSetBlockSize, 0, blockSize);
@@ -346,14 +345,6 @@ TEST(Vst2Host, TheInstrumentsOwnChangesAreToldAsAutomation)
     EXPECT_EQ(host.effect->getParameter(host.effect, save), 0.0f);
 }
 
-// The instance the next effect is built on, for what only its editor can ask of it.
-CPlugIn* madeLast = nullptr;
-CPlugIn* makeAndKeep()
-{
-    madeLast = zarn::module::createSynthesizer();
-    return madeLast;
-}
-
 // A patch the instrument loads (its Load dialog, on the UI thread) reaches the host as the
 // instrument's automation once the editor's timer asks for the restart: every value that
 // changed, with its new value, and nothing again in the buffers after.
@@ -367,13 +358,10 @@ TEST(Vst2Host, APatchTheInstrumentLoadsIsToldAsAutomation)
         source.synth().randomizePatch();
         ASSERT_TRUE(source.synth().savePatchFile(path));
     }
-    const Effect first; // the module's factory, with its own maker, before ours replaces it
-    zarn::setPlugInMaker(&makeAndKeep);
-    Effect host;
-    zarn::setPlugInMaker(&zarn::module::createSynthesizer);
-    auto* synth = dynamic_cast<CVelmorSynthi*>(madeLast);
-    ASSERT_NE(synth, nullptr);
-    auto* processor = dynamic_cast<Processor*>(synth->valueReaders);
+    const test::Vst2Opened opened = test::openVst2Keeping(&hostCallback);
+    Effect host(opened.effect, 512);
+    CVelmorSynthi* synth = opened.synth;
+    Processor* processor = opened.processor;
     ASSERT_NE(processor, nullptr);
     host.call(effMainsChanged, 0, 1);
     host.play(256);

@@ -5,27 +5,21 @@
 // any build it proves that nothing crashes, the audio stays finite and every saved state
 // is one that restores.
 
-#include "framework/PlugInFactory.h"
 #include "framework/Processor.h"
-#include "module/Product.h"
 #include "synth/VelmorSynthi.h"
 #include "tests/support/HostDoubles.h"
 #include "tests/support/HostedProcessor.h"
-#include "vst2/Vst2Abi.h"
+#include "tests/support/ScratchPatch.h"
+#include "tests/support/Vst2Opened.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
-
-extern "C" zarn::vst2::AEffect* VSTPluginMain(zarn::vst2::HostCallback host);
 
 namespace {
 
@@ -210,14 +204,6 @@ TEST(ConcurrentHost, ParameterValuesReadOnAnyThreadWhileTheUiThreadWritesThem)
     }
 }
 
-// The instance the next VST 2 effect is built on, for what only its editor can ask of it.
-CPlugIn* madeLast = nullptr;
-CPlugIn* makeAndKeep()
-{
-    madeLast = zarn::module::createSynthesizer();
-    return madeLast;
-}
-
 intptr_t vst2Host(zarn::vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
     return opcode == zarn::vst2::audioMasterVersion ? 2400 : 0;
@@ -230,27 +216,19 @@ intptr_t vst2Host(zarn::vst2::AEffect*, int32_t opcode, int32_t, intptr_t, void*
 TEST(ConcurrentHost, Vst2BuffersWhileTheInstrumentLoadsPatches)
 {
     using namespace zarn::vst2;
-    char paths[2][64] = {"/tmp/zarn-stress-a-XXXXXX.zrn", "/tmp/zarn-stress-b-XXXXXX.zrn"};
-    for (auto& path : paths)
+    const zarn::test::ScratchPatch patches[2] = {zarn::test::ScratchPatch("zarn-stress-a"),
+                                                 zarn::test::ScratchPatch("zarn-stress-b")};
+    for (const auto& patch : patches)
     {
-        const int fd = mkstemps(path, 4);
-        ASSERT_GE(fd, 0);
-        close(fd);
         zarn::test::HostedProcessor source(kRate, kBlock);
         auto* synth = static_cast<CVelmorSynthi*>(source.get()->getPlugIn());
         synth->randomizePatch();
-        ASSERT_TRUE(synth->savePatchFile(path));
+        ASSERT_TRUE(synth->savePatchFile(patch.path));
     }
-    AEffect* first = VSTPluginMain(&vst2Host); // the module's factory and maker, before ours
-    ASSERT_NE(first, nullptr);
-    first->dispatcher(first, effClose, 0, 0, nullptr, 0.0f);
-    zarn::setPlugInMaker(&makeAndKeep);
-    AEffect* effect = VSTPluginMain(&vst2Host);
-    zarn::setPlugInMaker(&zarn::module::createSynthesizer);
-    ASSERT_NE(effect, nullptr);
-    auto* synth = dynamic_cast<CVelmorSynthi*>(madeLast);
-    ASSERT_NE(synth, nullptr);
-    auto* processor = dynamic_cast<Processor*>(synth->valueReaders);
+    const zarn::test::Vst2Opened opened = zarn::test::openVst2Keeping(&vst2Host);
+    AEffect* effect = opened.effect;
+    CVelmorSynthi* synth = opened.synth;
+    Processor* processor = opened.processor;
     ASSERT_NE(processor, nullptr);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
     effect->dispatcher(effect, effSetBlockSize, 0, kBlock, nullptr, 0.0f);
@@ -276,7 +254,7 @@ TEST(ConcurrentHost, Vst2BuffersWhileTheInstrumentLoadsPatches)
     const auto end = std::chrono::steady_clock::now() + stressTime();
     while (std::chrono::steady_clock::now() < end || buffers.load() < 100)
     {
-        EXPECT_TRUE(synth->loadPatchFile(paths[loads % 2]));
+        EXPECT_TRUE(synth->loadPatchFile(patches[loads % 2].path));
         processor->receiveText("VSTGUITimerPing");
         effect->dispatcher(effect, effGetProgram, 0, 0, nullptr, 0.0f);
         ++loads;
@@ -285,8 +263,6 @@ TEST(ConcurrentHost, Vst2BuffersWhileTheInstrumentLoadsPatches)
     audio.join();
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-    for (const auto& path : paths)
-        std::remove(path);
     EXPECT_GT(loads, 5);
 }
 
