@@ -131,6 +131,17 @@ local function reach(sample)
   end
   return true
 end
+-- Rolls, and prints "<tag> at <seconds from start> s" and read() at from + k quarter seconds,
+-- k = first .. last; "<tag> the transport did not roll" when the playhead stays short.
+local function sample_rolling(tag, start, from, first, last, read)
+  local rate = Session:nominal_sample_rate()
+  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  for k = first, last do
+    if not reach(from + math.floor(k * rate / 4)) then print(tag .. " the transport did not roll") break end
+    print(string.format("%s at %.2f s%s", tag, (Session:transport_sample() - start) / rate, read()))
+  end
+  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+end
 do
   local track = Session:route_by_name("Zarn")
 $2
@@ -249,15 +260,9 @@ local function read()
   end
   return line
 end
-local rate = Session:nominal_sample_rate()
 local start = Session:transport_sample()
 print("OLD at 0.00 s" .. read())
-Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-for k = 1, 8 do
-  if not reach(start + math.floor(k * rate / 4)) then print("OLD the transport did not roll") break end
-  print(string.format("OLD at %.2f s%s", (Session:transport_sample() - start) / rate, read()))
-end
-Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+sample_rolling("OLD", start, start, 1, 8, read)
 end
 run()'
 status=$?
@@ -329,14 +334,8 @@ local control = p:to_insert():to_automatable():automation_control(
   Evoral.Parameter(ARDOUR.AutomationType.PluginAutomation, 0, index.randEnum), false)
 control:set_automation_state(ARDOUR.AutoState.Play)
 print("HELD before" .. read())
-Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
--- From a tenth of a second after the step, eight samples over two seconds of the lane.
-local held = step + math.floor(rate / 10)
-for k = 0, 8 do
-  if not reach(held + math.floor(k * rate / 4)) then print("HELD the transport did not roll") break end
-  print(string.format("HELD at %.2f s%s", (Session:transport_sample() - start) / rate, read()))
-end
-Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+-- From a tenth of a second after the step, samples over two seconds of the lane.
+sample_rolling("HELD", start, step + math.floor(rate / 10), 0, 8, read)
 end
 run()'
 status=$?
